@@ -1,0 +1,214 @@
+#pragma once
+// Our thin client layer over SOCI: one session for the run, status codes
+// instead of exceptions, statements prepared once, the write pattern, and
+// cursors that deliver the rows that matched when they were opened.
+//
+// Status codes: 0 success, 1403 no row / nothing touched / no more rows,
+// negative: the database error, mapped to the numbers below.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <soci/soci.h>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "db/dialect.hpp"
+#include "frame/text.hpp"
+
+namespace staffomat::db {
+
+inline constexpr int32_t RC_OK = 0;
+inline constexpr int32_t RC_NO_DATA = 1403;
+inline constexpr int32_t RC_UNIQUE = -1;                // unique key violated
+inline constexpr int32_t RC_UNKNOWN_COLUMN = -904;      // invalid column name
+inline constexpr int32_t RC_UNKNOWN_TABLE = -942;       // table or view does not exist
+inline constexpr int32_t RC_LOGON_DENIED = -1017;       // login or password refused
+inline constexpr int32_t RC_NOT_NULL = -1400;           // NULL into a NOT NULL column
+inline constexpr int32_t RC_NULL_FETCHED = -1405;       // NULL read without indicator
+inline constexpr int32_t RC_TOO_MANY_ROWS = -1422;      // single-row read found several
+inline constexpr int32_t RC_NOT_CONNECTED = -3114;      // no connection
+inline constexpr int32_t RC_VALUE_TOO_LARGE = -12899;   // value too large for its column
+inline constexpr int32_t RC_BAD_CONNECT = -12154;       // connect string not usable
+inline constexpr int32_t RC_BAD_SCHEMA = -20001;        // schema name refused
+inline constexpr int32_t RC_OTHER = -20000;             // any other database error
+
+// Maps an exception from SOCI (or anything else) to our status number.
+int32_t status_of(const std::exception& e) noexcept;
+
+// Runs f, which returns a status and may throw; exceptions become statuses.
+template <class F>
+int32_t guarded(F&& f) noexcept {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        return status_of(e);
+    } catch (...) {
+        return RC_OTHER;
+    }
+}
+
+// A run-wide column switch: on at connect, can only go off (on -904 of the
+// long form of a statement family).
+struct ColumnSwitch {
+    bool on = true;
+};
+
+// The run's one database session.
+class Connection {
+public:
+    Connection(std::unique_ptr<soci::session> sql, Backend backend);
+    ~Connection();
+
+    soci::session& sql() { return *sql_; }
+    Backend backend() const { return backend_; }
+    const Dialect& dialect() const { return dialect_for(backend_); }
+
+    // Plan-group reads and staffing-sum statements each have their switch.
+    ColumnSwitch plg_columns;
+    ColumnSwitch bsm_columns;
+
+    // The prepared statement set T of this session, built on first use with
+    // T(soci::session&, const Dialect&). A failing build throws and caches
+    // nothing, so the next call tries again.
+    template <class T>
+    T& prepared() {
+        auto it = cache_.find(std::type_index(typeid(T)));
+        if (it == cache_.end()) {
+            auto p = std::make_shared<T>(*sql_, dialect());
+            it = cache_.emplace(std::type_index(typeid(T)), std::move(p)).first;
+        }
+        return *static_cast<T*>(it->second.get());
+    }
+    // Drops a cached statement set (after its statement failed to prepare
+    // in a way that leaves it unusable).
+    template <class T>
+    void forget() {
+        cache_.erase(std::type_index(typeid(T)));
+    }
+
+    // Transaction control of the write pattern, on the raw handle.
+    void savepoint(const char* name);
+    void commit();
+    void rollback_to(const char* name);
+    // Ends any open transaction with a commit (DB_Commit).
+    void commit_open();
+
+private:
+    std::unique_ptr<soci::session> sql_;
+    Backend backend_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> cache_;
+};
+
+// The current session, or nullptr before a successful dbConnect.
+Connection* connection();
+// Installs (or, with nullptr, ends) the run's session.
+void set_connection(std::unique_ptr<Connection> c);
+
+// The write pattern: savepoint, statement, commit on 0, rollback to the
+// savepoint otherwise. Returns the statement's status. Without a session
+// the result is RC_NOT_CONNECTED.
+int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement);
+
+// The same for reads: no transaction, exceptions mapped.
+int32_t read(const std::function<int32_t(Connection&)>& statement);
+
+// 0 when the executed statement touched rows, 1403 otherwise.
+int32_t affected_status(soci::statement& st);
+
+// Executes a single-row select: 0 with the row in the into() buffers, 1403
+// without a row, RC_TOO_MANY_ROWS when a second row exists.
+int32_t fetch_single(soci::statement& st);
+
+// A text bound as input: an empty text binds as NULL.
+struct TextIn {
+    std::string value;
+    soci::indicator ind = soci::i_null;
+    void set(std::string_view v) {
+        value.assign(v);
+        ind = v.empty() ? soci::i_null : soci::i_ok;
+    }
+};
+
+// An output column read with an indicator: NULL gives an empty text or 0.
+struct TextOut {
+    std::string value;
+    soci::indicator ind = soci::i_ok;
+    std::string_view get() const {
+        return ind == soci::i_null ? std::string_view() : std::string_view(value);
+    }
+    template <std::size_t N>
+    void to(Text<N>& field) const {
+        field = get();
+    }
+};
+struct IntOut {
+    int value = 0;
+    soci::indicator ind = soci::i_ok;
+    int32_t get() const { return ind == soci::i_null ? 0 : value; }
+};
+struct DoubleOut {
+    double value = 0.0;
+    soci::indicator ind = soci::i_ok;
+    double get() const { return ind == soci::i_null ? 0.0 : value; }
+};
+
+// A cursor: the rows that matched at open, delivered one per read. The rows
+// are fetched completely at open, so writes and commits of the same session
+// while the cursor is read never change what it delivers.
+template <class Row>
+class Cursor {
+public:
+    // Opens: runs the statement and collects every row with collect(row).
+    // A fetch error after some rows keeps those rows; the error is
+    // returned by the read that follows them.
+    template <class Exec>
+    int32_t open(Exec&& exec) {
+        rows_.clear();
+        next_ = 0;
+        end_status_ = RC_NO_DATA;
+        is_open_ = true;
+        const int32_t rc = guarded([&] { return exec(rows_); });
+        if (rc != RC_OK && rc != RC_NO_DATA) {
+            if (rows_.empty()) return rc;
+            end_status_ = rc;
+        }
+        return RC_OK;
+    }
+    int32_t read(Row& out) {
+        if (!is_open_) return RC_OTHER;
+        if (next_ >= rows_.size()) return end_status_;
+        out = rows_[next_++];
+        return RC_OK;
+    }
+    void close() {
+        rows_.clear();
+        rows_.shrink_to_fit();
+        next_ = 0;
+        is_open_ = false;
+    }
+    bool is_open() const { return is_open_; }
+
+private:
+    std::vector<Row> rows_;
+    std::size_t next_ = 0;
+    int32_t end_status_ = RC_NO_DATA;
+    bool is_open_ = false;
+};
+
+// Helper for cursor opens: executes st and calls collect() for every row.
+template <class Collect>
+int32_t fetch_all(soci::statement& st, Collect&& collect) {
+    if (!st.execute(true)) return RC_OK;
+    do {
+        collect();
+    } while (st.fetch());
+    return RC_OK;
+}
+
+}  // namespace staffomat::db

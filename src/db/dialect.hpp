@@ -1,0 +1,40 @@
+#pragma once
+// The few SQL fragments that differ between the backends. Every statement is
+// written once; where dates, time stamps or the clock enter it, it asks the
+// dialect for the fragment.
+//
+// Records carry days as 'yyyymmdd' and time stamps as 'yyyymmddHHMMSS'.
+// PostgreSQL stores date and timestamp(0); SQLite stores ISO text
+// 'YYYY-MM-DD' and 'YYYY-MM-DD HH:MM:SS'.
+
+#include <string>
+#include <string_view>
+
+namespace staffomat::db {
+
+enum class Backend { sqlite, postgresql };
+
+struct Dialect {
+    Backend backend = Backend::sqlite;
+
+    // 'yyyymmdd' text (a bind placeholder or expression) -> date value.
+    std::string date_in(std::string_view expr) const;
+    // 'yyyymmddHHMMSS' text -> time stamp value.
+    std::string stamp_in(std::string_view expr) const;
+    // date column -> 'yyyymmdd' text.
+    std::string date_out(std::string_view column) const;
+    // time stamp column -> 'yyyymmddHHMMSS' text.
+    std::string stamp_out(std::string_view column) const;
+    // The statement's current local time, as a time stamp value.
+    std::string now() const;
+    // Today at midnight, as a date value.
+    std::string today() const;
+    // A date value moved by an integer number of days (an expression or placeholder).
+    std::string date_plus(std::string_view date_expr, std::string_view days_expr) const;
+    // An integer placeholder in a position where the type cannot be inferred.
+    std::string int_param(std::string_view placeholder) const;
+};
+
+const Dialect& dialect_for(Backend backend);
+
+}  // namespace staffomat::db

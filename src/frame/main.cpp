@@ -1,0 +1,3 @@
+// The planner's entry point.
+
+int main() { return 0; }

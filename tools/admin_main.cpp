@@ -1,0 +1,52 @@
+// staffomat-admin: everything around the planner: configuration files,
+// schema, calendar and demo databases.
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "calendar_cmd.hpp"
+#include "config_cmd.hpp"
+#include "db_cmd.hpp"
+#include "demo_cmd.hpp"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* summary;
+};
+
+constexpr Command commands[] = {
+    {"config", staffomat::tools::cmd_config, "write or show an encrypted configuration file"},
+    {"db", staffomat::tools::cmd_db, "create the planning schema and the shared calendar schema"},
+    {"calendar", staffomat::tools::cmd_calendar, "fill the shared calendar and a calendar's day types"},
+    {"demo", staffomat::tools::cmd_demo, "build a complete demo database with its configuration file"},
+};
+
+void usage(std::FILE* out) {
+    std::fprintf(out, "usage: staffomat-admin COMMAND [ARGS...]\n\ncommands:\n");
+    for (const auto& c : commands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+    std::fprintf(out, "\n'staffomat-admin COMMAND --help' describes a command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage(stderr);
+        return 2;
+    }
+    const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        usage(stdout);
+        return 0;
+    }
+    for (const auto& c : commands) {
+        if (name == c.name) return c.run(argc - 1, argv + 1);
+    }
+    std::fprintf(stderr, "staffomat-admin: unknown command '%s'\n", argv[1]);
+    usage(stderr);
+    return 2;
+}
