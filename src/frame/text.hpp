@@ -3,6 +3,7 @@
 // holds at most N characters; a longer value is cut to N, never overflows.
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -47,6 +48,7 @@ struct Text {
     const char* c_str() const { return v; }
     std::string_view view() const { return std::string_view(v, ::strnlen(v, N)); }
     std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }  // NOLINT: implicit by design
     bool empty() const { return v[0] == '\0'; }
     std::size_t size() const { return view().size(); }
 

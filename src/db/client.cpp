@@ -1,0 +1,215 @@
+#include "db/client.hpp"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "db/pg_functions.hpp"
+#include "db/sqlite_functions.hpp"
+
+namespace staffomat::db {
+
+namespace {
+
+std::unique_ptr<Connection> g_connection;
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+int32_t status_of_sqlstate(std::string_view state) {
+    struct Entry {
+        const char* state;
+        int32_t status;
+    };
+    static const Entry table[] = {
+        {"42703", RC_UNKNOWN_COLUMN}, {"42P01", RC_UNKNOWN_TABLE}, {"23505", RC_UNIQUE},
+        {"23502", RC_NOT_NULL},       {"22001", RC_VALUE_TOO_LARGE}, {"21000", RC_TOO_MANY_ROWS},
+        {"28P01", RC_LOGON_DENIED},   {"28000", RC_LOGON_DENIED},   {"57P01", RC_NOT_CONNECTED},
+    };
+    for (const auto& e : table)
+        if (state == e.state) return e.status;
+    if (state.substr(0, 2) == "08") return RC_NOT_CONNECTED;
+    return RC_OTHER;
+}
+
+int32_t status_of_sqlite_message(std::string_view msg) {
+    struct Entry {
+        const char* part;
+        int32_t status;
+    };
+    static const Entry table[] = {
+        {"no such column", RC_UNKNOWN_COLUMN},
+        {"no such table", RC_UNKNOWN_TABLE},
+        {"UNIQUE constraint failed", RC_UNIQUE},
+        {"PRIMARY KEY constraint failed", RC_UNIQUE},
+        {"NOT NULL constraint failed", RC_NOT_NULL},
+        {"CHECK constraint failed", RC_VALUE_TOO_LARGE},
+    };
+    for (const auto& e : table)
+        if (contains(msg, e.part)) return e.status;
+    return RC_OTHER;
+}
+
+}  // namespace
+
+int32_t status_of(const std::exception& e) noexcept {
+    if (auto* pg = dynamic_cast<const soci::postgresql_soci_error*>(&e))
+        return status_of_sqlstate(pg->sqlstate());
+    if (dynamic_cast<const soci::sqlite3_soci_error*>(&e)) return status_of_sqlite_message(e.what());
+    const std::string_view msg = e.what();
+    if (contains(msg, "Null value fetched and no indicator defined")) return RC_NULL_FETCHED;
+    if (contains(msg, "not connected") || contains(msg, "connection")) return RC_NOT_CONNECTED;
+    // SOCI reports some SQLite failures as plain soci_error with the message.
+    const int32_t sqlite_status = status_of_sqlite_message(msg);
+    return sqlite_status;
+}
+
+Connection::Connection(std::unique_ptr<soci::session> sql, Backend backend)
+    : sql_(std::move(sql)), backend_(backend) {}
+
+Connection::~Connection() {
+    // Statements first: they refer to the session.
+    cache_.clear();
+}
+
+void Connection::savepoint(const char* name) {
+    const std::string sp = std::string("SAVEPOINT ") + name;
+    if (backend_ == Backend::sqlite)
+        sqlite::exec(*sql_, sp);
+    else
+        pg::exec(*sql_, "BEGIN; " + sp);
+}
+
+void Connection::commit() {
+    if (backend_ == Backend::sqlite)
+        sqlite::exec(*sql_, "COMMIT");
+    else
+        pg::exec(*sql_, "COMMIT");
+}
+
+void Connection::rollback_to(const char* name) {
+    const std::string to = std::string("ROLLBACK TO SAVEPOINT ") + name;
+    if (backend_ == Backend::sqlite)
+        sqlite::exec(*sql_, to + "; COMMIT");
+    else
+        pg::exec(*sql_, to + "; COMMIT");
+}
+
+void Connection::commit_open() {
+    if (backend_ == Backend::sqlite) {
+        if (sqlite::in_transaction(*sql_)) sqlite::exec(*sql_, "COMMIT");
+    } else if (pg::in_transaction(*sql_)) {
+        pg::exec(*sql_, "COMMIT");
+    }
+}
+
+Connection* connection() { return g_connection.get(); }
+
+void set_connection(std::unique_ptr<Connection> c) { g_connection = std::move(c); }
+
+namespace {
+
+// Ends the write: commit on success. A commit that fails is no success: the
+// work is rolled back and the commit's status returned.
+int32_t finish_write(Connection& c, const char* savepoint, int32_t rc) {
+    if (rc == RC_OK) {
+        rc = guarded([&] {
+            c.commit();
+            return RC_OK;
+        });
+        if (rc == RC_OK) return RC_OK;
+    }
+    guarded([&] {
+        c.rollback_to(savepoint);
+        return RC_OK;
+    });
+    // Whatever happened, leave no transaction open behind us.
+    guarded([&] {
+        c.commit_open();
+        return RC_OK;
+    });
+    return rc;
+}
+
+int32_t begin_write(Connection& c, const char* savepoint) {
+    return guarded([&] {
+        c.commit_open();
+        c.savepoint(savepoint);
+        return RC_OK;
+    });
+}
+
+}  // namespace
+
+int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement) {
+    Connection* c = connection();
+    if (!c) return RC_NOT_CONNECTED;
+    const int32_t begun = begin_write(*c, savepoint);
+    if (begun != RC_OK) return begun;
+    const int32_t rc = guarded([&] { return statement(*c); });
+    return finish_write(*c, savepoint, rc);
+}
+
+int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_switch,
+                       const std::function<int32_t(Connection&)>& long_form,
+                       const std::function<int32_t(Connection&)>& short_form) {
+    Connection* c = connection();
+    if (!c) return RC_NOT_CONNECTED;
+    const int32_t begun = begin_write(*c, savepoint);
+    if (begun != RC_OK) return begun;
+    ColumnSwitch& sw = c->*column_switch;
+    int32_t rc = RC_OK;
+    if (sw.on) {
+        rc = guarded([&] { return long_form(*c); });
+        if (rc != RC_UNKNOWN_COLUMN) return finish_write(*c, savepoint, rc);
+        sw.on = false;
+        // Undo the failed long form inside the savepoint; on PostgreSQL this
+        // also clears the aborted state of the transaction.
+        rc = guarded([&] {
+            const std::string to = std::string("ROLLBACK TO SAVEPOINT ") + savepoint;
+            if (c->backend() == Backend::sqlite)
+                sqlite::exec(c->sql(), to);
+            else
+                pg::exec(c->sql(), to);
+            return RC_OK;
+        });
+        if (rc != RC_OK) return finish_write(*c, savepoint, rc);
+    }
+    rc = guarded([&] { return short_form(*c); });
+    return finish_write(*c, savepoint, rc);
+}
+
+int32_t read(const std::function<int32_t(Connection&)>& statement) {
+    Connection* c = connection();
+    if (!c) return RC_NOT_CONNECTED;
+    return guarded([&] { return statement(*c); });
+}
+
+int32_t read_switched(ColumnSwitch Connection::*column_switch,
+                      const std::function<int32_t(Connection&)>& long_form,
+                      const std::function<int32_t(Connection&)>& short_form) {
+    Connection* c = connection();
+    if (!c) return RC_NOT_CONNECTED;
+    ColumnSwitch& sw = c->*column_switch;
+    if (sw.on) {
+        const int32_t rc = guarded([&] { return long_form(*c); });
+        if (rc != RC_UNKNOWN_COLUMN) return rc;
+        sw.on = false;
+    }
+    return guarded([&] { return short_form(*c); });
+}
+
+int32_t affected_status(soci::statement& st) {
+    return st.get_affected_rows() > 0 ? RC_OK : RC_NO_DATA;
+}
+
+int32_t fetch_single(soci::statement& st) {
+    if (!st.execute(true)) return RC_NO_DATA;
+    if (st.fetch()) return RC_TOO_MANY_ROWS;
+    return RC_OK;
+}
+
+}  // namespace staffomat::db

@@ -1,0 +1,65 @@
+#include "db/dialect.hpp"
+
+namespace staffomat::db {
+
+namespace {
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string s;
+    for (auto p : parts) s.append(p);
+    return s;
+}
+
+}  // namespace
+
+// SQLite keeps dates as ISO text; sf_date and sf_stamp are registered on
+// every connection (see sqlite_functions.cpp) and check the input's form.
+std::string Dialect::date_in(std::string_view expr) const {
+    if (backend == Backend::sqlite) return join({"sf_date(", expr, ")"});
+    return join({"to_date(", expr, ",'YYYYMMDD')"});
+}
+
+std::string Dialect::stamp_in(std::string_view expr) const {
+    if (backend == Backend::sqlite) return join({"sf_stamp(", expr, ")"});
+    return join({"CAST(to_timestamp(", expr, ",'YYYYMMDDHH24MISS') AS timestamp(0))"});
+}
+
+std::string Dialect::date_out(std::string_view column) const {
+    if (backend == Backend::sqlite) return join({"replace(", column, ",'-','')"});
+    return join({"to_char(", column, ",'YYYYMMDD')"});
+}
+
+std::string Dialect::stamp_out(std::string_view column) const {
+    if (backend == Backend::sqlite)
+        return join({"replace(replace(replace(", column, ",'-',''),' ',''),':','')"});
+    return join({"to_char(", column, ",'YYYYMMDDHH24MISS')"});
+}
+
+std::string Dialect::now() const {
+    if (backend == Backend::sqlite) return "datetime('now','localtime')";
+    return "LOCALTIMESTAMP(0)";
+}
+
+std::string Dialect::today() const {
+    if (backend == Backend::sqlite) return "date('now','localtime')";
+    return "CURRENT_DATE";
+}
+
+std::string Dialect::date_plus(std::string_view date_expr, std::string_view days_expr) const {
+    if (backend == Backend::sqlite)
+        return join({"date(", date_expr, ",printf('%+d days',CAST(", days_expr, " AS INTEGER)))"});
+    return join({"(", date_expr, "+CAST(", days_expr, " AS integer))"});
+}
+
+std::string Dialect::int_param(std::string_view placeholder) const {
+    if (backend == Backend::sqlite) return join({"CAST(", placeholder, " AS INTEGER)"});
+    return join({"CAST(", placeholder, " AS integer)"});
+}
+
+const Dialect& dialect_for(Backend backend) {
+    static const Dialect sqlite{Backend::sqlite};
+    static const Dialect postgresql{Backend::postgresql};
+    return backend == Backend::sqlite ? sqlite : postgresql;
+}
+
+}  // namespace staffomat::db

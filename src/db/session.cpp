@@ -1,0 +1,151 @@
+#include "db/session.hpp"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "db/client.hpp"
+#include "db/pg_functions.hpp"
+#include "db/sqlite_functions.hpp"
+
+namespace staffomat {
+
+namespace {
+
+using db::Backend;
+
+// Oracle's "user does not exist": the schema named in the settings is missing.
+constexpr int32_t RC_NO_SUCH_SCHEMA = -1435;
+
+struct ConnectTarget {
+    Backend backend = Backend::sqlite;
+    std::string rest;  // the backend-specific part after "backend://"
+};
+
+bool parse_connect(std::string_view connect, ConnectTarget& out) {
+    const auto sep = connect.find("://");
+    if (sep == std::string_view::npos) return false;
+    const std::string_view name = connect.substr(0, sep);
+    out.rest = std::string(connect.substr(sep + 3));
+    if (name == "sqlite3") {
+        out.backend = Backend::sqlite;
+        return true;
+    }
+    if (name == "postgresql") {
+        out.backend = Backend::postgresql;
+        return true;
+    }
+    return false;
+}
+
+// The value of "db=" in a SQLite connect string (the rest up to a blank).
+std::string sqlite_path(const std::string& rest) {
+    const auto pos = rest.find("db=");
+    if (pos == std::string::npos) return {};
+    std::string path = rest.substr(pos + 3);
+    if (!path.empty() && (path.front() == '"' || path.front() == '\'')) {
+        const char quote = path.front();
+        const auto end = path.find(quote, 1);
+        return end == std::string::npos ? std::string() : path.substr(1, end - 1);
+    }
+    return path.substr(0, path.find(' '));
+}
+
+// A missing file would be created empty by SQLite; a planner run against an
+// empty database is a connect failure, not a success.
+int32_t open_sqlite(const std::string& rest, std::unique_ptr<soci::session>& sql) {
+    const std::string path = sqlite_path(rest);
+    if (path.empty() || !std::filesystem::is_regular_file(path)) return db::RC_BAD_CONNECT;
+    const auto shared = std::filesystem::path(path).parent_path() / "qnsystem.db";
+    if (!std::filesystem::is_regular_file(shared)) return db::RC_BAD_CONNECT;
+    return db::guarded([&] {
+        sql = std::make_unique<soci::session>(soci::sqlite3, rest);
+        db::sqlite::register_functions(*sql);
+        db::sqlite::exec(*sql, "PRAGMA busy_timeout=30000; PRAGMA journal_mode=WAL;"
+                               " PRAGMA synchronous=NORMAL");
+        const std::string shared_path = shared.string();
+        *sql << "ATTACH DATABASE :p1 AS QNSYSTEM", soci::use(shared_path);
+        db::sqlite::exec(*sql, "PRAGMA QNSYSTEM.journal_mode=WAL; PRAGMA QNSYSTEM.synchronous=NORMAL");
+        return db::RC_OK;
+    });
+}
+
+int32_t logon_status(const std::exception& e) {
+    const std::string msg = e.what();
+    if (msg.find("authentication failed") != std::string::npos) return db::RC_LOGON_DENIED;
+    return db::RC_BAD_CONNECT;
+}
+
+int32_t open_postgresql(const std::string& rest, std::string_view login,
+                        std::string_view password, std::unique_ptr<soci::session>& sql) {
+    std::string conninfo = rest;
+    if (!login.empty()) conninfo += " user=" + db::pg::conninfo_quote(std::string(login));
+    if (!password.empty())
+        conninfo += " password=" + db::pg::conninfo_quote(std::string(password));
+    try {
+        sql = std::make_unique<soci::session>(soci::postgresql, conninfo);
+    } catch (const std::exception& e) {
+        return logon_status(e);
+    }
+    return db::RC_OK;
+}
+
+// The schema statement of PostgreSQL. The name has passed the identifier
+// check; it is quoted in the lower case an unquoted name folds to.
+int32_t set_pg_schema(soci::session& sql, std::string_view schema) {
+    std::string lower(schema);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return db::guarded([&] {
+        db::pg::exec(sql, "SET client_min_messages TO warning; SET search_path TO \"" + lower +
+                              "\"");
+        int found = 0;
+        sql << "select count(*) from pg_namespace where nspname = :p1", soci::use(lower),
+            soci::into(found);
+        return found > 0 ? db::RC_OK : RC_NO_SUCH_SCHEMA;
+    });
+}
+
+}  // namespace
+
+bool schema_name_ok(std::string_view schema) {
+    if (schema.empty() || schema.size() > 20) return false;
+    return std::all_of(schema.begin(), schema.end(), [](unsigned char ch) {
+        return std::isalnum(ch) || ch == '_' || ch == '$' || ch == '#';
+    });
+}
+
+int32_t dbConnect(std::string_view login, std::string_view password, std::string_view connect,
+                  std::string_view schema) {
+    if (!schema_name_ok(schema)) return db::RC_BAD_SCHEMA;
+    ConnectTarget target;
+    if (!parse_connect(connect, target)) return db::RC_BAD_CONNECT;
+    std::unique_ptr<soci::session> sql;
+    int32_t rc = target.backend == Backend::sqlite
+                     ? open_sqlite(target.rest, sql)
+                     : open_postgresql(target.rest, login, password, sql);
+    if (rc != db::RC_OK) return rc;
+    if (target.backend == Backend::postgresql) {
+        rc = set_pg_schema(*sql, schema);
+        if (rc != db::RC_OK) return rc;
+    }
+    db::set_connection(std::make_unique<db::Connection>(std::move(sql), target.backend));
+    return db::RC_OK;
+}
+
+void dbDisconnect() { db::set_connection(nullptr); }
+
+int32_t DB_Commit() {
+    db::Connection* c = db::connection();
+    if (!c) return db::RC_NOT_CONNECTED;
+    return db::guarded([&] {
+        c->commit_open();
+        return db::RC_OK;
+    });
+}
+
+}  // namespace staffomat

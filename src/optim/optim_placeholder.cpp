@@ -1,0 +1,2 @@
+// The optimisation library; its units land here.
+namespace staffomat {}

@@ -1,0 +1,45 @@
+#include "plan/pnrsatz.hpp"
+
+namespace staffomat {
+
+namespace {
+
+constexpr const char* KEIN_CODE = "   ";
+
+void clear_day(PnrSatz& p) {
+    p.Azt.clear();
+    p.Dat.clear();
+    p.Ttp.clear();
+    p.Kst.clear();
+    p.Ptp.clear();
+    p.Txt.clear();
+    p.BdkKey.clear();
+    p.Fc1 = KEIN_CODE;
+    p.Fc2 = KEIN_CODE;
+    p.Fc3 = KEIN_CODE;
+    p.Kev = p.Keb = p.Glv = p.Glb = 0;
+    p.ArbVon = p.ArbBis = p.Aw3Von = p.Aw3Bis = 0;
+    p.Fnr = 0;
+    p.Wrt = 0.0;
+    p.TagArbZt = 0;
+    p.Id1 = p.Id2 = p.Id3 = p.Id4 = p.Id5 = p.Id6 = p.Id7 = p.Id8 = 0;
+    p.Mehrfach = 0;
+    p.Akt = BDP_INAKTIV;
+}
+
+}  // namespace
+
+void PnrSatz_Init(PnrSatz& p, int32_t mode) {
+    if (mode == 1) {
+        // Assigning a fresh record releases both lists with the old ones.
+        p = PnrSatz{};
+        p.Fc1 = KEIN_CODE;
+        p.Fc2 = KEIN_CODE;
+        p.Fc3 = KEIN_CODE;
+        p.Akt = BDP_INAKTIV;
+    } else if (mode == 2) {
+        clear_day(p);
+    }
+}
+
+}  // namespace staffomat
