@@ -118,6 +118,18 @@ int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& 
 // The same for reads: no transaction, exceptions mapped.
 int32_t read(const std::function<int32_t(Connection&)>& statement);
 
+// The column-switch pattern of a writing statement family: with the switch
+// on, run the long form; on -904 turn the switch off and run the short form
+// in the same savepoint. With the switch off only the short form runs.
+int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_switch,
+                       const std::function<int32_t(Connection&)>& long_form,
+                       const std::function<int32_t(Connection&)>& short_form);
+
+// The same for reads and cursor opens.
+int32_t read_switched(ColumnSwitch Connection::*column_switch,
+                      const std::function<int32_t(Connection&)>& long_form,
+                      const std::function<int32_t(Connection&)>& short_form);
+
 // 0 when the executed statement touched rows, 1403 otherwise.
 int32_t affected_status(soci::statement& st);
 
