@@ -1,3 +1,112 @@
-// The planner's entry point.
+// The planner's entry point: settings, log, connect, run parameters, then
+// every plan group of the run is planned and, where asked, optimised.
+// The exit status is always 0; what happened is in the log and the error rows.
 
-int main() { return 0; }
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "db/session.hpp"
+#include "frame/konfig.hpp"
+#include "frame/log.hpp"
+#include "frame/planparameter.hpp"
+#include "frame/random.hpp"
+#include "optim/optimierung.hpp"
+#include "plan/einsatzplan.hpp"
+
+namespace staffomat {
+
+namespace {
+
+constexpr int MINDEST_ARGUMENTE = 11;  // program, configuration file, nine parameters
+
+struct Verbindung {
+    std::string net8;
+    std::string schema;
+    std::string login;
+    std::string pass;
+
+    ~Verbindung() {
+        // The password leaves no copy behind in memory we give back.
+        volatile char* p = pass.data();
+        for (std::size_t i = 0; i < pass.size(); ++i) p[i] = 0;
+    }
+};
+
+// NET8, LOGIN and PASS are taken whole when they have 1 to 199 characters.
+std::string ganz_oder_leer(std::string value) {
+    if (value.empty() || value.size() > 199) return {};
+    return value;
+}
+
+// The stored schema carries one character more than the schema itself.
+std::string schema_aus(const std::string& value) {
+    if (value.empty() || value.size() > 21) return {};
+    return value.substr(0, value.size() - 1);
+}
+
+void Einstellungen_Lesen(const char* path, Verbindung& v) {
+    v.net8 = ganz_oder_leer(KonfigWert_Lesen("", "NET8", 0, path));
+    v.schema = schema_aus(KonfigWert_Lesen("", "SCHEMA", 0, path));
+    v.login = ganz_oder_leer(KonfigWert_Lesen("", "LOGIN", 0, path));
+    v.pass = ganz_oder_leer(KonfigWert_Lesen("", "PASS", 0, path));
+}
+
+bool optimieren(const Planparameter& parameter, const PlgSatz& plg) {
+    if (parameter.OptModus == 1) return true;
+    return parameter.OptModus == 2 && plg.PlgOpt == 1;
+}
+
+void Plangruppen_Bearbeiten() {
+    Plangruppen_Ermitteln(g_Planparameter);
+    for (PlgSatz& plg : g_Plangruppen) {
+        Einsatzplan_Erstellen(plg, g_Planparameter.Eso, g_Planparameter.Esa);
+        if (optimieren(g_Planparameter, plg)) Plangruppe_Optimieren(g_Planparameter, plg);
+    }
+    g_Plangruppen.clear();
+    g_Plangruppen.shrink_to_fit();
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    Zufall_Initialisieren();
+    Verbindung v;
+    Einstellungen_Lesen(argc > 1 ? argv[1] : nullptr, v);
+    Log_SetPaths(v.schema);
+    Log_Write("*** Programmstart Staffomat ***");
+
+    const int32_t rc = dbConnect(v.login, v.pass, v.net8, v.schema);
+    if (rc != 0) {
+        Log_Writef("-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: %ld",
+                   static_cast<long>(rc));
+        return 0;
+    }
+    if (argc < MINDEST_ARGUMENTE) {
+        Log_Writef("-Fehler: Main() Mindestanzahl Parameter(10) unterschritten! Anzahl: %ld ",
+                   static_cast<long>(argc));
+        return 0;
+    }
+    Planparameter_Lesen(argc, argv, g_Planparameter);
+    g_Plangruppen.clear();
+    if (!Planzeitraum_OK(g_Planparameter))
+        Log_Write("-Fehler: Main()->Planzeitraum_OK(): Planbeginn/-Ende unzulaessig!");
+    else
+        Plangruppen_Bearbeiten();
+    Log_Write("*** Programmende Staffomat ***");
+    return 0;
+}
+
+}  // namespace staffomat
+
+int main(int argc, char** argv) {
+    try {
+        staffomat::Main(argc, argv);
+    } catch (const std::exception& e) {
+        // Nothing may end the run with another status; leave a trace.
+        staffomat::Log_Writef("-Fehler: Main() Unerwarteter Abbruch: %s", e.what());
+    } catch (...) {
+        staffomat::Log_Write("-Fehler: Main() Unerwarteter Abbruch!");
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Plan groups and the plan creation driver: load the plan groups of a run,
+// then plan each one (mark, settle the period, delete old plan data, walk its
+// assignments, recompute the requirement averages, stamp it as planned).
+
+#include <string_view>
+#include <vector>
+
+#include "db/records.hpp"
+#include "frame/planparameter.hpp"
+
+namespace staffomat {
+
+// The plan groups of the run, in PlgPlg order.
+extern std::vector<PlgSatz> g_Plangruppen;
+
+// The run's error-record header (one for the whole run).
+extern ErrSatz g_ErrSatz;
+
+void Plangruppen_Ermitteln(const Planparameter& parameter);
+void Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa);
+void Planzeitraum_Ermitteln(const PlgSatz& plg, Planparameter& parameter);
+void Plangruppe_Planen(const PlgSatz& plg);
+void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso);
+void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view esa);
+void Pgz_Planen(const PgzSatz& pgz);
+// Stamps the last planning on the plan group, the place or the assignment;
+// empty keys count as absent.
+void Protokollierung(std::string_view plg, std::string_view eso, std::string_view esa,
+                     const Planparameter& parameter);
+// Kind of run: 1 "PLANG", 2 "PLANO", 3 "PLANK", 4 "PLANU".
+void ErrSatz_Init(std::string_view plg, ErrSatz& err, const Planparameter& parameter, int kind);
+
+}  // namespace staffomat

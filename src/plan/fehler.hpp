@@ -1,0 +1,30 @@
+#pragma once
+// Error rows: every planning inconsistency becomes a row of Qnd746Err.
+
+#include <cstdint>
+#include <string_view>
+
+#include "db/records.hpp"
+#include "frame/planparameter.hpp"
+
+namespace staffomat {
+
+// Writes one error row with the detail fields taken from the source record
+// (11xx: assignment, 14xx: person-day, 15xx: plan-data row, 16xx: staffing
+// sum), counts ErrLfn up (1..9999, then again from 1) and clears the details.
+void Err_Write(const PgzSatz& source, int32_t nummer, ErrSatz& err);
+void Err_Write(const PnrSatz& source, int32_t nummer, ErrSatz& err);
+void Err_Write(const BdpSatz& source, int32_t nummer, ErrSatz& err);
+void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err);
+
+// Kind 1 (plan creation) deletes "PLANG" and "PLANO" rows, kind 2
+// (optimisation) "PLANO" rows of the selection and period.
+void ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind);
+
+// Error rows 1601..1605 from the staffing sums of the selection and period.
+void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz& err);
+
+// The deviation rule of one staffing-sum row; 1 when it wrote an error row.
+int BsmError_Pruefen(const BsmSatz& bsm, ErrSatz& err);
+
+}  // namespace staffomat

@@ -1,0 +1,21 @@
+#pragma once
+// Deleting the plan data of the period before a plan group, place or
+// assignment is planned again, resolving the moves made outside the system.
+
+#include <string_view>
+
+#include "db/records.hpp"
+
+namespace staffomat {
+
+// Uses Von, Bis and PlanArt of g_Planparameter. Empty place = plan-group
+// level; place without kind = place level; both = kind level.
+void Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_view esa);
+
+// The corrections of one 'O', 'U' or 'M' row; 1 when done or kept, 0 when a step failed.
+int KorrekturO_ExtBsz(const BdpSatz& row, std::string_view plan_art);
+int KorrekturO_IntBsz(const BdpSatz& row, std::string_view plan_art);
+int KorrekturUM_ExtBsz(const BdpSatz& row, std::string_view plan_art);
+int KorrekturUM_IntBsz(const BdpSatz& row, std::string_view plan_art);
+
+}  // namespace staffomat

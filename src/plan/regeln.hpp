@@ -1,0 +1,21 @@
+#pragma once
+// The staffing rule checks: qualification, working time, rest time, overlap.
+
+#include <cstdint>
+
+#include "db/records.hpp"
+
+namespace staffomat {
+
+// Phase 1 plan creation, 2 optimisation.
+void Regeln_Pruefen(PnrSatz& p, const BssSatz& bss, int32_t phase);
+void Prefix_IndikatorPrf(PnrSatz& p, const BssSatz& bss);
+int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss);
+int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& bss);
+void TagArbZt_Neu(PnrSatz& p);
+int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss);
+int Mehrfach_Pruefen(PnrSatz& p, const BssSatz& bss);
+// Mode 3 accepts the band anyway.
+int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode, int32_t& kind);
+
+}  // namespace staffomat
