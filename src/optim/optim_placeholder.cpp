@@ -1,2 +1,0 @@
-// The optimisation library; its units land here.
-namespace staffomat {}

@@ -1,0 +1,135 @@
+#include "optim/optimierung.hpp"
+
+#include <functional>
+
+#include "db/calendar.hpp"
+#include "db/session.hpp"
+#include "db/staffing.hpp"
+#include "db/structure.hpp"
+#include "frame/log.hpp"
+#include "optim/ueberbesetzung.hpp"
+#include "plan/einsatzplan.hpp"
+#include "plan/fehler.hpp"
+
+namespace staffomat {
+
+namespace {
+
+// The under-staffing cursor of the run's scope, opened for one day.
+struct UntCursor {
+    std::function<int32_t(std::string_view day)> open;
+    int32_t (*read)(BsmSatz&);
+    int32_t (*close)();
+};
+
+using Suche = int (*)(const Planparameter&, BsmSatz, ErrSatz&);
+
+// The bands of the day worst first; after every proposal the factors have
+// changed, so the cursor is opened anew. The phase ends after a full pass
+// without a proposal, or when the cursor fails.
+void Phase(const UntCursor& cursor, std::string_view tag, Suche suche, const Planparameter& copy,
+           ErrSatz& err) {
+    bool vorschlag = true;
+    while (vorschlag) {
+        vorschlag = false;
+        int32_t rc = cursor.open(tag);
+        while (rc == 0) {
+            BsmSatz under;
+            rc = cursor.read(under);
+            if (rc != 0) break;
+            if (suche(copy, under, err)) {
+                vorschlag = true;
+                break;
+            }
+        }
+        cursor.close();
+    }
+}
+
+void Tage_Optimieren(const UntCursor& cursor, const Planparameter& copy, ErrSatz& err) {
+    const bool eso_phase = copy.PlanArt == "PLG" || copy.PlanArt == "ESO";
+    const bool plg_phase = copy.PlanArt == "PLG";
+    Text<8> tag = copy.Von;
+    while (!(tag > copy.Bis)) {
+        Phase(cursor, tag, Get_UebBszEsa, copy, err);
+        if (eso_phase) Phase(cursor, tag, Get_UebBszEso, copy, err);
+        if (plg_phase) Phase(cursor, tag, Get_UebBszPlg, copy, err);
+        DB_Commit();
+        Text<8> naechster;
+        if (KalenderTag_Addieren(1, tag, naechster) != 0) break;
+        tag = naechster;
+    }
+}
+
+const char* Stufe(int32_t opl) {
+    switch (opl) {
+        case 1: return "PLG";
+        case 2: return "ESO";
+        case 3: return "ESA";
+        default: return nullptr;
+    }
+}
+
+void Walker_Starten(const Planparameter& copy, std::string_view plg, std::string_view eso,
+                    std::string_view esa, ErrSatz& err) {
+    const std::string g(plg), o(eso), a(esa);
+    if (eso.empty())
+        Tage_Optimieren({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); },
+                         Bsm_PlgUntC_Read, Bsm_PlgUntC_Close},
+                        copy, err);
+    else if (esa.empty())
+        Tage_Optimieren({[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); },
+                         Bsm_EsoUntC_Read, Bsm_EsoUntC_Close},
+                        copy, err);
+    else
+        Tage_Optimieren({[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); },
+                         Bsm_EsaUntC_Read, Bsm_EsaUntC_Close},
+                        copy, err);
+}
+
+}  // namespace
+
+void Plangruppe_Optimieren(const Planparameter& parameter, const PlgSatz& plg) {
+    Log_Writef("-Info: Starte Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
+    Planparameter copy = parameter;
+    copy.Plg = plg.PlgPlg;
+    const Planparameter keys = copy;  // the keys stay put while the copy changes
+    Einsatzplan_Optimieren(copy, keys.Plg, keys.Eso, keys.Esa, g_ErrSatz);
+    Log_Writef("-Info: Ende Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
+}
+
+void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::string_view eso,
+                            std::string_view esa, ErrSatz& err) {
+    PlgSatz g;
+    g.PlgPlg = plg;
+    int32_t rc = Plg_PKey_Read(g, 2);
+    if (rc != 0)
+        Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plg_PKey_Read() RC: %ld! PLG: %s",
+                   static_cast<long>(rc), g.PlgPlg.c_str());
+    const char* stufe = Stufe(g.PlgOpl);
+    if (!stufe) return;
+    copy.PlanArt = stufe;
+
+    g.PlgUsr = copy.Usr;
+    g.PlgBeg = copy.Zeitstempel;
+    g.PlgFts = 0;
+    rc = Plg_PKey_Upd(g);
+    if (rc != 0)
+        Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plg_PKey_Upd(1) RC: %ld! PLG: %s",
+                   static_cast<long>(rc), g.PlgPlg.c_str());
+    Planzeitraum_Ermitteln(g, copy);
+    ErrSatz_Init(plg, err, copy, 2);
+    ErrLog_Loeschen(copy, plg, 2);
+    Walker_Starten(copy, plg, eso, esa, err);
+    BsmError_Work(copy, plg, err);
+
+    g.PlgPgm.clear();
+    g.PlgUsr.clear();
+    g.PlgFts = 0;
+    rc = Plg_PKey_Upd(g);
+    if (rc != 0)
+        Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plg_PKey_Upd(2) RC: %ld! PLG: %s",
+                   static_cast<long>(rc), g.PlgPlg.c_str());
+}
+
+}  // namespace staffomat

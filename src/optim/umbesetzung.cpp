@@ -1,0 +1,176 @@
+#include "optim/umbesetzung.hpp"
+
+#include <cstdio>
+
+#include "db/calendar.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db/proposals.hpp"
+#include "db/staffing.hpp"
+#include "db/structure.hpp"
+#include "frame/log.hpp"
+#include "frame/random.hpp"
+#include "plan/besetzsum.hpp"
+#include "plan/pnrsatz.hpp"
+#include "plan/regeln.hpp"
+
+namespace staffomat {
+
+namespace {
+
+constexpr int32_t RC_NO_DATA = 1403;
+
+// "OPTVS" and four draws of the generator, the one drawn last first; with
+// values up to 32767 the key has at most 25 characters.
+Text<32> Vorschlag_Schluessel() {
+    long z[4];
+    for (long& v : z) v = Zufall();
+    char key[64];
+    std::snprintf(key, sizeof key, "OPTVS%ld%ld%ld%ld", z[3], z[2], z[1], z[0]);
+    return Text<32>(key);
+}
+
+void Vorschlag_Fuellen(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target,
+                       const BdpSatz& current) {
+    bdk.BdkKey = Vorschlag_Schluessel();
+    bdk.BdkLfd = 1;
+    bdk.BdkPnr = p.Pnr;
+    bdk.BdkBdt = p.Dat;
+    bdk.BdkZvo = p.Dat;
+    bdk.BdkZbi = p.Dat;
+    bdk.BdkEso = current.BdpEso;
+    bdk.BdkEsa = current.BdpEsa;
+    bdk.BdkSzv = current.BdpSzv;
+    bdk.BdkSzb = current.BdpSzb;
+    bdk.BdkBsz = current.BdpBsz;
+    bdk.BdkAsw = current.BdpAsw;
+    bdk.BdkAkt = current.BdpSzv;
+    bdk.BdkTtp = p.Ttp;
+    bdk.BdkOso = target.BssEso;
+    bdk.BdkOsa = target.BssEsa;
+    bdk.BdkOsv = target.BssVon;
+    bdk.BdkOsb = target.BssBis;
+    bdk.BdkOsz = target.BssBsz;
+    bdk.BdkOsw = target.BssAsw;
+    bdk.BdkPlg = p.Plg;
+    bdk.BdkSts = "U";
+    bdk.BdkSta = 9;
+    bdk.BdkErf = "OPTIMIERUNG";
+}
+
+void Insert_Fehler(int32_t rc, const BdkSatz& b) {
+    Log_Writef("-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: %ld! PLG: %s PNR: %s "
+               "DAT: %s\n    Von: ESO: %s ESA: %s VON: %ld KNZ: %s Art: %ld \n   Nach: ESO: %s "
+               "ESA: %s VON: %ld KNZ: %s Art: %ld ",
+               static_cast<long>(rc), b.BdkPlg.c_str(), b.BdkPnr.c_str(), b.BdkBdt.c_str(),
+               b.BdkEso.c_str(), b.BdkEsa.c_str(), static_cast<long>(b.BdkSzv), b.BdkBsz.c_str(),
+               static_cast<long>(b.BdkAsw), b.BdkOso.c_str(), b.BdkOsa.c_str(),
+               static_cast<long>(b.BdkOsv), b.BdkOsz.c_str(), static_cast<long>(b.BdkOsw));
+}
+
+// Whether the staffing already has an open proposal. A check that fails
+// counts as "has one": a second proposal for the same staffing must never be
+// written, and the walk relies on it to come to an end.
+bool schon_verplant(const BdpSatz& current) {
+    int32_t anzahl = 0;
+    const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
+    if (rc != 0 && rc != RC_NO_DATA) {
+        Log_Writef("-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrVerplant() RC: %ld! PLG: %s PNR: %s ESO: "
+                   "%s ESA: %s DAT: %s VON: %ld.",
+                   static_cast<long>(rc), current.BdpPlg.c_str(), current.BdpPnr.c_str(),
+                   current.BdpEso.c_str(), current.BdpEsa.c_str(), current.BdpBdt.c_str(),
+                   static_cast<long>(current.BdpSzv));
+        return true;
+    }
+    return anzahl > 0;
+}
+
+}  // namespace
+
+int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
+    target = BssSatz{};
+    target.BssPlg = under.BsmPlg;
+    target.BssEso = under.BsmEso;
+    target.BssEsa = under.BsmEsa;
+    target.BssTtp = under.BsmTtp;
+    target.BssVon = under.BsmSzv;
+    target.BssAsw = under.BsmAsw;
+    int32_t rc = Bss_PKeyRead(target);
+    if (rc != 0)
+        Log_Writef("-Fehler: Fill_PnrBss()->Bss_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
+                   "UHRVON: %ld TTP: %s",
+                   static_cast<long>(rc), target.BssPlg.c_str(), target.BssEso.c_str(),
+                   target.BssEsa.c_str(), static_cast<long>(target.BssVon), target.BssTtp.c_str());
+    p.Dat = under.BsmBdt;
+    p.Plg = under.BsmPlg;
+    rc = Komplett_PnrSatz(p);
+    if (rc != 0)
+        Log_Writef("-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: %ld! PNR: %s DAT: %s",
+                   static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
+    if (!p.Sst.empty()) Pss_Wrt_Read(p);
+    rc = Ztg_AbzTag_Read(p);
+    if (rc == 0) return 1;
+    Log_Writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",
+               static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
+    if (p.Awp == 3) return 1;
+    p.Fnr = 1411;
+    return 0;
+}
+
+int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
+    BdkSatz bdk;
+    Vorschlag_Fuellen(bdk, p, target, current);
+    // The checks do not stop the proposal; they leave their number in Fnr.
+    int32_t kind = 0;
+    Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
+    Regeln_Pruefen(p, target, 2);
+    if (schon_verplant(current)) return 0;
+    bdk.BdkFnr = p.Fnr;
+    const int32_t rc = Bdk_Insert(bdk);
+    if (rc == 0) return 1;
+    Insert_Fehler(rc, bdk);
+    return 0;
+}
+
+namespace {
+
+// One candidate: 1 when a proposal was written for it.
+int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current) {
+    PnrSatz p;
+    PnrSatz_Init(p, 1);
+    p.Pnr = current.BdpPnr;
+    BssSatz target;
+    Fill_PnrBss(p, target, under);
+    if (p.Awp == 3) return 0;
+    if (!Erstelle_Umbesetzungsvorschlag(p, target, current)) return 0;
+    // Both factors now count the open proposal.
+    BsmSatz u = under;
+    BsmSatz o = over;
+    Update_BsmSatz(u);
+    Update_BsmSatz(o);
+    return 1;
+}
+
+}  // namespace
+
+int Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over, ErrSatz&) {
+    int ergebnis = 0;
+    int32_t rc = Bdp_BszPnr_Open(over);
+    while (rc == 0) {
+        BdpSatz current;
+        rc = Bdp_BszPnr_Read(current);
+        if (rc != 0) break;
+        if (Kandidat_Pruefen(under, over, current)) {
+            ergebnis = 1;
+            break;
+        }
+    }
+    Bdp_BszPnr_Close();
+    if (rc != 0 && rc != RC_NO_DATA)
+        Log_Writef("-Fehler: Prf_UebBsz_Pers()->Bdp_BszPnr_Read() RC: %ld! PLG: %s ESO: %s ESA: "
+                   "%s DAT: %s VON: %ld.",
+                   static_cast<long>(rc), over.BsmPlg.c_str(), over.BsmEso.c_str(),
+                   over.BsmEsa.c_str(), over.BsmBdt.c_str(), static_cast<long>(over.BsmSzv));
+    return ergebnis;
+}
+
+}  // namespace staffomat
