@@ -1,0 +1,561 @@
+#include "db/calendar.hpp"
+
+#include <charconv>
+#include <soci/soci.h>
+#include <string>
+
+#include "db/client.hpp"
+
+namespace staffomat {
+namespace {
+
+using db::DoubleOut;
+using db::IntOut;
+using db::TextIn;
+using db::TextOut;
+
+// An employment without end is open until this day.
+constexpr int32_t OFFENES_ENDE = 20991231;
+
+// The leading decimal digits of a day text as a number yyyymmdd (0 without any).
+int32_t day_number(std::string_view s) {
+    int32_t n = 0;
+    std::from_chars(s.data(), s.data() + s.size(), n);
+    return n;
+}
+
+// The working time of the day follows the person's time frame.
+void set_zeitrahmen(PnrSatz& p) {
+    if (p.Zrm == 2) {
+        p.ArbVon = p.Glv;
+        p.ArbBis = p.Glb;
+    } else if (p.Zrm == 1) {
+        p.ArbVon = p.Kev;
+        p.ArbBis = p.Keb;
+    }
+}
+
+// The plan group's own calendar may replace the plan day type; its missing
+// entry is the normal case, not a failure.
+int32_t own_calendar_ptp(std::string_view plg, std::string_view day, Text<3>& ptp) {
+    int32_t gwt = 0;
+    const int32_t rc = Pka_TtpGwt_Read(plg, day, ptp, gwt);
+    return rc == db::RC_NO_DATA ? db::RC_OK : rc;
+}
+
+struct BakDatumPlusStmt {
+    TextIn day;
+    int days = 0;
+    std::string dtm;
+    int jhr = 0, mon = 0, tag = 0, wch = 0, wtg = 0, jtg = 0;
+    soci::statement st;
+    BakDatumPlusStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select " + d.date_out("BakDtm") +
+                                 ", BakJhr, BakMon, BakTag, BakWch, BakWtg, BakJtg"
+                                 " from QNSYSTEM.Qnd133Bak where BakDtm = " +
+                                 d.date_plus(d.date_in(":p1"), d.int_param(":p2")),
+              soci::into(dtm), soci::into(jhr), soci::into(mon), soci::into(tag),
+              soci::into(wch), soci::into(wtg), soci::into(jtg), soci::use(day.value, day.ind),
+              soci::use(days))) {}
+};
+
+struct BakMaxDtmStmt {
+    TextOut dtm;
+    soci::statement st;
+    BakMaxDtmStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select " + d.date_out("max(BakDtm)") + " from QNSYSTEM.Qnd133Bak",
+              soci::into(dtm.value, dtm.ind))) {}
+};
+
+struct BakWtgStmt {
+    TextIn day;
+    IntOut wtg;
+    soci::statement st;
+    BakWtgStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select BakWtg from QNSYSTEM.Qnd133Bak where BakDtm = " +
+                                 d.date_in(":p1"),
+              soci::into(wtg.value, wtg.ind), soci::use(day.value, day.ind))) {}
+};
+
+struct KalenderTagStmt {
+    TextIn plg, day;
+    std::string kal, ttp, ptp;
+    int gwt = 0, jhr = 0, mon = 0, wch = 0, wtg = 0;
+    soci::statement st;
+    KalenderTagStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select PlgKal, Ka2Ttp, Ka2Ptp, Ka2Gwt, BakJhr, BakMon, BakWch, BakWtg"
+                             " from QNSYSTEM.Qnd133Bak, Qnd701Plg, Qnd133Ka2"
+                             " where PlgPlg = :p1 and PlgKal = Ka2Num and BakDtm = " +
+                                 d.date_in(":p2") + " and Ka2Dtm = BakDtm",
+              soci::into(kal), soci::into(ttp), soci::into(ptp), soci::into(gwt),
+              soci::into(jhr), soci::into(mon), soci::into(wch), soci::into(wtg),
+              soci::use(plg.value, plg.ind), soci::use(day.value, day.ind))) {}
+};
+
+struct PkaTtpGwtStmt {
+    TextIn plg, day;
+    TextOut ttp;
+    IntOut gwt;
+    soci::statement st;
+    PkaTtpGwtStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select PkaTtp, PkaGwt from Qnd755Pka, Qnd701Plg"
+                             " where PlgPlg = :p1 and PlgPlg = PkaPlg and PlgKal = PkaNum"
+                             " and PkaDtm = " +
+                                 d.date_in(":p2"),
+              soci::into(ttp.value, ttp.ind), soci::into(gwt.value, gwt.ind),
+              soci::use(plg.value, plg.ind), soci::use(day.value, day.ind))) {}
+};
+
+struct BsvGvoGbiStmt {
+    TextIn pnr, dat;
+    TextOut von, bis;
+    soci::statement st;
+    BsvGvoGbiStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select " + d.date_out("BsvGvo") + ", " + d.date_out("BsvGbi") +
+                                 " from Qnd310Bsv where BsvPnr = :p1 and BsvGvo <= " +
+                                 d.date_in(":p2") + " and (BsvGbi >= " + d.date_in(":p3") +
+                                 " or BsvGbi is null)",
+              soci::into(von.value, von.ind), soci::into(bis.value, bis.ind),
+              soci::use(pnr.value, pnr.ind), soci::use(dat.value, dat.ind),
+              soci::use(dat.value, dat.ind))) {}
+};
+
+// The columns of a working-time model of the day, shared by the cursor and the day read.
+struct ModellZeiten {
+    IntOut kev, keb, glv, glb;
+};
+
+struct ZtgAbzPnrStmt {
+    TextIn pnr, from, to, plg;
+    TextOut azt, dat, kst, ttp, ptp;
+    IntOut gwt;
+    ModellZeiten m;
+    soci::statement st;
+    ZtgAbzPnrStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select ZtgAzt, " + d.date_out("ZtgVon") +
+                                 ", ZtgKst, Ka2Ttp, Ka2Ptp, Ka2Gwt, AzvKev, AzvKeb, AzvGlv, AzvGlb"
+                                 " from Qnd329Ztg, Qnd140Azv, Qnd133Ka2, Qnd701Plg"
+                                 " where ZtgPnr = :p1 and ZtgVon >= " +
+                                 d.date_in(":p2") + " and ZtgVon <= " + d.date_in(":p3") +
+                                 " and ZtgAzt = AzvNum and AzvSol <> 0 and ZtgVon >= AzvGvo"
+                                 " and (ZtgVon <= AzvGbi or AzvGbi is null)"
+                                 " and PlgPlg = :p4 and PlgKal = Ka2Num and Ka2Dtm = ZtgVon",
+              soci::into(azt.value, azt.ind), soci::into(dat.value, dat.ind),
+              soci::into(kst.value, kst.ind), soci::into(ttp.value, ttp.ind),
+              soci::into(ptp.value, ptp.ind), soci::into(gwt.value, gwt.ind),
+              soci::into(m.kev.value, m.kev.ind), soci::into(m.keb.value, m.keb.ind),
+              soci::into(m.glv.value, m.glv.ind), soci::into(m.glb.value, m.glb.ind),
+              soci::use(pnr.value, pnr.ind), soci::use(from.value, from.ind),
+              soci::use(to.value, to.ind), soci::use(plg.value, plg.ind))) {}
+};
+
+struct ZtgAbzTagStmt {
+    TextIn pnr, dat, plg;
+    TextOut azt, kst, ttp, ptp;
+    IntOut gwt;
+    ModellZeiten m;
+    soci::statement st;
+    ZtgAbzTagStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select ZtgAzt, ZtgKst, Ka2Ttp, Ka2Ptp, Ka2Gwt,"
+                             " AzvKev, AzvKeb, AzvGlv, AzvGlb"
+                             " from Qnd329Ztg, Qnd140Azv, Qnd133Ka2, Qnd701Plg"
+                             " where ZtgPnr = :p1 and ZtgVon = " +
+                                 d.date_in(":p2") +
+                                 " and ZtgAzt = AzvNum and ZtgVon >= AzvGvo"
+                                 " and (ZtgVon <= AzvGbi or AzvGbi is null)"
+                                 " and PlgPlg = :p3 and PlgKal = Ka2Num and Ka2Dtm = ZtgVon",
+              soci::into(azt.value, azt.ind), soci::into(kst.value, kst.ind),
+              soci::into(ttp.value, ttp.ind), soci::into(ptp.value, ptp.ind),
+              soci::into(gwt.value, gwt.ind), soci::into(m.kev.value, m.kev.ind),
+              soci::into(m.keb.value, m.keb.ind), soci::into(m.glv.value, m.glv.ind),
+              soci::into(m.glb.value, m.glb.ind), soci::use(pnr.value, pnr.ind),
+              soci::use(dat.value, dat.ind), soci::use(plg.value, plg.ind))) {}
+};
+
+struct ErsAzeStmt {
+    TextIn pnr, day;
+    TextOut aze;
+    ModellZeiten m;
+    soci::statement st;
+    ErsAzeStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select ErsAze, AzvKev, AzvKeb, AzvGlv, AzvGlb"
+                             " from Qnd329Ztg, Qnd140Azv, Qnd162Ers"
+                             " where ZtgPnr = :p1 and ZtgVon = " +
+                                 d.date_in(":p2") +
+                                 " and ZtgAgr = ErsAgr and ZtgAzt = ErsAzt and ErsAze = AzvNum"
+                                 " and AzvSol <> 0 and ZtgVon >= AzvGvo"
+                                 " and (ZtgVon <= AzvGbi or AzvGbi is null)",
+              soci::into(aze.value, aze.ind), soci::into(m.kev.value, m.kev.ind),
+              soci::into(m.keb.value, m.keb.ind), soci::into(m.glv.value, m.glv.ind),
+              soci::into(m.glb.value, m.glb.ind), soci::use(pnr.value, pnr.ind),
+              soci::use(day.value, day.ind))) {}
+};
+
+struct PsePsmStmt {
+    TextIn model;
+    int von = 0, bis = 0;
+    soci::statement st;
+    PsePsmStmt(soci::session& sql, const db::Dialect&)
+        : st((sql.prepare << "select PseVon, PseBis from Qnd140Azv, Qnd143Pse"
+                             " where AzvNum = :p1 and AzvPsm = PseNum",
+              soci::into(von), soci::into(bis), soci::use(model.value, model.ind))) {}
+};
+
+// Days with at least one message code, shared by the count and the cursor.
+std::string tag_condition(const db::Dialect& d) {
+    return " from Qnd327Tag where TagPnr = :p1 and TagTag >= " + d.date_in(":p2") +
+           " and TagTag <= " + d.date_in(":p3") +
+           " and (TagTgb is not null or TagHtv is not null or TagHtn is not null)";
+}
+
+struct CountTagStmt {
+    TextIn pnr, from, to;
+    IntOut count;
+    soci::statement st;
+    CountTagStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select count(*)" + tag_condition(d),
+              soci::into(count.value, count.ind), soci::use(pnr.value, pnr.ind),
+              soci::use(from.value, from.ind), soci::use(to.value, to.ind))) {}
+};
+
+struct TagMeldungenStmt {
+    TextIn pnr, from, to;
+    TextOut tag, tgb, htv, htn;
+    soci::statement st;
+    // Ordered by the date column: its 'yyyymmdd' text sorts the same way.
+    TagMeldungenStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select " + d.date_out("TagTag") + ", TagTgb, TagHtv, TagHtn" +
+                                 tag_condition(d) + " order by TagTag",
+              soci::into(tag.value, tag.ind), soci::into(tgb.value, tgb.ind),
+              soci::into(htv.value, htv.ind), soci::into(htn.value, htn.ind),
+              soci::use(pnr.value, pnr.ind), soci::use(from.value, from.ind),
+              soci::use(to.value, to.ind))) {}
+};
+
+struct PssWrtStmt {
+    TextIn sst, dat;
+    DoubleOut wrt;
+    soci::statement st;
+    PssWrtStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select coalesce(PssWrt, 0.0) from Qnd708Pss"
+                             " where PssKss = :p1 and PssGvo <= " +
+                                 d.date_in(":p2") + " and (PssGbi >= " + d.date_in(":p3") +
+                                 " or PssGbi is null)",
+              soci::into(wrt.value, wrt.ind), soci::use(sst.value, sst.ind),
+              soci::use(dat.value, dat.ind), soci::use(dat.value, dat.ind))) {}
+};
+
+// Rows of the cursors, as they were at open.
+struct ZtgTagRow {
+    std::string azt, dat, kst, ttp, ptp;
+    int32_t kev = 0, keb = 0, glv = 0, glb = 0;
+};
+struct ErsAzeRow {
+    std::string aze;
+    int32_t kev = 0, keb = 0, glv = 0, glb = 0;
+};
+struct PauseRow {
+    int32_t von = 0, bis = 0;
+};
+
+db::Cursor<ZtgTagRow> g_ztg_abzpnr;
+db::Cursor<ErsAzeRow> g_ers_aze;
+db::Cursor<PauseRow> g_pse_psm;
+db::Cursor<Tagesmeldung> g_tagesmeldungen;
+
+void set_modell(PnrSatz& p, int32_t kev, int32_t keb, int32_t glv, int32_t glb) {
+    p.Kev = kev;
+    p.Keb = keb;
+    p.Glv = glv;
+    p.Glb = glb;
+}
+
+}  // namespace
+
+int32_t Bak_DatumPlus(std::string_view day, int32_t days, Text<8>& out) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BakDatumPlusStmt>();
+        s.day.set(day);
+        s.days = days;
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) out = s.dtm;
+        return rc;
+    });
+}
+
+int32_t KalenderTag_Addieren(int32_t days, std::string_view day, Text<8>& out) {
+    const std::string input(day);  // out may be the input itself
+    Text<8> found;
+    const int32_t rc = Bak_DatumPlus(input, days, found);
+    if (rc == db::RC_OK)
+        out = found;
+    else
+        out = input;
+    return rc;
+}
+
+int32_t Bak_MaxDtm_Read(Text<8>& out) {
+    out.clear();
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BakMaxDtmStmt>();
+        s.dtm.value.clear();
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) out = s.dtm.get();
+        return rc;
+    });
+}
+
+int32_t Bak_Wtg_Read(std::string_view day, int32_t& wtg) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BakWtgStmt>();
+        s.day.set(day);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) wtg = s.wtg.get();
+        return rc;
+    });
+}
+
+int32_t Read_KalenderTag(std::string_view plg, KalenderTagSatz& k) {
+    KalenderTagSatz tag = k;
+    int32_t rc = db::read([&](db::Connection& c) {
+        auto& s = c.prepared<KalenderTagStmt>();
+        s.plg.set(plg);
+        s.day.set(k.Dtm);
+        const int32_t r = db::fetch_single(s.st);
+        if (r != db::RC_OK) return r;
+        tag.Ttp = s.ttp;
+        tag.Ptp = s.ptp;
+        tag.Gwt = s.gwt;
+        tag.Jhr = s.jhr;
+        tag.Mon = s.mon;
+        tag.Wch = s.wch;
+        tag.Wtg = s.wtg;
+        return r;
+    });
+    if (rc != db::RC_OK) return rc;
+    // The last days of December can belong to week 1 of the next year, the
+    // first days of January to the last week of the year before.
+    tag.WchJhr = tag.Jhr;
+    if (tag.Mon == 12 && tag.Wch == 1) tag.WchJhr = tag.Jhr + 1;
+    if (tag.Mon == 1 && tag.Wch > 51) tag.WchJhr = tag.Jhr - 1;
+    rc = Pka_TtpGwt_Read(plg, tag.Dtm, tag.Ptp, tag.Gwt);
+    if (rc == db::RC_NO_DATA) rc = db::RC_OK;
+    if (rc == db::RC_OK) k = tag;
+    return rc;
+}
+
+int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp, int32_t& gwt) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<PkaTtpGwtStmt>();
+        s.plg.set(plg);
+        s.day.set(day);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) {
+            ptp = s.ttp.get();
+            gwt = s.gwt.get();
+        }
+        return rc;
+    });
+}
+
+int32_t getBsvGvoGbi(PnrSatz& p) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BsvGvoGbiStmt>();
+        s.pnr.set(p.Pnr);
+        s.dat.set(p.Dat);
+        s.von.value.clear();
+        s.bis.value.clear();
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) {
+            p.BsvVon = day_number(s.von.get());
+            const int32_t bis = day_number(s.bis.get());
+            p.BsvBis = bis == 0 ? OFFENES_ENDE : bis;
+        }
+        return rc;
+    });
+}
+
+int32_t Ztg_AbzPnr_Open(std::string_view plg, std::string_view pnr, std::string_view from,
+                        std::string_view to) {
+    return g_ztg_abzpnr.open([&](std::vector<ZtgTagRow>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<ZtgAbzPnrStmt>();
+        s.pnr.set(pnr);
+        s.from.set(from);
+        s.to.set(to);
+        s.plg.set(plg);
+        return db::fetch_all(s.st, [&] {
+            rows.push_back({std::string(s.azt.get()), std::string(s.dat.get()),
+                            std::string(s.kst.get()), std::string(s.ttp.get()),
+                            std::string(s.ptp.get()), s.m.kev.get(), s.m.keb.get(),
+                            s.m.glv.get(), s.m.glb.get()});
+        });
+    });
+}
+
+int32_t Ztg_AbzPnr_Read(PnrSatz& p) {
+    ZtgTagRow r;
+    int32_t rc = g_ztg_abzpnr.read(r);
+    if (rc != db::RC_OK) return rc;
+    Text<3> ptp(r.ptp);
+    rc = own_calendar_ptp(p.Plg, r.dat, ptp);
+    if (rc != db::RC_OK) return rc;
+    p.Azt = r.azt;
+    p.Dat = r.dat;
+    p.Kst = r.kst;
+    p.Ttp = r.ttp;
+    p.Ptp = ptp;
+    set_modell(p, r.kev, r.keb, r.glv, r.glb);
+    set_zeitrahmen(p);
+    p.Fnr = 0;
+    return rc;
+}
+
+int32_t Ztg_AbzPnr_Close() {
+    g_ztg_abzpnr.close();
+    return db::RC_OK;
+}
+
+int32_t Ztg_AbzTag_Read(PnrSatz& p) {
+    ZtgTagRow r;
+    int32_t rc = db::read([&](db::Connection& c) {
+        auto& s = c.prepared<ZtgAbzTagStmt>();
+        s.pnr.set(p.Pnr);
+        s.dat.set(p.Dat);
+        s.plg.set(p.Plg);
+        const int32_t f = db::fetch_single(s.st);
+        if (f == db::RC_OK)
+            r = {std::string(s.azt.get()), std::string(), std::string(s.kst.get()),
+                 std::string(s.ttp.get()), std::string(s.ptp.get()), s.m.kev.get(),
+                 s.m.keb.get(), s.m.glv.get(), s.m.glb.get()};
+        return f;
+    });
+    if (rc != db::RC_OK) return rc;
+    Text<3> ptp(r.ptp);
+    rc = own_calendar_ptp(p.Plg, p.Dat, ptp);
+    if (rc != db::RC_OK) return rc;
+    p.Azt = r.azt;
+    p.Kst = r.kst;
+    p.Ttp = r.ttp;
+    p.Ptp = ptp;
+    set_modell(p, r.kev, r.keb, r.glv, r.glb);
+    p.Fnr = 0;
+    if (p.Awp == 3) {
+        p.ArbVon = 0;
+        p.ArbBis = 0;
+    } else {
+        set_zeitrahmen(p);
+    }
+    return rc;
+}
+
+int32_t Ers_AzeCur_Open(std::string_view pnr, std::string_view day) {
+    return g_ers_aze.open([&](std::vector<ErsAzeRow>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<ErsAzeStmt>();
+        s.pnr.set(pnr);
+        s.day.set(day);
+        return db::fetch_all(s.st, [&] {
+            rows.push_back({std::string(s.aze.get()), s.m.kev.get(), s.m.keb.get(),
+                            s.m.glv.get(), s.m.glb.get()});
+        });
+    });
+}
+
+int32_t Ers_AzeCur_Read(PnrSatz& p) {
+    ErsAzeRow r;
+    const int32_t rc = g_ers_aze.read(r);
+    if (rc != db::RC_OK) return rc;
+    p.Azt = r.aze;
+    set_modell(p, r.kev, r.keb, r.glv, r.glb);
+    set_zeitrahmen(p);
+    p.Fnr = 0;
+    return rc;
+}
+
+int32_t Ers_AzeCur_Close() {
+    g_ers_aze.close();
+    return db::RC_OK;
+}
+
+int32_t Pse_PsmCur_Open(std::string_view model) {
+    return g_pse_psm.open([&](std::vector<PauseRow>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<PsePsmStmt>();
+        s.model.set(model);
+        return db::fetch_all(s.st, [&] { rows.push_back({s.von, s.bis}); });
+    });
+}
+
+int32_t Pse_PsmCur_Read(int32_t& von, int32_t& bis) {
+    PauseRow r;
+    const int32_t rc = g_pse_psm.read(r);
+    if (rc == db::RC_OK) {
+        von = r.von;
+        bis = r.bis;
+    }
+    return rc;
+}
+
+int32_t Pse_PsmCur_Close() {
+    g_pse_psm.close();
+    return db::RC_OK;
+}
+
+int32_t CountTagesmeldungen(std::string_view pnr, std::string_view from, std::string_view to,
+                            int32_t& count) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<CountTagStmt>();
+        s.pnr.set(pnr);
+        s.from.set(from);
+        s.to.set(to);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) count = s.count.get();
+        return rc;
+    });
+}
+
+int32_t Tag_GetTagesmeldungen_Open(std::string_view pnr, std::string_view from,
+                                   std::string_view to) {
+    return g_tagesmeldungen.open([&](std::vector<Tagesmeldung>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<TagMeldungenStmt>();
+        s.pnr.set(pnr);
+        s.from.set(from);
+        s.to.set(to);
+        return db::fetch_all(s.st, [&] {
+            Tagesmeldung t;
+            t.Tag = day_number(s.tag.get());
+            t.TagTgb = s.tgb.get();
+            t.TagHtv = s.htv.get();
+            t.TagHtn = s.htn.get();
+            rows.push_back(t);
+        });
+    });
+}
+
+int32_t Tag_GetTagesmeldungen_Read(Tagesmeldung& entry) {
+    return g_tagesmeldungen.read(entry);
+}
+
+int32_t Tag_GetTagesmeldungen_Close() {
+    g_tagesmeldungen.close();
+    return db::RC_OK;
+}
+
+int32_t Pss_Wrt_Read(PnrSatz& p) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<PssWrtStmt>();
+        s.sst.set(p.Sst);
+        s.dat.set(p.Dat);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) p.Wrt = s.wrt.get();
+        return rc;
+    });
+}
+
+}  // namespace staffomat

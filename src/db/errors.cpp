@@ -1,0 +1,126 @@
+#include "db/errors.hpp"
+
+#include <string>
+
+#include "db/client.hpp"
+#include "frame/planparameter.hpp"
+
+namespace staffomat {
+namespace {
+
+using soci::use;
+
+void use_text(soci::statement& st, db::TextIn& t) { st.exchange(use(t.value, t.ind)); }
+
+struct ErrInsertStmt {
+    db::TextIn plg, kng;
+    int lfn = 0;
+    db::TextIn pnr, eso, esa, knz, bdt;
+    int ztv = 0, ztb = 0, fnr = 0;
+    db::TextIn erf, jbd, jbk;
+    soci::statement st;
+
+    ErrInsertStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        use_text(st, plg);
+        use_text(st, kng);
+        st.exchange(use(lfn));
+        for (db::TextIn* t : {&pnr, &eso, &esa, &knz, &bdt}) use_text(st, *t);
+        for (int* v : {&ztv, &ztb, &fnr}) st.exchange(use(*v));
+        for (db::TextIn* t : {&erf, &jbd, &jbk}) use_text(st, *t);
+        st.alloc();
+        st.prepare("insert into Qnd746Err (ErrPlg, ErrKng, ErrDat, ErrLfn, ErrPnr, ErrEso,"
+                   " ErrEsa, ErrKnz, ErrBdt, ErrZtv, ErrZtb, ErrFnr, ErrErf, ErrJbd, ErrJbk)"
+                   " values (:p1, :p2, " + d.now() + ", :p3, :p4, :p5, :p6, :p7, " +
+                   d.date_in(":p8") + ", :p9, :p10, :p11, :p12, :p13, :p14)");
+        st.define_and_bind();
+    }
+
+    void set(const ErrSatz& e) {
+        plg.set(e.ErrPlg);
+        kng.set(e.ErrKng);
+        lfn = e.ErrLfn;
+        pnr.set(e.ErrPnr);
+        eso.set(e.ErrEso);
+        esa.set(e.ErrEsa);
+        knz.set(e.ErrKnz);
+        bdt.set(e.ErrBdt);
+        ztv = e.ErrZtv;
+        ztb = e.ErrZtb;
+        fnr = e.ErrFnr;
+        erf.set(e.ErrErf);
+        jbd.set(e.ErrJbd);
+        jbk.set(e.ErrJbk);
+    }
+};
+
+// How far the run's selection narrows the plan group.
+enum class Selection { plan_group, place, kind };
+
+// Rows without a day and rows of past days go as well, so that error rows of
+// earlier runs never pile up beyond the period being planned again.
+template <Selection S>
+struct ErrDeleteStmt {
+    db::TextIn plg, eso, esa, kng, von, bis;
+    soci::statement st;
+
+    ErrDeleteStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        std::string keys = "ErrPlg = :p1";
+        int n = 1;
+        use_text(st, plg);
+        if (S != Selection::plan_group) {
+            keys += " and ErrEso = :p" + std::to_string(++n);
+            use_text(st, eso);
+        }
+        if (S == Selection::kind) {
+            keys += " and ErrEsa = :p" + std::to_string(++n);
+            use_text(st, esa);
+        }
+        keys += " and ErrKng = :p" + std::to_string(++n);
+        for (db::TextIn* t : {&kng, &von, &bis}) use_text(st, *t);
+        const std::string from = d.date_in(":p" + std::to_string(n + 1));
+        const std::string to = d.date_in(":p" + std::to_string(n + 2));
+        st.alloc();
+        st.prepare("delete from Qnd746Err where (" + keys + ") and ((ErrBdt >= " + from +
+                   " and ErrBdt <= " + to + ") or ErrBdt is null or ErrBdt < " + d.today() +
+                   ")");
+        st.define_and_bind();
+    }
+};
+
+template <Selection S>
+int32_t delete_errors(db::Connection& c, const Planparameter& p, std::string_view plan_group,
+                      std::string_view kind_of_run) {
+    auto& s = c.prepared<ErrDeleteStmt<S>>();
+    s.plg.set(plan_group);
+    s.eso.set(p.Eso);
+    s.esa.set(p.Esa);
+    s.kng.set(kind_of_run);
+    s.von.set(p.Von);
+    s.bis.set(p.Bis);
+    s.st.execute(true);
+    return db::affected_status(s.st);
+}
+
+}  // namespace
+
+int32_t Err_Insert(const ErrSatz& err) {
+    return db::write("Err_Insert_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<ErrInsertStmt>();
+        s.set(err);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+int32_t Err_Delete(const Planparameter& parameter, std::string_view plan_group,
+                   std::string_view kind_of_run) {
+    return db::write("Err_Delete_Sp", [&](db::Connection& c) {
+        if (parameter.Eso.empty())
+            return delete_errors<Selection::plan_group>(c, parameter, plan_group, kind_of_run);
+        if (parameter.Esa.empty())
+            return delete_errors<Selection::place>(c, parameter, plan_group, kind_of_run);
+        return delete_errors<Selection::kind>(c, parameter, plan_group, kind_of_run);
+    });
+}
+
+}  // namespace staffomat

@@ -1,0 +1,297 @@
+#include "db/plandata.hpp"
+
+namespace staffomat::db {
+
+std::string value_expr(const Dialect& d, ColumnKind kind, Placeholders& ph) {
+    if (kind == ColumnKind::stamp) return d.now();
+    if (kind == ColumnKind::day) return d.date_in(ph.next());
+    return ph.next();
+}
+
+std::string select_expr(const Dialect& d, const char* name, ColumnKind kind) {
+    if (kind == ColumnKind::day) return d.date_out(name);
+    if (kind == ColumnKind::stamp) return d.stamp_out(name);
+    return name;
+}
+
+void prepare_statement(soci::statement& st, const std::string& sql) {
+    st.alloc();
+    st.prepare(sql);
+    st.define_and_bind();
+}
+
+namespace {
+
+std::vector<RowColumn<BdpSatz>> make_bdp_columns() {
+    using K = ColumnKind;
+    using R = BdpSatz;
+    // The five columns planning always fills are read without an indicator.
+    return {
+        text_column<&R::BdpPnr>("BdpPnr", K::text, false),
+        text_column<&R::BdpBdt>("BdpBdt", K::day, false),
+        text_column<&R::BdpEso>("BdpEso", K::text, false),
+        text_column<&R::BdpEsa>("BdpEsa", K::text, false),
+        text_column<&R::BdpBsz>("BdpBsz"),
+        int_column("BdpSzv", &R::BdpSzv, false),
+        int_column("BdpSzb", &R::BdpSzb),
+        int_column("BdpJhr", &R::BdpJhr),
+        int_column("BdpMon", &R::BdpMon),
+        int_column("BdpWoc", &R::BdpWoc),
+        int_column("BdpJwc", &R::BdpJwc),
+        int_column("BdpTag", &R::BdpTag),
+        text_column<&R::BdpTtp>("BdpTtp"),
+        int_column("BdpZtv", &R::BdpZtv),
+        int_column("BdpZtb", &R::BdpZtb),
+        text_column<&R::BdpKst>("BdpKst"),
+        text_column<&R::BdpFc1>("BdpFc1"),
+        text_column<&R::BdpFc2>("BdpFc2"),
+        text_column<&R::BdpFc3>("BdpFc3"),
+        text_column<&R::BdpOso>("BdpOso"),
+        text_column<&R::BdpOsa>("BdpOsa"),
+        int_column("BdpOsv", &R::BdpOsv),
+        int_column("BdpOsb", &R::BdpOsb),
+        text_column<&R::BdpOsz>("BdpOsz"),
+        text_column<&R::BdpPlg>("BdpPlg"),
+        int_column("BdpAsw", &R::BdpAsw),
+        text_column<&R::BdpSts>("BdpSts"),
+        int_column("BdpFnr", &R::BdpFnr),
+        int_column("BdpSta", &R::BdpSta),
+        text_column<&R::BdpDat>("BdpDat", K::stamp),
+        text_column<&R::BdpTxt>("BdpTxt"),
+        text_column<&R::BdpErf>("BdpErf"),
+        int_column("BdpAzt", &R::BdpAzt),
+        int_column("BdpId1", &R::BdpId1),
+        int_column("BdpId2", &R::BdpId2),
+        int_column("BdpId3", &R::BdpId3),
+        int_column("BdpId4", &R::BdpId4),
+        int_column("BdpId5", &R::BdpId5),
+        int_column("BdpId6", &R::BdpId6),
+        int_column("BdpId7", &R::BdpId7),
+        int_column("BdpId8", &R::BdpId8),
+        int_column("BdpRnd", &R::BdpRnd),
+        int_column("BdpAkt", &R::BdpAkt),
+        int_column("BdpBnr", &R::BdpBnr),
+        int_column("BdpAwp", &R::BdpAwp),
+        int_column("BdpPau", &R::BdpPau),
+        int_column("BdpBzt", &R::BdpBzt),
+        int_column("BdpOsw", &R::BdpOsw),
+        amount_column("BdpKos", &R::BdpKos),
+    };
+}
+
+}  // namespace
+
+const std::vector<RowColumn<BdpSatz>>& bdp_columns() {
+    static const std::vector<RowColumn<BdpSatz>> cols = make_bdp_columns();
+    return cols;
+}
+
+}  // namespace staffomat::db
+
+namespace staffomat {
+
+namespace {
+
+using db::Dialect;
+using db::Placeholders;
+using db::TextIn;
+
+bool is_key_column(std::string_view name) {
+    static constexpr std::string_view key[] = {"BdpPlg", "BdpEso", "BdpEsa", "BdpPnr",
+                                               "BdpBdt", "BdpSzv", "BdpAsw", "BdpAkt"};
+    for (auto k : key)
+        if (k == name) return true;
+    return false;
+}
+
+// The row key's bind buffers and condition.
+struct BdpKey {
+    TextIn plg, eso, esa, pnr, bdt;
+    int32_t szv = 0, asw = 0, akt = 0;
+
+    void set(const BdpSatz& r) {
+        plg.set(r.BdpPlg);
+        eso.set(r.BdpEso);
+        esa.set(r.BdpEsa);
+        pnr.set(r.BdpPnr);
+        bdt.set(r.BdpBdt);
+        szv = r.BdpSzv;
+        asw = r.BdpAsw;
+        akt = r.BdpAkt;
+    }
+
+    // Binds in the order of where().
+    void bind(soci::statement& st) {
+        for (TextIn* t : {&plg, &eso, &esa, &pnr, &bdt}) st.exchange(soci::use(t->value, t->ind));
+        st.exchange(soci::use(szv));
+        st.exchange(soci::use(asw));
+        st.exchange(soci::use(akt));
+    }
+
+    static std::string where(const Dialect& d, Placeholders& ph) {
+        std::string w = "BdpPlg=" + ph.next();
+        w += " and BdpEso=" + ph.next();
+        w += " and BdpEsa=" + ph.next();
+        w += " and BdpPnr=" + ph.next();
+        w += " and BdpBdt=" + d.date_in(ph.next());
+        w += " and BdpSzv=" + ph.next();
+        w += " and BdpAsw=" + ph.next();
+        w += " and BdpAkt=" + ph.next();
+        return w;
+    }
+};
+
+struct InsertStmt {
+    db::RowInput<BdpSatz> in{db::bdp_columns()};
+    soci::statement st;
+    InsertStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        db::prepare_statement(st, db::bind_insert(st, d, "Qnd730Bdp", in));
+    }
+};
+
+// Sets every non-key column; the key columns would only be set to the
+// values they are matched with.
+struct UpdateStmt {
+    db::RowInput<BdpSatz> in{db::bdp_columns()};
+    BdpKey key;
+    soci::statement st;
+    UpdateStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        Placeholders ph;
+        std::string set;
+        for (std::size_t i = 0; i < in.columns().size(); ++i) {
+            const auto& c = in.columns()[i];
+            if (is_key_column(c.name)) continue;
+            if (!set.empty()) set += ',';
+            set += std::string(c.name) + '=' + db::value_expr(d, c.kind, ph);
+            if (c.kind != db::ColumnKind::stamp) in.bind(st, i);
+        }
+        key.bind(st);
+        db::prepare_statement(st, "update Qnd730Bdp set " + set + " where " + BdpKey::where(d, ph));
+    }
+};
+
+struct ReadStmt {
+    BdpKey key;
+    db::RowOutput<BdpSatz> row{db::bdp_columns()};
+    soci::statement st;
+    ReadStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        Placeholders ph;
+        row.bind(st);
+        key.bind(st);
+        db::prepare_statement(st, "select " + row.select_list(d) + " from Qnd730Bdp where " +
+                                      BdpKey::where(d, ph));
+    }
+};
+
+struct DeleteStmt {
+    BdpKey key;
+    soci::statement st;
+    DeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        Placeholders ph;
+        key.bind(st);
+        db::prepare_statement(st, "delete from Qnd730Bdp where " + BdpKey::where(d, ph));
+    }
+};
+
+// Deletes of a plan group's period. Scope: 0 the plan group, 1 a place of
+// it, 2 a place and kind; with only_generated, just the rows planning
+// regenerates (" " and "D").
+template <int Scope, bool OnlyGenerated>
+struct PeriodDeleteStmt {
+    TextIn plg, eso, esa, von, bis;
+    soci::statement st;
+    PeriodDeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        Placeholders ph;
+        std::string w = "BdpPlg=" + ph.next();
+        st.exchange(soci::use(plg.value, plg.ind));
+        if (Scope >= 1) {
+            w += " and BdpEso=" + ph.next();
+            st.exchange(soci::use(eso.value, eso.ind));
+        }
+        if (Scope >= 2) {
+            w += " and BdpEsa=" + ph.next();
+            st.exchange(soci::use(esa.value, esa.ind));
+        }
+        w += " and BdpBdt>=" + d.date_in(ph.next());
+        w += " and BdpBdt<=" + d.date_in(ph.next());
+        st.exchange(soci::use(von.value, von.ind));
+        st.exchange(soci::use(bis.value, bis.ind));
+        if (OnlyGenerated) w += " and BdpSts in (' ','D')";
+        db::prepare_statement(st, "delete from Qnd730Bdp where " + w);
+    }
+};
+
+template <int Scope, bool OnlyGenerated>
+int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
+                      std::string_view esa, std::string_view von, std::string_view bis) {
+    return db::write(savepoint, [&](db::Connection& c) {
+        auto& s = c.prepared<PeriodDeleteStmt<Scope, OnlyGenerated>>();
+        s.plg.set(plg);
+        s.eso.set(eso);
+        s.esa.set(esa);
+        s.von.set(von);
+        s.bis.set(bis);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+}  // namespace
+
+int32_t Bdp_Insert(const BdpSatz& rec) {
+    return db::write("Bdp_Insert_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<InsertStmt>();
+        s.in.set(rec);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+int32_t Bdp_PKeyUpd(const BdpSatz& rec) {
+    return db::write("Bdp_Update_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<UpdateStmt>();
+        s.in.set(rec);
+        s.key.set(rec);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+int32_t Bdp_PKeyRead(BdpSatz& rec) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<ReadStmt>();
+        s.key.set(rec);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) s.row.get(rec);
+        return rc;
+    });
+}
+
+int32_t Bdp_PKeyDel(const BdpSatz& rec) {
+    return db::write("Bdp_PKeyDel_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<DeleteStmt>();
+        s.key.set(rec);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+int32_t Bdp_PlgDel(std::string_view plg, std::string_view von, std::string_view bis) {
+    return period_delete<0, false>("Bdp_PlgDel_Sp", plg, {}, {}, von, bis);
+}
+
+int32_t Bdp_PlgNoSts_Del(std::string_view plg, std::string_view von, std::string_view bis) {
+    return period_delete<0, true>("Bdp_PlgNoStsDel_Sp", plg, {}, {}, von, bis);
+}
+
+int32_t Bdp_EsoNoSts_Del(std::string_view plg, std::string_view eso, std::string_view von,
+                         std::string_view bis) {
+    return period_delete<1, true>("Bdp_EsoNoStsDel_Sp", plg, eso, {}, von, bis);
+}
+
+int32_t Bdp_EsaNoSts_Del(std::string_view plg, std::string_view eso, std::string_view esa,
+                         std::string_view von, std::string_view bis) {
+    return period_delete<2, true>("Bdp_EsaNoStsDel_Sp", plg, eso, esa, von, bis);
+}
+
+}  // namespace staffomat

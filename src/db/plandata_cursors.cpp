@@ -1,0 +1,466 @@
+#include "db/plandata_cursors.hpp"
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db/plandata.hpp"
+
+namespace staffomat {
+
+namespace {
+
+using db::Dialect;
+using db::TextIn;
+
+// Rows with a day code are never staffing candidates; "no code" is three blanks.
+constexpr const char* kNoDayCodes = "BdpFc1='   ' and BdpFc2='   ' and BdpFc3='   '";
+
+void use_texts(soci::statement& st, std::initializer_list<TextIn*> texts) {
+    for (TextIn* t : texts) st.exchange(soci::use(t->value, t->ind));
+}
+
+void use_ints(soci::statement& st, std::initializer_list<int32_t*> ints) {
+    for (int32_t* i : ints) st.exchange(soci::use(*i));
+}
+
+// A select of whole plan-data rows; the subclass binds its inputs after the
+// row outputs and prepares with select().
+struct RowSelect {
+    db::RowOutput<BdpSatz> row;
+    soci::statement st;
+    RowSelect(soci::session& sql, bool with_dat)
+        : row(with_dat ? db::bdp_columns() : db::columns_except(db::bdp_columns(), {"BdpDat"})),
+          st(sql) {
+        row.bind(st);
+    }
+    void prepare(const Dialect& d, const std::string& where_and_order) {
+        db::prepare_statement(st,
+                              "select " + row.select_list(d) + " from Qnd730Bdp where " +
+                                  where_and_order);
+    }
+    BdpSatz row_value() const {
+        BdpSatz r{};
+        row.get(r);
+        return r;
+    }
+};
+
+// The band of a staffing sum: plan group, place, kind, day, start, type (:p1..:p6).
+std::string band_where(const Dialect& d) {
+    return "BdpPlg=:p1 and BdpEso=:p2 and BdpEsa=:p3 and BdpBdt=" + d.date_in(":p4") +
+           " and BdpSzv=:p5 and BdpAsw=:p6";
+}
+
+struct BandInputs {
+    TextIn plg, eso, esa, bdt;
+    int32_t szv = 0, asw = 0;
+    void bind(soci::statement& st) {
+        use_texts(st, {&plg, &eso, &esa, &bdt});
+        use_ints(st, {&szv, &asw});
+    }
+};
+
+struct BszPnrStmt : RowSelect {
+    BandInputs band;
+    BszPnrStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
+        band.bind(st);
+        prepare(d, band_where(d) + " and BdpAkt<>9999 and BdpSts=' ' and BdpSta=0 and " +
+                       kNoDayCodes + " order by BdpBdt,BdpEso,BdpEsa,BdpSzv,BdpRnd");
+    }
+};
+
+struct BszPnrNoKosStmt : RowSelect {
+    BandInputs band;
+    BszPnrNoKosStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
+        band.bind(st);
+        prepare(d, band_where(d) + " and BdpKos=0.0 and BdpAkt<>9999 order by BdpPnr");
+    }
+};
+
+struct PnrDatStmt : RowSelect {
+    TextIn pnr, dat;
+    PnrDatStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
+        use_texts(st, {&pnr, &dat});
+        prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") +
+                       " and BdpAkt<>9999 and BdpSts<>'O' and BdpSts<>'D'"
+                       " order by BdpPnr,BdpBdt,BdpSzv,BdpOsv");
+    }
+};
+
+struct PnrBszStmt : RowSelect {
+    TextIn pnr, dat;
+    PnrBszStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
+        use_texts(st, {&pnr, &dat});
+        prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") +
+                       " and BdpSts<>'D' order by BdpPnr,BdpBdt,BdpSzv");
+    }
+};
+
+// Scope 0: plan group; 1: and place; 2: and place and kind.
+template <int Scope>
+struct StsEqStmt : RowSelect {
+    TextIn plg, eso, esa, von, bis, sts;
+    StsEqStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
+        db::Placeholders ph;
+        std::string w = "BdpPlg=" + ph.next();
+        use_texts(st, {&plg});
+        if (Scope >= 1) {
+            w += " and BdpEso=" + ph.next();
+            use_texts(st, {&eso});
+        }
+        if (Scope >= 2) {
+            w += " and BdpEsa=" + ph.next();
+            use_texts(st, {&esa});
+        }
+        w += " and BdpBdt>=" + d.date_in(ph.next());
+        w += " and BdpBdt<=" + d.date_in(ph.next());
+        w += " and BdpSts=" + ph.next();
+        use_texts(st, {&von, &bis, &sts});
+        prepare(d, w);
+    }
+};
+
+// The person's day is bound to both limits; the database moves it by a day.
+struct VorNchBszStmt : RowSelect {
+    TextIn pnr, dat;
+    VorNchBszStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
+        use_texts(st, {&pnr, &dat, &dat});
+        prepare(d, "BdpPnr=:p1 and BdpBdt>=" + d.date_plus(d.date_in(":p2"), "-1") +
+                       " and BdpBdt<=" + d.date_plus(d.date_in(":p3"), "1") +
+                       " and BdpAkt<>9999 and " + kNoDayCodes +
+                       " and BdpSts<>'D' and BdpSts<>'O' order by BdpPnr,BdpBdt,BdpAkt");
+    }
+};
+
+struct KorrTageStmt {
+    TextIn pnr, von, bis, sts;
+    std::string day;
+    soci::statement st;
+    KorrTageStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        st.exchange(soci::into(day));
+        use_texts(st, {&pnr, &von, &bis, &sts});
+        db::prepare_statement(st, "select distinct " + d.date_out("BdpBdt") +
+                                      " from Qnd730Bdp where BdpPnr=:p1 and BdpBdt>=" +
+                                      d.date_in(":p2") + " and BdpBdt<=" + d.date_in(":p3") +
+                                      " and BdpSts=:p4 order by 1");
+    }
+    Text<8> row_value() const { return Text<8>(day); }
+};
+
+db::Cursor<BdpSatz> g_bsz_pnr;
+db::Cursor<BdpSatz> g_pnr_dat;
+db::Cursor<BdpSatz> g_pnr_bsz;
+db::Cursor<BdpSatz> g_plg_sts;
+db::Cursor<BdpSatz> g_eso_sts;
+db::Cursor<BdpSatz> g_esa_sts;
+db::Cursor<BdpSatz> g_vor_nch;
+db::Cursor<BdpSatz> g_no_kos;
+db::Cursor<Text<8>> g_korr_tage;
+
+// Runs the cursor's statement with the inputs set_inputs puts into it and
+// keeps every row.
+template <class Stmt, class Row, class SetInputs>
+int32_t open_cursor(db::Cursor<Row>& cur, SetInputs&& set_inputs) {
+    return cur.open([&](std::vector<Row>& rows) {
+        db::Connection* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<Stmt>();
+        set_inputs(s);
+        return db::fetch_all(s.st, [&] { rows.push_back(s.row_value()); });
+    });
+}
+
+int32_t read_row(db::Cursor<BdpSatz>& cur, BdpSatz& out) {
+    BdpSatz r;
+    const int32_t rc = cur.read(r);
+    if (rc == db::RC_OK) out = r;
+    return rc;
+}
+
+int32_t read_row_without_dat(db::Cursor<BdpSatz>& cur, BdpSatz& out) {
+    BdpSatz r;
+    const int32_t rc = cur.read(r);
+    if (rc == db::RC_OK) {
+        r.BdpDat = out.BdpDat;
+        out = r;
+    }
+    return rc;
+}
+
+template <class Row>
+int32_t close_cursor(db::Cursor<Row>& cur) {
+    cur.close();
+    return db::RC_OK;
+}
+
+void set_band(BandInputs& b, std::string_view plg, std::string_view eso, std::string_view esa,
+              std::string_view bdt, int32_t szv, int32_t asw) {
+    b.plg.set(plg);
+    b.eso.set(eso);
+    b.esa.set(esa);
+    b.bdt.set(bdt);
+    b.szv = szv;
+    b.asw = asw;
+}
+
+}  // namespace
+
+int32_t Bdp_BszPnr_Open(const BsmSatz& bsm) {
+    return open_cursor<BszPnrStmt>(g_bsz_pnr, [&](BszPnrStmt& s) {
+        set_band(s.band, bsm.BsmPlg, bsm.BsmEso, bsm.BsmEsa, bsm.BsmBdt, bsm.BsmSzv, bsm.BsmAsw);
+    });
+}
+int32_t Bdp_BszPnr_Read(BdpSatz& rec) { return read_row(g_bsz_pnr, rec); }
+int32_t Bdp_BszPnr_Close() { return close_cursor(g_bsz_pnr); }
+
+int32_t Bdp_PnrDat_Open(std::string_view pnr, std::string_view dat) {
+    return open_cursor<PnrDatStmt>(g_pnr_dat, [&](PnrDatStmt& s) {
+        s.pnr.set(pnr);
+        s.dat.set(dat);
+    });
+}
+int32_t Bdp_PnrDat_Read(BdpSatz& rec) { return read_row_without_dat(g_pnr_dat, rec); }
+int32_t Bdp_PnrDat_Close() { return close_cursor(g_pnr_dat); }
+
+int32_t Bdp_PnrBsz_Open(std::string_view pnr, std::string_view dat) {
+    return open_cursor<PnrBszStmt>(g_pnr_bsz, [&](PnrBszStmt& s) {
+        s.pnr.set(pnr);
+        s.dat.set(dat);
+    });
+}
+int32_t Bdp_PnrBsz_Read(BdpSatz& rec) { return read_row_without_dat(g_pnr_bsz, rec); }
+int32_t Bdp_PnrBsz_Close() { return close_cursor(g_pnr_bsz); }
+
+namespace {
+
+template <int Scope>
+int32_t open_sts_eq(db::Cursor<BdpSatz>& cur, std::string_view plg, std::string_view eso,
+                    std::string_view esa, std::string_view von, std::string_view bis,
+                    std::string_view sts) {
+    return open_cursor<StsEqStmt<Scope>>(cur, [&](StsEqStmt<Scope>& s) {
+        s.plg.set(plg);
+        s.eso.set(eso);
+        s.esa.set(esa);
+        s.von.set(von);
+        s.bis.set(bis);
+        s.sts.set(sts);
+    });
+}
+
+}  // namespace
+
+int32_t Bdp_PlgStsEQ_Open(std::string_view plg, std::string_view von, std::string_view bis,
+                          std::string_view sts) {
+    return open_sts_eq<0>(g_plg_sts, plg, {}, {}, von, bis, sts);
+}
+int32_t Bdp_PlgStsEQ_Read(BdpSatz& rec) { return read_row_without_dat(g_plg_sts, rec); }
+int32_t Bdp_PlgStsEQ_Close() { return close_cursor(g_plg_sts); }
+
+int32_t Bdp_EsoStsEQ_Open(std::string_view plg, std::string_view eso, std::string_view von,
+                          std::string_view bis, std::string_view sts) {
+    return open_sts_eq<1>(g_eso_sts, plg, eso, {}, von, bis, sts);
+}
+int32_t Bdp_EsoStsEQ_Read(BdpSatz& rec) { return read_row_without_dat(g_eso_sts, rec); }
+int32_t Bdp_EsoStsEQ_Close() { return close_cursor(g_eso_sts); }
+
+int32_t Bdp_EsaStsEQ_Open(std::string_view plg, std::string_view eso, std::string_view esa,
+                          std::string_view von, std::string_view bis, std::string_view sts) {
+    return open_sts_eq<2>(g_esa_sts, plg, eso, esa, von, bis, sts);
+}
+int32_t Bdp_EsaStsEQ_Read(BdpSatz& rec) { return read_row_without_dat(g_esa_sts, rec); }
+int32_t Bdp_EsaStsEQ_Close() { return close_cursor(g_esa_sts); }
+
+int32_t Bdp_VorNchBsz_Open(const PnrSatz& pnr) {
+    return open_cursor<VorNchBszStmt>(g_vor_nch, [&](VorNchBszStmt& s) {
+        s.pnr.set(pnr.Pnr);
+        s.dat.set(pnr.Dat);
+    });
+}
+int32_t Bdp_VorNchBsz_Read(BdpSatz& rec) { return read_row(g_vor_nch, rec); }
+int32_t Bdp_VorNchBsz_Close() { return close_cursor(g_vor_nch); }
+
+int32_t Bdp_BszPnrNoKos_Open(const BszSumSatz& bsz) {
+    return open_cursor<BszPnrNoKosStmt>(g_no_kos, [&](BszPnrNoKosStmt& s) {
+        set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
+                 bsz.staffing_type);
+    });
+}
+int32_t Bdp_BszPnrNoKos_Read(BdpSatz& rec) { return read_row(g_no_kos, rec); }
+int32_t Bdp_BszPnrNoKos_Close() { return close_cursor(g_no_kos); }
+
+int32_t Bdp_ReadKorrTage_Open(std::string_view pnr, std::string_view von, std::string_view bis,
+                              std::string_view sts) {
+    return open_cursor<KorrTageStmt>(g_korr_tage, [&](KorrTageStmt& s) {
+        s.pnr.set(pnr);
+        s.von.set(von);
+        s.bis.set(bis);
+        s.sts.set(sts);
+    });
+}
+int32_t Bdp_ReadKorrTage_Read(Text<8>& dat) {
+    Text<8> day;
+    const int32_t rc = g_korr_tage.read(day);
+    if (rc == db::RC_OK) dat = day;
+    return rc;
+}
+int32_t Bdp_ReadKorrTage_Close() { return close_cursor(g_korr_tage); }
+
+namespace {
+
+// An aggregate without GROUP BY yields its one row even over no rows.
+int32_t run_aggregate(soci::statement& st) { return st.execute(true) ? db::RC_OK : db::RC_NO_DATA; }
+
+struct PnrDatCountStmt {
+    TextIn pnr, dat;
+    db::IntOut count;
+    soci::statement st;
+    PnrDatCountStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        st.exchange(soci::into(count.value, count.ind));
+        use_texts(st, {&pnr, &dat});
+        db::prepare_statement(st, "select count(*) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
+                                      d.date_in(":p2") + " and BdpSts<>'O' and BdpSts<>'D'");
+    }
+};
+
+struct TagArbZtStmt {
+    TextIn pnr, dat;
+    db::IntOut minutes;
+    soci::statement st;
+    TagArbZtStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        st.exchange(soci::into(minutes.value, minutes.ind));
+        use_texts(st, {&pnr, &dat});
+        db::prepare_statement(st, "select sum(BdpAzt) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
+                                      d.date_in(":p2") + " and BdpAkt<>9999");
+    }
+};
+
+// The ten statements over the rows of one band. They share the band's
+// inputs; the band start and end are bound a second time where the
+// person's working time is compared with the band.
+struct BandSumStmts {
+    BandInputs band;
+    int32_t ztv = 0, ztb = 0;
+    db::IntOut count;
+    db::DoubleOut amount;
+    std::array<db::IntOut, 8> ids;
+    soci::statement moved, full, partial, whole_day, morning, afternoon, free_cost,
+        cost_without_m, id_sums, cost_count;
+
+    BandSumStmts(soci::session& sql, const Dialect& d)
+        : moved(sql), full(sql), partial(sql), whole_day(sql), morning(sql), afternoon(sql),
+          free_cost(sql), cost_without_m(sql), id_sums(sql), cost_count(sql) {
+        const std::string not_od = " and BdpSts<>'O' and BdpSts<>'D'";
+        prepare_count(moved, d, " and BdpSts in ('U','M')");
+        prepare_count(full, d, " and BdpZtv=:p7 and BdpZtb=:p8" + not_od, true);
+        prepare_count(partial, d, " and (BdpZtv<>:p7 or BdpZtb<>:p8)" + not_od, true);
+        prepare_count(whole_day, d, " and BdpFc1<>'   '" + not_od);
+        prepare_count(morning, d, " and BdpFc2<>'   '" + not_od);
+        prepare_count(afternoon, d, " and BdpFc3<>'   '" + not_od);
+        prepare_amount(free_cost, d, not_od + " and " + kNoDayCodes);
+        prepare_amount(cost_without_m, d, " and BdpSts<>'D' and BdpSts<>'M'");
+        prepare_id_sums(d, not_od);
+        prepare_count(cost_count, d, not_od + " and BdpKos>0.0");
+    }
+
+    void prepare_count(soci::statement& st, const Dialect& d, const std::string& cond,
+                       bool with_times = false) {
+        st.exchange(soci::into(count.value, count.ind));
+        band.bind(st);
+        if (with_times) use_ints(st, {&ztv, &ztb});
+        db::prepare_statement(st, "select count(*) from Qnd730Bdp where " + band_where(d) + cond);
+    }
+    void prepare_amount(soci::statement& st, const Dialect& d, const std::string& cond) {
+        st.exchange(soci::into(amount.value, amount.ind));
+        band.bind(st);
+        db::prepare_statement(st, "select sum(BdpKos) from Qnd730Bdp where " + band_where(d) + cond);
+    }
+    void prepare_id_sums(const Dialect& d, const std::string& cond) {
+        std::string list;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            list += (i ? ",sum(BdpId" : "sum(BdpId") + std::to_string(i + 1) + ")";
+            id_sums.exchange(soci::into(ids[i].value, ids[i].ind));
+        }
+        band.bind(id_sums);
+        db::prepare_statement(id_sums,
+                              "select " + list + " from Qnd730Bdp where " + band_where(d) + cond);
+    }
+
+    int32_t count_into(soci::statement& st, int32_t& field) {
+        const int32_t rc = db::guarded([&] { return run_aggregate(st); });
+        if (rc == db::RC_OK) field = count.get();
+        return rc;
+    }
+    int32_t amount_into(soci::statement& st, double& field) {
+        const int32_t rc = db::guarded([&] { return run_aggregate(st); });
+        if (rc == db::RC_OK) field = amount.get();
+        return rc;
+    }
+};
+
+// Steps 1 to 6 of the band's chain: the counts of moved rows, of full and
+// partial staffing, and of the three day codes.
+int32_t fill_counts(BandSumStmts& s, BszSumSatz& b) {
+    int32_t rc = s.count_into(s.moved, b.moved_count);
+    if (rc == db::RC_OK) rc = s.count_into(s.full, b.full_count);
+    if (rc == db::RC_OK) rc = s.count_into(s.partial, b.partial_count);
+    if (rc != db::RC_OK) return rc;
+    b.total_count = b.full_count + b.partial_count;
+    rc = s.count_into(s.whole_day, b.whole_day_count);
+    if (rc == db::RC_OK) rc = s.count_into(s.morning, b.morning_count);
+    if (rc == db::RC_OK) rc = s.count_into(s.afternoon, b.afternoon_count);
+    return rc;
+}
+
+// Steps 7 to 10: the two cost sums, the indicator sums and the cost count.
+// A failing indicator step leaves the sums at 0, not half filled.
+int32_t fill_sums(BandSumStmts& s, BszSumSatz& b) {
+    int32_t rc = s.amount_into(s.free_cost, b.free_cost);
+    if (rc == db::RC_OK) rc = s.amount_into(s.cost_without_m, b.cost_without_m);
+    if (rc != db::RC_OK) return rc;
+    rc = db::guarded([&] { return run_aggregate(s.id_sums); });
+    for (std::size_t i = 0; i < s.ids.size(); ++i)
+        b.id_sum[i] = rc == db::RC_OK ? s.ids[i].get() : 0;
+    if (rc != db::RC_OK) return rc;
+    return s.count_into(s.cost_count, b.cost_count);
+}
+
+}  // namespace
+
+int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& count) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<PnrDatCountStmt>();
+        s.pnr.set(pnr);
+        s.dat.set(dat);
+        const int32_t rc = run_aggregate(s.st);
+        if (rc == db::RC_OK) count = s.count.get();
+        return rc;
+    });
+}
+
+int32_t TagArbZt_Brutto(PnrSatz& pnr) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<TagArbZtStmt>();
+        s.pnr.set(pnr.Pnr);
+        s.dat.set(pnr.Dat);
+        const int32_t rc = run_aggregate(s.st);
+        if (rc == db::RC_OK) pnr.TagArbZt = s.minutes.get();
+        return rc;
+    });
+}
+
+int32_t Fill_BssInfo(BszSumSatz& bsz) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BandSumStmts>();
+        set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
+                 bsz.staffing_type);
+        s.ztv = bsz.band_start;
+        s.ztb = bsz.band_end;
+        const int32_t rc = fill_counts(s, bsz);
+        return rc == db::RC_OK ? fill_sums(s, bsz) : rc;
+    });
+}
+
+}  // namespace staffomat

@@ -1,0 +1,245 @@
+#include "db/proposals.hpp"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db/plandata.hpp"
+
+namespace staffomat {
+
+namespace {
+
+using db::Dialect;
+using db::TextIn;
+
+std::vector<db::RowColumn<BdkSatz>> make_bdk_columns() {
+    using db::int_column;
+    using db::text_column;
+    using K = db::ColumnKind;
+    using R = BdkSatz;
+    return {
+        text_column<&R::BdkKey>("BdkKey"),  int_column("BdkLfd", &R::BdkLfd),
+        text_column<&R::BdkPnr>("BdkPnr"),  text_column<&R::BdkBdt>("BdkBdt", K::day),
+        text_column<&R::BdkEso>("BdkEso"),  text_column<&R::BdkEsa>("BdkEsa"),
+        int_column("BdkSzv", &R::BdkSzv),   int_column("BdkSzb", &R::BdkSzb),
+        text_column<&R::BdkBsz>("BdkBsz"),  int_column("BdkJhr", &R::BdkJhr),
+        int_column("BdkMon", &R::BdkMon),   int_column("BdkWoc", &R::BdkWoc),
+        int_column("BdkJwc", &R::BdkJwc),   text_column<&R::BdkTtp>("BdkTtp"),
+        int_column("BdkTag", &R::BdkTag),   int_column("BdkZtv", &R::BdkZtv),
+        int_column("BdkZtb", &R::BdkZtb),   text_column<&R::BdkKst>("BdkKst"),
+        text_column<&R::BdkFc1>("BdkFc1"),  text_column<&R::BdkFc2>("BdkFc2"),
+        text_column<&R::BdkFc3>("BdkFc3"),  text_column<&R::BdkOso>("BdkOso"),
+        text_column<&R::BdkOsa>("BdkOsa"),  int_column("BdkOsv", &R::BdkOsv),
+        int_column("BdkOsb", &R::BdkOsb),   text_column<&R::BdkOsz>("BdkOsz"),
+        text_column<&R::BdkPlg>("BdkPlg"),  int_column("BdkAsw", &R::BdkAsw),
+        text_column<&R::BdkSts>("BdkSts"),  int_column("BdkFnr", &R::BdkFnr),
+        int_column("BdkSta", &R::BdkSta),   text_column<&R::BdkDat>("BdkDat", K::stamp),
+        text_column<&R::BdkTxt>("BdkTxt"),  text_column<&R::BdkErf>("BdkErf"),
+        int_column("BdkAzt", &R::BdkAzt),   int_column("BdkId1", &R::BdkId1),
+        int_column("BdkId2", &R::BdkId2),   int_column("BdkId3", &R::BdkId3),
+        int_column("BdkId4", &R::BdkId4),   int_column("BdkId5", &R::BdkId5),
+        int_column("BdkId6", &R::BdkId6),   int_column("BdkId7", &R::BdkId7),
+        int_column("BdkId8", &R::BdkId8),   int_column("BdkAkt", &R::BdkAkt),
+        int_column("BdkRnd", &R::BdkRnd),   int_column("BdkOsw", &R::BdkOsw),
+        // The proposal's period is stored as the plain 'yyyymmdd' text.
+        text_column<&R::BdkZvo>("BdkZvo"),  text_column<&R::BdkZbi>("BdkZbi"),
+    };
+}
+
+// The insert's column order.
+const std::vector<db::RowColumn<BdkSatz>>& bdk_columns() {
+    static const std::vector<db::RowColumn<BdkSatz>> cols = make_bdk_columns();
+    return cols;
+}
+
+void use_texts(soci::statement& st, std::initializer_list<TextIn*> texts) {
+    for (TextIn* t : texts) st.exchange(soci::use(t->value, t->ind));
+}
+
+struct InsertStmt {
+    db::RowInput<BdkSatz> in{bdk_columns()};
+    soci::statement st;
+    InsertStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        db::prepare_statement(st, db::bind_insert(st, d, "Qnd735Bdk", in));
+    }
+};
+
+// The person's staffing of a plan-data row, as the proposals name it.
+struct StaffingInputs {
+    TextIn pnr, eso, esa, bdt;
+    int32_t szv = 0, asw = 0;
+    void set(const BdpSatz& b) {
+        pnr.set(b.BdpPnr);
+        eso.set(b.BdpEso);
+        esa.set(b.BdpEsa);
+        bdt.set(b.BdpBdt);
+        szv = b.BdpSzv;
+        asw = b.BdpAsw;
+    }
+};
+
+struct VerplantStmt {
+    StaffingInputs in;
+    db::IntOut count;
+    soci::statement st;
+    VerplantStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        st.exchange(soci::into(count.value, count.ind));
+        use_texts(st, {&in.pnr, &in.eso, &in.esa, &in.bdt});
+        st.exchange(soci::use(in.szv));
+        db::prepare_statement(st, "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
+                                  " and BdkPnr=:p1 and BdkEso=:p2 and BdkEsa=:p3 and BdkBdt=" +
+                                      d.date_in(":p4") + " and BdkSzv=:p5");
+    }
+};
+
+// Proposals of the optimisation leaving (current side) or entering
+// (proposed side) a band; neither asks for the plan group.
+struct OptCountStmts {
+    TextIn bdt, eso, esa;
+    int32_t szv = 0, asw = 0;
+    db::IntOut count;
+    soci::statement leaving, entering;
+    OptCountStmts(soci::session& sql, const Dialect& d) : leaving(sql), entering(sql) {
+        prepare(leaving, d, "BdkEso=:p2 and BdkEsa=:p3 and BdkSzv=:p4 and BdkAsw=:p5");
+        prepare(entering, d, "BdkOso=:p2 and BdkOsa=:p3 and BdkOsv=:p4 and BdkOsw=:p5");
+    }
+    void prepare(soci::statement& st, const Dialect& d, const char* side) {
+        st.exchange(soci::into(count.value, count.ind));
+        use_texts(st, {&bdt, &eso, &esa});
+        st.exchange(soci::use(szv));
+        st.exchange(soci::use(asw));
+        db::prepare_statement(st, "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
+                                  " and BdkErf='OPTIMIERUNG' and BdkBdt=" +
+                                      d.date_in(":p1") + " and " + side);
+    }
+    int32_t count_into(soci::statement& st, int32_t& out) {
+        const int32_t rc = db::guarded([&] { return st.execute(true) ? db::RC_OK : db::RC_NO_DATA; });
+        if (rc == db::RC_OK) out = count.get();
+        return rc;
+    }
+};
+
+struct KorReadStmt {
+    TextIn key;
+    StaffingInputs in;
+    db::RowOutput<BdkSatz> row{
+        db::columns_except(bdk_columns(), {"BdkKey", "BdkLfd", "BdkZvo", "BdkZbi"})};
+    soci::statement st;
+    KorReadStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        row.bind(st);
+        use_texts(st, {&key, &in.eso, &in.esa, &in.pnr, &in.bdt});
+        st.exchange(soci::use(in.szv));
+        st.exchange(soci::use(in.asw));
+        db::prepare_statement(st, "select " + row.select_list(d) +
+                                      " from Qnd735Bdk where BdkKey=:p1 and BdkLfd<999"
+                                      " and BdkEso=:p2 and BdkEsa=:p3 and BdkPnr=:p4 and BdkBdt=" +
+                                      d.date_in(":p5") + " and BdkSzv=:p6 and BdkAsw=:p7");
+    }
+};
+
+// Scope 0: the plan group; 1: either side at the place; 2: either side at
+// the place and kind. The place (and kind) is bound once per side.
+template <int Scope>
+struct PeriodDeleteStmt {
+    TextIn plg, eso, esa, von, bis;
+    soci::statement st;
+    PeriodDeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        db::Placeholders ph;
+        std::string w = "BdkPlg=" + ph.next();
+        use_texts(st, {&plg});
+        if (Scope == 1) {
+            w += " and (BdkEso=" + ph.next();
+            w += " or BdkOso=" + ph.next() + ")";
+            use_texts(st, {&eso, &eso});
+        } else if (Scope == 2) {
+            w += " and ((BdkEso=" + ph.next();
+            w += " and BdkEsa=" + ph.next();
+            w += ") or (BdkOso=" + ph.next();
+            w += " and BdkOsa=" + ph.next() + "))";
+            use_texts(st, {&eso, &esa, &eso, &esa});
+        }
+        w += " and BdkBdt>=" + d.date_in(ph.next());
+        w += " and BdkBdt<=" + d.date_in(ph.next());
+        use_texts(st, {&von, &bis});
+        db::prepare_statement(st, "delete from Qnd735Bdk where " + w);
+    }
+};
+
+template <int Scope>
+int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
+                      std::string_view esa, std::string_view von, std::string_view bis) {
+    return db::write(savepoint, [&](db::Connection& c) {
+        auto& s = c.prepared<PeriodDeleteStmt<Scope>>();
+        s.plg.set(plg);
+        s.eso.set(eso);
+        s.esa.set(esa);
+        s.von.set(von);
+        s.bis.set(bis);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+}  // namespace
+
+int32_t Bdk_Insert(const BdkSatz& rec) {
+    return db::write("Bdk_Insert_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<InsertStmt>();
+        s.in.set(rec);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
+    count = 0;
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<VerplantStmt>();
+        s.in.set(bdp);
+        const int32_t rc = s.st.execute(true) ? db::RC_OK : db::RC_NO_DATA;
+        if (rc == db::RC_OK) count = s.count.get();
+        return rc;
+    });
+}
+
+int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<OptCountStmts>();
+        s.bdt.set(bsm.BsmBdt);
+        s.eso.set(bsm.BsmEso);
+        s.esa.set(bsm.BsmEsa);
+        s.szv = bsm.BsmSzv;
+        s.asw = bsm.BsmAsw;
+        s.count_into(s.leaving, leaving);
+        return s.count_into(s.entering, entering);
+    });
+}
+
+int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<KorReadStmt>();
+        s.key.set(bdk.BdkKey);
+        s.in.set(bdp);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) s.row.get(bdk);
+        return rc;
+    });
+}
+
+int32_t Bdk_PlgDel(std::string_view plg, std::string_view von, std::string_view bis) {
+    return period_delete<0>("Bdk_PlgDel_Sp", plg, {}, {}, von, bis);
+}
+
+int32_t Bdk_EsoDel(std::string_view plg, std::string_view eso, std::string_view von,
+                   std::string_view bis) {
+    return period_delete<1>("Bdk_EsoDel_Sp", plg, eso, {}, von, bis);
+}
+
+int32_t Bdk_EsaDel(std::string_view plg, std::string_view eso, std::string_view esa,
+                   std::string_view von, std::string_view bis) {
+    return period_delete<2>("Bdk_EsaDel_Sp", plg, eso, esa, von, bis);
+}
+
+}  // namespace staffomat

@@ -1,0 +1,40 @@
+#pragma once
+// Re-staffing proposals (Qnd735Bdk): written by the optimisation, counted
+// for the staffing sums, read back for a plan-data row, and deleted with the
+// plan data of a period. Lines with BdkLfd 999 are control rows, not
+// proposals, and no read here ever returns or counts them.
+
+#include <cstdint>
+#include <string_view>
+
+#include "db/records.hpp"
+
+namespace staffomat {
+
+// Inserts the proposal; BdkDat is set by the database, BdkZvo and BdkZbi
+// are stored as the 'yyyymmdd' texts they are.
+int32_t Bdk_Insert(const BdkSatz& rec);
+
+// The number of optimisation proposals (BdkSta 9) for the person's staffing
+// of the plan-data row. count is set to 0 first and holds the count on 0.
+int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count);
+
+// The optimisation's proposals leaving and entering the band of bsm. Both
+// counts run; each output is set when its own count succeeded; the status
+// is that of the second count.
+int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering);
+
+// Reads the proposal under bdk.BdkKey for the staffing of the plan-data row.
+// On 0 every field but BdkKey, BdkLfd, BdkZvo and BdkZbi is filled.
+int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk);
+
+// Deletes of a period (inclusive 'yyyymmdd' days) of a plan group; the place
+// and the place-and-kind forms remove a proposal when either its current or
+// its proposed side lies there.
+int32_t Bdk_PlgDel(std::string_view plg, std::string_view von, std::string_view bis);
+int32_t Bdk_EsoDel(std::string_view plg, std::string_view eso, std::string_view von,
+                   std::string_view bis);
+int32_t Bdk_EsaDel(std::string_view plg, std::string_view eso, std::string_view esa,
+                   std::string_view von, std::string_view bis);
+
+}  // namespace staffomat

@@ -1,0 +1,791 @@
+#include "db/staffing.hpp"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+
+namespace staffomat {
+namespace {
+
+using soci::into;
+using soci::use;
+
+// Placeholders :p1, :p2, ... in the order they appear; a name is never
+// reused, so a value needed twice is bound twice.
+class Placeholders {
+public:
+    std::string next() { return ":p" + std::to_string(++n_); }
+
+private:
+    int n_ = 0;
+};
+
+void prepare(soci::statement& st, const std::string& sql) {
+    st.alloc();
+    st.prepare(sql);
+    st.define_and_bind();
+}
+
+void use_text(soci::statement& st, db::TextIn& t) { st.exchange(use(t.value, t.ind)); }
+
+void append(std::string& list, std::string_view item) {
+    if (!list.empty()) list += ", ";
+    list += item;
+}
+
+// --- requirement rows ---------------------------------------------------
+
+constexpr const char* kBssColumns =
+    "BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, BssBis, BssTxt, BssSol, BssMin, BssMax, "
+    "BssMwt, BssVtg, BssAtg, BssKgw, BssKmw, BssAsw";
+
+// A whole requirement row in the table's column order. The key columns have
+// no indicator: a NULL there is a database error, not an empty field.
+struct BssRow {
+    std::string plg, eso, esa, ttp;
+    db::TextOut bsz;
+    int von = 0;
+    db::IntOut bis;
+    db::TextOut txt;
+    db::IntOut sol, min, max;
+    db::DoubleOut mwt;
+    db::IntOut vtg, atg, kgw, kmw, asw;
+
+    void bind(soci::statement& st) {
+        st.exchange(into(plg));
+        st.exchange(into(eso));
+        st.exchange(into(esa));
+        st.exchange(into(ttp));
+        st.exchange(into(bsz.value, bsz.ind));
+        st.exchange(into(von));
+        st.exchange(into(bis.value, bis.ind));
+        st.exchange(into(txt.value, txt.ind));
+        for (db::IntOut* o : {&sol, &min, &max}) st.exchange(into(o->value, o->ind));
+        st.exchange(into(mwt.value, mwt.ind));
+        for (db::IntOut* o : {&vtg, &atg, &kgw, &kmw, &asw}) st.exchange(into(o->value, o->ind));
+    }
+
+    void to(BssSatz& r) const {
+        r.BssPlg = plg;
+        r.BssEso = eso;
+        r.BssEsa = esa;
+        r.BssTtp = ttp;
+        bsz.to(r.BssBsz);
+        r.BssVon = von;
+        r.BssBis = bis.get();
+        txt.to(r.BssTxt);
+        r.BssSol = sol.get();
+        r.BssMin = min.get();
+        r.BssMax = max.get();
+        r.BssMwt = mwt.get();
+        r.BssVtg = vtg.get();
+        r.BssAtg = atg.get();
+        r.BssKgw = kgw.get();
+        r.BssKmw = kmw.get();
+        r.BssAsw = asw.get();
+    }
+};
+
+std::string bss_select(std::string_view condition) {
+    return std::string("select ") + kBssColumns + " from Qnd720Bss where " + std::string(condition);
+}
+
+int32_t collect_bss(soci::statement& st, const BssRow& row, std::vector<BssSatz>& rows) {
+    return db::fetch_all(st, [&] {
+        BssSatz r{};
+        row.to(r);
+        rows.push_back(r);
+    });
+}
+
+struct BssPlgCStmt {
+    db::TextIn plg;
+    BssRow row;
+    soci::statement st;
+    BssPlgCStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+        use_text(st, plg);
+        row.bind(st);
+        prepare(st, bss_select("BssPlg = :p1 order by BssEso, BssEsa, BssTtp, BssVon"));
+    }
+};
+
+// The place itself or any place the person is assigned to on the day. An
+// empty person number binds as NULL, which no PeoPnr equals, so then only
+// the place itself qualifies.
+struct BssTtpStmt {
+    db::TextIn plg, esa, ttp, eso, pnr, day;
+    BssRow row;
+    soci::statement st;
+    BssTtpStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextIn* t : {&plg, &esa, &ttp, &eso, &pnr, &day, &day}) use_text(st, *t);
+        row.bind(st);
+        prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3"
+                               " and (BssEso = :p4 or BssEso in (select PeoEso from Qnd711Peo"
+                               " where PeoPnr = :p5 and PeoVon <= " +
+                               d.date_in(":p6") + " and (PeoBis >= " + d.date_in(":p7") +
+                               " or PeoBis is null)))"));
+    }
+};
+
+// The identity of a requirement row, bound in the order of the conditions.
+struct BssKey {
+    db::TextIn plg, eso, esa, ttp;
+    int von = 0, asw = 0;
+
+    void set(const BssSatz& r) {
+        plg.set(r.BssPlg);
+        eso.set(r.BssEso);
+        esa.set(r.BssEsa);
+        ttp.set(r.BssTtp);
+        von = r.BssVon;
+        asw = r.BssAsw;
+    }
+    void bind(soci::statement& st) {
+        for (db::TextIn* t : {&plg, &eso, &esa, &ttp}) use_text(st, *t);
+        st.exchange(use(von));
+        st.exchange(use(asw));
+    }
+};
+
+std::string bss_key_condition(Placeholders& ph) {
+    std::string where;
+    for (std::string_view column : {"BssPlg", "BssEso", "BssEsa", "BssTtp", "BssVon", "BssAsw"}) {
+        if (!where.empty()) where += " and ";
+        where += std::string(column) + " = " + ph.next();
+    }
+    return where;
+}
+
+struct BssPKeyStmt {
+    BssKey key;
+    BssRow row;
+    soci::statement st;
+    BssPKeyStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+        key.bind(st);
+        row.bind(st);
+        Placeholders ph;
+        prepare(st, bss_select(bss_key_condition(ph)));
+    }
+};
+
+struct BssMwtStmt {
+    double mwt = 0.0;
+    BssKey key;
+    soci::statement st;
+    BssMwtStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+        st.exchange(use(mwt));
+        key.bind(st);
+        Placeholders ph;
+        const std::string value = ph.next();
+        prepare(st, "update Qnd720Bss set BssMwt = " + value + " where " + bss_key_condition(ph));
+    }
+};
+
+struct BsaSollStmt {
+    db::TextIn plg, eso, esa, ttp;
+    int von = 0, asw = 0;
+    db::TextIn day;
+    db::IntOut sol;
+    soci::statement st;
+    BsaSollStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextIn* t : {&plg, &eso, &esa, &ttp}) use_text(st, *t);
+        st.exchange(use(von));
+        st.exchange(use(asw));
+        use_text(st, day);
+        st.exchange(into(sol.value, sol.ind));
+        prepare(st, "select BsaSol from Qnd724Bsa where BsaPlg = :p1 and BsaEso = :p2"
+                    " and BsaEsa = :p3 and BsaTtp = :p4 and BsaVon = :p5 and BsaAsw = :p6"
+                    " and BsaDtm = " + d.date_in(":p7"));
+    }
+    void set(const BsmSatz& r) {
+        plg.set(r.BsmPlg);
+        eso.set(r.BsmEso);
+        esa.set(r.BsmEsa);
+        ttp.set(r.BsmTtp);
+        von = r.BsmSzv;
+        asw = r.BsmAsw;
+        day.set(r.BsmBdt);
+    }
+};
+
+db::Cursor<BssSatz> g_bss_plg;
+db::Cursor<BssSatz> g_bss_ttp;
+
+// --- whole staffing-sum rows -------------------------------------------------
+
+// Calls f(column, field) for the columns of Qnd725Bsm in the table's order,
+// each with the record's field; the short form ends before BsmOva.
+template <class Rec, class F>
+void each_bsm_column(Rec& r, bool full, F&& f) {
+    f("BsmBdt", r.BsmBdt);
+    f("BsmEso", r.BsmEso);
+    f("BsmEsa", r.BsmEsa);
+    f("BsmBsz", r.BsmBsz);
+    f("BsmSzv", r.BsmSzv);
+    f("BsmSzb", r.BsmSzb);
+    f("BsmJhr", r.BsmJhr);
+    f("BsmMon", r.BsmMon);
+    f("BsmWoc", r.BsmWoc);
+    f("BsmJwc", r.BsmJwc);
+    f("BsmTag", r.BsmTag);
+    f("BsmTtp", r.BsmTtp);
+    f("BsmSol", r.BsmSol);
+    f("BsmMin", r.BsmMin);
+    f("BsmMax", r.BsmMax);
+    f("BsmIst", r.BsmIst);
+    f("BsmPlg", r.BsmPlg);
+    f("BsmHtg", r.BsmHtg);
+    f("BsmHtv", r.BsmHtv);
+    f("BsmHtn", r.BsmHtn);
+    f("BsmKng", r.BsmKng);
+    f("BsmFkt", r.BsmFkt);
+    f("BsmAsw", r.BsmAsw);
+    f("BsmSta", r.BsmSta);
+    f("BsmDat", r.BsmDat);
+    f("BsmErf", r.BsmErf);
+    f("BsmId1", r.BsmId1);
+    f("BsmId2", r.BsmId2);
+    f("BsmId3", r.BsmId3);
+    f("BsmId4", r.BsmId4);
+    f("BsmId5", r.BsmId5);
+    f("BsmId6", r.BsmId6);
+    f("BsmId7", r.BsmId7);
+    f("BsmId8", r.BsmId8);
+    f("BsmKor", r.BsmKor);
+    f("BsmKos", r.BsmKos);
+    f("BsmKo2", r.BsmKo2);
+    if (!full) return;
+    f("BsmOva", r.BsmOva);
+    f("BsmOve", r.BsmOve);
+}
+
+// The columns that place a band (day, place, kind, start): read without
+// indicator and never changed by an update.
+bool is_band_position(std::string_view column) {
+    return column == "BsmBdt" || column == "BsmEso" || column == "BsmEsa" || column == "BsmSzv";
+}
+
+// One column of a whole staffing-sum row as a statement buffer.
+struct Cell {
+    std::string text;
+    int integer = 0;
+    double amount = 0.0;
+    soci::indicator ind = soci::i_ok;
+};
+using BsmCells = std::array<Cell, 39>;
+
+template <std::size_t N>
+void bind_out(soci::statement& st, Cell& c, const Text<N>&, bool with_indicator) {
+    if (with_indicator) st.exchange(into(c.text, c.ind));
+    else st.exchange(into(c.text));
+}
+void bind_out(soci::statement& st, Cell& c, const int32_t&, bool with_indicator) {
+    if (with_indicator) st.exchange(into(c.integer, c.ind));
+    else st.exchange(into(c.integer));
+}
+void bind_out(soci::statement& st, Cell& c, const double&, bool) {
+    st.exchange(into(c.amount, c.ind));
+}
+
+template <std::size_t N>
+void bind_in(soci::statement& st, Cell& c, const Text<N>&) {
+    st.exchange(use(c.text, c.ind));
+}
+void bind_in(soci::statement& st, Cell& c, const int32_t&) { st.exchange(use(c.integer, c.ind)); }
+void bind_in(soci::statement& st, Cell& c, const double&) { st.exchange(use(c.amount, c.ind)); }
+
+template <std::size_t N>
+void load(Cell& c, const Text<N>& v) {
+    c.text.assign(v.view());
+    c.ind = v.empty() ? soci::i_null : soci::i_ok;
+}
+void load(Cell& c, int32_t v) {
+    c.integer = v;
+    c.ind = soci::i_ok;
+}
+void load(Cell& c, double v) {
+    c.amount = v;
+    c.ind = soci::i_ok;
+}
+
+template <std::size_t N>
+void store(const Cell& c, Text<N>& field) {
+    field = c.ind == soci::i_null ? std::string_view() : std::string_view(c.text);
+}
+void store(const Cell& c, int32_t& field) { field = c.ind == soci::i_null ? 0 : c.integer; }
+void store(const Cell& c, double& field) { field = c.ind == soci::i_null ? 0.0 : c.amount; }
+
+std::string bsm_select_list(const db::Dialect& d, bool full) {
+    std::string list;
+    BsmSatz shape{};
+    each_bsm_column(shape, full, [&](std::string_view column, auto&) {
+        if (column == "BsmBdt") append(list, d.date_out(column));
+        else if (column == "BsmDat") append(list, d.stamp_out(column));
+        else append(list, column);
+    });
+    return list;
+}
+
+void bind_bsm_row(soci::statement& st, BsmCells& cells, bool full) {
+    BsmSatz shape{};
+    std::size_t i = 0;
+    each_bsm_column(shape, full, [&](std::string_view column, auto& field) {
+        bind_out(st, cells[i++], field, !is_band_position(column));
+    });
+}
+
+// Binds the cell of one column as an input of the type its field has.
+void bind_column_in(soci::statement& st, BsmCells& cells, std::string_view wanted) {
+    BsmSatz shape{};
+    std::size_t i = 0;
+    each_bsm_column(shape, true, [&](std::string_view column, auto& field) {
+        Cell& c = cells[i++];
+        if (column == wanted) bind_in(st, c, field);
+    });
+}
+
+// A short-form row has no BsmOva and BsmOve: they read as 0.
+void cells_to_bsm(const BsmCells& cells, BsmSatz& r, bool full) {
+    std::size_t i = 0;
+    each_bsm_column(r, full, [&](std::string_view, auto& field) { store(cells[i++], field); });
+    if (!full) {
+        r.BsmOva = 0;
+        r.BsmOve = 0;
+    }
+}
+
+void bsm_to_cells(const BsmSatz& r, BsmCells& cells, bool full) {
+    std::size_t i = 0;
+    each_bsm_column(r, full, [&](std::string_view, const auto& field) { load(cells[i++], field); });
+}
+
+// BsmDat is never bound: the database stamps it.
+template <bool Full>
+struct BsmInsertStmt {
+    static constexpr bool full = Full;
+    BsmCells cells;
+    soci::statement st;
+    BsmInsertStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        std::string columns, values;
+        Placeholders ph;
+        BsmSatz shape{};
+        std::size_t i = 0;
+        each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
+            Cell& c = cells[i++];
+            append(columns, column);
+            if (column == "BsmDat") {
+                append(values, d.now());
+                return;
+            }
+            const std::string p = ph.next();
+            append(values, column == "BsmBdt" ? d.date_in(p) : p);
+            bind_in(st, c, field);
+        });
+        prepare(st, "insert into Qnd725Bsm (" + columns + ") values (" + values + ")");
+    }
+};
+
+template <bool Full>
+struct BsmUpdateStmt {
+    static constexpr bool full = Full;
+    BsmCells cells;
+    soci::statement st;
+    BsmUpdateStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        std::string assignments;
+        Placeholders ph;
+        BsmSatz shape{};
+        std::size_t i = 0;
+        each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
+            Cell& c = cells[i++];
+            if (is_band_position(column)) return;
+            if (column == "BsmDat") {
+                append(assignments, "BsmDat = " + d.now());
+                return;
+            }
+            append(assignments, std::string(column) + " = " + ph.next());
+            bind_in(st, c, field);
+        });
+        prepare(st, "update Qnd725Bsm set " + assignments + " where " + key_condition(d, ph));
+    }
+
+    std::string key_condition(const db::Dialect& d, Placeholders& ph) {
+        std::string where;
+        for (std::string_view column : {"BsmPlg", "BsmEso", "BsmEsa", "BsmBdt", "BsmSzv", "BsmAsw"}) {
+            const std::string p = ph.next();
+            where += where.empty() ? "" : " and ";
+            where += std::string(column) + " = " + (column == "BsmBdt" ? d.date_in(p) : p);
+            bind_column_in(st, cells, column);
+        }
+        return where;
+    }
+};
+
+template <class Stmt>
+int32_t run_bsm_write(db::Connection& c, const BsmSatz& bsm) {
+    auto& s = c.prepared<Stmt>();
+    bsm_to_cells(bsm, s.cells, Stmt::full);
+    s.st.execute(true);
+    return db::affected_status(s.st);
+}
+
+// --- selections of staffing-sum rows ------------------------------------
+
+enum class Scope { plg, eso, esa };       // plan group; and place; and kind
+enum class Span { period, under, over };  // from..to; one day's under- or over-staffed bands
+
+struct SelectionView {
+    std::string_view plg, eso, esa, from, to;
+    int32_t asw = 0;
+};
+
+struct Selection {
+    db::TextIn plg, eso, esa, from, to;
+    int asw = 0;
+
+    void set(const SelectionView& v) {
+        plg.set(v.plg);
+        eso.set(v.eso);
+        esa.set(v.esa);
+        from.set(v.from);
+        to.set(v.to);
+        asw = v.asw;
+    }
+};
+
+std::string scope_condition(soci::statement& st, Placeholders& ph, Scope scope, Selection& in) {
+    std::string where = "BsmPlg = " + ph.next();
+    use_text(st, in.plg);
+    if (scope != Scope::plg) {
+        where += " and BsmEso = " + ph.next();
+        use_text(st, in.eso);
+    }
+    if (scope == Scope::esa) {
+        where += " and BsmEsa = " + ph.next();
+        use_text(st, in.esa);
+    }
+    return where;
+}
+
+std::string period_condition(soci::statement& st, Placeholders& ph, const db::Dialect& d,
+                             Selection& in) {
+    std::string where = " and BsmBdt >= " + d.date_in(ph.next());
+    use_text(st, in.from);
+    where += " and BsmBdt <= " + d.date_in(ph.next());
+    use_text(st, in.to);
+    return where;
+}
+
+std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dialect& d,
+                           Span span, Selection& in) {
+    if (span == Span::period)
+        return period_condition(st, ph, d, in) + " order by BsmBdt, BsmEso, BsmEsa, BsmSzv";
+    std::string where = " and BsmBdt = " + d.date_in(ph.next());
+    use_text(st, in.from);
+    if (span == Span::under) return where + " and BsmFkt < 0 order by BsmFkt asc";
+    where += " and BsmAsw = " + ph.next();
+    st.exchange(use(in.asw));
+    return where + " and BsmFkt > 0 order by BsmFkt desc";
+}
+
+template <Scope S>
+struct BsmDeleteStmt {
+    Selection in;
+    soci::statement st;
+    BsmDeleteStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        Placeholders ph;
+        std::string where = scope_condition(st, ph, S, in);
+        where += period_condition(st, ph, d, in);
+        prepare(st, "delete from Qnd725Bsm where " + where);
+    }
+};
+
+template <Scope S>
+int32_t delete_bsm(const char* savepoint, const SelectionView& v) {
+    return db::write(savepoint, [&](db::Connection& c) {
+        auto& s = c.prepared<BsmDeleteStmt<S>>();
+        s.in.set(v);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+template <Scope S, Span P, bool Full>
+struct BsmCursorStmt {
+    Selection in;
+    BsmCells row;
+    soci::statement st;
+    BsmCursorStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        Placeholders ph;
+        std::string where = scope_condition(st, ph, S, in);
+        where += span_condition(st, ph, d, P, in);
+        bind_bsm_row(st, row, Full);
+        prepare(st, "select " + bsm_select_list(d, Full) + " from Qnd725Bsm where " + where);
+    }
+};
+
+// One cursor per selection. It holds the rows of the form it was opened in,
+// so a read never mixes the two forms.
+template <Scope S, Span P>
+db::Cursor<BsmSatz> g_bsm_cursor;
+
+template <Scope S, Span P, bool Full>
+int32_t collect_bsm(db::Connection& c, const SelectionView& v, std::vector<BsmSatz>& rows) {
+    rows.clear();
+    auto& s = c.prepared<BsmCursorStmt<S, P, Full>>();
+    s.in.set(v);
+    return db::fetch_all(s.st, [&] {
+        BsmSatz r{};
+        cells_to_bsm(s.row, r, Full);
+        rows.push_back(r);
+    });
+}
+
+template <Scope S, Span P>
+int32_t open_bsm(const SelectionView& v) {
+    return g_bsm_cursor<S, P>.open([&](std::vector<BsmSatz>& rows) {
+        return db::read_switched(
+            &db::Connection::bsm_columns,
+            [&](db::Connection& c) { return collect_bsm<S, P, true>(c, v, rows); },
+            [&](db::Connection& c) { return collect_bsm<S, P, false>(c, v, rows); });
+    });
+}
+
+template <Scope S, Span P>
+int32_t read_bsm(BsmSatz& out) {
+    return g_bsm_cursor<S, P>.read(out);
+}
+
+template <Scope S, Span P>
+int32_t close_bsm() {
+    g_bsm_cursor<S, P>.close();
+    return 0;
+}
+
+SelectionView over_staffing_of(const BsmSatz& under) {
+    return {under.BsmPlg, under.BsmEso, under.BsmEsa, under.BsmBdt, {}, under.BsmAsw};
+}
+
+struct BsmSumStmt {
+    db::TextIn plg, eso, esa;
+    int szv = 0, asw = 0;
+    db::TextIn ttp, from, to;
+    int count = 0;
+    db::IntOut sol, ist, htg, htv, htn;
+    soci::statement st;
+    BsmSumStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextIn* t : {&plg, &eso, &esa}) use_text(st, *t);
+        st.exchange(use(szv));
+        st.exchange(use(asw));
+        for (db::TextIn* t : {&ttp, &from, &to}) use_text(st, *t);
+        st.exchange(into(count));
+        for (db::IntOut* o : {&sol, &ist, &htg, &htv, &htn}) st.exchange(into(o->value, o->ind));
+        prepare(st, "select count(BsmSol), sum(coalesce(BsmSol, 0)), sum(coalesce(BsmIst, 0)),"
+                    " sum(coalesce(BsmHtg, 0)), sum(coalesce(BsmHtv, 0)),"
+                    " sum(coalesce(BsmHtn, 0)) from Qnd725Bsm where BsmPlg = :p1"
+                    " and BsmEso = :p2 and BsmEsa = :p3 and BsmSzv = :p4 and BsmAsw = :p5"
+                    " and BsmTtp = :p6 and BsmBdt >= " + d.date_in(":p7") +
+                    " and BsmBdt <= " + d.date_in(":p8"));
+    }
+    void set(const BsmSatz& r, std::string_view to_date) {
+        plg.set(r.BsmPlg);
+        eso.set(r.BsmEso);
+        esa.set(r.BsmEsa);
+        szv = r.BsmSzv;
+        asw = r.BsmAsw;
+        ttp.set(r.BsmTtp);
+        from.set(r.BsmBdt);
+        to.set(to_date);
+    }
+};
+
+}  // namespace
+
+// --- requirements ---------------------------------------------------------
+
+int32_t Bss_PlgC_Open(std::string_view plan_group) {
+    return g_bss_plg.open([&](std::vector<BssSatz>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<BssPlgCStmt>();
+        s.plg.set(plan_group);
+        return collect_bss(s.st, s.row, rows);
+    });
+}
+
+int32_t Bss_PlgC_Read(BssSatz& out) { return g_bss_plg.read(out); }
+
+int32_t Bss_PlgC_Close() {
+    g_bss_plg.close();
+    return 0;
+}
+
+int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place,
+                        std::string_view kind, std::string_view day_type,
+                        std::string_view person, std::string_view date) {
+    return g_bss_ttp.open([&](std::vector<BssSatz>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<BssTtpStmt>();
+        s.plg.set(plan_group);
+        s.esa.set(kind);
+        s.ttp.set(day_type);
+        s.eso.set(place);
+        s.pnr.set(person);
+        s.day.set(date);
+        return collect_bss(s.st, s.row, rows);
+    });
+}
+
+int32_t Bss_BssTtp_Read(BssSatz& out) { return g_bss_ttp.read(out); }
+
+int32_t Bss_BssTtp_Close() {
+    g_bss_ttp.close();
+    return 0;
+}
+
+int32_t Bss_PKeyRead(BssSatz& bss) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BssPKeyStmt>();
+        s.key.set(bss);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) s.row.to(bss);
+        return rc;
+    });
+}
+
+int32_t Bss_Plg(const BssSatz& bss) {
+    return db::write("Bss_Plg_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<BssMwtStmt>();
+        s.mwt = bss.BssMwt;
+        s.key.set(bss);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+// A NULL BsaSol yields -1, the same as "no day-specific value" to the caller.
+int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BsaSollStmt>();
+        s.set(bsm);
+        s.sol.value = -1;
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) required = s.sol.ind == soci::i_null ? -1 : s.sol.value;
+        return rc;
+    });
+}
+
+// --- staffing-sum writes ----------------------------------------------------
+
+int32_t Bsm_Insert(const BsmSatz& bsm) {
+    return db::write_switched(
+        "Bsm_Insert_Sp", &db::Connection::bsm_columns,
+        [&](db::Connection& c) { return run_bsm_write<BsmInsertStmt<true>>(c, bsm); },
+        [&](db::Connection& c) { return run_bsm_write<BsmInsertStmt<false>>(c, bsm); });
+}
+
+int32_t Bsm_PKeyUpd(const BsmSatz& bsm) {
+    return db::write_switched(
+        "Bsm_Update_Sp", &db::Connection::bsm_columns,
+        [&](db::Connection& c) { return run_bsm_write<BsmUpdateStmt<true>>(c, bsm); },
+        [&](db::Connection& c) { return run_bsm_write<BsmUpdateStmt<false>>(c, bsm); });
+}
+
+int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from, std::string_view to) {
+    return delete_bsm<Scope::plg>("Bsm_PlgDel_Sp", {plan_group, {}, {}, from, to, 0});
+}
+
+int32_t Bsm_EsoDel(std::string_view plan_group, std::string_view place, std::string_view from,
+                   std::string_view to) {
+    return delete_bsm<Scope::eso>("Bsm_EsoDel_Sp", {plan_group, place, {}, from, to, 0});
+}
+
+int32_t Bsm_EsaDel(std::string_view plan_group, std::string_view place, std::string_view kind,
+                   std::string_view from, std::string_view to) {
+    return delete_bsm<Scope::esa>("Bsm_EsaDel_Sp", {plan_group, place, kind, from, to, 0});
+}
+
+// --- staffing-sum cursors -------------------------------------------------
+
+int32_t Bsm_PlgVonBis_Open(std::string_view plan_group, std::string_view from,
+                           std::string_view to) {
+    return open_bsm<Scope::plg, Span::period>({plan_group, {}, {}, from, to, 0});
+}
+int32_t Bsm_PlgVonBis_Read(BsmSatz& out) { return read_bsm<Scope::plg, Span::period>(out); }
+int32_t Bsm_PlgVonBis_Close() { return close_bsm<Scope::plg, Span::period>(); }
+
+int32_t Bsm_EsoVonBis_Open(std::string_view plan_group, std::string_view place,
+                           std::string_view from, std::string_view to) {
+    return open_bsm<Scope::eso, Span::period>({plan_group, place, {}, from, to, 0});
+}
+int32_t Bsm_EsoVonBis_Read(BsmSatz& out) { return read_bsm<Scope::eso, Span::period>(out); }
+int32_t Bsm_EsoVonBis_Close() { return close_bsm<Scope::eso, Span::period>(); }
+
+int32_t Bsm_EsaVonBis_Open(std::string_view plan_group, std::string_view place,
+                           std::string_view kind, std::string_view from, std::string_view to) {
+    return open_bsm<Scope::esa, Span::period>({plan_group, place, kind, from, to, 0});
+}
+int32_t Bsm_EsaVonBis_Read(BsmSatz& out) { return read_bsm<Scope::esa, Span::period>(out); }
+int32_t Bsm_EsaVonBis_Close() { return close_bsm<Scope::esa, Span::period>(); }
+
+int32_t Bsm_PlgUntC_Open(std::string_view plan_group, std::string_view date) {
+    return open_bsm<Scope::plg, Span::under>({plan_group, {}, {}, date, {}, 0});
+}
+int32_t Bsm_PlgUntC_Read(BsmSatz& out) { return read_bsm<Scope::plg, Span::under>(out); }
+int32_t Bsm_PlgUntC_Close() { return close_bsm<Scope::plg, Span::under>(); }
+
+int32_t Bsm_EsoUntC_Open(std::string_view plan_group, std::string_view place,
+                         std::string_view date) {
+    return open_bsm<Scope::eso, Span::under>({plan_group, place, {}, date, {}, 0});
+}
+int32_t Bsm_EsoUntC_Read(BsmSatz& out) { return read_bsm<Scope::eso, Span::under>(out); }
+int32_t Bsm_EsoUntC_Close() { return close_bsm<Scope::eso, Span::under>(); }
+
+int32_t Bsm_EsaUntC_Open(std::string_view plan_group, std::string_view place,
+                         std::string_view kind, std::string_view date) {
+    return open_bsm<Scope::esa, Span::under>({plan_group, place, kind, date, {}, 0});
+}
+int32_t Bsm_EsaUntC_Read(BsmSatz& out) { return read_bsm<Scope::esa, Span::under>(out); }
+int32_t Bsm_EsaUntC_Close() { return close_bsm<Scope::esa, Span::under>(); }
+
+int32_t Bsm_PlgUebC_Open(const BsmSatz& under) {
+    return open_bsm<Scope::plg, Span::over>(over_staffing_of(under));
+}
+int32_t Bsm_PlgUebC_Read(BsmSatz& out) { return read_bsm<Scope::plg, Span::over>(out); }
+int32_t Bsm_PlgUebC_Close() { return close_bsm<Scope::plg, Span::over>(); }
+
+int32_t Bsm_EsoUebC_Open(const BsmSatz& under) {
+    return open_bsm<Scope::eso, Span::over>(over_staffing_of(under));
+}
+int32_t Bsm_EsoUebC_Read(BsmSatz& out) { return read_bsm<Scope::eso, Span::over>(out); }
+int32_t Bsm_EsoUebC_Close() { return close_bsm<Scope::eso, Span::over>(); }
+
+int32_t Bsm_EsaUebC_Open(const BsmSatz& under) {
+    return open_bsm<Scope::esa, Span::over>(over_staffing_of(under));
+}
+int32_t Bsm_EsaUebC_Read(BsmSatz& out) { return read_bsm<Scope::esa, Span::over>(out); }
+int32_t Bsm_EsaUebC_Close() { return close_bsm<Scope::esa, Span::over>(); }
+
+// --- staffing-sum aggregate -------------------------------------------------
+
+// Over no rows the sums are NULL; they are handed on as 0 with count 0.
+int32_t Bsm_SumRead(BsmSatz& bsm, std::string_view to_date, int32_t& count) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BsmSumStmt>();
+        s.set(bsm, to_date);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc != db::RC_OK) return rc;
+        count = s.count;
+        bsm.BsmSol = s.sol.get();
+        bsm.BsmIst = s.ist.get();
+        bsm.BsmHtg = s.htg.get();
+        bsm.BsmHtv = s.htv.get();
+        bsm.BsmHtn = s.htn.get();
+        return rc;
+    });
+}
+
+}  // namespace staffomat

@@ -1,0 +1,750 @@
+#include "db/structure.hpp"
+
+#include <soci/soci.h>
+#include <string>
+
+#include "db/client.hpp"
+
+namespace staffomat {
+namespace {
+
+using db::IntOut;
+using db::TextIn;
+using db::TextOut;
+
+// ---------------------------------------------------------------- plan groups
+
+// The bind buffers of the plan-group reads; the cursor uses a part of them.
+struct PlgBuffers {
+    TextIn key;
+    std::string plg;
+    TextOut txt, kal;
+    IntOut hzt, sta;
+    TextOut dat, erf, pdt, plr, beg, usr, pgm;
+    IntOut fts;
+    IntOut sw[6];
+    IntOut opt, opl;
+
+    // PlgOpt and PlgOpl stay 0 when they are NULL or not selected at all.
+    void clear_opt() {
+        opt = IntOut{};
+        opl = IntOut{};
+    }
+};
+
+// The six check switches of a phase; any other phase reads six zeros.
+std::string plg_phase_columns(int phase) {
+    if (phase < 1 || phase > 3) return "0, 0, 0, 0, 0, 0";
+    const std::string n = std::to_string(phase);
+    return "PlgQu" + n + ", PlgAr" + n + ", PlgRu" + n + ", PlgMe" + n + ", PlgAm" + n +
+           ", PlgRe" + n;
+}
+
+std::string plg_pkey_text(const db::Dialect& d, int phase, bool with_opt) {
+    return "select PlgPlg, PlgTxt, PlgKal, PlgHzt, PlgSta, " + d.stamp_out("PlgDat") +
+           ", PlgErf, " + d.stamp_out("PlgPdt") + ", PlgPlr, " + d.stamp_out("PlgBeg") +
+           ", PlgUsr, PlgPgm, PlgFts, " + plg_phase_columns(phase) +
+           (with_opt ? ", PlgOpt, PlgOpl" : "") + " from Qnd701Plg where PlgPlg = :p1";
+}
+
+std::string plg_cur_text(const db::Dialect& d, bool with_opt) {
+    return "select PlgPlg, PlgTxt, PlgKal, PlgHzt, PlgSta, " + d.stamp_out("PlgDat") +
+           ", PlgErf, " + d.stamp_out("PlgPdt") + ", PlgPlr" +
+           (with_opt ? ", PlgOpt, PlgOpl" : "") + " from Qnd701Plg order by PlgPlg";
+}
+
+template <class T>
+void into_out(soci::statement& st, T& out) {
+    st.exchange(soci::into(out.value, out.ind));
+}
+
+// The columns both the key read and the cursor start with.
+void bind_plg_head(soci::statement& st, PlgBuffers& b) {
+    st.exchange(soci::into(b.plg));
+    into_out(st, b.txt);
+    into_out(st, b.kal);
+    into_out(st, b.hzt);
+    into_out(st, b.sta);
+    into_out(st, b.dat);
+    into_out(st, b.erf);
+    into_out(st, b.pdt);
+    into_out(st, b.plr);
+}
+
+void bind_plg_opt(soci::statement& st, PlgBuffers& b, bool with_opt) {
+    if (!with_opt) return;
+    into_out(st, b.opt);
+    into_out(st, b.opl);
+}
+
+void prepare(soci::statement& st, const std::string& text) {
+    st.alloc();
+    st.prepare(text);
+    st.define_and_bind();
+}
+
+// One of the eight texts of the key read: phase 1, 2, 3 or none, with or
+// without PlgOpt / PlgOpl.
+template <int Phase, bool WithOpt>
+struct PlgPKeyStmt : PlgBuffers {
+    soci::statement st;
+    PlgPKeyStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        bind_plg_head(st, *this);
+        into_out(st, beg);
+        into_out(st, usr);
+        into_out(st, pgm);
+        into_out(st, fts);
+        for (auto& s : sw) into_out(st, s);
+        bind_plg_opt(st, *this, WithOpt);
+        st.exchange(soci::use(key.value, key.ind));
+        prepare(st, plg_pkey_text(d, Phase, WithOpt));
+    }
+};
+
+template <bool WithOpt>
+struct PlgCurStmt : PlgBuffers {
+    soci::statement st;
+    PlgCurStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        bind_plg_head(st, *this);
+        bind_plg_opt(st, *this, WithOpt);
+        prepare(st, plg_cur_text(d, WithOpt));
+    }
+};
+
+// The eleven fields of the cursor, also the head of the key read.
+void copy_plg_head(const PlgBuffers& b, PlgSatz& g) {
+    g.PlgPlg = b.plg;
+    g.PlgTxt = b.txt.get();
+    g.PlgKal = b.kal.get();
+    g.PlgHzt = b.hzt.get();
+    g.PlgSta = b.sta.get();
+    g.PlgDat = b.dat.get();
+    g.PlgErf = b.erf.get();
+    g.PlgPdt = b.pdt.get();
+    g.PlgPlr = b.plr.get();
+    g.PlgOpt = b.opt.get();
+    g.PlgOpl = b.opl.get();
+}
+
+void copy_plg(const PlgBuffers& b, PlgSatz& g) {
+    copy_plg_head(b, g);
+    g.PlgBeg = b.beg.get();
+    g.PlgUsr = b.usr.get();
+    g.PlgPgm = b.pgm.get();
+    g.PlgFts = b.fts.get();
+    g.PlgQu = b.sw[0].get();
+    g.PlgAr = b.sw[1].get();
+    g.PlgRu = b.sw[2].get();
+    g.PlgMe = b.sw[3].get();
+    g.PlgAm = b.sw[4].get();
+    g.PlgRe = b.sw[5].get();
+}
+
+template <int Phase, bool WithOpt>
+int32_t read_plg_form(db::Connection& c, PlgSatz& g) {
+    auto& s = c.prepared<PlgPKeyStmt<Phase, WithOpt>>();
+    s.key.set(g.PlgPlg);
+    s.clear_opt();
+    const int32_t rc = db::fetch_single(s.st);
+    if (rc == db::RC_OK) copy_plg(s, g);
+    return rc;
+}
+
+template <int Phase>
+int32_t read_plg_phase(PlgSatz& g) {
+    return db::read_switched(
+        &db::Connection::plg_columns,
+        [&](db::Connection& c) { return read_plg_form<Phase, true>(c, g); },
+        [&](db::Connection& c) { return read_plg_form<Phase, false>(c, g); });
+}
+
+struct PlgUpdStmt {
+    TextIn txt, kal, dat, erf, pdt, plr, beg, usr, pgm, key;
+    int hzt = 0, sta = 0, fts = 0;
+    soci::statement st;
+    PlgUpdStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "update Qnd701Plg set PlgTxt = :p1, PlgKal = :p2, PlgHzt = :p3,"
+                             " PlgSta = :p4, PlgDat = " +
+                                 d.stamp_in(":p5") + ", PlgErf = :p6, PlgPdt = " +
+                                 d.stamp_in(":p7") + ", PlgPlr = :p8, PlgBeg = " +
+                                 d.stamp_in(":p9") +
+                                 ", PlgUsr = :p10, PlgPgm = :p11, PlgFts = :p12"
+                                 " where PlgPlg = :p13",
+              soci::use(txt.value, txt.ind), soci::use(kal.value, kal.ind), soci::use(hzt),
+              soci::use(sta), soci::use(dat.value, dat.ind), soci::use(erf.value, erf.ind),
+              soci::use(pdt.value, pdt.ind), soci::use(plr.value, plr.ind),
+              soci::use(beg.value, beg.ind), soci::use(usr.value, usr.ind),
+              soci::use(pgm.value, pgm.ind), soci::use(fts), soci::use(key.value, key.ind))) {}
+};
+
+struct PlgHztStmt {
+    TextIn key;
+    IntOut hzt;
+    soci::statement st;
+    PlgHztStmt(soci::session& sql, const db::Dialect&)
+        : st((sql.prepare << "select PlgHzt from Qnd701Plg where PlgPlg = :p1",
+              soci::into(hzt.value, hzt.ind), soci::use(key.value, key.ind))) {}
+};
+
+// The plan-group cursor holds the rows of whichever form opened it; both
+// forms deliver the same eleven fields.
+db::Cursor<PlgSatz> g_plg_cur;
+
+template <bool WithOpt>
+int32_t open_plg_form(db::Connection& c, std::vector<PlgSatz>& rows) {
+    auto& s = c.prepared<PlgCurStmt<WithOpt>>();
+    s.clear_opt();
+    return db::fetch_all(s.st, [&] {
+        PlgSatz g;
+        copy_plg_head(s, g);
+        rows.push_back(g);
+    });
+}
+
+// A cursor read fills its eleven fields; the caller's other fields stay.
+void apply_plg_cursor(const PlgSatz& r, PlgSatz& g) {
+    g.PlgPlg = r.PlgPlg;
+    g.PlgTxt = r.PlgTxt;
+    g.PlgKal = r.PlgKal;
+    g.PlgHzt = r.PlgHzt;
+    g.PlgSta = r.PlgSta;
+    g.PlgDat = r.PlgDat;
+    g.PlgErf = r.PlgErf;
+    g.PlgPdt = r.PlgPdt;
+    g.PlgPlr = r.PlgPlr;
+    g.PlgOpt = r.PlgOpt;
+    g.PlgOpl = r.PlgOpl;
+}
+
+// ---------------------------------------------------------------- places
+
+struct EsoPKeyStmt {
+    TextIn key;
+    std::string eso;
+    TextOut plg, txt;
+    IntOut sta;
+    TextOut dat, erf, pdt, plr;
+    soci::statement st;
+    EsoPKeyStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select EsoEso, EsoPlg, EsoTxt, EsoSta, " + d.stamp_out("EsoDat") +
+                                 ", EsoErf, " + d.stamp_out("EsoPdt") +
+                                 ", EsoPlr from Qnd705Eso where EsoEso = :p1",
+              soci::into(eso), soci::into(plg.value, plg.ind), soci::into(txt.value, txt.ind),
+              soci::into(sta.value, sta.ind), soci::into(dat.value, dat.ind),
+              soci::into(erf.value, erf.ind), soci::into(pdt.value, pdt.ind),
+              soci::into(plr.value, plr.ind), soci::use(key.value, key.ind))) {}
+};
+
+struct EsoUpdStmt {
+    TextIn plg, txt, dat, erf, pdt, plr, key;
+    int sta = 0;
+    soci::statement st;
+    EsoUpdStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "update Qnd705Eso set EsoPlg = :p1, EsoTxt = :p2, EsoSta = :p3,"
+                             " EsoDat = " +
+                                 d.stamp_in(":p4") + ", EsoErf = :p5, EsoPdt = " +
+                                 d.stamp_in(":p6") + ", EsoPlr = :p7 where EsoEso = :p8",
+              soci::use(plg.value, plg.ind), soci::use(txt.value, txt.ind), soci::use(sta),
+              soci::use(dat.value, dat.ind), soci::use(erf.value, erf.ind),
+              soci::use(pdt.value, pdt.ind), soci::use(plr.value, plr.ind),
+              soci::use(key.value, key.ind))) {}
+};
+
+// ---------------------------------------------------------------- plan-group assignments
+
+// The eight columns every plan-group assignment read starts with.
+struct PgzHead {
+    std::string plg, eso, esa;
+    TextOut txt, kst;
+    IntOut azk, rzk, sta;
+};
+
+void bind_pgz_head(soci::statement& st, PgzHead& h) {
+    st.exchange(soci::into(h.plg));
+    st.exchange(soci::into(h.eso));
+    st.exchange(soci::into(h.esa));
+    into_out(st, h.txt);
+    into_out(st, h.kst);
+    into_out(st, h.azk);
+    into_out(st, h.rzk);
+    into_out(st, h.sta);
+}
+
+constexpr const char* PGZ_HEAD = "select PgzPlg, PgzEso, PgzEsa, PgzTxt, PgzKst, PgzAzk, PgzRzk, PgzSta";
+
+void copy_pgz_head(const PgzHead& h, PgzSatz& z) {
+    z.PgzPlg = h.plg;
+    z.PgzEso = h.eso;
+    z.PgzEsa = h.esa;
+    z.PgzTxt = h.txt.get();
+    z.PgzKst = h.kst.get();
+    z.PgzAzk = h.azk.get();
+    z.PgzRzk = h.rzk.get();
+    z.PgzSta = h.sta.get();
+}
+
+struct PgzPKeyStmt : PgzHead {
+    TextIn key_plg, key_eso, key_esa;
+    TextOut dat, erf, pdt, plr;
+    soci::statement st;
+    PgzPKeyStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        bind_pgz_head(st, *this);
+        into_out(st, dat);
+        into_out(st, erf);
+        into_out(st, pdt);
+        into_out(st, plr);
+        st.exchange(soci::use(key_plg.value, key_plg.ind));
+        st.exchange(soci::use(key_eso.value, key_eso.ind));
+        st.exchange(soci::use(key_esa.value, key_esa.ind));
+        prepare(st, std::string(PGZ_HEAD) + ", " + d.stamp_out("PgzDat") + ", PgzErf, " +
+                        d.stamp_out("PgzPdt") +
+                        ", PgzPlr from Qnd712Pgz"
+                        " where PgzPlg = :p1 and PgzEso = :p2 and PgzEsa = :p3");
+    }
+};
+
+struct PgzUpdStmt {
+    TextIn txt, kst, dat, erf, pdt, plr, key_plg, key_eso, key_esa;
+    int azk = 0, rzk = 0, sta = 0;
+    soci::statement st;
+    PgzUpdStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "update Qnd712Pgz set PgzTxt = :p1, PgzKst = :p2, PgzAzk = :p3,"
+                             " PgzRzk = :p4, PgzSta = :p5, PgzDat = " +
+                                 d.stamp_in(":p6") + ", PgzErf = :p7, PgzPdt = " +
+                                 d.stamp_in(":p8") +
+                                 ", PgzPlr = :p9"
+                                 " where PgzPlg = :p10 and PgzEso = :p11 and PgzEsa = :p12",
+              soci::use(txt.value, txt.ind), soci::use(kst.value, kst.ind), soci::use(azk),
+              soci::use(rzk), soci::use(sta), soci::use(dat.value, dat.ind),
+              soci::use(erf.value, erf.ind), soci::use(pdt.value, pdt.ind),
+              soci::use(plr.value, plr.ind), soci::use(key_plg.value, key_plg.ind),
+              soci::use(key_eso.value, key_eso.ind), soci::use(key_esa.value, key_esa.ind))) {}
+};
+
+struct PgzPlgCurStmt : PgzHead {
+    TextIn plg_in;
+    soci::statement st;
+    PgzPlgCurStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+        bind_pgz_head(st, *this);
+        st.exchange(soci::use(plg_in.value, plg_in.ind));
+        prepare(st, std::string(PGZ_HEAD) +
+                        " from Qnd712Pgz where PgzPlg = :p1 order by PgzPlg, PgzEso, PgzEsa");
+    }
+};
+
+struct PgzEsoCurStmt : PgzHead {
+    TextIn plg_in, eso_in;
+    soci::statement st;
+    PgzEsoCurStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+        bind_pgz_head(st, *this);
+        st.exchange(soci::use(plg_in.value, plg_in.ind));
+        st.exchange(soci::use(eso_in.value, eso_in.ind));
+        prepare(st, std::string(PGZ_HEAD) +
+                        " from Qnd712Pgz where PgzPlg = :p1 and PgzEso = :p2"
+                        " order by PgzPlg, PgzEso, PgzEsa");
+    }
+};
+
+db::Cursor<PgzSatz> g_pgz_plg;
+db::Cursor<PgzSatz> g_pgz_eso;
+
+template <class Stmt>
+int32_t collect_pgz(Stmt& s, std::vector<PgzSatz>& rows) {
+    return db::fetch_all(s.st, [&] {
+        PgzSatz z;
+        copy_pgz_head(s, z);
+        rows.push_back(z);
+    });
+}
+
+int32_t read_pgz(db::Cursor<PgzSatz>& cur, PgzSatz& z) {
+    PgzSatz r;
+    const int32_t rc = cur.read(r);
+    if (rc == db::RC_OK) {
+        // The other fields of the caller's record stay as they are.
+        z.PgzPlg = r.PgzPlg;
+        z.PgzEso = r.PgzEso;
+        z.PgzEsa = r.PgzEsa;
+        z.PgzTxt = r.PgzTxt;
+        z.PgzKst = r.PgzKst;
+        z.PgzAzk = r.PgzAzk;
+        z.PgzRzk = r.PgzRzk;
+        z.PgzSta = r.PgzSta;
+    }
+    return rc;
+}
+
+// ---------------------------------------------------------------- person assignments
+
+struct PbvEsoEsaStmt {
+    TextIn bis, von, eso_in, esa_in;
+    std::string pnr, gvo;
+    TextOut gbi;
+    std::string eso, esa;
+    IntOut zrm, awp;
+    TextOut sst;
+    soci::statement st;
+    PbvEsoEsaStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select PbvPnr, " + d.date_out("PbvGvo") + ", " +
+                                 d.date_out("PbvGbi") +
+                                 ", PbvEso, PbvEsa, PbvZrm, PbvAwp, PbvSst from Qnd710Pbv"
+                                 " where PbvGvo <= " +
+                                 d.date_in(":p1") + " and (PbvGbi >= " + d.date_in(":p2") +
+                                 " or PbvGbi is null) and PbvEso = :p3 and PbvEsa = :p4"
+                                 " and PbvAwp <> 3 order by PbvEso, PbvEsa, PbvPnr",
+              soci::into(pnr), soci::into(gvo), soci::into(gbi.value, gbi.ind), soci::into(eso),
+              soci::into(esa), soci::into(zrm.value, zrm.ind), soci::into(awp.value, awp.ind),
+              soci::into(sst.value, sst.ind), soci::use(bis.value, bis.ind),
+              soci::use(von.value, von.ind), soci::use(eso_in.value, eso_in.ind),
+              soci::use(esa_in.value, esa_in.ind))) {}
+};
+
+struct PbvRow {
+    std::string pnr, gvo, gbi, eso, esa, sst;
+    int32_t zrm = 0, awp = 0;
+};
+
+db::Cursor<PbvRow> g_pbv_esoesa;
+
+struct PbvTagStmt {
+    TextIn pnr, dat;
+    IntOut zrm;
+    TextOut eso, esa;
+    int awp = 0;
+    TextOut sst;
+    soci::statement st;
+    PbvTagStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
+                             " where PbvPnr = :p1 and PbvGvo <= " +
+                                 d.date_in(":p2") + " and (PbvGbi is null or PbvGbi >= " +
+                                 d.date_in(":p3") + ")",
+              soci::into(zrm.value, zrm.ind), soci::into(eso.value, eso.ind),
+              soci::into(esa.value, esa.ind), soci::into(awp), soci::into(sst.value, sst.ind),
+              soci::use(pnr.value, pnr.ind), soci::use(dat.value, dat.ind),
+              soci::use(dat.value, dat.ind))) {}
+};
+
+struct PgzAzkRzkStmt {
+    TextIn plg, eso, esa;
+    IntOut azk, rzk;
+    soci::statement st;
+    PgzAzkRzkStmt(soci::session& sql, const db::Dialect&)
+        : st((sql.prepare << "select PgzAzk, PgzRzk from Qnd712Pgz"
+                             " where PgzPlg = :p1 and PgzEso = :p2 and PgzEsa = :p3",
+              soci::into(azk.value, azk.ind), soci::into(rzk.value, rzk.ind),
+              soci::use(plg.value, plg.ind), soci::use(eso.value, eso.ind),
+              soci::use(esa.value, esa.ind))) {}
+};
+
+// ---------------------------------------------------------------- qualifications
+
+struct QzpStmt {
+    TextIn pnr, day, qfk;
+    TextOut pnr_out, qfk_out;
+    soci::statement st;
+    QzpStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where QzpPnr = :p1"
+                             " and QzpVon <= " +
+                                 d.date_in(":p2") + " and (QzpBis >= " + d.date_in(":p3") +
+                                 " or QzpBis is null) and QzpQfk = :p4",
+              soci::into(pnr_out.value, pnr_out.ind), soci::into(qfk_out.value, qfk_out.ind),
+              soci::use(pnr.value, pnr.ind), soci::use(day.value, day.ind),
+              soci::use(day.value, day.ind), soci::use(qfk.value, qfk.ind))) {}
+};
+
+struct QeaStmt {
+    TextIn esa;
+    TextOut qfk;
+    soci::statement st;
+    QeaStmt(soci::session& sql, const db::Dialect&)
+        : st((sql.prepare << "select QeaQfk from Qnd717Qea where QeaEsa = :p1",
+              soci::into(qfk.value, qfk.ind), soci::use(esa.value, esa.ind))) {}
+};
+
+db::Cursor<std::string> g_qea;
+
+}  // namespace
+
+// ---------------------------------------------------------------- plan groups
+
+int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase) {
+    switch (phase) {
+        case 1:
+            return read_plg_phase<1>(g);
+        case 2:
+            return read_plg_phase<2>(g);
+        case 3:
+            return read_plg_phase<3>(g);
+        default:
+            return read_plg_phase<0>(g);
+    }
+}
+
+int32_t Plg_PKey_Upd(const PlgSatz& g) {
+    return db::write("Plg_PKeyUpd_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<PlgUpdStmt>();
+        s.txt.set(g.PlgTxt);
+        s.kal.set(g.PlgKal);
+        s.hzt = g.PlgHzt;
+        s.sta = g.PlgSta;
+        s.dat.set(g.PlgDat);
+        s.erf.set(g.PlgErf);
+        s.pdt.set(g.PlgPdt);
+        s.plr.set(g.PlgPlr);
+        s.beg.set(g.PlgBeg);
+        s.usr.set(g.PlgUsr);
+        s.pgm.set(g.PlgPgm);
+        s.fts = g.PlgFts;
+        s.key.set(g.PlgPlg);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+int32_t Plg_Cur_Open() {
+    return g_plg_cur.open([&](std::vector<PlgSatz>& rows) {
+        return db::read_switched(
+            &db::Connection::plg_columns,
+            [&](db::Connection& c) { return open_plg_form<true>(c, rows); },
+            [&](db::Connection& c) {
+                rows.clear();
+                return open_plg_form<false>(c, rows);
+            });
+    });
+}
+
+int32_t Plg_Cur_Read(PlgSatz& g) {
+    PlgSatz r;
+    const int32_t rc = g_plg_cur.read(r);
+    if (rc == db::RC_OK) apply_plg_cursor(r, g);
+    return rc;
+}
+
+int32_t Plg_Cur_Close() {
+    g_plg_cur.close();
+    return db::RC_OK;
+}
+
+int32_t Plg_Hzt_Read(std::string_view plg, int32_t& hzt) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<PlgHztStmt>();
+        s.key.set(plg);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) hzt = s.hzt.get();
+        return rc;
+    });
+}
+
+// ---------------------------------------------------------------- places
+
+int32_t Eso_PKey_Read(EsoSatz& e) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<EsoPKeyStmt>();
+        s.key.set(e.EsoEso);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) {
+            e.EsoEso = s.eso;
+            e.EsoPlg = s.plg.get();
+            e.EsoTxt = s.txt.get();
+            e.EsoSta = s.sta.get();
+            e.EsoDat = s.dat.get();
+            e.EsoErf = s.erf.get();
+            e.EsoPdt = s.pdt.get();
+            e.EsoPlr = s.plr.get();
+        }
+        return rc;
+    });
+}
+
+int32_t Eso_PKey_Upd(const EsoSatz& e) {
+    return db::write("Eso_PKeyUpd_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<EsoUpdStmt>();
+        s.plg.set(e.EsoPlg);
+        s.txt.set(e.EsoTxt);
+        s.sta = e.EsoSta;
+        s.dat.set(e.EsoDat);
+        s.erf.set(e.EsoErf);
+        s.pdt.set(e.EsoPdt);
+        s.plr.set(e.EsoPlr);
+        s.key.set(e.EsoEso);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+// ---------------------------------------------------------------- plan-group assignments
+
+int32_t Pgz_PKey_Read(PgzSatz& z) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<PgzPKeyStmt>();
+        s.key_plg.set(z.PgzPlg);
+        s.key_eso.set(z.PgzEso);
+        s.key_esa.set(z.PgzEsa);
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) {
+            copy_pgz_head(s, z);
+            z.PgzDat = s.dat.get();
+            z.PgzErf = s.erf.get();
+            z.PgzPdt = s.pdt.get();
+            z.PgzPlr = s.plr.get();
+        }
+        return rc;
+    });
+}
+
+int32_t Pgz_PKey_Upd(const PgzSatz& z) {
+    return db::write("Pgz_PKeyUpd_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<PgzUpdStmt>();
+        s.txt.set(z.PgzTxt);
+        s.kst.set(z.PgzKst);
+        s.azk = z.PgzAzk;
+        s.rzk = z.PgzRzk;
+        s.sta = z.PgzSta;
+        s.dat.set(z.PgzDat);
+        s.erf.set(z.PgzErf);
+        s.pdt.set(z.PgzPdt);
+        s.plr.set(z.PgzPlr);
+        s.key_plg.set(z.PgzPlg);
+        s.key_eso.set(z.PgzEso);
+        s.key_esa.set(z.PgzEsa);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+int32_t Pgz_PlgCur_Open(const PgzSatz& z) {
+    return g_pgz_plg.open([&](std::vector<PgzSatz>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<PgzPlgCurStmt>();
+        s.plg_in.set(z.PgzPlg);
+        return collect_pgz(s, rows);
+    });
+}
+
+int32_t Pgz_PlgCur_Read(PgzSatz& z) { return read_pgz(g_pgz_plg, z); }
+
+int32_t Pgz_PlgCur_Close() {
+    g_pgz_plg.close();
+    return db::RC_OK;
+}
+
+int32_t Pgz_EsoCur_Open(std::string_view plg, std::string_view eso) {
+    return g_pgz_eso.open([&](std::vector<PgzSatz>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<PgzEsoCurStmt>();
+        s.plg_in.set(plg);
+        s.eso_in.set(eso);
+        return collect_pgz(s, rows);
+    });
+}
+
+int32_t Pgz_EsoCur_Read(PgzSatz& z) { return read_pgz(g_pgz_eso, z); }
+
+int32_t Pgz_EsoCur_Close() {
+    g_pgz_eso.close();
+    return db::RC_OK;
+}
+
+// ---------------------------------------------------------------- person assignments
+
+int32_t Pbv_EsoEsa_Open(std::string_view eso, std::string_view esa, std::string_view von,
+                        std::string_view bis) {
+    return g_pbv_esoesa.open([&](std::vector<PbvRow>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<PbvEsoEsaStmt>();
+        s.bis.set(bis);
+        s.von.set(von);
+        s.eso_in.set(eso);
+        s.esa_in.set(esa);
+        s.sst = TextOut{};
+        return db::fetch_all(s.st, [&] {
+            rows.push_back({s.pnr, s.gvo, std::string(s.gbi.get()), s.eso, s.esa,
+                            std::string(s.sst.get()), s.zrm.get(), s.awp.get()});
+        });
+    });
+}
+
+int32_t Pbv_EsoEsa_Read(PnrSatz& p) {
+    PbvRow r;
+    const int32_t rc = g_pbv_esoesa.read(r);
+    if (rc == db::RC_OK) {
+        p.Pnr = r.pnr;
+        p.Gvo = r.gvo;
+        p.Gbi = r.gbi;
+        p.Eso = r.eso;
+        p.Esa = r.esa;
+        p.Zrm = r.zrm;
+        p.Awp = r.awp;
+        p.Sst = r.sst;
+    }
+    return rc;
+}
+
+int32_t Pbv_EsoEsa_Close() {
+    g_pbv_esoesa.close();
+    return db::RC_OK;
+}
+
+int32_t Komplett_PnrSatz(PnrSatz& p) {
+    return db::read([&](db::Connection& c) {
+        auto& a = c.prepared<PbvTagStmt>();
+        a.pnr.set(p.Pnr);
+        a.dat.set(p.Dat);
+        a.sst = TextOut{};
+        int32_t rc = db::fetch_single(a.st);
+        if (rc != db::RC_OK) return rc;
+        auto& z = c.prepared<PgzAzkRzkStmt>();
+        z.plg.set(p.Plg);
+        z.eso.set(a.eso.get());
+        z.esa.set(a.esa.get());
+        rc = db::fetch_single(z.st);
+        if (rc != db::RC_OK) return rc;
+        p.Eso = a.eso.get();
+        p.Esa = a.esa.get();
+        p.Sst = a.sst.get();
+        p.Zrm = a.zrm.get();
+        p.Awp = a.awp;
+        p.Azk = z.azk.get();
+        p.Rzk = z.rzk.get();
+        return rc;
+    });
+}
+
+// ---------------------------------------------------------------- qualifications
+
+int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<QzpStmt>();
+        s.pnr.set(pnr);
+        s.day.set(day);
+        s.qfk.set(qfk);
+        return db::fetch_single(s.st);
+    });
+}
+
+int32_t Qea_Qlf2Esa_Open(std::string_view esa) {
+    return g_qea.open([&](std::vector<std::string>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<QeaStmt>();
+        s.esa.set(esa);
+        return db::fetch_all(s.st, [&] { rows.emplace_back(s.qfk.get()); });
+    });
+}
+
+int32_t Qea_Qlf2Esa_Read(Text<5>& qfk) {
+    std::string r;
+    const int32_t rc = g_qea.read(r);
+    if (rc == db::RC_OK) qfk = r;
+    return rc;
+}
+
+int32_t Qea_Qlf2Esa_Close() {
+    g_qea.close();
+    return db::RC_OK;
+}
+
+}  // namespace staffomat

@@ -1,0 +1,38 @@
+#pragma once
+// The configuration file: pairs of lines whose values (connect string,
+// schema, login, password) are stored Blowfish-encrypted as hex text.
+//
+//   first line:   anything ";" section ";" anything
+//   second line:  number ";" name ";" value
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace staffomat {
+
+// Line and field limits of the file format, line breaks not counted.
+constexpr std::size_t konfig_first_line_limit = 198;
+constexpr std::size_t konfig_second_line_limit = 398;
+constexpr std::size_t konfig_field_limit = 200;
+
+constexpr std::string_view konfig_default_key = "KORVALD";
+
+// The key of the configuration values: STAFFOMAT_CONFIG_KEY when it is set and
+// not empty, the built-in default otherwise.
+std::string konfig_key();
+
+// The decrypted value of the first entry whose section, name or number
+// matches; empty when none does or the file cannot be read.
+std::string KonfigWert_Lesen(std::string_view section, std::string_view name, int number,
+                             const char* path);
+
+// Plaintext of a stored value, up to its first zero byte. Empty when the
+// key is empty or the text is not whole groups of 16 upper-case hex digits.
+std::string KonfigWert_Entschluesseln(std::string_view hex, std::string_view key);
+
+// The stored form of a plaintext: zero-padded to whole blocks, encrypted,
+// upper-case hex. Empty when the key is empty.
+std::string KonfigWert_Verschluesseln(std::string_view plain, std::string_view key);
+
+}  // namespace staffomat

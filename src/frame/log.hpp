@@ -1,0 +1,39 @@
+#pragma once
+// The run's log file: one line per message, stamped with the local time,
+// opened and closed for every line, with one backup generation.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace staffomat {
+
+// Set once at start-up by Log_SetPaths; every log line uses them.
+extern std::string g_log_path;
+extern std::string g_backup_path;
+
+// A log file whose end lies beyond this position is moved to the backup
+// before the next line is written.
+constexpr long log_rotation_threshold = 5'000'000;
+
+constexpr std::string_view log_default_dir = "../zentavola_php/log";
+
+// The folder of the log files: STAFFOMAT_LOG_DIR when it is set and not
+// empty, else the default relative to the working directory.
+std::string log_dir();
+
+// "<dir>/staffomat_<schema>.log" and ".bak".
+void Log_SetPaths(std::string_view schema);
+
+// The log file opened for appending, rotated first when it has grown beyond
+// the threshold; nullptr when it cannot be opened.
+std::FILE* Log_Open();
+
+// Appends "<yyyy-mm-dd hh:mm:ss>  <message>\n". The message is written as
+// given; failures are silent.
+void Log_Write(const char* message);
+
+// Formats the message printf-style, then writes it with Log_Write.
+void Log_Writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace staffomat

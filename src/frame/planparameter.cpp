@@ -1,0 +1,76 @@
+#include "frame/planparameter.hpp"
+
+#include <cstring>
+#include <string_view>
+
+#include "frame/zeit.hpp"
+
+namespace staffomat {
+
+Planparameter g_Planparameter;
+
+namespace {
+
+constexpr std::string_view all_keys = "00000";
+constexpr std::string_view no_date = "00000000";
+
+const char* argument(int argc, char** argv, int position) {
+    if (position >= argc || argv == nullptr) return nullptr;
+    return argv[position];
+}
+
+// Plan group, place and kind: "00000" at the start means all, anything else
+// is a key of up to five characters ending before a blank.
+template <std::size_t N>
+void read_key(const char* arg, Text<N>& field) {
+    if (arg == nullptr || std::strncmp(arg, all_keys.data(), all_keys.size()) == 0) return;
+    field = arg;
+    field.cut_at_blank();
+}
+
+int32_t optimisation_mode(const char* arg) {
+    if (arg == nullptr) return 0;
+    const std::string_view word = arg;
+    if (word == "PLAN_OPTIM") return 1;
+    if (word == "AUTO_OPTIM") return 2;
+    return 0;
+}
+
+// A date text sorts before a day unless it is the "00000000" placeholder.
+bool lies_before(std::string_view date, std::string_view day) {
+    return date.substr(0, 8) < day && date != no_date;
+}
+
+}  // namespace
+
+void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter, std::time_t now) {
+    parameter = Planparameter{};
+    parameter.Usr = argument(argc, argv, 2);
+    parameter.PlanBeginn = argument(argc, argv, 3);
+    parameter.PlanEnde = argument(argc, argv, 4);
+    parameter.PlanArt = argument(argc, argv, 5);
+    parameter.Jbd = argument(argc, argv, 6);
+    parameter.Jbk = argument(argc, argv, 7);
+    read_key(argument(argc, argv, 8), parameter.Plg);
+    read_key(argument(argc, argv, 9), parameter.Eso);
+    read_key(argument(argc, argv, 10), parameter.Esa);
+    parameter.OptModus = optimisation_mode(argument(argc, argv, 11));
+    parameter.Usr.cut_at_blank();
+    parameter.Zeitstempel = local_timestamp(now);
+}
+
+void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter) {
+    Planparameter_Lesen(argc, argv, parameter, std::time(nullptr));
+}
+
+int Planzeitraum_OK(const Planparameter& parameter) {
+    const std::string_view today = parameter.Zeitstempel.view().substr(0, 8);
+    const std::string_view begin = parameter.PlanBeginn.view();
+    const std::string_view end = parameter.PlanEnde.view();
+    if (lies_before(begin, today)) return 0;
+    if (lies_before(end, today)) return 0;
+    if (lies_before(end, begin)) return 0;
+    return 1;
+}
+
+}  // namespace staffomat

@@ -1,0 +1,40 @@
+#pragma once
+// The run parameters: what one run plans, taken from its command line.
+
+#include <cstdint>
+#include <ctime>
+
+#include "frame/text.hpp"
+
+namespace staffomat {
+
+struct Planparameter {
+    Text<5> Plg;          // plan group; empty = all
+    Text<5> Eso;          // place of deployment; empty = all of the plan group
+    Text<5> Esa;          // kind of deployment; empty = all of the place
+    Text<8> PlanBeginn;   // 'yyyymmdd' as passed; "00000000" = today
+    Text<8> PlanEnde;     // 'yyyymmdd' as passed; "00000000" = from the plan group
+    Text<3> PlanArt;      // "NEU" / "AEN"; the optimisation's copy holds its level
+    Text<50> Usr;         // requesting user
+    Text<8> Von;          // effective period of the plan group being processed
+    Text<8> Bis;
+    Text<14> Zeitstempel; // start of the run, local 'yyyymmddHHMMSS'
+    Text<14> Jbd;         // identifiers of the calling job, stored on error rows
+    Text<32> Jbk;
+    int32_t OptModus = 0; // 0 none, 1 every plan group, 2 plan groups marked for it
+};
+
+// The run's parameters; the optimisation works on a copy.
+extern Planparameter g_Planparameter;
+
+// Fills the record from the command line (position 0 is the program, 1 the
+// configuration file) and stamps it with the current time.
+void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter);
+// As above, stamped with the given moment instead of the clock.
+void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter, std::time_t now);
+
+// 1 when the requested period may be planned, 0 when it lies in the past or
+// ends before it begins.
+int Planzeitraum_OK(const Planparameter& parameter);
+
+}  // namespace staffomat

@@ -1,0 +1,23 @@
+#pragma once
+// The run's pseudo-random generator: values 0 to 32767, seeded once per run.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace staffomat {
+
+constexpr int32_t zufall_max = 32767;
+
+// Seeds from STAFFOMAT_SEED when it holds a seed (see seed_from_text), else
+// from the clock.
+void Zufall_Initialisieren();
+void Zufall_Initialisieren(uint32_t seed);
+
+// The next value, 0 to zufall_max.
+int32_t Zufall();
+
+// A seed written as a decimal number from 0 to 4294967295; nullopt otherwise.
+std::optional<uint32_t> seed_from_text(std::string_view text);
+
+}  // namespace staffomat

@@ -1,0 +1,307 @@
+#include "plan/besetzsum.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "db/calendar.hpp"
+#include "db/client.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db/proposals.hpp"
+#include "db/staffing.hpp"
+#include "frame/log.hpp"
+#include "frame/planparameter.hpp"
+#include "plan/einsatzplan.hpp"
+#include "plan/fehler.hpp"
+
+namespace staffomat {
+
+namespace {
+
+// The counts and sums of a band, before Fill_BssInfo fills them again.
+void zaehler_leeren(BszSumSatz& sum) {
+    sum.full_count = 0;
+    sum.partial_count = 0;
+    sum.total_count = 0;
+    sum.whole_day_count = 0;
+    sum.morning_count = 0;
+    sum.afternoon_count = 0;
+    sum.moved_count = 0;
+    sum.cost_count = 0;
+    std::fill(std::begin(sum.id_sum), std::end(sum.id_sum), 0);
+    sum.free_cost = 0.0;
+    sum.cost_without_m = 0.0;
+}
+
+// One requirement row of the day: count its plan data and store the sum.
+void band_summieren(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& sum) {
+    sum.staffing_type = bss.BssAsw;
+    sum.band_start = bss.BssVon;
+    sum.band_end = bss.BssBis;
+    zaehler_leeren(sum);
+    int32_t rc = Fill_BssInfo(sum);
+    if (rc != db::RC_OK)
+        Log_Writef("-Fehler: BesetzSum_Ermitteln->Fill_BssInfo() RC: %ld! PLG: %s ESO: %s, "
+                   "ESA: %s PTP: %s",
+                   static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(),
+                   sum.kind.c_str(), sum.day_type.c_str());
+    Prf_BszKosten(sum, g_ErrSatz);
+    BsmSatz bsm{};
+    BsmSatz_Init(bsm, bss, kal, sum);
+    rc = Bsm_Insert(bsm);
+    if (rc != db::RC_OK)
+        Log_Writef("-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
+                   "UHRVON: %ld BSZTYP: %ld",
+                   static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(),
+                   bsm.BsmEsa.c_str(), static_cast<long>(bsm.BsmSzv),
+                   static_cast<long>(bsm.BsmAsw));
+}
+
+// Every requirement row of the place, kind and plan day type of the day.
+void tag_summieren(const KalenderTagSatz& kal, BszSumSatz& sum) {
+    // Without person and date only the rows of the place itself come.
+    int32_t rc = Bss_BssTtp_Open(sum.plan_group, sum.place, sum.kind, sum.day_type, "", "");
+    BssSatz bss{};
+    while (rc == db::RC_OK) {
+        rc = Bss_BssTtp_Read(bss);
+        if (rc == db::RC_OK) band_summieren(bss, kal, sum);
+    }
+    Bss_BssTtp_Close();
+    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
+        Log_Writef("-Fehler: BesetzSum_Ermitteln->Bss_BssTtp_Read() RC: %ld! PLG: %s ESO: %s, "
+                   "ESA: %s PTP: %s",
+                   static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(),
+                   sum.kind.c_str(), sum.day_type.c_str());
+}
+
+// Required, minimum and maximum of the day: a day-specific value stands and
+// widens the range; a weighted value is clamped into it, maximum first.
+void soll_setzen(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal, int32_t tagessoll) {
+    bsm.BsmMin = bss.BssMin;
+    bsm.BsmMax = bss.BssMax;
+    if (tagessoll >= 0) {
+        bsm.BsmSol = tagessoll;
+        if (bsm.BsmSol > bsm.BsmMax) bsm.BsmMax = bsm.BsmSol;
+        if (bsm.BsmSol < bsm.BsmMin) bsm.BsmMin = bsm.BsmSol;
+    } else if (bss.BssKgw == 1) {
+        bsm.BsmSol = static_cast<int32_t>(static_cast<double>(bss.BssSol) * kal.Gwt / 100.0 + 0.5);
+        if (bsm.BsmSol > bsm.BsmMax) bsm.BsmSol = bsm.BsmMax;
+        if (bsm.BsmSol < bsm.BsmMin) bsm.BsmSol = bsm.BsmMin;
+    } else {
+        bsm.BsmSol = bss.BssSol;
+    }
+}
+
+void summen_uebernehmen(BsmSatz& bsm, const BszSumSatz& sum) {
+    bsm.BsmIst = sum.total_count;
+    bsm.BsmHtg = sum.whole_day_count;
+    bsm.BsmHtv = sum.morning_count;
+    bsm.BsmHtn = sum.afternoon_count;
+    bsm.BsmKor = sum.moved_count;
+    bsm.BsmKos = sum.free_cost;
+    bsm.BsmKo2 = sum.cost_without_m;
+}
+
+void indikatoren_uebernehmen(BsmSatz& bsm, const BszSumSatz& sum) {
+    bsm.BsmId1 = sum.id_sum[0];
+    bsm.BsmId2 = sum.id_sum[1];
+    bsm.BsmId3 = sum.id_sum[2];
+    bsm.BsmId4 = sum.id_sum[3];
+    bsm.BsmId5 = sum.id_sum[4];
+    bsm.BsmId6 = sum.id_sum[5];
+    bsm.BsmId7 = sum.id_sum[6];
+    bsm.BsmId8 = sum.id_sum[7];
+}
+
+// Staffing types 3 and 4 are never under- or over-staffed for the optimisation.
+bool hat_faktor(const BsmSatz& bsm) {
+    return bsm.BsmAsw != 3 && bsm.BsmAsw != 4;
+}
+
+// A bad requirement row (negative minimum or required value) must not
+// divide by zero and end the run.
+int32_t teiler(int32_t n) {
+    return n > 0 ? n : 1;
+}
+
+// The average actual staffing of one requirement row over its window.
+void mittelwert_ermitteln(BssSatz& bss, std::string_view heute) {
+    Text<8> beginn;
+    // Outside the calendar the window starts today (the helper returns the input).
+    KalenderTag_Addieren(-(bss.BssAtg + 1), heute, beginn);
+    BsmSatz bsm{};
+    bsm.BsmBdt = beginn;
+    bsm.BsmPlg = bss.BssPlg;
+    bsm.BsmEso = bss.BssEso;
+    bsm.BsmEsa = bss.BssEsa;
+    bsm.BsmTtp = bss.BssTtp;
+    bsm.BsmSzv = bss.BssVon;
+    bsm.BsmAsw = bss.BssAsw;
+    int32_t anzahl = 0;
+    const int32_t rc = Bsm_SumRead(bsm, heute, anzahl);
+    // Whole-day and morning codes count whole, only the afternoon codes half.
+    if (rc == db::RC_OK && anzahl > 0)
+        bss.BssMwt = (bsm.BsmIst - bsm.BsmHtg - (bsm.BsmHtv + 0.5 * bsm.BsmHtn)) / anzahl;
+    Bss_Plg(bss);
+}
+
+}  // namespace
+
+void BesetzSum_Ermitteln(const PgzSatz& pgz) {
+    Text<8> tag = g_Planparameter.Von;
+    BszSumSatz sum{};
+    sum.plan_group = pgz.PgzPlg;
+    sum.place = pgz.PgzEso;
+    sum.kind = pgz.PgzEsa;
+    // A failed calendar read keeps the values of the day before.
+    KalenderTagSatz kal{};
+    while (tag.view() <= g_Planparameter.Bis.view()) {
+        kal.Dtm = tag;
+        const int32_t rc = Read_KalenderTag(pgz.PgzPlg, kal);
+        if (rc != db::RC_OK)
+            Log_Writef("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
+                       static_cast<long>(rc), pgz.PgzPlg.c_str(), tag.c_str());
+        sum.date = tag;
+        sum.day_type = kal.Ptp;
+        tag_summieren(kal, sum);
+        // The day does not advance past the calendar's last day: the loop ends there.
+        const int32_t next = KalenderTag_Addieren(1, tag, tag);
+        if (next == db::RC_OK) continue;
+        if (next != db::RC_NO_DATA)
+            Log_Writef("-Fehler: BesetzSum_Ermitteln->KalenderTag_Addieren() RC: %ld! PLG: %s "
+                       "DAT: %s",
+                       static_cast<long>(next), pgz.PgzPlg.c_str(), tag.c_str());
+        break;
+    }
+}
+
+int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal,
+                 const BszSumSatz& sum) {
+    bsm.BsmBdt = kal.Dtm;
+    bsm.BsmEso = bss.BssEso;
+    bsm.BsmEsa = bss.BssEsa;
+    bsm.BsmBsz = bss.BssBsz;
+    bsm.BsmPlg = bss.BssPlg;
+    bsm.BsmTtp = bss.BssTtp;
+    bsm.BsmSzv = bss.BssVon;
+    bsm.BsmSzb = bss.BssBis;
+    bsm.BsmAsw = bss.BssAsw;
+    bsm.BsmErf = "Quendal";
+    int32_t tagessoll = -1;
+    const int32_t rc = Bsa_ReadSoll(bsm, tagessoll);
+    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
+        Log_Writef("-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
+                   "UHRVON: %ld DAT: %s BSASOLL: %ld",
+                   static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(),
+                   bsm.BsmEsa.c_str(), static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str(),
+                   static_cast<long>(tagessoll));
+    soll_setzen(bsm, bss, kal, tagessoll);
+    summen_uebernehmen(bsm, sum);
+    indikatoren_uebernehmen(bsm, sum);
+    bsm.BsmKng = 0;
+    bsm.BsmFkt = 0;
+    bsm.BsmOva = 0;
+    bsm.BsmOve = 0;
+    bsm.BsmSta = 1;
+    bsm.BsmJhr = kal.Jhr;
+    bsm.BsmMon = kal.Mon;
+    bsm.BsmWoc = kal.Wch;
+    bsm.BsmTag = kal.Wtg;
+    bsm.BsmJwc = kal.WchJhr;
+    // New sums need no proposal counts: the period's proposals were deleted
+    // before planning.
+    if (hat_faktor(bsm)) BsmFkt_Ermitteln(bsm);
+    return 1;
+}
+
+void BsmFkt_Ermitteln(BsmSatz& bsm) {
+    const int32_t s = bsm.BsmSol + 1;
+    const int32_t n = bsm.BsmMin + 1;
+    const int32_t x = bsm.BsmMax + 1;
+    // A whole-day code takes a person out; half-day codes only in pairs.
+    const int32_t i = bsm.BsmIst + 1 - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn) +
+                      bsm.BsmOve - bsm.BsmOva;
+    if (i == s)
+        bsm.BsmFkt = 0;
+    else if (i < s)
+        bsm.BsmFkt = i < n ? -100 - (n - i) * 100 / teiler(n) : -((s - i) * 100 / teiler(s));
+    else
+        // Above the maximum ranks before within it when over-staffed bands are offered.
+        bsm.BsmFkt = i > x ? 190 : 90;
+}
+
+int checkOptimierungsVorschlaege(BsmSatz& bsm) {
+    int32_t verlassend = 0;
+    int32_t kommend = 0;
+    const int32_t rc = Count_OptVorschlaege(bsm, verlassend, kommend);
+    if (rc != db::RC_OK) {
+        Log_Writef("-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
+                   "PLG: %s ESO: %s ESA: %s UHRVON: %ld DAT: %s",
+                   static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(),
+                   bsm.BsmEsa.c_str(), static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
+        return 0;
+    }
+    bsm.BsmOva = verlassend;
+    bsm.BsmOve = kommend;
+    return 1;
+}
+
+int Update_BsmSatz(BsmSatz& bsm) {
+    BszSumSatz sum{};
+    sum.plan_group = bsm.BsmPlg;
+    sum.place = bsm.BsmEso;
+    sum.kind = bsm.BsmEsa;
+    sum.date = bsm.BsmBdt;
+    sum.day_type = bsm.BsmTtp;
+    sum.band_start = bsm.BsmSzv;
+    sum.band_end = bsm.BsmSzb;
+    sum.staffing_type = bsm.BsmAsw;
+    Fill_BssInfo(sum);
+    // Required, minimum, maximum and the indicator sums stay as stored.
+    summen_uebernehmen(bsm, sum);
+    if (hat_faktor(bsm)) {
+        checkOptimierungsVorschlaege(bsm);
+        BsmFkt_Ermitteln(bsm);
+    }
+    const int32_t rc = Bsm_PKeyUpd(bsm);
+    if (rc == db::RC_OK) return 1;
+    Log_Writef("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA: %s "
+               "UHRVON: %ld DAT: %s",
+               static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+               static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
+    return 0;
+}
+
+int BssMwt_Ermitteln(std::string_view plg, std::string_view heute) {
+    const std::string gruppe(plg);
+    int32_t rc = Bss_PlgC_Open(gruppe);
+    while (rc == db::RC_OK) {
+        BssSatz bss{};
+        rc = Bss_PlgC_Read(bss);
+        if (rc == db::RC_OK) mittelwert_ermitteln(bss, heute);
+    }
+    Bss_PlgC_Close();
+    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
+        Log_Writef("-Fehler: BssMwt_Ermitteln->Bss_PlgC_Read() RC: %ld! PLG: %s",
+                   static_cast<long>(rc), gruppe.c_str());
+    return 1;
+}
+
+int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
+    // Either every staffed person of the band has a cost or none has.
+    if (sum.cost_count == 0 || sum.cost_count == sum.total_count) return 1;
+    int32_t rc = Bdp_BszPnrNoKos_Open(sum);
+    while (rc == db::RC_OK) {
+        BdpSatz bdp{};
+        rc = Bdp_BszPnrNoKos_Read(bdp);
+        if (rc == db::RC_OK) Err_Write(bdp, 1591, err);
+    }
+    Bdp_BszPnrNoKos_Close();
+    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
+        Log_Writef("-Fehler: Prf_BszKosten->Bdp_BszPnrNoKos_Read() RC: %ld! PLG: %s ESO: %s "
+                   "ESA: %s DAT: %s UHRVON: %ld",
+                   static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(),
+                   sum.kind.c_str(), sum.date.c_str(), static_cast<long>(sum.band_start));
+    return 0;
+}
+
+}  // namespace staffomat

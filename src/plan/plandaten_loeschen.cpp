@@ -1,0 +1,277 @@
+#include "plan/plandaten_loeschen.hpp"
+
+#include "db/plandata.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db/proposals.hpp"
+#include "db/staffing.hpp"
+#include "db/staffing_key.hpp"
+#include "frame/log.hpp"
+#include "frame/planparameter.hpp"
+#include "plan/besetzsum.hpp"
+
+namespace staffomat {
+namespace {
+
+constexpr int32_t RC_NO_DATA = 1403;
+
+bool fehlgeschlagen(int32_t rc) { return rc != 0 && rc != RC_NO_DATA; }
+
+// What is deleted: plan group, place and kind (empty = all) and the period.
+struct Bereich {
+    Text<5> plg;
+    Text<5> eso;
+    Text<5> esa;
+    Text<8> von;
+    Text<8> bis;
+    Text<3> art;
+    bool art_ebene = false;  // place and kind given
+};
+
+// The four corrections differ in three respects only.
+struct Korrektur {
+    const char* name;
+    bool status_o;  // an 'O' row: its source row is active (BdpAkt = BdpOsv)
+    bool extern_;   // the source band lies outside the deleted place (or kind)
+};
+
+constexpr Korrektur O_EXT{"KorrekturO_ExtBsz", true, true};
+constexpr Korrektur O_INT{"KorrekturO_IntBsz", true, false};
+constexpr Korrektur UM_EXT{"KorrekturUM_ExtBsz", false, true};
+constexpr Korrektur UM_INT{"KorrekturUM_IntBsz", false, false};
+
+// The key of the source row. A moved row records no plan group for its
+// source; the row's own plan group is the only one known, and without one
+// the lookup could never find the source row.
+BdpSatz Quellschluessel(const BdpSatz& row, int32_t akt) {
+    BdpSatz key{};
+    key.BdpPlg = row.BdpPlg;
+    key.BdpPnr = row.BdpPnr;
+    key.BdpBdt = row.BdpBdt;
+    key.BdpEso = row.BdpOso;
+    key.BdpEsa = row.BdpOsa;
+    key.BdpSzv = row.BdpOsv;
+    key.BdpAsw = row.BdpOsw;
+    key.BdpAkt = akt;
+    return key;
+}
+
+int Korrektur_Fehler(const Korrektur& k, const char* operation, int32_t rc, const BdpSatz& r) {
+    Log_Writef("-Fehler: %s->%s RC: %ld! PLG: %s ESO: %s ESA %s PNR: %s DAT: %s UHRVON: %ld",
+               k.name, operation, static_cast<long>(rc), r.BdpPlg.c_str(), r.BdpEso.c_str(),
+               r.BdpEsa.c_str(), r.BdpPnr.c_str(), r.BdpBdt.c_str(), static_cast<long>(r.BdpSzv));
+    return 0;
+}
+
+bool Quelle_Und_Zeile_Loeschen(const Korrektur& k, const BdpSatz& row, const BdpSatz& quelle) {
+    int32_t rc = Bdp_PKeyDel(quelle);
+    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyDel(M+U)", rc, quelle);
+    rc = Bdp_PKeyDel(row);
+    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyDel(O)", rc, row);
+    return true;
+}
+
+// The replacing row goes; the source row becomes a plain staffing again
+// (it stays inactive).
+bool Quelle_Wiederherstellen(const Korrektur& k, const BdpSatz& row, BdpSatz& quelle) {
+    int32_t rc = Bdp_PKeyDel(row);
+    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyDel(M+U)", rc, row);
+    quelle.BdpOso = "";
+    quelle.BdpOsa = "";
+    quelle.BdpSts = " ";
+    quelle.BdpOsv = 0;
+    quelle.BdpOsb = 0;
+    quelle.BdpOsw = 0;
+    rc = Bdp_PKeyUpd(quelle);
+    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyUpd()", rc, quelle);
+    return true;
+}
+
+// The stored staffing sum of the source band is recomputed from its own row:
+// a record holding only the key would write zeros over the required values
+// and the calendar fields. Without a stored row there is nothing to correct.
+int Quellband_Summieren(const Korrektur& k, const BdpSatz& row, const BdpSatz& quelle) {
+    BsmSatz bsm{};
+    bsm.BsmPlg = row.BdpPlg;
+    bsm.BsmBdt = row.BdpBdt;
+    bsm.BsmEso = row.BdpOso;
+    bsm.BsmEsa = row.BdpOsa;
+    bsm.BsmSzv = row.BdpOsv;
+    bsm.BsmAsw = row.BdpOsw;
+    const int32_t rc = Bsm_PKeyRead(bsm);
+    if (rc == RC_NO_DATA) return 1;
+    if (rc != 0) return Korrektur_Fehler(k, "Bsm_PKeyRead()", rc, quelle);
+    return Update_BsmSatz(bsm) == 0 ? 0 : 1;
+}
+
+int Korrigieren(const Korrektur& k, const BdpSatz& row, std::string_view plan_art) {
+    BdpSatz quelle = Quellschluessel(row, k.status_o ? row.BdpOsv : BDP_INAKTIV);
+    const int32_t rc = Bdp_PKeyRead(quelle);
+    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyRead()", rc, quelle);
+    const Text<1>& status = k.status_o ? quelle.BdpSts : row.BdpSts;
+    if (plan_art == "NEU" && status == "M") return 1;
+    const bool erledigt = k.status_o || !k.extern_ ? Quelle_Und_Zeile_Loeschen(k, row, quelle)
+                                                   : Quelle_Wiederherstellen(k, row, quelle);
+    if (!erledigt) return 0;
+    return k.extern_ ? Quellband_Summieren(k, row, quelle) : 1;
+}
+
+// --- plan-group level -------------------------------------------------------
+
+void Plg_Fehler(const char* operation, int32_t rc, const Bereich& b) {
+    Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s  VON: %s BIS: %s", operation,
+               static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
+}
+
+// An 'O' row goes together with its source row, unless the source row
+// belongs to a move of the second kind.
+void Verschiebung_Aufloesen(const BdpSatz& row) {
+    BdpSatz quelle = Quellschluessel(row, row.BdpOsv);
+    const int32_t rc = Bdp_PKeyRead(quelle);
+    if (rc != 0) {
+        Log_Writef("-Fehler: Plandaten_Loeschen->Bdp_PKeyRead() RC: %ld! PNR: %s BDT: %s "
+                   "ESA: %s ESO: %s",
+                   static_cast<long>(rc), row.BdpPnr.c_str(), row.BdpBdt.c_str(),
+                   row.BdpOsa.c_str(), row.BdpOso.c_str());
+        return;
+    }
+    if (quelle.BdpSts == "M") return;
+    Bdp_PKeyDel(quelle);
+    Bdp_PKeyDel(row);
+}
+
+void Verschiebungen_Aufloesen(const Bereich& b) {
+    int32_t rc = Bdp_PlgStsEQ_Open(b.plg, b.von, b.bis, "O");
+    while (rc == 0) {
+        BdpSatz row{};
+        rc = Bdp_PlgStsEQ_Read(row);
+        if (rc == 0) Verschiebung_Aufloesen(row);
+    }
+    Bdp_PlgStsEQ_Close();
+    if (fehlgeschlagen(rc))
+        Log_Writef("-Fehler: Plandaten_Loeschen->Bdp_PlgStsEQ_Read() RC: %ld! PLG: %s VON: %s "
+                   "BIS: %s",
+                   static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
+}
+
+void Plangruppe_Loeschen(const Bereich& b) {
+    int32_t rc = 0;
+    if (b.art == "AEN") {
+        Verschiebungen_Aufloesen(b);
+        rc = Bdp_PlgNoSts_Del(b.plg, b.von, b.bis);
+        if (fehlgeschlagen(rc)) Plg_Fehler("Bdp_PlgNoSts_Del()", rc, b);
+    } else {
+        rc = Bdp_PlgDel(b.plg, b.von, b.bis);
+        if (fehlgeschlagen(rc)) Plg_Fehler("Bdp_PlgDel()", rc, b);
+    }
+    rc = Bsm_PlgDel(b.plg, b.von, b.bis);
+    if (fehlgeschlagen(rc)) Plg_Fehler("Bsm_PlgDel()", rc, b);
+    rc = Bdk_PlgDel(b.plg, b.von, b.bis);
+    if (fehlgeschlagen(rc)) Plg_Fehler("Bdk_PlgDel()", rc, b);
+}
+
+// --- place and kind level ---------------------------------------------------
+
+// operation names the step, e.g. "Bdp_EsoStsEQ_Read(O)"; the kind level adds ESA.
+void Ebene_Fehler(const char* operation, int32_t rc, const Bereich& b) {
+    if (b.art_ebene)
+        Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s ESA: %s VON: %s "
+                   "BIS: %s",
+                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(),
+                   b.esa.c_str(), b.von.c_str(), b.bis.c_str());
+    else
+        Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s VON: %s BIS: %s",
+                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(),
+                   b.von.c_str(), b.bis.c_str());
+}
+
+int32_t Status_Oeffnen(const Bereich& b, std::string_view sts) {
+    if (b.art_ebene) return Bdp_EsaStsEQ_Open(b.plg, b.eso, b.esa, b.von, b.bis, sts);
+    return Bdp_EsoStsEQ_Open(b.plg, b.eso, b.von, b.bis, sts);
+}
+
+int32_t Status_Lesen(const Bereich& b, BdpSatz& row) {
+    return b.art_ebene ? Bdp_EsaStsEQ_Read(row) : Bdp_EsoStsEQ_Read(row);
+}
+
+void Status_Schliessen(const Bereich& b) {
+    if (b.art_ebene)
+        Bdp_EsaStsEQ_Close();
+    else
+        Bdp_EsoStsEQ_Close();
+}
+
+void Zeile_Korrigieren(const Bereich& b, char sts, const BdpSatz& row) {
+    const bool extern_ =
+        row.BdpEso != row.BdpOso || (b.art_ebene && row.BdpEsa != row.BdpOsa);
+    if (sts == 'O')
+        extern_ ? KorrekturO_ExtBsz(row, b.art) : KorrekturO_IntBsz(row, b.art);
+    else
+        extern_ ? KorrekturUM_ExtBsz(row, b.art) : KorrekturUM_IntBsz(row, b.art);
+}
+
+// The cursor delivers the rows that matched at open while the corrections
+// delete and update rows of the same table.
+void Status_Korrigieren(const Bereich& b, char sts) {
+    const char status[2] = {sts, '\0'};
+    int32_t rc = Status_Oeffnen(b, status);
+    while (rc == 0) {
+        BdpSatz row{};
+        rc = Status_Lesen(b, row);
+        if (rc == 0) Zeile_Korrigieren(b, sts, row);
+    }
+    Status_Schliessen(b);
+    if (!fehlgeschlagen(rc)) return;
+    const std::string operation = std::string(b.art_ebene ? "Bdp_EsaStsEQ_Read(" : "Bdp_EsoStsEQ_Read(") + sts + ")";
+    Ebene_Fehler(operation.c_str(), rc, b);
+}
+
+void Ebene_Loeschen(const Bereich& b) {
+    Status_Korrigieren(b, 'O');
+    Status_Korrigieren(b, 'U');
+    if (b.art == "NEU") Status_Korrigieren(b, 'M');
+    int32_t rc = b.art_ebene ? Bdp_EsaNoSts_Del(b.plg, b.eso, b.esa, b.von, b.bis)
+                             : Bdp_EsoNoSts_Del(b.plg, b.eso, b.von, b.bis);
+    if (fehlgeschlagen(rc))
+        Ebene_Fehler(b.art_ebene ? "Bdp_EsaNoSts_Del()" : "Bdp_EsoNoSts_Del()", rc, b);
+    rc = b.art_ebene ? Bsm_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
+                     : Bsm_EsoDel(b.plg, b.eso, b.von, b.bis);
+    if (fehlgeschlagen(rc)) Ebene_Fehler(b.art_ebene ? "Bsm_EsaDel()" : "Bsm_EsoDel()", rc, b);
+    rc = b.art_ebene ? Bdk_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
+                     : Bdk_EsoDel(b.plg, b.eso, b.von, b.bis);
+    if (fehlgeschlagen(rc)) Ebene_Fehler(b.art_ebene ? "Bdk_EsaDel()" : "Bdk_EsoDel()", rc, b);
+}
+
+}  // namespace
+
+void Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
+    Bereich b;
+    b.plg = plg.PlgPlg;
+    b.eso = eso;
+    b.esa = esa;
+    b.von = g_Planparameter.Von;
+    b.bis = g_Planparameter.Bis;
+    b.art = g_Planparameter.PlanArt;
+    b.art_ebene = !b.eso.empty() && !b.esa.empty();
+    if (b.eso.empty())
+        Plangruppe_Loeschen(b);
+    else
+        Ebene_Loeschen(b);
+}
+
+int KorrekturO_ExtBsz(const BdpSatz& row, std::string_view plan_art) {
+    return Korrigieren(O_EXT, row, plan_art);
+}
+
+int KorrekturO_IntBsz(const BdpSatz& row, std::string_view plan_art) {
+    return Korrigieren(O_INT, row, plan_art);
+}
+
+int KorrekturUM_ExtBsz(const BdpSatz& row, std::string_view plan_art) {
+    return Korrigieren(UM_EXT, row, plan_art);
+}
+
+int KorrekturUM_IntBsz(const BdpSatz& row, std::string_view plan_art) {
+    return Korrigieren(UM_INT, row, plan_art);
+}
+
+}  // namespace staffomat

@@ -1,0 +1,212 @@
+#include "frame/planparameter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace staffomat {
+namespace {
+
+// 2024-03-15 10:20:30 local time.
+std::time_t fixed_moment() {
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 15;
+    local.tm_hour = 10;
+    local.tm_min = 20;
+    local.tm_sec = 30;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+// Positions 1 to 11 of an ordinary optimising run.
+std::vector<std::string> ordinary_line() {
+    return {"plan.cfg", "MEIER",  "20240401", "20240430", "NEU",       "JOB-D",
+            "JOB-K",    "PG1",    "ES1",      "EA1",      "PLAN_OPTIM"};
+}
+
+std::vector<std::string> with(int position, const std::string& value) {
+    std::vector<std::string> line = ordinary_line();
+    line.at(position - 1) = value;
+    return line;
+}
+
+Planparameter parse(const std::vector<std::string>& positions) {
+    std::vector<std::string> args = {"staffomat"};
+    args.insert(args.end(), positions.begin(), positions.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Planparameter parameter;
+    Planparameter_Lesen(static_cast<int>(args.size()), argv.data(), parameter, fixed_moment());
+    return parameter;
+}
+
+TEST(PlanparameterLesen, OrdinaryLineFillsEveryField) {
+    const Planparameter p = parse(ordinary_line());
+    EXPECT_EQ(p.Usr, "MEIER");
+    EXPECT_EQ(p.PlanBeginn, "20240401");
+    EXPECT_EQ(p.PlanEnde, "20240430");
+    EXPECT_EQ(p.PlanArt, "NEU");
+    EXPECT_EQ(p.Jbd, "JOB-D");
+    EXPECT_EQ(p.Jbk, "JOB-K");
+    EXPECT_EQ(p.Plg, "PG1");
+    EXPECT_EQ(p.Eso, "ES1");
+    EXPECT_EQ(p.Esa, "EA1");
+    EXPECT_EQ(p.OptModus, 1);
+    EXPECT_EQ(p.Zeitstempel, "20240315102030");
+    EXPECT_TRUE(p.Von.empty());
+    EXPECT_TRUE(p.Bis.empty());
+}
+
+TEST(PlanparameterLesen, UserIsCutToWidthThenAtFirstBlank) {
+    const std::string fifty(50, 'u');
+    struct Case {
+        const char* name;
+        std::string arg;
+        std::string expected;
+    } cases[] = {
+        {"blank inside", "HANS MEIER", "HANS"},
+        {"leading blank", " HANS", ""},
+        {"longer than 50", fifty + "xyz", fifty},
+        {"blank only after position 50", fifty + " rest", fifty},
+        {"blank at position 50", std::string(49, 'u') + " x", std::string(49, 'u')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse(with(2, c.arg)).Usr, c.expected);
+    }
+}
+
+TEST(PlanparameterLesen, PositionsThreeToSevenAreCutToWidthWithBlanksKept) {
+    struct Case {
+        const char* name;
+        int position;
+        std::string arg;
+        std::string expected;
+    } cases[] = {
+        {"begin cut to 8", 3, "2024040199", "20240401"},
+        {"begin keeps a blank", 3, "2024 0401", "2024 040"},
+        {"end shorter than 8", 4, "2024", "2024"},
+        {"kind cut to 3", 5, "NEUE", "NEU"},
+        {"first job id cut to 14", 6, "123456789012345678", "12345678901234"},
+        {"second job id cut to 32", 7, std::string(40, 'k'), std::string(32, 'k')},
+        {"second job id keeps blanks", 7, "job with blanks", "job with blanks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Planparameter p = parse(with(c.position, c.arg));
+        const std::string fields[] = {p.PlanBeginn.str(), p.PlanEnde.str(), p.PlanArt.str(),
+                                      p.Jbd.str(), p.Jbk.str()};
+        EXPECT_EQ(fields[c.position - 3], c.expected);
+    }
+}
+
+TEST(PlanparameterLesen, KeyPositionsMeanAllForFiveZerosElseCutAtBlank) {
+    struct Case {
+        const char* name;
+        std::string arg;
+        std::string expected;
+    } cases[] = {
+        {"five zeros mean all", "00000", ""},
+        {"only the first five count", "000001", ""},
+        {"four zeros are a key", "0000", "0000"},
+        {"cut at the blank", "AB CD", "AB"},
+        {"cut to five", "ABCDEFG", "ABCDE"},
+        {"blank after five characters", "ABCDE F", "ABCDE"},
+        {"leading blank leaves it empty", " AB", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse(with(8, c.arg)).Plg, c.expected);
+        EXPECT_EQ(parse(with(9, c.arg)).Eso, c.expected);
+        EXPECT_EQ(parse(with(10, c.arg)).Esa, c.expected);
+    }
+}
+
+TEST(PlanparameterLesen, OptimisationWordIsMatchedExactly) {
+    struct Case {
+        const char* name;
+        std::string arg;
+        int32_t expected;
+    } cases[] = {
+        {"PLAN_OPTIM", "PLAN_OPTIM", 1},
+        {"AUTO_OPTIM", "AUTO_OPTIM", 2},
+        {"lower case", "plan_optim", 0},
+        {"longer word", "PLAN_OPTIMX", 0},
+        {"empty", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse(with(11, c.arg)).OptModus, c.expected);
+    }
+    std::vector<std::string> ten = ordinary_line();
+    ten.pop_back();
+    EXPECT_EQ(parse(ten).OptModus, 0);
+}
+
+TEST(PlanparameterLesen, MissingPositionsLeaveFieldsEmptyAndOldValuesAreCleared) {
+    Planparameter p;
+    p.Von = "20240101";
+    p.Plg = "OLD";
+    p.OptModus = 2;
+    char program[] = "staffomat";
+    char config[] = "plan.cfg";
+    char user[] = "MEIER";
+    char* argv[] = {program, config, user, nullptr};
+    Planparameter_Lesen(3, argv, p, fixed_moment());
+    EXPECT_EQ(p.Usr, "MEIER");
+    EXPECT_TRUE(p.PlanBeginn.empty());
+    EXPECT_TRUE(p.Jbk.empty());
+    EXPECT_TRUE(p.Plg.empty());
+    EXPECT_TRUE(p.Von.empty());
+    EXPECT_EQ(p.OptModus, 0);
+    EXPECT_EQ(p.Zeitstempel, "20240315102030");
+}
+
+TEST(PlanparameterLesen, ClockStampIsFourteenDigits) {
+    char program[] = "staffomat";
+    char* argv[] = {program, nullptr};
+    Planparameter p;
+    Planparameter_Lesen(1, argv, p);
+    ASSERT_EQ(p.Zeitstempel.size(), 14u);
+    EXPECT_EQ(p.Zeitstempel.view().find_first_not_of("0123456789"), std::string_view::npos);
+}
+
+TEST(PlanzeitraumOK, AcceptsPeriodsFromTodayOn) {
+    struct Case {
+        const char* name;
+        const char* today;
+        const char* begin;
+        const char* end;
+        int expected;
+    } cases[] = {
+        {"today to today", "20240315", "20240315", "20240315", 1},
+        {"begin yesterday, end open", "20240315", "20240314", "00000000", 0},
+        {"begin yesterday, end ahead", "20240315", "20240314", "20240401", 0},
+        {"both open", "20240315", "00000000", "00000000", 1},
+        {"begin tomorrow, end today", "20240315", "20240316", "20240315", 0},
+        {"begin a week ahead, end open", "20240315", "20240322", "00000000", 1},
+        {"open begin, end today", "20240315", "00000000", "20240315", 1},
+        {"open begin, end yesterday", "20240315", "00000000", "20240314", 0},
+        {"end before begin, both ahead", "20240315", "20240410", "20240401", 0},
+        {"empty begin", "20240315", "", "00000000", 0},
+        {"shorter digits sort before today", "20240315", "2024", "00000000", 0},
+        {"letters sort after today", "20240315", "ABCDEFGH", "00000000", 1},
+        {"across the year end", "20241231", "20250101", "20250131", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Planparameter p;
+        p.Zeitstempel = std::string(c.today) + "235959";
+        p.PlanBeginn = c.begin;
+        p.PlanEnde = c.end;
+        EXPECT_EQ(Planzeitraum_OK(p), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace staffomat

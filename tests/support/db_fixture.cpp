@@ -1,0 +1,189 @@
+#include "db_fixture.hpp"
+
+#include <soci/soci.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "db/client.hpp"
+#include "db/pg_functions.hpp"
+#include "db/session.hpp"
+#include "schema_init.hpp"
+#include "temp_dir.hpp"
+
+namespace staffomat::test {
+
+namespace {
+
+// Upper case, as a configuration file names it; PostgreSQL folds it.
+constexpr const char* test_schema = "PLANUNG";
+
+constexpr const char* pg_help =
+    "\nThe database tests need a PostgreSQL server. scripts/test starts a throwaway one;"
+    "\nby hand: pg_virtualenv -o fsync=off ctest --test-dir build --output-on-failure"
+    "\n(or set PGHOST, PGPORT, PGUSER and PGPASSWORD for a server of your own).";
+
+// Host and port as the environment names them (pg_virtualenv exports them),
+// so that the connect string says where the database is. User and password
+// stay out of it: libpq takes PGUSER and PGPASSWORD from the environment.
+std::string pg_server_params() {
+    std::string params;
+    for (const auto& [env, key] : {std::pair{"PGHOST", "host"}, std::pair{"PGPORT", "port"}}) {
+        const char* value = std::getenv(env);
+        if (value != nullptr && *value != '\0')
+            params += std::string(key) + "=" + db::pg::conninfo_quote(value) + " ";
+    }
+    return params;
+}
+
+// A short session on the maintenance database, for CREATE and DROP DATABASE.
+std::unique_ptr<soci::session> open_maintenance() {
+    try {
+        return tools::open_session("postgresql://" + pg_server_params() +
+                                   "dbname=postgres connect_timeout=10");
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("PostgreSQL is not reachable: ") + e.what() + pg_help);
+    }
+}
+
+std::string next_pg_dbname() {
+    static int counter = 0;
+    return "t_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+
+// The name is ours (t_<pid>_<n>), never outside input. A leftover of an
+// earlier process with the same pid (kept databases) moves us to the next n.
+std::string create_pg_database() {
+    const auto sql = open_maintenance();
+    for (int attempt = 1;; ++attempt) {
+        const std::string name = next_pg_dbname();
+        try {
+            *sql << "CREATE DATABASE " + name;
+            return name;
+        } catch (const soci::soci_error& e) {
+            const bool taken = std::string(e.what()).find("already exists") != std::string::npos;
+            if (!taken || attempt == 20)
+                throw std::runtime_error("CREATE DATABASE " + name + " failed: " + e.what());
+        }
+    }
+}
+
+void drop_pg_database(const std::string& name) {
+    try {
+        *open_maintenance() << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "warning: test database %s not dropped: %s\n", name.c_str(), e.what());
+    }
+}
+
+std::string sqlite_connect(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    return name.find(' ') == std::string::npos ? "sqlite3://db=" + name
+                                               : "sqlite3://db=\"" + name + "\"";
+}
+
+soci::session& run_session() {
+    db::Connection* c = db::connection();
+    if (c == nullptr) throw std::logic_error("no database session: dbConnect did not succeed");
+    return c->sql();
+}
+
+std::runtime_error sql_failure(const std::string& sql, const std::exception& e) {
+    return std::runtime_error("SQL failed: " + sql + "\n" + e.what());
+}
+
+}  // namespace
+
+std::string backend_name(const ::testing::TestParamInfo<db::Backend>& info) {
+    return info.param == db::Backend::sqlite ? "sqlite" : "postgresql";
+}
+
+TestDatabase TestDatabase::create(db::Backend backend, bool legacy) {
+    TestDatabase db;
+    db.backend = backend;
+    db.schema = test_schema;
+    db.dir = make_temp_dir("staffomat-test").string();
+    try {
+        if (backend == db::Backend::sqlite) {
+            db.connect = sqlite_connect(std::filesystem::path(db.dir) / "plan.db");
+        } else {
+            db.pg_dbname = create_pg_database();
+            db.connect = "postgresql://" + pg_server_params() + "dbname=" + db.pg_dbname;
+        }
+        std::string error;
+        if (tools::init_schema(db.connect, db.schema, legacy, error) != 0)
+            throw std::runtime_error("creating the schema failed: " + error);
+    } catch (...) {
+        db.drop();
+        throw;
+    }
+    return db;
+}
+
+void TestDatabase::drop() {
+    if (keep_test_data()) {
+        std::fprintf(stderr, "kept test database: %s (folder %s)\n", connect.c_str(), dir.c_str());
+        return;
+    }
+    if (!pg_dbname.empty()) drop_pg_database(pg_dbname);
+    pg_dbname.clear();
+    if (!dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    dir.clear();
+}
+
+void DbTest::SetUp() {
+    try {
+        db_ = TestDatabase::create(backend(), legacy());
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    const int32_t rc = dbConnect("", "", db_.connect, db_.schema);
+    ASSERT_EQ(rc, 0) << "dbConnect failed on " << db_.connect << " schema " << db_.schema;
+}
+
+void DbTest::TearDown() {
+    dbDisconnect();
+    db_.drop();
+}
+
+void DbTest::exec(const std::string& sql) {
+    try {
+        run_session() << sql;
+    } catch (const std::exception& e) {
+        throw sql_failure(sql, e);
+    }
+}
+
+long long DbTest::query_int(const std::string& sql) {
+    long long value = 0;
+    soci::indicator ind = soci::i_ok;
+    try {
+        soci::statement st = (run_session().prepare << sql, soci::into(value, ind));
+        if (!st.execute(true)) ADD_FAILURE() << "no row from: " << sql;
+    } catch (const std::exception& e) {
+        throw sql_failure(sql, e);
+    }
+    return ind == soci::i_null ? 0 : value;
+}
+
+std::string DbTest::query_text(const std::string& sql) {
+    std::string value;
+    soci::indicator ind = soci::i_ok;
+    try {
+        soci::statement st = (run_session().prepare << sql, soci::into(value, ind));
+        if (!st.execute(true)) ADD_FAILURE() << "no row from: " << sql;
+    } catch (const std::exception& e) {
+        throw sql_failure(sql, e);
+    }
+    return ind == soci::i_null ? std::string() : value;
+}
+
+}  // namespace staffomat::test

@@ -1,0 +1,261 @@
+#include "schema_init.hpp"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "db/client.hpp"
+#include "db/session.hpp"
+#include "embedded_sql.hpp"
+
+namespace staffomat::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view section_marker = "-- @section ";
+constexpr std::string_view newer_marker = "@newer";
+
+// A session that does not open: wrong file, host, database or login.
+struct connect_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+template <class Factory>
+std::unique_ptr<soci::session> open_with(const Factory& factory, const std::string& params) {
+    try {
+        return std::make_unique<soci::session>(factory, params);
+    } catch (const soci::soci_error& e) {
+        throw connect_error(e.what());
+    }
+}
+
+std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+// The section a marker line opens, or the current one for any other line.
+SchemaSection section_of(std::string_view line, SchemaSection current, bool& in_section) {
+    if (line.substr(0, section_marker.size()) != section_marker) return current;
+    const std::string_view name = trim(line.substr(section_marker.size()));
+    in_section = name == "shared" || name == "planning";
+    return name == "shared" ? SchemaSection::shared : SchemaSection::planning;
+}
+
+std::string_view without_comment(std::string_view line) {
+    return line.substr(0, line.find("--"));
+}
+
+std::string first_line(const std::string& statement) {
+    return statement.substr(0, statement.find('\n'));
+}
+
+// Runs the statements in order; a failure names the statement it happened in.
+void run_statements(soci::session& sql, const std::vector<std::string>& statements) {
+    for (const auto& statement : statements) {
+        try {
+            sql << statement;
+        } catch (const soci::soci_error& e) {
+            throw std::runtime_error(first_line(statement) + "...: " + e.what());
+        }
+    }
+}
+
+std::vector<std::string> statements_of(const char* dialect, SchemaSection section, bool legacy) {
+    const std::string_view text = embedded_sql(dialect);
+    if (text.empty()) throw std::logic_error(std::string("no schema file for ") + dialect);
+    return schema_statements(text, section, legacy);
+}
+
+// SOCI takes a value with blanks in double quotes.
+std::string sqlite_params_for(const fs::path& file) {
+    const std::string name = file.string();
+    if (name.find('"') != std::string::npos)
+        throw std::invalid_argument("a database path with '\"' is not supported: " + name);
+    return name.find(' ') == std::string::npos ? "db=" + name : "db=\"" + name + "\"";
+}
+
+// One SQLite file: WAL mode (it stays with the file), then its tables in one transaction.
+void init_sqlite_file(const std::string& params, const std::vector<std::string>& statements) {
+    const auto session = open_with(*soci::factory_sqlite3(), params);
+    soci::session& sql = *session;
+    int timeout_ms = 0;
+    sql << "PRAGMA busy_timeout = 10000", soci::into(timeout_ms);
+    std::string mode;
+    sql << "PRAGMA journal_mode = WAL", soci::into(mode);
+    if (mode != "wal") throw std::runtime_error("the database refused WAL mode (" + mode + ")");
+    soci::transaction tr(sql);
+    run_statements(sql, statements);
+    tr.commit();
+}
+
+int init_sqlite(const std::string& params, bool legacy, std::string& error) {
+    const std::string file = sqlite_db_file(params);
+    if (file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0) {
+        error = "the SQLite connect string needs a database file: sqlite3://db=/path/plan.db";
+        return db::RC_BAD_CONNECT;
+    }
+    fs::path dir = fs::path(file).parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create the folder " + dir.string() + ": " + ec.message();
+        return db::RC_BAD_CONNECT;
+    }
+    // The shared schema first: the planning file alone would be of no use.
+    init_sqlite_file(sqlite_params_for(dir / "qnsystem.db"),
+                     statements_of("sqlite", SchemaSection::shared, legacy));
+    init_sqlite_file(params, statements_of("sqlite", SchemaSection::planning, legacy));
+    return db::RC_OK;
+}
+
+// The session folds the schema name to lower case for its search path; so do we.
+std::string pg_schema_identifier(std::string_view schema) {
+    std::string quoted = "\"";
+    for (const char c : schema) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        quoted += lower;
+        if (lower == '"') quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+void create_pg_schema(soci::session& sql, const std::string& identifier,
+                      const std::vector<std::string>& statements) {
+    sql << "CREATE SCHEMA IF NOT EXISTS " + identifier;
+    sql << "SET LOCAL search_path TO " + identifier;
+    run_statements(sql, statements);
+}
+
+int init_postgresql(const std::string& params, const std::string& schema, bool legacy) {
+    const auto session = open_with(*soci::factory_postgresql(), params);
+    soci::session& sql = *session;
+    // "already exists, skipping" notices would fill the terminal on a second run.
+    sql << "SET client_min_messages = warning";
+    soci::transaction tr(sql);
+    create_pg_schema(sql, "qnsystem", statements_of("postgresql", SchemaSection::shared, legacy));
+    create_pg_schema(sql, pg_schema_identifier(schema),
+                     statements_of("postgresql", SchemaSection::planning, legacy));
+    tr.commit();
+    return db::RC_OK;
+}
+
+template <class F>
+int mapping_errors(F&& f, std::string& error) {
+    try {
+        return f();
+    } catch (const connect_error& e) {
+        error = std::string("cannot connect: ") + e.what();
+        return db::RC_BAD_CONNECT;
+    } catch (const std::invalid_argument& e) {
+        error = e.what();
+        return db::RC_BAD_CONNECT;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return db::RC_OTHER;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> schema_statements(std::string_view sql_text, SchemaSection section,
+                                           bool legacy) {
+    std::vector<std::string> statements;
+    std::string current;
+    SchemaSection reading = SchemaSection::shared;
+    bool in_section = false;
+    while (!sql_text.empty()) {
+        const auto eol = sql_text.find('\n');
+        const std::string_view line = sql_text.substr(0, eol);
+        sql_text = eol == std::string_view::npos ? std::string_view() : sql_text.substr(eol + 1);
+        reading = section_of(line, reading, in_section);
+        if (!in_section || reading != section) continue;
+        if (legacy && line.find(newer_marker) != std::string_view::npos) continue;
+        const std::string_view code = trim(without_comment(line));
+        if (code.empty()) continue;
+        if (!current.empty()) current += '\n';
+        current += code;
+        if (code.back() == ';') {
+            current.pop_back();
+            statements.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!trim(current).empty()) statements.push_back(current);
+    return statements;
+}
+
+bool parse_connect(std::string_view connect, ConnectString& out) {
+    const auto sep = connect.find("://");
+    if (sep == std::string_view::npos) return false;
+    const std::string_view backend = connect.substr(0, sep);
+    if (backend != "sqlite3" && backend != "postgresql") return false;
+    out.backend = std::string(backend);
+    out.params = std::string(connect.substr(sep + 3));
+    return true;
+}
+
+std::string sqlite_db_file(std::string_view params) {
+    if (params.find('=') == std::string_view::npos) return std::string(trim(params));
+    std::size_t i = 0;
+    while (i < params.size()) {
+        while (i < params.size() && params[i] == ' ') ++i;
+        const auto eq = params.find('=', i);
+        if (eq == std::string_view::npos) break;
+        const std::string_view key = params.substr(i, eq - i);
+        std::size_t start = eq + 1;
+        std::size_t end = 0;
+        if (start < params.size() && params[start] == '"') {
+            ++start;
+            end = std::min(params.find('"', start), params.size());
+            i = end + 1;
+        } else {
+            end = std::min(params.find(' ', start), params.size());
+            i = end;
+        }
+        if (key == "db" || key == "dbname") return std::string(params.substr(start, end - start));
+    }
+    return {};
+}
+
+std::unique_ptr<soci::session> open_session(std::string_view connect) {
+    ConnectString cs;
+    if (!parse_connect(connect, cs))
+        throw std::invalid_argument("connect string is neither sqlite3://... nor postgresql://...");
+    if (cs.backend == "sqlite3") return open_with(*soci::factory_sqlite3(), cs.params);
+    return open_with(*soci::factory_postgresql(), cs.params);
+}
+
+int init_schema(const std::string& connect, const std::string& schema, bool legacy,
+                std::string& error) {
+    // The name may end up in a statement: refuse it before anything is opened.
+    if (!schema_name_ok(schema)) {
+        error = "schema name '" + schema +
+                "' refused: it must be 1 to 20 letters, digits, '_', '$' or '#'";
+        return db::RC_BAD_SCHEMA;
+    }
+    ConnectString cs;
+    if (!parse_connect(connect, cs)) {
+        error =
+            "connect string not usable: expected sqlite3://db=/path/plan.db or "
+            "postgresql://host=H port=P dbname=D";
+        return db::RC_BAD_CONNECT;
+    }
+    return mapping_errors(
+        [&] {
+            return cs.backend == "sqlite3" ? init_sqlite(cs.params, legacy, error)
+                                           : init_postgresql(cs.params, schema, legacy);
+        },
+        error);
+}
+
+}  // namespace staffomat::tools
