@@ -3,6 +3,7 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
@@ -149,18 +150,23 @@ int init_postgresql(const std::string& params, const std::string& schema, bool l
     return db::RC_OK;
 }
 
+// Backend messages often end in a line break.
+std::string message_of(const std::exception& e) {
+    return std::string(trim(e.what()));
+}
+
 template <class F>
 int mapping_errors(F&& f, std::string& error) {
     try {
         return f();
     } catch (const connect_error& e) {
-        error = std::string("cannot connect: ") + e.what();
+        error = "cannot connect: " + message_of(e);
         return db::RC_BAD_CONNECT;
     } catch (const std::invalid_argument& e) {
-        error = e.what();
+        error = message_of(e);
         return db::RC_BAD_CONNECT;
     } catch (const std::exception& e) {
-        error = e.what();
+        error = message_of(e);
         return db::RC_OTHER;
     }
 }

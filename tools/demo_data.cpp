@@ -1,0 +1,180 @@
+#include "demo_data.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "plan_data.hpp"
+
+namespace staffomat::tools {
+
+namespace {
+
+constexpr const char* PLG = "DEMO";
+constexpr const char* KALENDER = "K1";
+constexpr int EARLY_FROM = 360, EARLY_TO = 840;    // 06:00-14:00
+constexpr int LATE_FROM = 840, LATE_TO = 1320;     // 14:00-22:00
+constexpr int NIGHT_FROM = 1320, NIGHT_TO = 360;   // 22:00-06:00
+constexpr int FLEX_FROM = 420, FLEX_TO = 960;      // 07:00-16:00 flexitime
+
+std::string place_key(int i) { return "ST" + std::to_string(i + 1); }
+
+std::string kind_key(int i) {
+    static const char* names[] = {"PFL", "ASS", "THE", "ORG", "LOG", "SVC", "EMP", "LAB"};
+    if (i < 8) return names[i];
+    return "K" + std::to_string(i + 1);
+}
+
+std::string person_key(int i) {
+    std::string n = std::to_string(i + 1);
+    return "P" + std::string(n.size() < 5 ? 5 - n.size() : 0, '0') + n;
+}
+
+struct Context {
+    PlanBuilder& b;
+    const DemoOptions& o;
+    std::mt19937 rng;
+    std::string from, to;      // plan period
+    std::string cal_from, cal_to;
+    long rows = 0;
+    int percent(int p) { return static_cast<int>(rng() % 100) < p; }
+};
+
+void build_structure(Context& c) {
+    PlanGroupSpec g;
+    g.plg = PLG;
+    g.text = "Demo hospital";
+    g.calendar = KALENDER;
+    g.horizon_weeks = c.o.weeks;
+    g.checks1 = {1, 1, 1, 1, 0, 0};
+    g.checks2 = {1, 1, 1, 1, 0, 0};
+    g.opt = 1;
+    g.opl = 1;
+    add_plan_group(c.b, g);
+    for (int p = 0; p < c.o.places; ++p) {
+        add_place(c.b, place_key(p), PLG, "Ward " + std::to_string(p + 1));
+        for (int k = 0; k < c.o.kinds; ++k)
+            add_assignment(c.b, {PLG, place_key(p), kind_key(k), "Ward/" + kind_key(k),
+                                 "KST" + std::to_string(p + 1), 10, 11});
+    }
+    // A kind of deployment nobody is assigned to (error 1111).
+    add_assignment(c.b, {PLG, place_key(0), "VAK", "Vacant", "KST1", 10, 11});
+    for (int k = 0; k < c.o.kinds; ++k) require_qualification(c.b, kind_key(k), "EXAM");
+}
+
+void build_models(Context& c) {
+    add_model(c.b, {"FRUEH", 480, "20000101", "", EARLY_FROM, EARLY_TO, 0, 0, "P30"});
+    add_model(c.b, {"SPAET", 480, "20000101", "", LATE_FROM, LATE_TO, 0, 0, "P30"});
+    add_model(c.b, {"NACHT", 480, "20000101", "", NIGHT_FROM, NIGHT_TO, 0, 0, "P45"});
+    add_model(c.b, {"GLEIT", 480, "20000101", "", 480, 900, FLEX_FROM, FLEX_TO, "P30"});
+    // A model whose frame is empty (error 1412 on its days).
+    add_model(c.b, {"LEER", 480, "20000101", "", 600, 600, 600, 600, ""});
+    add_break(c.b, "P30", 720, 750);
+    add_break(c.b, "P45", 120, 165);
+    add_cost_rate(c.b, "TARIF1", 32.50);
+    add_cost_rate(c.b, "TARIF2", 38.75);
+    add_cost_rate(c.b, "TARIF3", 45.10);
+}
+
+// Required persons of a band scale with the persons of the assignment.
+void build_requirements(Context& c, int persons_per_assignment) {
+    const int base = std::max(1, persons_per_assignment / 6);
+    struct Band { const char* bsz; int von, bis, asw; double share; };
+    const Band bands[] = {{"F", EARLY_FROM, EARLY_TO, 1, 1.0},
+                          {"S", LATE_FROM, LATE_TO, 1, 0.8},
+                          {"N", NIGHT_FROM, NIGHT_TO, 1, 0.5},
+                          {"V", 480, 720, 2, 0.3},
+                          {"B", 720, 960, 2, 0.3}};
+    const char* types[] = {"WT", "SA", "SO", "FT"};
+    for (int p = 0; p < c.o.places; ++p)
+        for (int k = 0; k < c.o.kinds; ++k)
+            for (const char* ttp : types)
+                for (const Band& band : bands) {
+                    const bool weekday = std::string(ttp) == "WT";
+                    const int sol = std::max(1, static_cast<int>(base * band.share *
+                                                                 (weekday ? 1.0 : 0.6) + 0.5));
+                    add_requirement(c.b, {PLG, place_key(p), kind_key(k), ttp, band.bsz,
+                                          band.von, band.bis, sol, std::max(0, sol - 1),
+                                          sol + 1, band.asw, 7, weekday ? 1 : 0, ""});
+                    ++c.rows;
+                }
+    // A kind whose requirements are all for another working mode (error 1415).
+    add_assignment(c.b, {PLG, place_key(0), "ZWEI", "Type 2 only", "KST1", 10, 11});
+    for (const char* ttp : types)
+        add_requirement(c.b, {PLG, place_key(0), "ZWEI", ttp, "V", 480, 720, 1, 0, 2, 2, 7, 0, ""});
+}
+
+const char* shift_model(int person, int week) {
+    static const char* rota[] = {"FRUEH", "SPAET", "NACHT", "FRUEH", "SPAET"};
+    return rota[(person + week) % 5];
+}
+
+void build_person_days(Context& c, int i, const std::string& pnr, bool flexi,
+                       const std::string& kst) {
+    int day_index = 0;
+    for (std::string d = c.cal_from; d <= c.cal_to; d = add_days(d, 1), ++day_index) {
+        const int week = day_index / 7;
+        // Five days on, two off, shifted per person.
+        if ((day_index + i) % 7 >= 5) continue;
+        std::string model = flexi ? "GLEIT" : shift_model(i, week);
+        if (i % 97 == 13) model = "LEER";
+        add_working_day(c.b, pnr, d, model, kst);
+        ++c.rows;
+        if (c.percent(3)) {
+            const int kind = static_cast<int>(c.rng() % 3);
+            add_daily_message(c.b, pnr, d, kind == 0 ? "U" : "", kind == 1 ? "AM" : "",
+                              kind == 2 ? "PM" : "");
+            ++c.rows;
+        }
+    }
+}
+
+void build_person(Context& c, int i) {
+    const int assignments = c.o.places * c.o.kinds;
+    const int a = i % assignments;
+    const std::string pnr = person_key(i);
+    const std::string eso = place_key(a / c.o.kinds), esa = kind_key(a % c.o.kinds);
+    const bool flexi = c.percent(15);
+    std::string sst = c.percent(92) ? "TARIF" + std::to_string(1 + c.rng() % 3) : "";
+    add_person(c.b, {pnr, eso, esa, add_days(c.cal_from, -300), "", flexi ? 2 : 1,
+                     flexi ? 2 : 1, sst});
+    add_employment(c.b, pnr, add_days(c.cal_from, -300));
+    // A few persons with two overlapping employments: the lookup fails (1402).
+    if (i % 211 == 7) add_employment(c.b, pnr, add_days(c.cal_from, -100));
+    if (c.percent(95)) add_qualification(c.b, pnr, "EXAM");
+    // Every 150th person has no working days at all (1411).
+    if (i % 150 != 149) build_person_days(c, i, pnr, flexi, "KST" + eso.substr(2));
+    // Two of the "ZWEI" kind, in working mode 1 (error 1415).
+    if (i < 2) add_person(c.b, {pnr, place_key(0), "ZWEI", add_days(c.cal_from, -300), "", 1, 1, sst});
+    c.rows += 3;
+}
+
+}  // namespace
+
+DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,
+                       const std::function<void(long, long)>& progress) {
+    Context c{b, o, std::mt19937(o.seed), {}, {}, {}, {}};
+    c.from = o.first_day.empty() ? today() : o.first_day;
+    c.to = add_days(c.from, o.weeks * 7 - 1);
+    c.cal_from = add_days(c.from, -14);
+    c.cal_to = add_days(c.to, 14);
+    // The shared calendar reaches further, for averaging windows and horizons.
+    b.shared_calendar(add_days(c.from, -60), add_days(c.to, 60));
+    b.calendar_days(KALENDER, add_days(c.from, -60), add_days(c.to, 60),
+                    {add_days(c.from, 9)});
+    build_structure(c);
+    build_models(c);
+    build_requirements(c, std::max(1, o.persons / std::max(1, o.places * o.kinds)));
+    for (int i = 0; i < o.persons; ++i) {
+        build_person(c, i);
+        if (progress && (i % 50 == 0 || i + 1 == o.persons)) progress(i + 1, o.persons);
+    }
+    DemoSummary s;
+    s.first_day = c.from;
+    s.last_day = c.to;
+    s.rows = c.rows;
+    return s;
+}
+
+}  // namespace staffomat::tools

@@ -1,0 +1,36 @@
+#pragma once
+// A complete demo plan: calendar, one plan group with places and kinds of
+// deployment, early, late and night bands, persons with core-time and
+// flexitime models, breaks, qualifications, employments, cost rates,
+// absences, and a handful of deliberate faults so that error rows appear.
+// The same seed gives the same plan (relative to the first day).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "plan_builder.hpp"
+
+namespace staffomat::tools {
+
+struct DemoOptions {
+    int persons = 60;
+    int places = 3;
+    int kinds = 2;
+    int weeks = 4;
+    uint32_t seed = 1;
+    std::string first_day;  // 'yyyymmdd'; empty = today
+};
+
+struct DemoSummary {
+    std::string plan_group = "DEMO";
+    std::string first_day, last_day;  // the plan period the demo is made for
+    long rows = 0;                    // rows written
+};
+
+// Writes the plan through the builder (the caller opens the session and
+// the transaction). progress(done, total) is called now and then.
+DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,
+                       const std::function<void(long, long)>& progress = {});
+
+}  // namespace staffomat::tools
