@@ -63,9 +63,13 @@ constexpr const char* show_help =
     "Prints the settings of FILE as the planner takes them; the password is masked.\n"
     "  --key-from-env   require the key from STAFFOMAT_CONFIG_KEY\n";
 
-void complain(const char* text) { std::fprintf(stderr, "staffomat-admin config: %s\n", text); }
+void complain(const char* text) {
+    std::fprintf(stderr, "staffomat-admin config: %s\n", text);
+}
 
-bool is_help(std::string_view arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+bool is_help(std::string_view arg) {
+    return arg == "--help" || arg == "-h" || arg == "help";
+}
 
 int print_help(const char* help) {
     std::fputs(help, stdout);
@@ -137,8 +141,10 @@ int parse_write(int argc, char** argv, WriteOptions& options) {
         if (arg == "--key-from-env") {
             options.key_from_env = true;
         } else if (is_password_option(arg)) {
-            return usage_error("the password is read from standard input, never from the "
-                               "command line", write_help);
+            return usage_error(
+                "the password is read from standard input, never from the "
+                "command line",
+                write_help);
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage_error(("unknown or incomplete option '" + std::string(arg) + "'").c_str(),
                                write_help);
@@ -158,8 +164,8 @@ int parse_write(int argc, char** argv, WriteOptions& options) {
 bool is_schema_name(std::string_view schema) {
     if (schema.empty() || schema.size() > max_schema_length) return false;
     for (const char c : schema) {
-        const bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
-                        c == '#';
+        const bool ok =
+            std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
         if (!ok || static_cast<unsigned char>(c) > 127) return false;
     }
     return true;
@@ -184,8 +190,7 @@ bool storable(std::string_view what, std::string_view value) {
 int check_write_values(const WriteOptions& options) {
     if (options.net8.empty()) return usage_error("--net8 must not be empty", write_help);
     if (!is_schema_name(options.schema)) {
-        return usage_error("--schema must be 1 to 20 letters, digits, '_', '$' or '#'",
-                           write_help);
+        return usage_error("--schema must be 1 to 20 letters, digits, '_', '$' or '#'", write_help);
     }
     if (!storable("NET8", options.net8) || !storable("LOGIN", options.login)) return exit_usage;
     return 0;
@@ -222,14 +227,16 @@ bool prompt_password(std::string& password) {
 }
 
 bool read_password(std::string& password) {
-    const bool ok = ::isatty(STDIN_FILENO) ? prompt_password(password)
-                                          : read_line_from(STDIN_FILENO, password);
+    // Reserved up front so that growing never leaves copies of it on the heap.
+    password.reserve(max_password_read);
+    const bool ok =
+        ::isatty(STDIN_FILENO) ? prompt_password(password) : read_line_from(STDIN_FILENO, password);
     if (!ok) complain("cannot read the password from standard input");
     return ok;
 }
 
-void append_entry(std::string& content, int number, std::string_view name,
-                  std::string_view plain, std::string_view key) {
+void append_entry(std::string& content, int number, std::string_view name, std::string_view plain,
+                  std::string_view key) {
     // The section "DB" and a number other than 0 keep the entry from
     // answering lookups of other names.
     content += "STAFFOMAT;DB;";

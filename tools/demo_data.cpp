@@ -145,9 +145,18 @@ void build_person(Context& c, int i) {
     if (c.percent(95)) add_qualification(c.b, pnr, "EXAM");
     // Every 150th person has no working days at all (1411).
     if (i % 150 != 149) build_person_days(c, i, pnr, flexi, "KST" + eso.substr(2));
-    // Two of the "ZWEI" kind, in working mode 1 (error 1415).
-    if (i < 2) add_person(c.b, {pnr, place_key(0), "ZWEI", add_days(c.cal_from, -300), "", 1, 1, sst});
     c.rows += 3;
+}
+
+// Two persons of the "ZWEI" kind in working mode 1: its requirements are
+// all for mode 2 (error 1415).
+void build_mismatched_persons(Context& c) {
+    for (int i = 0; i < 2; ++i) {
+        const std::string pnr = "Z" + std::to_string(i + 1);
+        add_person(c.b, {pnr, place_key(0), "ZWEI", add_days(c.cal_from, -300), "", 1, 1, ""});
+        add_qualification(c.b, pnr, "EXAM");
+        build_person_days(c, i, pnr, false, "KST1");
+    }
 }
 
 }  // namespace
@@ -170,6 +179,7 @@ DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,
         build_person(c, i);
         if (progress && (i % 50 == 0 || i + 1 == o.persons)) progress(i + 1, o.persons);
     }
+    build_mismatched_persons(c);
     DemoSummary s;
     s.first_day = c.from;
     s.last_day = c.to;

@@ -1,7 +1,8 @@
 #include "db/calendar.hpp"
 
-#include <charconv>
 #include <soci/soci.h>
+
+#include <charconv>
 #include <string>
 
 #include "db/client.hpp"
@@ -54,9 +55,8 @@ struct BakDatumPlusStmt {
                                  ", BakJhr, BakMon, BakTag, BakWch, BakWtg, BakJtg"
                                  " from QNSYSTEM.Qnd133Bak where BakDtm = " +
                                  d.date_plus(d.date_in(":p1"), d.int_param(":p2")),
-              soci::into(dtm), soci::into(jhr), soci::into(mon), soci::into(tag),
-              soci::into(wch), soci::into(wtg), soci::into(jtg), soci::use(day.value, day.ind),
-              soci::use(days))) {}
+              soci::into(dtm), soci::into(jhr), soci::into(mon), soci::into(tag), soci::into(wch),
+              soci::into(wtg), soci::into(jtg), soci::use(day.value, day.ind), soci::use(days))) {}
 };
 
 struct BakMaxDtmStmt {
@@ -87,9 +87,9 @@ struct KalenderTagStmt {
                              " from QNSYSTEM.Qnd133Bak, Qnd701Plg, Qnd133Ka2"
                              " where PlgPlg = :p1 and PlgKal = Ka2Num and BakDtm = " +
                                  d.date_in(":p2") + " and Ka2Dtm = BakDtm",
-              soci::into(kal), soci::into(ttp), soci::into(ptp), soci::into(gwt),
-              soci::into(jhr), soci::into(mon), soci::into(wch), soci::into(wtg),
-              soci::use(plg.value, plg.ind), soci::use(day.value, day.ind))) {}
+              soci::into(kal), soci::into(ttp), soci::into(ptp), soci::into(gwt), soci::into(jhr),
+              soci::into(mon), soci::into(wch), soci::into(wtg), soci::use(plg.value, plg.ind),
+              soci::use(day.value, day.ind))) {}
 };
 
 struct PkaTtpGwtStmt {
@@ -388,8 +388,8 @@ int32_t Ztg_AbzPnr_Open(std::string_view plg, std::string_view pnr, std::string_
         return db::fetch_all(s.st, [&] {
             rows.push_back({std::string(s.azt.get()), std::string(s.dat.get()),
                             std::string(s.kst.get()), std::string(s.ttp.get()),
-                            std::string(s.ptp.get()), s.m.kev.get(), s.m.keb.get(),
-                            s.m.glv.get(), s.m.glb.get()});
+                            std::string(s.ptp.get()), s.m.kev.get(), s.m.keb.get(), s.m.glv.get(),
+                            s.m.glb.get()});
         });
     });
 }
@@ -426,9 +426,15 @@ int32_t Ztg_AbzTag_Read(PnrSatz& p) {
         s.plg.set(p.Plg);
         const int32_t f = db::fetch_single(s.st);
         if (f == db::RC_OK)
-            r = {std::string(s.azt.get()), std::string(), std::string(s.kst.get()),
-                 std::string(s.ttp.get()), std::string(s.ptp.get()), s.m.kev.get(),
-                 s.m.keb.get(), s.m.glv.get(), s.m.glb.get()};
+            r = {std::string(s.azt.get()),
+                 std::string(),
+                 std::string(s.kst.get()),
+                 std::string(s.ttp.get()),
+                 std::string(s.ptp.get()),
+                 s.m.kev.get(),
+                 s.m.keb.get(),
+                 s.m.glv.get(),
+                 s.m.glb.get()};
         return f;
     });
     if (rc != db::RC_OK) return rc;
@@ -458,8 +464,8 @@ int32_t Ers_AzeCur_Open(std::string_view pnr, std::string_view day) {
         s.pnr.set(pnr);
         s.day.set(day);
         return db::fetch_all(s.st, [&] {
-            rows.push_back({std::string(s.aze.get()), s.m.kev.get(), s.m.keb.get(),
-                            s.m.glv.get(), s.m.glb.get()});
+            rows.push_back({std::string(s.aze.get()), s.m.kev.get(), s.m.keb.get(), s.m.glv.get(),
+                            s.m.glb.get()});
         });
     });
 }

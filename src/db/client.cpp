@@ -42,6 +42,7 @@ int32_t status_of_sqlite_message(std::string_view msg) {
     };
     static const Entry table[] = {
         {"no such column", RC_UNKNOWN_COLUMN},
+        {"has no column named", RC_UNKNOWN_COLUMN},  // INSERT column lists
         {"no such table", RC_UNKNOWN_TABLE},
         {"UNIQUE constraint failed", RC_UNIQUE},
         {"PRIMARY KEY constraint failed", RC_UNIQUE},

@@ -10,7 +10,9 @@ namespace {
 
 using soci::use;
 
-void use_text(soci::statement& st, db::TextIn& t) { st.exchange(use(t.value, t.ind)); }
+void use_text(soci::statement& st, db::TextIn& t) {
+    st.exchange(use(t.value, t.ind));
+}
 
 struct ErrInsertStmt {
     db::TextIn plg, kng;
@@ -28,10 +30,12 @@ struct ErrInsertStmt {
         for (int* v : {&ztv, &ztb, &fnr}) st.exchange(use(*v));
         for (db::TextIn* t : {&erf, &jbd, &jbk}) use_text(st, *t);
         st.alloc();
-        st.prepare("insert into Qnd746Err (ErrPlg, ErrKng, ErrDat, ErrLfn, ErrPnr, ErrEso,"
-                   " ErrEsa, ErrKnz, ErrBdt, ErrZtv, ErrZtb, ErrFnr, ErrErf, ErrJbd, ErrJbk)"
-                   " values (:p1, :p2, " + d.now() + ", :p3, :p4, :p5, :p6, :p7, " +
-                   d.date_in(":p8") + ", :p9, :p10, :p11, :p12, :p13, :p14)");
+        st.prepare(
+            "insert into Qnd746Err (ErrPlg, ErrKng, ErrDat, ErrLfn, ErrPnr, ErrEso,"
+            " ErrEsa, ErrKnz, ErrBdt, ErrZtv, ErrZtb, ErrFnr, ErrErf, ErrJbd, ErrJbk)"
+            " values (:p1, :p2, " +
+            d.now() + ", :p3, :p4, :p5, :p6, :p7, " + d.date_in(":p8") +
+            ", :p9, :p10, :p11, :p12, :p13, :p14)");
         st.define_and_bind();
     }
 
@@ -81,8 +85,7 @@ struct ErrDeleteStmt {
         const std::string to = d.date_in(":p" + std::to_string(n + 2));
         st.alloc();
         st.prepare("delete from Qnd746Err where (" + keys + ") and ((ErrBdt >= " + from +
-                   " and ErrBdt <= " + to + ") or ErrBdt is null or ErrBdt < " + d.today() +
-                   ")");
+                   " and ErrBdt <= " + to + ") or ErrBdt is null or ErrBdt < " + d.today() + ")");
         st.define_and_bind();
     }
 };

@@ -141,7 +141,7 @@ struct BdpKey {
     }
 };
 
-struct InsertStmt {
+struct InsertStmt : db::RenewedAfterFailure {
     db::RowInput<BdpSatz> in{db::bdp_columns()};
     soci::statement st;
     InsertStmt(soci::session& sql, const Dialect& d) : st(sql) {
@@ -151,7 +151,7 @@ struct InsertStmt {
 
 // Sets every non-key column; the key columns would only be set to the
 // values they are matched with.
-struct UpdateStmt {
+struct UpdateStmt : db::RenewedAfterFailure {
     db::RowInput<BdpSatz> in{db::bdp_columns()};
     BdpKey key;
     soci::statement st;
@@ -170,7 +170,7 @@ struct UpdateStmt {
     }
 };
 
-struct ReadStmt {
+struct ReadStmt : db::RenewedAfterFailure {
     BdpKey key;
     db::RowOutput<BdpSatz> row{db::bdp_columns()};
     soci::statement st;
@@ -178,12 +178,12 @@ struct ReadStmt {
         Placeholders ph;
         row.bind(st);
         key.bind(st);
-        db::prepare_statement(st, "select " + row.select_list(d) + " from Qnd730Bdp where " +
-                                      BdpKey::where(d, ph));
+        db::prepare_statement(
+            st, "select " + row.select_list(d) + " from Qnd730Bdp where " + BdpKey::where(d, ph));
     }
 };
 
-struct DeleteStmt {
+struct DeleteStmt : db::RenewedAfterFailure {
     BdpKey key;
     soci::statement st;
     DeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
@@ -197,7 +197,7 @@ struct DeleteStmt {
 // it, 2 a place and kind; with only_generated, just the rows planning
 // regenerates (" " and "D").
 template <int Scope, bool OnlyGenerated>
-struct PeriodDeleteStmt {
+struct PeriodDeleteStmt : db::RenewedAfterFailure {
     TextIn plg, eso, esa, von, bis;
     soci::statement st;
     PeriodDeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
@@ -221,18 +221,25 @@ struct PeriodDeleteStmt {
     }
 };
 
+template <class Stmt>
+int32_t execute_write(Stmt& s) {
+    return db::run_marked(s, [&] {
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
 template <int Scope, bool OnlyGenerated>
 int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
                       std::string_view esa, std::string_view von, std::string_view bis) {
     return db::write(savepoint, [&](db::Connection& c) {
-        auto& s = c.prepared<PeriodDeleteStmt<Scope, OnlyGenerated>>();
+        auto& s = db::prepared_sound<PeriodDeleteStmt<Scope, OnlyGenerated>>(c);
         s.plg.set(plg);
         s.eso.set(eso);
         s.esa.set(esa);
         s.von.set(von);
         s.bis.set(bis);
-        s.st.execute(true);
-        return db::affected_status(s.st);
+        return execute_write(s);
     });
 }
 
@@ -240,28 +247,26 @@ int32_t period_delete(const char* savepoint, std::string_view plg, std::string_v
 
 int32_t Bdp_Insert(const BdpSatz& rec) {
     return db::write("Bdp_Insert_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<InsertStmt>();
+        auto& s = db::prepared_sound<InsertStmt>(c);
         s.in.set(rec);
-        s.st.execute(true);
-        return db::affected_status(s.st);
+        return execute_write(s);
     });
 }
 
 int32_t Bdp_PKeyUpd(const BdpSatz& rec) {
     return db::write("Bdp_Update_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<UpdateStmt>();
+        auto& s = db::prepared_sound<UpdateStmt>(c);
         s.in.set(rec);
         s.key.set(rec);
-        s.st.execute(true);
-        return db::affected_status(s.st);
+        return execute_write(s);
     });
 }
 
 int32_t Bdp_PKeyRead(BdpSatz& rec) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<ReadStmt>();
+        auto& s = db::prepared_sound<ReadStmt>(c);
         s.key.set(rec);
-        const int32_t rc = db::fetch_single(s.st);
+        const int32_t rc = db::run_marked(s, [&] { return db::fetch_single(s.st); });
         if (rc == db::RC_OK) s.row.get(rec);
         return rc;
     });
@@ -269,10 +274,9 @@ int32_t Bdp_PKeyRead(BdpSatz& rec) {
 
 int32_t Bdp_PKeyDel(const BdpSatz& rec) {
     return db::write("Bdp_PKeyDel_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<DeleteStmt>();
+        auto& s = db::prepared_sound<DeleteStmt>(c);
         s.key.set(rec);
-        s.st.execute(true);
-        return db::affected_status(s.st);
+        return execute_write(s);
     });
 }
 

@@ -5,10 +5,11 @@
 // columns are described once, in the table's canonical order, and every
 // statement that writes or reads a whole row is built from that description.
 
+#include <soci/soci.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <soci/soci.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,12 +117,39 @@ std::vector<RowColumn<Rec>> columns_except(const std::vector<RowColumn<Rec>>& co
 
 // Numbers the placeholders of a statement: :p1, :p2, ... (never one name twice).
 class Placeholders {
-public:
+  public:
     std::string next() { return ":p" + std::to_string(++count_); }
 
-private:
+  private:
     int count_ = 0;
 };
+
+// SOCI 4.0's PostgreSQL backend keeps the input values of a run that threw
+// and sends them again where the next run binds a NULL. A statement set whose
+// last run threw is therefore prepared afresh before it is used again; by
+// then the failed run's transaction is over.
+struct RenewedAfterFailure {
+    bool run_failed = false;
+};
+
+template <class Stmt>
+Stmt& prepared_sound(Connection& c) {
+    Stmt* s = &c.prepared<Stmt>();
+    if (s->run_failed) {
+        c.forget<Stmt>();
+        s = &c.prepared<Stmt>();
+    }
+    return *s;
+}
+
+// Runs run() on s; an exception or a negative status leaves s marked for renewal.
+template <class Stmt, class Run>
+int32_t run_marked(Stmt& s, Run&& run) {
+    s.run_failed = true;
+    const int32_t rc = run();
+    s.run_failed = rc < 0;
+    return rc;
+}
 
 // The value a write puts into a column: its placeholder (converted for a
 // day) or, for a time stamp, the current time without a placeholder.
@@ -135,7 +163,7 @@ void prepare_statement(soci::statement& st, const std::string& sql);
 // as the object, which must therefore outlive the statement bound to them.
 template <class Rec>
 class RowInput {
-public:
+  public:
     explicit RowInput(std::vector<RowColumn<Rec>> cols)
         : cols_(std::move(cols)), slots_(cols_.size()) {}
     RowInput(const RowInput&) = delete;
@@ -166,7 +194,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Slot {
         TextIn text;
         int32_t integer = 0;
@@ -202,7 +230,7 @@ std::string bind_insert(soci::statement& st, const Dialect& d, std::string_view 
 // A record's columns as the outputs of a select.
 template <class Rec>
 class RowOutput {
-public:
+  public:
     explicit RowOutput(std::vector<RowColumn<Rec>> cols)
         : cols_(std::move(cols)), slots_(cols_.size()) {}
     RowOutput(const RowOutput&) = delete;
@@ -235,7 +263,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Slot {
         TextOut text;
         IntOut integer;

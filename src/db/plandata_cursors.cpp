@@ -28,7 +28,7 @@ void use_ints(soci::statement& st, std::initializer_list<int32_t*> ints) {
 
 // A select of whole plan-data rows; the subclass binds its inputs after the
 // row outputs and prepares with select().
-struct RowSelect {
+struct RowSelect : db::RenewedAfterFailure {
     db::RowOutput<BdpSatz> row;
     soci::statement st;
     RowSelect(soci::session& sql, bool with_dat)
@@ -37,9 +37,8 @@ struct RowSelect {
         row.bind(st);
     }
     void prepare(const Dialect& d, const std::string& where_and_order) {
-        db::prepare_statement(st,
-                              "select " + row.select_list(d) + " from Qnd730Bdp where " +
-                                  where_and_order);
+        db::prepare_statement(
+            st, "select " + row.select_list(d) + " from Qnd730Bdp where " + where_and_order);
     }
     BdpSatz row_value() const {
         BdpSatz r{};
@@ -135,17 +134,17 @@ struct VorNchBszStmt : RowSelect {
     }
 };
 
-struct KorrTageStmt {
+struct KorrTageStmt : db::RenewedAfterFailure {
     TextIn pnr, von, bis, sts;
     std::string day;
     soci::statement st;
     KorrTageStmt(soci::session& sql, const Dialect& d) : st(sql) {
         st.exchange(soci::into(day));
         use_texts(st, {&pnr, &von, &bis, &sts});
-        db::prepare_statement(st, "select distinct " + d.date_out("BdpBdt") +
-                                      " from Qnd730Bdp where BdpPnr=:p1 and BdpBdt>=" +
-                                      d.date_in(":p2") + " and BdpBdt<=" + d.date_in(":p3") +
-                                      " and BdpSts=:p4 order by 1");
+        db::prepare_statement(
+            st, "select distinct " + d.date_out("BdpBdt") +
+                    " from Qnd730Bdp where BdpPnr=:p1 and BdpBdt>=" + d.date_in(":p2") +
+                    " and BdpBdt<=" + d.date_in(":p3") + " and BdpSts=:p4 order by 1");
     }
     Text<8> row_value() const { return Text<8>(day); }
 };
@@ -167,9 +166,10 @@ int32_t open_cursor(db::Cursor<Row>& cur, SetInputs&& set_inputs) {
     return cur.open([&](std::vector<Row>& rows) {
         db::Connection* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<Stmt>();
+        auto& s = db::prepared_sound<Stmt>(*c);
         set_inputs(s);
-        return db::fetch_all(s.st, [&] { rows.push_back(s.row_value()); });
+        return db::run_marked(
+            s, [&] { return db::fetch_all(s.st, [&] { rows.push_back(s.row_value()); }); });
     });
 }
 
@@ -213,8 +213,12 @@ int32_t Bdp_BszPnr_Open(const BsmSatz& bsm) {
         set_band(s.band, bsm.BsmPlg, bsm.BsmEso, bsm.BsmEsa, bsm.BsmBdt, bsm.BsmSzv, bsm.BsmAsw);
     });
 }
-int32_t Bdp_BszPnr_Read(BdpSatz& rec) { return read_row(g_bsz_pnr, rec); }
-int32_t Bdp_BszPnr_Close() { return close_cursor(g_bsz_pnr); }
+int32_t Bdp_BszPnr_Read(BdpSatz& rec) {
+    return read_row(g_bsz_pnr, rec);
+}
+int32_t Bdp_BszPnr_Close() {
+    return close_cursor(g_bsz_pnr);
+}
 
 int32_t Bdp_PnrDat_Open(std::string_view pnr, std::string_view dat) {
     return open_cursor<PnrDatStmt>(g_pnr_dat, [&](PnrDatStmt& s) {
@@ -222,8 +226,12 @@ int32_t Bdp_PnrDat_Open(std::string_view pnr, std::string_view dat) {
         s.dat.set(dat);
     });
 }
-int32_t Bdp_PnrDat_Read(BdpSatz& rec) { return read_row_without_dat(g_pnr_dat, rec); }
-int32_t Bdp_PnrDat_Close() { return close_cursor(g_pnr_dat); }
+int32_t Bdp_PnrDat_Read(BdpSatz& rec) {
+    return read_row_without_dat(g_pnr_dat, rec);
+}
+int32_t Bdp_PnrDat_Close() {
+    return close_cursor(g_pnr_dat);
+}
 
 int32_t Bdp_PnrBsz_Open(std::string_view pnr, std::string_view dat) {
     return open_cursor<PnrBszStmt>(g_pnr_bsz, [&](PnrBszStmt& s) {
@@ -231,8 +239,12 @@ int32_t Bdp_PnrBsz_Open(std::string_view pnr, std::string_view dat) {
         s.dat.set(dat);
     });
 }
-int32_t Bdp_PnrBsz_Read(BdpSatz& rec) { return read_row_without_dat(g_pnr_bsz, rec); }
-int32_t Bdp_PnrBsz_Close() { return close_cursor(g_pnr_bsz); }
+int32_t Bdp_PnrBsz_Read(BdpSatz& rec) {
+    return read_row_without_dat(g_pnr_bsz, rec);
+}
+int32_t Bdp_PnrBsz_Close() {
+    return close_cursor(g_pnr_bsz);
+}
 
 namespace {
 
@@ -256,22 +268,34 @@ int32_t Bdp_PlgStsEQ_Open(std::string_view plg, std::string_view von, std::strin
                           std::string_view sts) {
     return open_sts_eq<0>(g_plg_sts, plg, {}, {}, von, bis, sts);
 }
-int32_t Bdp_PlgStsEQ_Read(BdpSatz& rec) { return read_row_without_dat(g_plg_sts, rec); }
-int32_t Bdp_PlgStsEQ_Close() { return close_cursor(g_plg_sts); }
+int32_t Bdp_PlgStsEQ_Read(BdpSatz& rec) {
+    return read_row_without_dat(g_plg_sts, rec);
+}
+int32_t Bdp_PlgStsEQ_Close() {
+    return close_cursor(g_plg_sts);
+}
 
 int32_t Bdp_EsoStsEQ_Open(std::string_view plg, std::string_view eso, std::string_view von,
                           std::string_view bis, std::string_view sts) {
     return open_sts_eq<1>(g_eso_sts, plg, eso, {}, von, bis, sts);
 }
-int32_t Bdp_EsoStsEQ_Read(BdpSatz& rec) { return read_row_without_dat(g_eso_sts, rec); }
-int32_t Bdp_EsoStsEQ_Close() { return close_cursor(g_eso_sts); }
+int32_t Bdp_EsoStsEQ_Read(BdpSatz& rec) {
+    return read_row_without_dat(g_eso_sts, rec);
+}
+int32_t Bdp_EsoStsEQ_Close() {
+    return close_cursor(g_eso_sts);
+}
 
 int32_t Bdp_EsaStsEQ_Open(std::string_view plg, std::string_view eso, std::string_view esa,
                           std::string_view von, std::string_view bis, std::string_view sts) {
     return open_sts_eq<2>(g_esa_sts, plg, eso, esa, von, bis, sts);
 }
-int32_t Bdp_EsaStsEQ_Read(BdpSatz& rec) { return read_row_without_dat(g_esa_sts, rec); }
-int32_t Bdp_EsaStsEQ_Close() { return close_cursor(g_esa_sts); }
+int32_t Bdp_EsaStsEQ_Read(BdpSatz& rec) {
+    return read_row_without_dat(g_esa_sts, rec);
+}
+int32_t Bdp_EsaStsEQ_Close() {
+    return close_cursor(g_esa_sts);
+}
 
 int32_t Bdp_VorNchBsz_Open(const PnrSatz& pnr) {
     return open_cursor<VorNchBszStmt>(g_vor_nch, [&](VorNchBszStmt& s) {
@@ -279,8 +303,12 @@ int32_t Bdp_VorNchBsz_Open(const PnrSatz& pnr) {
         s.dat.set(pnr.Dat);
     });
 }
-int32_t Bdp_VorNchBsz_Read(BdpSatz& rec) { return read_row(g_vor_nch, rec); }
-int32_t Bdp_VorNchBsz_Close() { return close_cursor(g_vor_nch); }
+int32_t Bdp_VorNchBsz_Read(BdpSatz& rec) {
+    return read_row(g_vor_nch, rec);
+}
+int32_t Bdp_VorNchBsz_Close() {
+    return close_cursor(g_vor_nch);
+}
 
 int32_t Bdp_BszPnrNoKos_Open(const BszSumSatz& bsz) {
     return open_cursor<BszPnrNoKosStmt>(g_no_kos, [&](BszPnrNoKosStmt& s) {
@@ -288,8 +316,12 @@ int32_t Bdp_BszPnrNoKos_Open(const BszSumSatz& bsz) {
                  bsz.staffing_type);
     });
 }
-int32_t Bdp_BszPnrNoKos_Read(BdpSatz& rec) { return read_row(g_no_kos, rec); }
-int32_t Bdp_BszPnrNoKos_Close() { return close_cursor(g_no_kos); }
+int32_t Bdp_BszPnrNoKos_Read(BdpSatz& rec) {
+    return read_row(g_no_kos, rec);
+}
+int32_t Bdp_BszPnrNoKos_Close() {
+    return close_cursor(g_no_kos);
+}
 
 int32_t Bdp_ReadKorrTage_Open(std::string_view pnr, std::string_view von, std::string_view bis,
                               std::string_view sts) {
@@ -306,14 +338,18 @@ int32_t Bdp_ReadKorrTage_Read(Text<8>& dat) {
     if (rc == db::RC_OK) dat = day;
     return rc;
 }
-int32_t Bdp_ReadKorrTage_Close() { return close_cursor(g_korr_tage); }
+int32_t Bdp_ReadKorrTage_Close() {
+    return close_cursor(g_korr_tage);
+}
 
 namespace {
 
 // An aggregate without GROUP BY yields its one row even over no rows.
-int32_t run_aggregate(soci::statement& st) { return st.execute(true) ? db::RC_OK : db::RC_NO_DATA; }
+int32_t run_aggregate(soci::statement& st) {
+    return st.execute(true) ? db::RC_OK : db::RC_NO_DATA;
+}
 
-struct PnrDatCountStmt {
+struct PnrDatCountStmt : db::RenewedAfterFailure {
     TextIn pnr, dat;
     db::IntOut count;
     soci::statement st;
@@ -325,7 +361,7 @@ struct PnrDatCountStmt {
     }
 };
 
-struct TagArbZtStmt {
+struct TagArbZtStmt : db::RenewedAfterFailure {
     TextIn pnr, dat;
     db::IntOut minutes;
     soci::statement st;
@@ -340,18 +376,26 @@ struct TagArbZtStmt {
 // The ten statements over the rows of one band. They share the band's
 // inputs; the band start and end are bound a second time where the
 // person's working time is compared with the band.
-struct BandSumStmts {
+struct BandSumStmts : db::RenewedAfterFailure {
     BandInputs band;
     int32_t ztv = 0, ztb = 0;
     db::IntOut count;
     db::DoubleOut amount;
     std::array<db::IntOut, 8> ids;
-    soci::statement moved, full, partial, whole_day, morning, afternoon, free_cost,
-        cost_without_m, id_sums, cost_count;
+    soci::statement moved, full, partial, whole_day, morning, afternoon, free_cost, cost_without_m,
+        id_sums, cost_count;
 
     BandSumStmts(soci::session& sql, const Dialect& d)
-        : moved(sql), full(sql), partial(sql), whole_day(sql), morning(sql), afternoon(sql),
-          free_cost(sql), cost_without_m(sql), id_sums(sql), cost_count(sql) {
+        : moved(sql),
+          full(sql),
+          partial(sql),
+          whole_day(sql),
+          morning(sql),
+          afternoon(sql),
+          free_cost(sql),
+          cost_without_m(sql),
+          id_sums(sql),
+          cost_count(sql) {
         const std::string not_od = " and BdpSts<>'O' and BdpSts<>'D'";
         prepare_count(moved, d, " and BdpSts in ('U','M')");
         prepare_count(full, d, " and BdpZtv=:p7 and BdpZtb=:p8" + not_od, true);
@@ -375,7 +419,8 @@ struct BandSumStmts {
     void prepare_amount(soci::statement& st, const Dialect& d, const std::string& cond) {
         st.exchange(soci::into(amount.value, amount.ind));
         band.bind(st);
-        db::prepare_statement(st, "select sum(BdpKos) from Qnd730Bdp where " + band_where(d) + cond);
+        db::prepare_statement(st,
+                              "select sum(BdpKos) from Qnd730Bdp where " + band_where(d) + cond);
     }
     void prepare_id_sums(const Dialect& d, const std::string& cond) {
         std::string list;
@@ -431,10 +476,10 @@ int32_t fill_sums(BandSumStmts& s, BszSumSatz& b) {
 
 int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& count) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<PnrDatCountStmt>();
+        auto& s = db::prepared_sound<PnrDatCountStmt>(c);
         s.pnr.set(pnr);
         s.dat.set(dat);
-        const int32_t rc = run_aggregate(s.st);
+        const int32_t rc = db::run_marked(s, [&] { return run_aggregate(s.st); });
         if (rc == db::RC_OK) count = s.count.get();
         return rc;
     });
@@ -442,10 +487,10 @@ int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& co
 
 int32_t TagArbZt_Brutto(PnrSatz& pnr) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<TagArbZtStmt>();
+        auto& s = db::prepared_sound<TagArbZtStmt>(c);
         s.pnr.set(pnr.Pnr);
         s.dat.set(pnr.Dat);
-        const int32_t rc = run_aggregate(s.st);
+        const int32_t rc = db::run_marked(s, [&] { return run_aggregate(s.st); });
         if (rc == db::RC_OK) pnr.TagArbZt = s.minutes.get();
         return rc;
     });
@@ -453,13 +498,15 @@ int32_t TagArbZt_Brutto(PnrSatz& pnr) {
 
 int32_t Fill_BssInfo(BszSumSatz& bsz) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<BandSumStmts>();
+        auto& s = db::prepared_sound<BandSumStmts>(c);
         set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
                  bsz.staffing_type);
         s.ztv = bsz.band_start;
         s.ztb = bsz.band_end;
-        const int32_t rc = fill_counts(s, bsz);
-        return rc == db::RC_OK ? fill_sums(s, bsz) : rc;
+        return db::run_marked(s, [&] {
+            const int32_t rc = fill_counts(s, bsz);
+            return rc == db::RC_OK ? fill_sums(s, bsz) : rc;
+        });
     });
 }
 

@@ -20,31 +20,55 @@ std::vector<db::RowColumn<BdkSatz>> make_bdk_columns() {
     using K = db::ColumnKind;
     using R = BdkSatz;
     return {
-        text_column<&R::BdkKey>("BdkKey"),  int_column("BdkLfd", &R::BdkLfd),
-        text_column<&R::BdkPnr>("BdkPnr"),  text_column<&R::BdkBdt>("BdkBdt", K::day),
-        text_column<&R::BdkEso>("BdkEso"),  text_column<&R::BdkEsa>("BdkEsa"),
-        int_column("BdkSzv", &R::BdkSzv),   int_column("BdkSzb", &R::BdkSzb),
-        text_column<&R::BdkBsz>("BdkBsz"),  int_column("BdkJhr", &R::BdkJhr),
-        int_column("BdkMon", &R::BdkMon),   int_column("BdkWoc", &R::BdkWoc),
-        int_column("BdkJwc", &R::BdkJwc),   text_column<&R::BdkTtp>("BdkTtp"),
-        int_column("BdkTag", &R::BdkTag),   int_column("BdkZtv", &R::BdkZtv),
-        int_column("BdkZtb", &R::BdkZtb),   text_column<&R::BdkKst>("BdkKst"),
-        text_column<&R::BdkFc1>("BdkFc1"),  text_column<&R::BdkFc2>("BdkFc2"),
-        text_column<&R::BdkFc3>("BdkFc3"),  text_column<&R::BdkOso>("BdkOso"),
-        text_column<&R::BdkOsa>("BdkOsa"),  int_column("BdkOsv", &R::BdkOsv),
-        int_column("BdkOsb", &R::BdkOsb),   text_column<&R::BdkOsz>("BdkOsz"),
-        text_column<&R::BdkPlg>("BdkPlg"),  int_column("BdkAsw", &R::BdkAsw),
-        text_column<&R::BdkSts>("BdkSts"),  int_column("BdkFnr", &R::BdkFnr),
-        int_column("BdkSta", &R::BdkSta),   text_column<&R::BdkDat>("BdkDat", K::stamp),
-        text_column<&R::BdkTxt>("BdkTxt"),  text_column<&R::BdkErf>("BdkErf"),
-        int_column("BdkAzt", &R::BdkAzt),   int_column("BdkId1", &R::BdkId1),
-        int_column("BdkId2", &R::BdkId2),   int_column("BdkId3", &R::BdkId3),
-        int_column("BdkId4", &R::BdkId4),   int_column("BdkId5", &R::BdkId5),
-        int_column("BdkId6", &R::BdkId6),   int_column("BdkId7", &R::BdkId7),
-        int_column("BdkId8", &R::BdkId8),   int_column("BdkAkt", &R::BdkAkt),
-        int_column("BdkRnd", &R::BdkRnd),   int_column("BdkOsw", &R::BdkOsw),
+        text_column<&R::BdkKey>("BdkKey"),
+        int_column("BdkLfd", &R::BdkLfd),
+        text_column<&R::BdkPnr>("BdkPnr"),
+        text_column<&R::BdkBdt>("BdkBdt", K::day),
+        text_column<&R::BdkEso>("BdkEso"),
+        text_column<&R::BdkEsa>("BdkEsa"),
+        int_column("BdkSzv", &R::BdkSzv),
+        int_column("BdkSzb", &R::BdkSzb),
+        text_column<&R::BdkBsz>("BdkBsz"),
+        int_column("BdkJhr", &R::BdkJhr),
+        int_column("BdkMon", &R::BdkMon),
+        int_column("BdkWoc", &R::BdkWoc),
+        int_column("BdkJwc", &R::BdkJwc),
+        text_column<&R::BdkTtp>("BdkTtp"),
+        int_column("BdkTag", &R::BdkTag),
+        int_column("BdkZtv", &R::BdkZtv),
+        int_column("BdkZtb", &R::BdkZtb),
+        text_column<&R::BdkKst>("BdkKst"),
+        text_column<&R::BdkFc1>("BdkFc1"),
+        text_column<&R::BdkFc2>("BdkFc2"),
+        text_column<&R::BdkFc3>("BdkFc3"),
+        text_column<&R::BdkOso>("BdkOso"),
+        text_column<&R::BdkOsa>("BdkOsa"),
+        int_column("BdkOsv", &R::BdkOsv),
+        int_column("BdkOsb", &R::BdkOsb),
+        text_column<&R::BdkOsz>("BdkOsz"),
+        text_column<&R::BdkPlg>("BdkPlg"),
+        int_column("BdkAsw", &R::BdkAsw),
+        text_column<&R::BdkSts>("BdkSts"),
+        int_column("BdkFnr", &R::BdkFnr),
+        int_column("BdkSta", &R::BdkSta),
+        text_column<&R::BdkDat>("BdkDat", K::stamp),
+        text_column<&R::BdkTxt>("BdkTxt"),
+        text_column<&R::BdkErf>("BdkErf"),
+        int_column("BdkAzt", &R::BdkAzt),
+        int_column("BdkId1", &R::BdkId1),
+        int_column("BdkId2", &R::BdkId2),
+        int_column("BdkId3", &R::BdkId3),
+        int_column("BdkId4", &R::BdkId4),
+        int_column("BdkId5", &R::BdkId5),
+        int_column("BdkId6", &R::BdkId6),
+        int_column("BdkId7", &R::BdkId7),
+        int_column("BdkId8", &R::BdkId8),
+        int_column("BdkAkt", &R::BdkAkt),
+        int_column("BdkRnd", &R::BdkRnd),
+        int_column("BdkOsw", &R::BdkOsw),
         // The proposal's period is stored as the plain 'yyyymmdd' text.
-        text_column<&R::BdkZvo>("BdkZvo"),  text_column<&R::BdkZbi>("BdkZbi"),
+        text_column<&R::BdkZvo>("BdkZvo"),
+        text_column<&R::BdkZbi>("BdkZbi"),
     };
 }
 
@@ -58,7 +82,7 @@ void use_texts(soci::statement& st, std::initializer_list<TextIn*> texts) {
     for (TextIn* t : texts) st.exchange(soci::use(t->value, t->ind));
 }
 
-struct InsertStmt {
+struct InsertStmt : db::RenewedAfterFailure {
     db::RowInput<BdkSatz> in{bdk_columns()};
     soci::statement st;
     InsertStmt(soci::session& sql, const Dialect& d) : st(sql) {
@@ -80,7 +104,7 @@ struct StaffingInputs {
     }
 };
 
-struct VerplantStmt {
+struct VerplantStmt : db::RenewedAfterFailure {
     StaffingInputs in;
     db::IntOut count;
     soci::statement st;
@@ -88,15 +112,16 @@ struct VerplantStmt {
         st.exchange(soci::into(count.value, count.ind));
         use_texts(st, {&in.pnr, &in.eso, &in.esa, &in.bdt});
         st.exchange(soci::use(in.szv));
-        db::prepare_statement(st, "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
-                                  " and BdkPnr=:p1 and BdkEso=:p2 and BdkEsa=:p3 and BdkBdt=" +
-                                      d.date_in(":p4") + " and BdkSzv=:p5");
+        db::prepare_statement(st,
+                              "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
+                              " and BdkPnr=:p1 and BdkEso=:p2 and BdkEsa=:p3 and BdkBdt=" +
+                                  d.date_in(":p4") + " and BdkSzv=:p5");
     }
 };
 
 // Proposals of the optimisation leaving (current side) or entering
 // (proposed side) a band; neither asks for the plan group.
-struct OptCountStmts {
+struct OptCountStmts : db::RenewedAfterFailure {
     TextIn bdt, eso, esa;
     int32_t szv = 0, asw = 0;
     db::IntOut count;
@@ -110,18 +135,20 @@ struct OptCountStmts {
         use_texts(st, {&bdt, &eso, &esa});
         st.exchange(soci::use(szv));
         st.exchange(soci::use(asw));
-        db::prepare_statement(st, "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
-                                  " and BdkErf='OPTIMIERUNG' and BdkBdt=" +
-                                      d.date_in(":p1") + " and " + side);
+        db::prepare_statement(st,
+                              "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
+                              " and BdkErf='OPTIMIERUNG' and BdkBdt=" +
+                                  d.date_in(":p1") + " and " + side);
     }
     int32_t count_into(soci::statement& st, int32_t& out) {
-        const int32_t rc = db::guarded([&] { return st.execute(true) ? db::RC_OK : db::RC_NO_DATA; });
+        const int32_t rc =
+            db::guarded([&] { return st.execute(true) ? db::RC_OK : db::RC_NO_DATA; });
         if (rc == db::RC_OK) out = count.get();
         return rc;
     }
 };
 
-struct KorReadStmt {
+struct KorReadStmt : db::RenewedAfterFailure {
     TextIn key;
     StaffingInputs in;
     db::RowOutput<BdkSatz> row{
@@ -142,7 +169,7 @@ struct KorReadStmt {
 // Scope 0: the plan group; 1: either side at the place; 2: either side at
 // the place and kind. The place (and kind) is bound once per side.
 template <int Scope>
-struct PeriodDeleteStmt {
+struct PeriodDeleteStmt : db::RenewedAfterFailure {
     TextIn plg, eso, esa, von, bis;
     soci::statement st;
     PeriodDeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
@@ -171,14 +198,16 @@ template <int Scope>
 int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
                       std::string_view esa, std::string_view von, std::string_view bis) {
     return db::write(savepoint, [&](db::Connection& c) {
-        auto& s = c.prepared<PeriodDeleteStmt<Scope>>();
+        auto& s = db::prepared_sound<PeriodDeleteStmt<Scope>>(c);
         s.plg.set(plg);
         s.eso.set(eso);
         s.esa.set(esa);
         s.von.set(von);
         s.bis.set(bis);
-        s.st.execute(true);
-        return db::affected_status(s.st);
+        return db::run_marked(s, [&] {
+            s.st.execute(true);
+            return db::affected_status(s.st);
+        });
     });
 }
 
@@ -186,19 +215,22 @@ int32_t period_delete(const char* savepoint, std::string_view plg, std::string_v
 
 int32_t Bdk_Insert(const BdkSatz& rec) {
     return db::write("Bdk_Insert_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<InsertStmt>();
+        auto& s = db::prepared_sound<InsertStmt>(c);
         s.in.set(rec);
-        s.st.execute(true);
-        return db::affected_status(s.st);
+        return db::run_marked(s, [&] {
+            s.st.execute(true);
+            return db::affected_status(s.st);
+        });
     });
 }
 
 int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
     count = 0;
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<VerplantStmt>();
+        auto& s = db::prepared_sound<VerplantStmt>(c);
         s.in.set(bdp);
-        const int32_t rc = s.st.execute(true) ? db::RC_OK : db::RC_NO_DATA;
+        const int32_t rc =
+            db::run_marked(s, [&] { return s.st.execute(true) ? db::RC_OK : db::RC_NO_DATA; });
         if (rc == db::RC_OK) count = s.count.get();
         return rc;
     });
@@ -206,23 +238,30 @@ int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
 
 int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<OptCountStmts>();
+        auto& s = db::prepared_sound<OptCountStmts>(c);
         s.bdt.set(bsm.BsmBdt);
         s.eso.set(bsm.BsmEso);
         s.esa.set(bsm.BsmEsa);
         s.szv = bsm.BsmSzv;
         s.asw = bsm.BsmAsw;
-        s.count_into(s.leaving, leaving);
-        return s.count_into(s.entering, entering);
+        int32_t first = db::RC_OK;
+        const int32_t second = db::run_marked(s, [&] {
+            first = s.count_into(s.leaving, leaving);
+            return s.count_into(s.entering, entering);
+        });
+        // The answer is the second count's status; a failed first one still
+        // has the statements renewed.
+        if (first < 0) s.run_failed = true;
+        return second;
     });
 }
 
 int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<KorReadStmt>();
+        auto& s = db::prepared_sound<KorReadStmt>(c);
         s.key.set(bdk.BdkKey);
         s.in.set(bdp);
-        const int32_t rc = db::fetch_single(s.st);
+        const int32_t rc = db::run_marked(s, [&] { return db::fetch_single(s.st); });
         if (rc == db::RC_OK) s.row.get(bdk);
         return rc;
     });

@@ -16,10 +16,10 @@ using soci::use;
 // Placeholders :p1, :p2, ... in the order they appear; a name is never
 // reused, so a value needed twice is bound twice.
 class Placeholders {
-public:
+  public:
     std::string next() { return ":p" + std::to_string(++n_); }
 
-private:
+  private:
     int n_ = 0;
 };
 
@@ -29,7 +29,9 @@ void prepare(soci::statement& st, const std::string& sql) {
     st.define_and_bind();
 }
 
-void use_text(soci::statement& st, db::TextIn& t) { st.exchange(use(t.value, t.ind)); }
+void use_text(soci::statement& st, db::TextIn& t) {
+    st.exchange(use(t.value, t.ind));
+}
 
 void append(std::string& list, std::string_view item) {
     if (!list.empty()) list += ", ";
@@ -196,9 +198,11 @@ struct BsaSollStmt {
         st.exchange(use(asw));
         use_text(st, day);
         st.exchange(into(sol.value, sol.ind));
-        prepare(st, "select BsaSol from Qnd724Bsa where BsaPlg = :p1 and BsaEso = :p2"
-                    " and BsaEsa = :p3 and BsaTtp = :p4 and BsaVon = :p5 and BsaAsw = :p6"
-                    " and BsaDtm = " + d.date_in(":p7"));
+        prepare(st,
+                "select BsaSol from Qnd724Bsa where BsaPlg = :p1 and BsaEso = :p2"
+                " and BsaEsa = :p3 and BsaTtp = :p4 and BsaVon = :p5 and BsaAsw = :p6"
+                " and BsaDtm = " +
+                    d.date_in(":p7"));
     }
     void set(const BsmSatz& r) {
         plg.set(r.BsmPlg);
@@ -279,12 +283,16 @@ using BsmCells = std::array<Cell, 39>;
 
 template <std::size_t N>
 void bind_out(soci::statement& st, Cell& c, const Text<N>&, bool with_indicator) {
-    if (with_indicator) st.exchange(into(c.text, c.ind));
-    else st.exchange(into(c.text));
+    if (with_indicator)
+        st.exchange(into(c.text, c.ind));
+    else
+        st.exchange(into(c.text));
 }
 void bind_out(soci::statement& st, Cell& c, const int32_t&, bool with_indicator) {
-    if (with_indicator) st.exchange(into(c.integer, c.ind));
-    else st.exchange(into(c.integer));
+    if (with_indicator)
+        st.exchange(into(c.integer, c.ind));
+    else
+        st.exchange(into(c.integer));
 }
 void bind_out(soci::statement& st, Cell& c, const double&, bool) {
     st.exchange(into(c.amount, c.ind));
@@ -294,8 +302,12 @@ template <std::size_t N>
 void bind_in(soci::statement& st, Cell& c, const Text<N>&) {
     st.exchange(use(c.text, c.ind));
 }
-void bind_in(soci::statement& st, Cell& c, const int32_t&) { st.exchange(use(c.integer, c.ind)); }
-void bind_in(soci::statement& st, Cell& c, const double&) { st.exchange(use(c.amount, c.ind)); }
+void bind_in(soci::statement& st, Cell& c, const int32_t&) {
+    st.exchange(use(c.integer, c.ind));
+}
+void bind_in(soci::statement& st, Cell& c, const double&) {
+    st.exchange(use(c.amount, c.ind));
+}
 
 template <std::size_t N>
 void load(Cell& c, const Text<N>& v) {
@@ -315,16 +327,23 @@ template <std::size_t N>
 void store(const Cell& c, Text<N>& field) {
     field = c.ind == soci::i_null ? std::string_view() : std::string_view(c.text);
 }
-void store(const Cell& c, int32_t& field) { field = c.ind == soci::i_null ? 0 : c.integer; }
-void store(const Cell& c, double& field) { field = c.ind == soci::i_null ? 0.0 : c.amount; }
+void store(const Cell& c, int32_t& field) {
+    field = c.ind == soci::i_null ? 0 : c.integer;
+}
+void store(const Cell& c, double& field) {
+    field = c.ind == soci::i_null ? 0.0 : c.amount;
+}
 
 std::string bsm_select_list(const db::Dialect& d, bool full) {
     std::string list;
     BsmSatz shape{};
     each_bsm_column(shape, full, [&](std::string_view column, auto&) {
-        if (column == "BsmBdt") append(list, d.date_out(column));
-        else if (column == "BsmDat") append(list, d.stamp_out(column));
-        else append(list, column);
+        if (column == "BsmBdt")
+            append(list, d.date_out(column));
+        else if (column == "BsmDat")
+            append(list, d.stamp_out(column));
+        else
+            append(list, column);
     });
     return list;
 }
@@ -413,7 +432,8 @@ struct BsmUpdateStmt {
 
     std::string key_condition(const db::Dialect& d, Placeholders& ph) {
         std::string where;
-        for (std::string_view column : {"BsmPlg", "BsmEso", "BsmEsa", "BsmBdt", "BsmSzv", "BsmAsw"}) {
+        for (std::string_view column :
+             {"BsmPlg", "BsmEso", "BsmEsa", "BsmBdt", "BsmSzv", "BsmAsw"}) {
             const std::string p = ph.next();
             where += where.empty() ? "" : " and ";
             where += std::string(column) + " = " + (column == "BsmBdt" ? d.date_in(p) : p);
@@ -478,8 +498,8 @@ std::string period_condition(soci::statement& st, Placeholders& ph, const db::Di
     return where;
 }
 
-std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dialect& d,
-                           Span span, Selection& in) {
+std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dialect& d, Span span,
+                           Selection& in) {
     if (span == Span::period)
         return period_condition(st, ph, d, in) + " order by BsmBdt, BsmEso, BsmEsa, BsmSzv";
     std::string where = " and BsmBdt = " + d.date_in(ph.next());
@@ -582,12 +602,13 @@ struct BsmSumStmt {
         for (db::TextIn* t : {&ttp, &from, &to}) use_text(st, *t);
         st.exchange(into(count));
         for (db::IntOut* o : {&sol, &ist, &htg, &htv, &htn}) st.exchange(into(o->value, o->ind));
-        prepare(st, "select count(BsmSol), sum(coalesce(BsmSol, 0)), sum(coalesce(BsmIst, 0)),"
-                    " sum(coalesce(BsmHtg, 0)), sum(coalesce(BsmHtv, 0)),"
-                    " sum(coalesce(BsmHtn, 0)) from Qnd725Bsm where BsmPlg = :p1"
-                    " and BsmEso = :p2 and BsmEsa = :p3 and BsmSzv = :p4 and BsmAsw = :p5"
-                    " and BsmTtp = :p6 and BsmBdt >= " + d.date_in(":p7") +
-                    " and BsmBdt <= " + d.date_in(":p8"));
+        prepare(st,
+                "select count(BsmSol), sum(coalesce(BsmSol, 0)), sum(coalesce(BsmIst, 0)),"
+                " sum(coalesce(BsmHtg, 0)), sum(coalesce(BsmHtv, 0)),"
+                " sum(coalesce(BsmHtn, 0)) from Qnd725Bsm where BsmPlg = :p1"
+                " and BsmEso = :p2 and BsmEsa = :p3 and BsmSzv = :p4 and BsmAsw = :p5"
+                " and BsmTtp = :p6 and BsmBdt >= " +
+                    d.date_in(":p7") + " and BsmBdt <= " + d.date_in(":p8"));
     }
     void set(const BsmSatz& r, std::string_view to_date) {
         plg.set(r.BsmPlg);
@@ -615,16 +636,17 @@ int32_t Bss_PlgC_Open(std::string_view plan_group) {
     });
 }
 
-int32_t Bss_PlgC_Read(BssSatz& out) { return g_bss_plg.read(out); }
+int32_t Bss_PlgC_Read(BssSatz& out) {
+    return g_bss_plg.read(out);
+}
 
 int32_t Bss_PlgC_Close() {
     g_bss_plg.close();
     return 0;
 }
 
-int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place,
-                        std::string_view kind, std::string_view day_type,
-                        std::string_view person, std::string_view date) {
+int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
+                        std::string_view day_type, std::string_view person, std::string_view date) {
     return g_bss_ttp.open([&](std::vector<BssSatz>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
@@ -639,7 +661,9 @@ int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place,
     });
 }
 
-int32_t Bss_BssTtp_Read(BssSatz& out) { return g_bss_ttp.read(out); }
+int32_t Bss_BssTtp_Read(BssSatz& out) {
+    return g_bss_ttp.read(out);
+}
 
 int32_t Bss_BssTtp_Close() {
     g_bss_ttp.close();
@@ -714,60 +738,96 @@ int32_t Bsm_PlgVonBis_Open(std::string_view plan_group, std::string_view from,
                            std::string_view to) {
     return open_bsm<Scope::plg, Span::period>({plan_group, {}, {}, from, to, 0});
 }
-int32_t Bsm_PlgVonBis_Read(BsmSatz& out) { return read_bsm<Scope::plg, Span::period>(out); }
-int32_t Bsm_PlgVonBis_Close() { return close_bsm<Scope::plg, Span::period>(); }
+int32_t Bsm_PlgVonBis_Read(BsmSatz& out) {
+    return read_bsm<Scope::plg, Span::period>(out);
+}
+int32_t Bsm_PlgVonBis_Close() {
+    return close_bsm<Scope::plg, Span::period>();
+}
 
 int32_t Bsm_EsoVonBis_Open(std::string_view plan_group, std::string_view place,
                            std::string_view from, std::string_view to) {
     return open_bsm<Scope::eso, Span::period>({plan_group, place, {}, from, to, 0});
 }
-int32_t Bsm_EsoVonBis_Read(BsmSatz& out) { return read_bsm<Scope::eso, Span::period>(out); }
-int32_t Bsm_EsoVonBis_Close() { return close_bsm<Scope::eso, Span::period>(); }
+int32_t Bsm_EsoVonBis_Read(BsmSatz& out) {
+    return read_bsm<Scope::eso, Span::period>(out);
+}
+int32_t Bsm_EsoVonBis_Close() {
+    return close_bsm<Scope::eso, Span::period>();
+}
 
 int32_t Bsm_EsaVonBis_Open(std::string_view plan_group, std::string_view place,
                            std::string_view kind, std::string_view from, std::string_view to) {
     return open_bsm<Scope::esa, Span::period>({plan_group, place, kind, from, to, 0});
 }
-int32_t Bsm_EsaVonBis_Read(BsmSatz& out) { return read_bsm<Scope::esa, Span::period>(out); }
-int32_t Bsm_EsaVonBis_Close() { return close_bsm<Scope::esa, Span::period>(); }
+int32_t Bsm_EsaVonBis_Read(BsmSatz& out) {
+    return read_bsm<Scope::esa, Span::period>(out);
+}
+int32_t Bsm_EsaVonBis_Close() {
+    return close_bsm<Scope::esa, Span::period>();
+}
 
 int32_t Bsm_PlgUntC_Open(std::string_view plan_group, std::string_view date) {
     return open_bsm<Scope::plg, Span::under>({plan_group, {}, {}, date, {}, 0});
 }
-int32_t Bsm_PlgUntC_Read(BsmSatz& out) { return read_bsm<Scope::plg, Span::under>(out); }
-int32_t Bsm_PlgUntC_Close() { return close_bsm<Scope::plg, Span::under>(); }
+int32_t Bsm_PlgUntC_Read(BsmSatz& out) {
+    return read_bsm<Scope::plg, Span::under>(out);
+}
+int32_t Bsm_PlgUntC_Close() {
+    return close_bsm<Scope::plg, Span::under>();
+}
 
 int32_t Bsm_EsoUntC_Open(std::string_view plan_group, std::string_view place,
                          std::string_view date) {
     return open_bsm<Scope::eso, Span::under>({plan_group, place, {}, date, {}, 0});
 }
-int32_t Bsm_EsoUntC_Read(BsmSatz& out) { return read_bsm<Scope::eso, Span::under>(out); }
-int32_t Bsm_EsoUntC_Close() { return close_bsm<Scope::eso, Span::under>(); }
+int32_t Bsm_EsoUntC_Read(BsmSatz& out) {
+    return read_bsm<Scope::eso, Span::under>(out);
+}
+int32_t Bsm_EsoUntC_Close() {
+    return close_bsm<Scope::eso, Span::under>();
+}
 
-int32_t Bsm_EsaUntC_Open(std::string_view plan_group, std::string_view place,
-                         std::string_view kind, std::string_view date) {
+int32_t Bsm_EsaUntC_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
+                         std::string_view date) {
     return open_bsm<Scope::esa, Span::under>({plan_group, place, kind, date, {}, 0});
 }
-int32_t Bsm_EsaUntC_Read(BsmSatz& out) { return read_bsm<Scope::esa, Span::under>(out); }
-int32_t Bsm_EsaUntC_Close() { return close_bsm<Scope::esa, Span::under>(); }
+int32_t Bsm_EsaUntC_Read(BsmSatz& out) {
+    return read_bsm<Scope::esa, Span::under>(out);
+}
+int32_t Bsm_EsaUntC_Close() {
+    return close_bsm<Scope::esa, Span::under>();
+}
 
 int32_t Bsm_PlgUebC_Open(const BsmSatz& under) {
     return open_bsm<Scope::plg, Span::over>(over_staffing_of(under));
 }
-int32_t Bsm_PlgUebC_Read(BsmSatz& out) { return read_bsm<Scope::plg, Span::over>(out); }
-int32_t Bsm_PlgUebC_Close() { return close_bsm<Scope::plg, Span::over>(); }
+int32_t Bsm_PlgUebC_Read(BsmSatz& out) {
+    return read_bsm<Scope::plg, Span::over>(out);
+}
+int32_t Bsm_PlgUebC_Close() {
+    return close_bsm<Scope::plg, Span::over>();
+}
 
 int32_t Bsm_EsoUebC_Open(const BsmSatz& under) {
     return open_bsm<Scope::eso, Span::over>(over_staffing_of(under));
 }
-int32_t Bsm_EsoUebC_Read(BsmSatz& out) { return read_bsm<Scope::eso, Span::over>(out); }
-int32_t Bsm_EsoUebC_Close() { return close_bsm<Scope::eso, Span::over>(); }
+int32_t Bsm_EsoUebC_Read(BsmSatz& out) {
+    return read_bsm<Scope::eso, Span::over>(out);
+}
+int32_t Bsm_EsoUebC_Close() {
+    return close_bsm<Scope::eso, Span::over>();
+}
 
 int32_t Bsm_EsaUebC_Open(const BsmSatz& under) {
     return open_bsm<Scope::esa, Span::over>(over_staffing_of(under));
 }
-int32_t Bsm_EsaUebC_Read(BsmSatz& out) { return read_bsm<Scope::esa, Span::over>(out); }
-int32_t Bsm_EsaUebC_Close() { return close_bsm<Scope::esa, Span::over>(); }
+int32_t Bsm_EsaUebC_Read(BsmSatz& out) {
+    return read_bsm<Scope::esa, Span::over>(out);
+}
+int32_t Bsm_EsaUebC_Close() {
+    return close_bsm<Scope::esa, Span::over>();
+}
 
 // --- staffing-sum aggregate -------------------------------------------------
 

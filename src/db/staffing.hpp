@@ -26,9 +26,8 @@ int32_t Bss_PlgC_Close();
 // The requirement rows of a plan group, kind and day type whose place is the
 // given place or one the person is assigned to on the date (Qnd711Peo). With
 // an empty person number and date only the given place qualifies.
-int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place,
-                        std::string_view kind, std::string_view day_type,
-                        std::string_view person, std::string_view date);
+int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
+                        std::string_view day_type, std::string_view person, std::string_view date);
 int32_t Bss_BssTtp_Read(BssSatz& out);
 int32_t Bss_BssTtp_Close();
 
@@ -57,8 +56,7 @@ int32_t Bsm_EsaDel(std::string_view plan_group, std::string_view place, std::str
 // --- staffing-sum cursors -------------------------------------------------
 
 // The rows of a period, by day, place, kind and band start.
-int32_t Bsm_PlgVonBis_Open(std::string_view plan_group, std::string_view from,
-                           std::string_view to);
+int32_t Bsm_PlgVonBis_Open(std::string_view plan_group, std::string_view from, std::string_view to);
 int32_t Bsm_PlgVonBis_Read(BsmSatz& out);
 int32_t Bsm_PlgVonBis_Close();
 int32_t Bsm_EsoVonBis_Open(std::string_view plan_group, std::string_view place,
@@ -78,8 +76,8 @@ int32_t Bsm_EsoUntC_Open(std::string_view plan_group, std::string_view place,
                          std::string_view date);
 int32_t Bsm_EsoUntC_Read(BsmSatz& out);
 int32_t Bsm_EsoUntC_Close();
-int32_t Bsm_EsaUntC_Open(std::string_view plan_group, std::string_view place,
-                         std::string_view kind, std::string_view date);
+int32_t Bsm_EsaUntC_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
+                         std::string_view date);
 int32_t Bsm_EsaUntC_Read(BsmSatz& out);
 int32_t Bsm_EsaUntC_Close();
 

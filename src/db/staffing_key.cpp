@@ -1,6 +1,7 @@
 #include "db/staffing_key.hpp"
 
 #include <soci/soci.h>
+
 #include <string>
 #include <vector>
 

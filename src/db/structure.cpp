@@ -1,6 +1,7 @@
 #include "db/structure.hpp"
 
 #include <soci/soci.h>
+
 #include <string>
 
 #include "db/client.hpp"
@@ -36,8 +37,8 @@ struct PlgBuffers {
 std::string plg_phase_columns(int phase) {
     if (phase < 1 || phase > 3) return "0, 0, 0, 0, 0, 0";
     const std::string n = std::to_string(phase);
-    return "PlgQu" + n + ", PlgAr" + n + ", PlgRu" + n + ", PlgMe" + n + ", PlgAm" + n +
-           ", PlgRe" + n;
+    return "PlgQu" + n + ", PlgAr" + n + ", PlgRu" + n + ", PlgMe" + n + ", PlgAm" + n + ", PlgRe" +
+           n;
 }
 
 std::string plg_pkey_text(const db::Dialect& d, int phase, bool with_opt) {
@@ -165,9 +166,9 @@ struct PlgUpdStmt {
     PlgUpdStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "update Qnd701Plg set PlgTxt = :p1, PlgKal = :p2, PlgHzt = :p3,"
                              " PlgSta = :p4, PlgDat = " +
-                                 d.stamp_in(":p5") + ", PlgErf = :p6, PlgPdt = " +
-                                 d.stamp_in(":p7") + ", PlgPlr = :p8, PlgBeg = " +
-                                 d.stamp_in(":p9") +
+                                 d.stamp_in(":p5") +
+                                 ", PlgErf = :p6, PlgPdt = " + d.stamp_in(":p7") +
+                                 ", PlgPlr = :p8, PlgBeg = " + d.stamp_in(":p9") +
                                  ", PlgUsr = :p10, PlgPgm = :p11, PlgFts = :p12"
                                  " where PlgPlg = :p13",
               soci::use(txt.value, txt.ind), soci::use(kal.value, kal.ind), soci::use(hzt),
@@ -270,7 +271,8 @@ void bind_pgz_head(soci::statement& st, PgzHead& h) {
     into_out(st, h.sta);
 }
 
-constexpr const char* PGZ_HEAD = "select PgzPlg, PgzEso, PgzEsa, PgzTxt, PgzKst, PgzAzk, PgzRzk, PgzSta";
+constexpr const char* PGZ_HEAD =
+    "select PgzPlg, PgzEso, PgzEsa, PgzTxt, PgzKst, PgzAzk, PgzRzk, PgzSta";
 
 void copy_pgz_head(const PgzHead& h, PgzSatz& z) {
     z.PgzPlg = h.plg;
@@ -310,8 +312,8 @@ struct PgzUpdStmt {
     PgzUpdStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "update Qnd712Pgz set PgzTxt = :p1, PgzKst = :p2, PgzAzk = :p3,"
                              " PgzRzk = :p4, PgzSta = :p5, PgzDat = " +
-                                 d.stamp_in(":p6") + ", PgzErf = :p7, PgzPdt = " +
-                                 d.stamp_in(":p8") +
+                                 d.stamp_in(":p6") +
+                                 ", PgzErf = :p7, PgzPdt = " + d.stamp_in(":p8") +
                                  ", PgzPlr = :p9"
                                  " where PgzPlg = :p10 and PgzEso = :p11 and PgzEsa = :p12",
               soci::use(txt.value, txt.ind), soci::use(kst.value, kst.ind), soci::use(azk),
@@ -416,8 +418,8 @@ struct PbvTagStmt {
     PbvTagStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
                              " where PbvPnr = :p1 and PbvGvo <= " +
-                                 d.date_in(":p2") + " and (PbvGbi is null or PbvGbi >= " +
-                                 d.date_in(":p3") + ")",
+                                 d.date_in(":p2") +
+                                 " and (PbvGbi is null or PbvGbi >= " + d.date_in(":p3") + ")",
               soci::into(zrm.value, zrm.ind), soci::into(eso.value, eso.ind),
               soci::into(esa.value, esa.ind), soci::into(awp), soci::into(sst.value, sst.ind),
               soci::use(pnr.value, pnr.ind), soci::use(dat.value, dat.ind),
@@ -622,7 +624,9 @@ int32_t Pgz_PlgCur_Open(const PgzSatz& z) {
     });
 }
 
-int32_t Pgz_PlgCur_Read(PgzSatz& z) { return read_pgz(g_pgz_plg, z); }
+int32_t Pgz_PlgCur_Read(PgzSatz& z) {
+    return read_pgz(g_pgz_plg, z);
+}
 
 int32_t Pgz_PlgCur_Close() {
     g_pgz_plg.close();
@@ -640,7 +644,9 @@ int32_t Pgz_EsoCur_Open(std::string_view plg, std::string_view eso) {
     });
 }
 
-int32_t Pgz_EsoCur_Read(PgzSatz& z) { return read_pgz(g_pgz_eso, z); }
+int32_t Pgz_EsoCur_Read(PgzSatz& z) {
+    return read_pgz(g_pgz_eso, z);
+}
 
 int32_t Pgz_EsoCur_Close() {
     g_pgz_eso.close();

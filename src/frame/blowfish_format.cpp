@@ -19,8 +19,7 @@ void swap_halves(uint8_t* block) {
     std::swap(block[5], block[6]);
 }
 
-void run_block(const blowfish_ctx& context, HalfOrder order, Direction direction,
-               uint8_t* block) {
+void run_block(const blowfish_ctx& context, HalfOrder order, Direction direction, uint8_t* block) {
     if (order == HalfOrder::little_endian) swap_halves(block);
     if (direction == Direction::encrypt) {
         nettle_blowfish_encrypt(&context, blowfish_block_size, block, block);

@@ -22,8 +22,7 @@ constexpr std::size_t blowfish_block_size = 8;
 // Runs Blowfish (ECB) over data in place. False, with data untouched, when the
 // key is empty or data is not a whole number of blocks. The key schedule is
 // cleared before returning.
-bool blowfish_blocks(std::string_view key, HalfOrder order, Direction direction,
-                     std::string& data);
+bool blowfish_blocks(std::string_view key, HalfOrder order, Direction direction, std::string& data);
 
 // Bytes from hex text of whole blocks: 16 upper-case digits ('0'-'9', 'A'-'F')
 // per block. Anything else (odd or cut lengths, lower case, other characters)

@@ -19,6 +19,12 @@ const char* argument(int argc, char** argv, int position) {
     return argv[position];
 }
 
+// A missing position leaves its field empty.
+template <std::size_t N>
+void copy_argument(const char* arg, Text<N>& field) {
+    if (arg != nullptr) field = arg;
+}
+
 // Plan group, place and kind: "00000" at the start means all, anything else
 // is a key of up to five characters ending before a blank.
 template <std::size_t N>
@@ -45,12 +51,12 @@ bool lies_before(std::string_view date, std::string_view day) {
 
 void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter, std::time_t now) {
     parameter = Planparameter{};
-    parameter.Usr = argument(argc, argv, 2);
-    parameter.PlanBeginn = argument(argc, argv, 3);
-    parameter.PlanEnde = argument(argc, argv, 4);
-    parameter.PlanArt = argument(argc, argv, 5);
-    parameter.Jbd = argument(argc, argv, 6);
-    parameter.Jbk = argument(argc, argv, 7);
+    copy_argument(argument(argc, argv, 2), parameter.Usr);
+    copy_argument(argument(argc, argv, 3), parameter.PlanBeginn);
+    copy_argument(argument(argc, argv, 4), parameter.PlanEnde);
+    copy_argument(argument(argc, argv, 5), parameter.PlanArt);
+    copy_argument(argument(argc, argv, 6), parameter.Jbd);
+    copy_argument(argument(argc, argv, 7), parameter.Jbk);
     read_key(argument(argc, argv, 8), parameter.Plg);
     read_key(argument(argc, argv, 9), parameter.Eso);
     read_key(argument(argc, argv, 10), parameter.Esa);

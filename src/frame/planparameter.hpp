@@ -9,19 +9,19 @@
 namespace staffomat {
 
 struct Planparameter {
-    Text<5> Plg;          // plan group; empty = all
-    Text<5> Eso;          // place of deployment; empty = all of the plan group
-    Text<5> Esa;          // kind of deployment; empty = all of the place
-    Text<8> PlanBeginn;   // 'yyyymmdd' as passed; "00000000" = today
-    Text<8> PlanEnde;     // 'yyyymmdd' as passed; "00000000" = from the plan group
-    Text<3> PlanArt;      // "NEU" / "AEN"; the optimisation's copy holds its level
-    Text<50> Usr;         // requesting user
-    Text<8> Von;          // effective period of the plan group being processed
+    Text<5> Plg;         // plan group; empty = all
+    Text<5> Eso;         // place of deployment; empty = all of the plan group
+    Text<5> Esa;         // kind of deployment; empty = all of the place
+    Text<8> PlanBeginn;  // 'yyyymmdd' as passed; "00000000" = today
+    Text<8> PlanEnde;    // 'yyyymmdd' as passed; "00000000" = from the plan group
+    Text<3> PlanArt;     // "NEU" / "AEN"; the optimisation's copy holds its level
+    Text<50> Usr;        // requesting user
+    Text<8> Von;         // effective period of the plan group being processed
     Text<8> Bis;
-    Text<14> Zeitstempel; // start of the run, local 'yyyymmddHHMMSS'
-    Text<14> Jbd;         // identifiers of the calling job, stored on error rows
+    Text<14> Zeitstempel;  // start of the run, local 'yyyymmddHHMMSS'
+    Text<14> Jbd;          // identifiers of the calling job, stored on error rows
     Text<32> Jbk;
-    int32_t OptModus = 0; // 0 none, 1 every plan group, 2 plan groups marked for it
+    int32_t OptModus = 0;  // 0 none, 1 every plan group, 2 plan groups marked for it
 };
 
 // The run's parameters; the optimisation works on a copy.

@@ -29,7 +29,9 @@ std::optional<uint32_t> seed_from_text(std::string_view text) {
     return static_cast<uint32_t>(value);
 }
 
-void Zufall_Initialisieren(uint32_t seed) { engine().seed(seed); }
+void Zufall_Initialisieren(uint32_t seed) {
+    engine().seed(seed);
+}
 
 void Zufall_Initialisieren() {
     const char* text = std::getenv("STAFFOMAT_SEED");

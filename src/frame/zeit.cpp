@@ -37,7 +37,9 @@ bool is_leap_year(int64_t year) {
 }
 
 // Leap years from year 1 up to and including year n.
-int64_t leap_years_up_to(int64_t n) { return n / 4 - n / 100 + n / 400; }
+int64_t leap_years_up_to(int64_t n) {
+    return n / 4 - n / 100 + n / 400;
+}
 
 int64_t day_of_year(int64_t year, int64_t month, int64_t day) {
     static constexpr std::array<int64_t, 12> lengths = {31, 28, 31, 30, 31, 30,

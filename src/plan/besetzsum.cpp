@@ -40,20 +40,21 @@ void band_summieren(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& 
     zaehler_leeren(sum);
     int32_t rc = Fill_BssInfo(sum);
     if (rc != db::RC_OK)
-        Log_Writef("-Fehler: BesetzSum_Ermitteln->Fill_BssInfo() RC: %ld! PLG: %s ESO: %s, "
-                   "ESA: %s PTP: %s",
-                   static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(),
-                   sum.kind.c_str(), sum.day_type.c_str());
+        Log_Writef(
+            "-Fehler: BesetzSum_Ermitteln->Fill_BssInfo() RC: %ld! PLG: %s ESO: %s, "
+            "ESA: %s PTP: %s",
+            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
+            sum.day_type.c_str());
     Prf_BszKosten(sum, g_ErrSatz);
     BsmSatz bsm{};
     BsmSatz_Init(bsm, bss, kal, sum);
     rc = Bsm_Insert(bsm);
     if (rc != db::RC_OK)
-        Log_Writef("-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
-                   "UHRVON: %ld BSZTYP: %ld",
-                   static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(),
-                   bsm.BsmEsa.c_str(), static_cast<long>(bsm.BsmSzv),
-                   static_cast<long>(bsm.BsmAsw));
+        Log_Writef(
+            "-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "UHRVON: %ld BSZTYP: %ld",
+            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+            static_cast<long>(bsm.BsmSzv), static_cast<long>(bsm.BsmAsw));
 }
 
 // Every requirement row of the place, kind and plan day type of the day.
@@ -67,10 +68,11 @@ void tag_summieren(const KalenderTagSatz& kal, BszSumSatz& sum) {
     }
     Bss_BssTtp_Close();
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        Log_Writef("-Fehler: BesetzSum_Ermitteln->Bss_BssTtp_Read() RC: %ld! PLG: %s ESO: %s, "
-                   "ESA: %s PTP: %s",
-                   static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(),
-                   sum.kind.c_str(), sum.day_type.c_str());
+        Log_Writef(
+            "-Fehler: BesetzSum_Ermitteln->Bss_BssTtp_Read() RC: %ld! PLG: %s ESO: %s, "
+            "ESA: %s PTP: %s",
+            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
+            sum.day_type.c_str());
 }
 
 // Required, minimum and maximum of the day: a day-specific value stands and
@@ -167,9 +169,10 @@ void BesetzSum_Ermitteln(const PgzSatz& pgz) {
         const int32_t next = KalenderTag_Addieren(1, tag, tag);
         if (next == db::RC_OK) continue;
         if (next != db::RC_NO_DATA)
-            Log_Writef("-Fehler: BesetzSum_Ermitteln->KalenderTag_Addieren() RC: %ld! PLG: %s "
-                       "DAT: %s",
-                       static_cast<long>(next), pgz.PgzPlg.c_str(), tag.c_str());
+            Log_Writef(
+                "-Fehler: BesetzSum_Ermitteln->KalenderTag_Addieren() RC: %ld! PLG: %s "
+                "DAT: %s",
+                static_cast<long>(next), pgz.PgzPlg.c_str(), tag.c_str());
         break;
     }
 }
@@ -189,11 +192,11 @@ int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal,
     int32_t tagessoll = -1;
     const int32_t rc = Bsa_ReadSoll(bsm, tagessoll);
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        Log_Writef("-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
-                   "UHRVON: %ld DAT: %s BSASOLL: %ld",
-                   static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(),
-                   bsm.BsmEsa.c_str(), static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str(),
-                   static_cast<long>(tagessoll));
+        Log_Writef(
+            "-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "UHRVON: %ld DAT: %s BSASOLL: %ld",
+            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+            static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str(), static_cast<long>(tagessoll));
     soll_setzen(bsm, bss, kal, tagessoll);
     summen_uebernehmen(bsm, sum);
     indikatoren_uebernehmen(bsm, sum);
@@ -218,8 +221,8 @@ void BsmFkt_Ermitteln(BsmSatz& bsm) {
     const int32_t n = bsm.BsmMin + 1;
     const int32_t x = bsm.BsmMax + 1;
     // A whole-day code takes a person out; half-day codes only in pairs.
-    const int32_t i = bsm.BsmIst + 1 - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn) +
-                      bsm.BsmOve - bsm.BsmOva;
+    const int32_t i =
+        bsm.BsmIst + 1 - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn) + bsm.BsmOve - bsm.BsmOva;
     if (i == s)
         bsm.BsmFkt = 0;
     else if (i < s)
@@ -234,10 +237,11 @@ int checkOptimierungsVorschlaege(BsmSatz& bsm) {
     int32_t kommend = 0;
     const int32_t rc = Count_OptVorschlaege(bsm, verlassend, kommend);
     if (rc != db::RC_OK) {
-        Log_Writef("-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
-                   "PLG: %s ESO: %s ESA: %s UHRVON: %ld DAT: %s",
-                   static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(),
-                   bsm.BsmEsa.c_str(), static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
+        Log_Writef(
+            "-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
+            "PLG: %s ESO: %s ESA: %s UHRVON: %ld DAT: %s",
+            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+            static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
         return 0;
     }
     bsm.BsmOva = verlassend;
@@ -264,10 +268,11 @@ int Update_BsmSatz(BsmSatz& bsm) {
     }
     const int32_t rc = Bsm_PKeyUpd(bsm);
     if (rc == db::RC_OK) return 1;
-    Log_Writef("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA: %s "
-               "UHRVON: %ld DAT: %s",
-               static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
-               static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
+    Log_Writef(
+        "-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA: %s "
+        "UHRVON: %ld DAT: %s",
+        static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+        static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
     return 0;
 }
 
@@ -297,10 +302,11 @@ int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
     }
     Bdp_BszPnrNoKos_Close();
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        Log_Writef("-Fehler: Prf_BszKosten->Bdp_BszPnrNoKos_Read() RC: %ld! PLG: %s ESO: %s "
-                   "ESA: %s DAT: %s UHRVON: %ld",
-                   static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(),
-                   sum.kind.c_str(), sum.date.c_str(), static_cast<long>(sum.band_start));
+        Log_Writef(
+            "-Fehler: Prf_BszKosten->Bdp_BszPnrNoKos_Read() RC: %ld! PLG: %s ESO: %s "
+            "ESA: %s DAT: %s UHRVON: %ld",
+            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
+            sum.date.c_str(), static_cast<long>(sum.band_start));
     return 0;
 }
 

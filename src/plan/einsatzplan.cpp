@@ -32,11 +32,15 @@ void Plangruppe_Anhaengen(const PlgSatz& plg) {
     } catch (const std::bad_alloc&) {
         const long zaehler = static_cast<long>(g_Plangruppen.size()) + 1;
         if (g_Plangruppen.empty())
-            Log_Writef("-Fehler bei der Speicherallokierung in Plangruppen_Ermitteln()! "
-                       "Zaehler: %ld.", zaehler);
+            Log_Writef(
+                "-Fehler bei der Speicherallokierung in Plangruppen_Ermitteln()! "
+                "Zaehler: %ld.",
+                zaehler);
         else
-            Log_Writef("-Fehler bei der Speicherreallokierung in Plangruppen_Ermitteln()! "
-                       "Zaehler: %ld.", zaehler);
+            Log_Writef(
+                "-Fehler bei der Speicherreallokierung in Plangruppen_Ermitteln()! "
+                "Zaehler: %ld.",
+                zaehler);
         std::exit(0);
     }
 }
@@ -113,10 +117,11 @@ void Plangruppe_Stempeln(std::string_view plg_key, const Planparameter& paramete
     plg.PlgPdt = parameter.Zeitstempel;
     const int32_t rc = Plg_PKey_Upd(plg);
     if (rc != 0)
-        Log_Writef("-Fehler: Protokollierung->Plg_PKey_Upd() RC: %ld! PLG: %s : USER: %s "
-                   "TIMESTAMP: %s",
-                   static_cast<long>(rc), plg.PlgPlg.c_str(), parameter.Usr.c_str(),
-                   parameter.Zeitstempel.c_str());
+        Log_Writef(
+            "-Fehler: Protokollierung->Plg_PKey_Upd() RC: %ld! PLG: %s : USER: %s "
+            "TIMESTAMP: %s",
+            static_cast<long>(rc), plg.PlgPlg.c_str(), parameter.Usr.c_str(),
+            parameter.Zeitstempel.c_str());
 }
 
 void Einsatzort_Stempeln(std::string_view eso_key, const Planparameter& parameter) {
@@ -127,10 +132,11 @@ void Einsatzort_Stempeln(std::string_view eso_key, const Planparameter& paramete
     eso.EsoPdt = parameter.Zeitstempel;
     const int32_t rc = Eso_PKey_Upd(eso);
     if (rc != 0)
-        Log_Writef("-Fehler: Protokollierung->Eso_PKey_Upd() RC: %ld! ESO: %s USER: %s "
-                   "TIMESTAMP: %s",
-                   static_cast<long>(rc), eso.EsoEso.c_str(), parameter.Usr.c_str(),
-                   parameter.Zeitstempel.c_str());
+        Log_Writef(
+            "-Fehler: Protokollierung->Eso_PKey_Upd() RC: %ld! ESO: %s USER: %s "
+            "TIMESTAMP: %s",
+            static_cast<long>(rc), eso.EsoEso.c_str(), parameter.Usr.c_str(),
+            parameter.Zeitstempel.c_str());
 }
 
 void Zuordnung_Stempeln(std::string_view plg_key, std::string_view eso_key,
@@ -144,10 +150,11 @@ void Zuordnung_Stempeln(std::string_view plg_key, std::string_view eso_key,
     pgz.PgzPdt = parameter.Zeitstempel;
     const int32_t rc = Pgz_PKey_Upd(pgz);
     if (rc != 0)
-        Log_Writef("-Fehler: Protokollierung->Pgz_PKey_Upd() RC: %ld! PLG: %s : ESO: %s ESA: %s "
-                   "USER: %s TIMESTAMP: %s",
-                   static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(),
-                   pgz.PgzEsa.c_str(), parameter.Usr.c_str(), parameter.Zeitstempel.c_str());
+        Log_Writef(
+            "-Fehler: Protokollierung->Pgz_PKey_Upd() RC: %ld! PLG: %s : ESO: %s ESA: %s "
+            "USER: %s TIMESTAMP: %s",
+            static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str(),
+            parameter.Usr.c_str(), parameter.Zeitstempel.c_str());
 }
 
 }  // namespace
@@ -252,8 +259,7 @@ void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view
     }
     if (rc == RC_NO_DATA) Err_Write(pgz, FEHLER_KEINE_ZUORDNUNG, g_ErrSatz);
     Log_Writef("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: %ld! PLG: %s ESO: %s ESA: %s",
-               static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(),
-               pgz.PgzEsa.c_str());
+               static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str());
 }
 
 // The assignment row itself is stamped at the end of Personen_Ermitteln.
@@ -281,11 +287,20 @@ void ErrSatz_Init(std::string_view plg, ErrSatz& err, const Planparameter& param
     err.ErrJbd = parameter.Jbd;
     err.ErrJbk = parameter.Jbk;
     switch (kind) {
-        case 1: err.ErrKng = "PLANG"; break;
-        case 2: err.ErrKng = "PLANO"; break;
-        case 3: err.ErrKng = "PLANK"; break;
-        case 4: err.ErrKng = "PLANU"; break;
-        default: break;
+        case 1:
+            err.ErrKng = "PLANG";
+            break;
+        case 2:
+            err.ErrKng = "PLANO";
+            break;
+        case 3:
+            err.ErrKng = "PLANK";
+            break;
+        case 4:
+            err.ErrKng = "PLANU";
+            break;
+        default:
+            break;
     }
 }
 

@@ -69,13 +69,15 @@ void bsm_cursor_fehler(const Planparameter& p, const char* plg, int32_t rc) {
         Log_Writef("-Fehler: BsmError_Work->Bsm_PlgVonBis_Read() RC: %ld! PLG: %s VON: %s BIS: %s",
                    status, plg, p.Von.c_str(), p.Bis.c_str());
     else if (p.Esa.empty())
-        Log_Writef("-Fehler: BsmError_Work->Bsm_EsoVonBis_Read() RC: %ld! PLG: %s ESO: %s VON: %s "
-                   "BIS: %s",
-                   status, plg, p.Eso.c_str(), p.Von.c_str(), p.Bis.c_str());
+        Log_Writef(
+            "-Fehler: BsmError_Work->Bsm_EsoVonBis_Read() RC: %ld! PLG: %s ESO: %s VON: %s "
+            "BIS: %s",
+            status, plg, p.Eso.c_str(), p.Von.c_str(), p.Bis.c_str());
     else
-        Log_Writef("-Fehler: BsmError_Work->Bsm_EsaVonBis_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
-                   "VON: %s BIS: %s",
-                   status, plg, p.Eso.c_str(), p.Esa.c_str(), p.Von.c_str(), p.Bis.c_str());
+        Log_Writef(
+            "-Fehler: BsmError_Work->Bsm_EsaVonBis_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "VON: %s BIS: %s",
+            status, plg, p.Eso.c_str(), p.Esa.c_str(), p.Von.c_str(), p.Bis.c_str());
 }
 
 }  // namespace

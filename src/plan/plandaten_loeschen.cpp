@@ -14,7 +14,9 @@ namespace {
 
 constexpr int32_t RC_NO_DATA = 1403;
 
-bool fehlgeschlagen(int32_t rc) { return rc != 0 && rc != RC_NO_DATA; }
+bool fehlgeschlagen(int32_t rc) {
+    return rc != 0 && rc != RC_NO_DATA;
+}
 
 // What is deleted: plan group, place and kind (empty = all) and the period.
 struct Bereich {
@@ -128,10 +130,11 @@ void Verschiebung_Aufloesen(const BdpSatz& row) {
     BdpSatz quelle = Quellschluessel(row, row.BdpOsv);
     const int32_t rc = Bdp_PKeyRead(quelle);
     if (rc != 0) {
-        Log_Writef("-Fehler: Plandaten_Loeschen->Bdp_PKeyRead() RC: %ld! PNR: %s BDT: %s "
-                   "ESA: %s ESO: %s",
-                   static_cast<long>(rc), row.BdpPnr.c_str(), row.BdpBdt.c_str(),
-                   row.BdpOsa.c_str(), row.BdpOso.c_str());
+        Log_Writef(
+            "-Fehler: Plandaten_Loeschen->Bdp_PKeyRead() RC: %ld! PNR: %s BDT: %s "
+            "ESA: %s ESO: %s",
+            static_cast<long>(rc), row.BdpPnr.c_str(), row.BdpBdt.c_str(), row.BdpOsa.c_str(),
+            row.BdpOso.c_str());
         return;
     }
     if (quelle.BdpSts == "M") return;
@@ -148,9 +151,10 @@ void Verschiebungen_Aufloesen(const Bereich& b) {
     }
     Bdp_PlgStsEQ_Close();
     if (fehlgeschlagen(rc))
-        Log_Writef("-Fehler: Plandaten_Loeschen->Bdp_PlgStsEQ_Read() RC: %ld! PLG: %s VON: %s "
-                   "BIS: %s",
-                   static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
+        Log_Writef(
+            "-Fehler: Plandaten_Loeschen->Bdp_PlgStsEQ_Read() RC: %ld! PLG: %s VON: %s "
+            "BIS: %s",
+            static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
 }
 
 void Plangruppe_Loeschen(const Bereich& b) {
@@ -174,14 +178,15 @@ void Plangruppe_Loeschen(const Bereich& b) {
 // operation names the step, e.g. "Bdp_EsoStsEQ_Read(O)"; the kind level adds ESA.
 void Ebene_Fehler(const char* operation, int32_t rc, const Bereich& b) {
     if (b.art_ebene)
-        Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s ESA: %s VON: %s "
-                   "BIS: %s",
-                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(),
-                   b.esa.c_str(), b.von.c_str(), b.bis.c_str());
+        Log_Writef(
+            "-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s ESA: %s VON: %s "
+            "BIS: %s",
+            operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(), b.esa.c_str(),
+            b.von.c_str(), b.bis.c_str());
     else
         Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s VON: %s BIS: %s",
-                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(),
-                   b.von.c_str(), b.bis.c_str());
+                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(), b.von.c_str(),
+                   b.bis.c_str());
 }
 
 int32_t Status_Oeffnen(const Bereich& b, std::string_view sts) {
@@ -201,8 +206,7 @@ void Status_Schliessen(const Bereich& b) {
 }
 
 void Zeile_Korrigieren(const Bereich& b, char sts, const BdpSatz& row) {
-    const bool extern_ =
-        row.BdpEso != row.BdpOso || (b.art_ebene && row.BdpEsa != row.BdpOsa);
+    const bool extern_ = row.BdpEso != row.BdpOso || (b.art_ebene && row.BdpEsa != row.BdpOsa);
     if (sts == 'O')
         extern_ ? KorrekturO_ExtBsz(row, b.art) : KorrekturO_IntBsz(row, b.art);
     else
@@ -221,7 +225,8 @@ void Status_Korrigieren(const Bereich& b, char sts) {
     }
     Status_Schliessen(b);
     if (!fehlgeschlagen(rc)) return;
-    const std::string operation = std::string(b.art_ebene ? "Bdp_EsaStsEQ_Read(" : "Bdp_EsoStsEQ_Read(") + sts + ")";
+    const std::string operation =
+        std::string(b.art_ebene ? "Bdp_EsaStsEQ_Read(" : "Bdp_EsoStsEQ_Read(") + sts + ")";
     Ebene_Fehler(operation.c_str(), rc, b);
 }
 

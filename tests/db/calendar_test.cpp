@@ -17,7 +17,7 @@ namespace {
 namespace cr = std::chrono;
 
 class CalendarTest : public test::DbTest {
-protected:
+  protected:
     // One shared-calendar row per day from first to last (ISO text 'YYYY-MM-DD').
     void fill_bak(const cr::year_month_day& first, const cr::year_month_day& last) {
         std::string sql =
@@ -31,18 +31,18 @@ protected:
             sql += fmt::format("{}('{:04}-{:02}-{:02}', {}, {}, {}, {}, {}, {})", sep,
                                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()),
-                               static_cast<unsigned>(ymd.month()),
-                               static_cast<unsigned>(ymd.day()), (jtg - 1) / 7 + 1,
-                               cr::weekday(d).iso_encoding(), jtg);
+                               static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                               (jtg - 1) / 7 + 1, cr::weekday(d).iso_encoding(), jtg);
             sep = ", ";
         }
         exec(sql);
     }
 
     void bak(const std::string& day, int jhr, int mon, int wch, int wtg) {
-        exec(fmt::format("insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, "
-                         "BakWtg, BakJtg) values ('{}', {}, {}, 1, {}, {}, 1)",
-                         day, jhr, mon, wch, wtg));
+        exec(
+            fmt::format("insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, "
+                        "BakWtg, BakJtg) values ('{}', {}, {}, 1, {}, {}, 1)",
+                        day, jhr, mon, wch, wtg));
     }
 
     void plan_group(const std::string& plg, const std::string& kal) {
@@ -51,39 +51,43 @@ protected:
 
     void ka2(const std::string& kal, const std::string& day, const std::string& ttp,
              const std::string& ptp, int gwt) {
-        exec(fmt::format("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
-                         "values ('{}', '{}', '{}', '{}', {})",
-                         kal, day, ttp, ptp, gwt));
+        exec(
+            fmt::format("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
+                        "values ('{}', '{}', '{}', '{}', {})",
+                        kal, day, ttp, ptp, gwt));
     }
 
     void pka(const std::string& plg, const std::string& kal, const std::string& day,
              const std::string& ttp_sql, const std::string& gwt_sql) {
-        exec(fmt::format("insert into Qnd755Pka (PkaPlg, PkaNum, PkaDtm, PkaTtp, PkaGwt) "
-                         "values ('{}', '{}', '{}', {}, {})",
-                         plg, kal, day, ttp_sql, gwt_sql));
+        exec(
+            fmt::format("insert into Qnd755Pka (PkaPlg, PkaNum, PkaDtm, PkaTtp, PkaGwt) "
+                        "values ('{}', '{}', '{}', {}, {})",
+                        plg, kal, day, ttp_sql, gwt_sql));
     }
 
     void ztg(const std::string& pnr, const std::string& day, const std::string& azt,
              const std::string& kst_sql = "NULL", const std::string& agr_sql = "NULL") {
-        exec(fmt::format("insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgKst, ZtgAgr) "
-                         "values ('{}', '{}', '{}', {}, {})",
-                         pnr, day, azt, kst_sql, agr_sql));
+        exec(
+            fmt::format("insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgKst, ZtgAgr) "
+                        "values ('{}', '{}', '{}', {}, {})",
+                        pnr, day, azt, kst_sql, agr_sql));
     }
 
     // A working-time model valid from gvo to gbi_sql with core 480-960, flexitime 420-1080.
     void azv(const std::string& num, int sol, const std::string& gvo, const std::string& gbi_sql,
              const std::string& psm_sql = "NULL") {
-        exec(fmt::format("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvGbi, AzvKev, AzvKeb, "
-                         "AzvGlv, AzvGlb, AzvPsm) values ('{}', {}, '{}', {}, 480, 960, 420, "
-                         "1080, {})",
-                         num, sol, gvo, gbi_sql, psm_sql));
+        exec(
+            fmt::format("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvGbi, AzvKev, AzvKeb, "
+                        "AzvGlv, AzvGlb, AzvPsm) values ('{}', {}, '{}', {}, 480, 960, 420, "
+                        "1080, {})",
+                        num, sol, gvo, gbi_sql, psm_sql));
     }
 };
 
 // ---------------------------------------------------------------- date arithmetic
 
 class CalendarArithmeticTest : public CalendarTest {
-protected:
+  protected:
     void SetUp() override {
         CalendarTest::SetUp();
         fill_bak(cr::year(2023) / 12 / 20, cr::year(2024) / 3 / 5);
@@ -112,7 +116,8 @@ const DatumPlusCase kDatumPlusCases[] = {
     {"back from 1 March 2100", "21000301", -1, 0, "21000228"},
     {"many days over year end and month ends", "20231231", 60, 0, "20240229"},
     {"many days back", "20240301", -70, 0, "20231222"},
-    {"past the last calendar day", "20240305", 1, 1403, "20240305"},
+    {"past the last day of the calendar", "21000303", 1, 1403, "21000303"},
+    {"past the end of a range of days", "20240305", 1, 1403, "20240305"},
     {"before the first calendar day", "20231220", -1, 1403, "20231220"},
     {"into a gap of the calendar", "20240301", 30, 1403, "20240301"},
 };
@@ -276,11 +281,13 @@ TEST_P(CalendarTest, PkaTtpGwtReadsNullAsEmptyAndLeavesOnMiss) {
 // ---------------------------------------------------------------- employments
 
 TEST_P(CalendarTest, EmploymentPeriodOfADay) {
-    exec("insert into Qnd310Bsv (BsvPnr, BsvGvo, BsvGbi) values ('P1', '2023-01-01', "
-         "'2023-12-31')");
+    exec(
+        "insert into Qnd310Bsv (BsvPnr, BsvGvo, BsvGbi) values ('P1', '2023-01-01', "
+        "'2023-12-31')");
     exec("insert into Qnd310Bsv (BsvPnr, BsvGvo, BsvGbi) values ('P1', '2024-02-01', NULL)");
-    exec("insert into Qnd310Bsv (BsvPnr, BsvGvo, BsvGbi) values ('P2', '2024-01-01', "
-         "'2024-12-31')");
+    exec(
+        "insert into Qnd310Bsv (BsvPnr, BsvGvo, BsvGbi) values ('P2', '2024-01-01', "
+        "'2024-12-31')");
     exec("insert into Qnd310Bsv (BsvPnr, BsvGvo, BsvGbi) values ('P2', '2024-06-01', NULL)");
 
     struct Case {
@@ -314,12 +321,12 @@ TEST_P(CalendarTest, EmploymentPeriodOfADay) {
 // ---------------------------------------------------------------- working times
 
 class WorkingTimeTest : public CalendarTest {
-protected:
+  protected:
     void SetUp() override {
         CalendarTest::SetUp();
         plan_group("PG1", "K1");
-        for (const char* day : {"2024-02-27", "2024-02-28", "2024-02-29", "2024-03-01",
-                                "2024-03-02"}) {
+        for (const char* day :
+             {"2024-02-27", "2024-02-28", "2024-02-29", "2024-03-01", "2024-03-02"}) {
             ka2("K1", day, "WT", "PW", 1);
         }
         azv("FRUEH", 480, "2024-01-01", "NULL", "'PS1'");
@@ -466,8 +473,9 @@ TEST_P(WorkingTimeTest, TwoModelsOnOneDayAreAnError) {
 TEST_P(WorkingTimeTest, ReplacementModelsOfTheDay) {
     ztg("P1", "2024-02-29", "FRUEH", "NULL", "'G1'");
     azv("SPAET", 480, "2024-01-01", "NULL");
-    exec("update Qnd140Azv set AzvKev = 600, AzvKeb = 1200, AzvGlv = 540, AzvGlb = 1260 "
-         "where AzvNum = 'SPAET'");
+    exec(
+        "update Qnd140Azv set AzvKev = 600, AzvKeb = 1200, AzvGlv = 540, AzvGlb = 1260 "
+        "where AzvNum = 'SPAET'");
     exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'FRUEH', 'SPAET')");
     exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'FRUEH', 'NULL0')");
     exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G2', 'FRUEH', 'ALT')");
@@ -526,9 +534,9 @@ TEST_P(WorkingTimeTest, BreakWithoutEndIsAnError) {
 
 TEST_P(CalendarTest, DailyMessagesCountAndCursorSkipDaysWithoutCodes) {
     const char* rows[] = {
-        "('P1', '2024-03-04', NULL, NULL, 'NM')",  "('P1', '2024-02-29', 'UR', NULL, NULL)",
-        "('P1', '2024-03-01', NULL, NULL, NULL)",  "('P1', '2024-03-02', NULL, 'K''', NULL)",
-        "('P1', '2024-03-10', 'UR', NULL, NULL)",  "('P2', '2024-03-01', 'UR', NULL, NULL)",
+        "('P1', '2024-03-04', NULL, NULL, 'NM')", "('P1', '2024-02-29', 'UR', NULL, NULL)",
+        "('P1', '2024-03-01', NULL, NULL, NULL)", "('P1', '2024-03-02', NULL, 'K''', NULL)",
+        "('P1', '2024-03-10', 'UR', NULL, NULL)", "('P2', '2024-03-01', 'UR', NULL, NULL)",
         "('P1', '2024-02-28', 'UR', 'VM', 'NM')",
     };
     for (const char* r : rows)
@@ -563,16 +571,21 @@ TEST_P(CalendarTest, DailyMessagesCountAndCursorSkipDaysWithoutCodes) {
 // ---------------------------------------------------------------- cost rates
 
 TEST_P(CalendarTest, CostRateOfADay) {
-    exec("insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S1', '2024-01-01', "
-         "'2024-02-28', 31.5)");
-    exec("insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S1', '2024-02-29', "
-         "NULL, 33.25)");
-    exec("insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S2', '2024-01-01', "
-         "NULL, NULL)");
-    exec("insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S3', '2024-01-01', "
-         "NULL, 10)");
-    exec("insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S3', '2024-02-01', "
-         "NULL, 11)");
+    exec(
+        "insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S1', '2024-01-01', "
+        "'2024-02-28', 31.5)");
+    exec(
+        "insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S1', '2024-02-29', "
+        "NULL, 33.25)");
+    exec(
+        "insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S2', '2024-01-01', "
+        "NULL, NULL)");
+    exec(
+        "insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S3', '2024-01-01', "
+        "NULL, 10)");
+    exec(
+        "insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) values ('S3', '2024-02-01', "
+        "NULL, 11)");
     struct Case {
         const char* name;
         const char* sst;

@@ -135,7 +135,7 @@ void expect_same_row(const BdpSatz& a, const BdpSatz& b) {
 }
 
 class PlanDataTest : public test::DbTest {
-protected:
+  protected:
     // The database's clock in the records' time-stamp form.
     std::string db_now() {
         const db::Dialect& d = db::dialect_for(backend());
@@ -168,8 +168,9 @@ TEST_P(PlanDataTest, InsertedRowReadsBackFieldByField) {
 }
 
 TEST_P(PlanDataTest, EmptyTextsAreStoredAsNullAndNullsReadAsEmptyOrZero) {
-    exec("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpPlg, BdpAsw, BdpAkt)"
-         " values ('P1', '2026-03-01', 'E1', 'A1', 480, 'PG1', 1, 480)");
+    exec(
+        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpPlg, BdpAsw, BdpAkt)"
+        " values ('P1', '2026-03-01', 'E1', 'A1', 480, 'PG1', 1, 480)");
     BdpSatz got = full_row();
     got.BdpPnr = "P1";
     got.BdpBdt = "20260301";
@@ -195,7 +196,8 @@ TEST_P(PlanDataTest, EmptyTextsAreStoredAsNullAndNullsReadAsEmptyOrZero) {
     BdpSatz sparse = expected;
     sparse.BdpPnr = "P2";
     ASSERT_EQ(Bdp_Insert(sparse), 0);
-    EXPECT_EQ(rows_where("BdpPnr = 'P2' and BdpTxt is null and BdpSts is null and BdpFc1 is null"), 1);
+    EXPECT_EQ(rows_where("BdpPnr = 'P2' and BdpTxt is null and BdpSts is null and BdpFc1 is null"),
+              1);
 }
 
 TEST_P(PlanDataTest, ActiveRowAndItsInactiveCopyAreTwoRows) {
@@ -342,7 +344,7 @@ TEST_P(PlanDataTest, OperationsWithoutSessionFailAndLeaveTheRecord) {
 
 // Rows of two plan groups around March 2026, named by their person number.
 class PlanDataDeleteTest : public PlanDataTest {
-protected:
+  protected:
     struct Seed {
         const char* pnr;
         const char* plg;
@@ -395,8 +397,7 @@ TEST_P(PlanDataDeleteTest, BulkDeletesRemoveTheirRowsOfThePeriod) {
         {"plan group, every status", [] { return Bdp_PlgDel("PG1", "20260301", "20260331"); }, 0,
          "R1 R7 R8"},
         {"plan group, generated rows only",
-         [] { return Bdp_PlgNoSts_Del("PG1", "20260301", "20260331"); }, 0,
-         "R1 R3 R4 R5 R7 R8"},
+         [] { return Bdp_PlgNoSts_Del("PG1", "20260301", "20260331"); }, 0, "R1 R3 R4 R5 R7 R8"},
         {"place, generated rows only",
          [] { return Bdp_EsoNoSts_Del("PG1", "E1", "20260301", "20260331"); }, 0,
          "R1 R3 R4 R5 R7 R8 R9"},
@@ -408,8 +409,8 @@ TEST_P(PlanDataDeleteTest, BulkDeletesRemoveTheirRowsOfThePeriod) {
         {"unknown plan group", [] { return Bdp_PlgDel("PG3", "20260301", "20260331"); },
          db::RC_NO_DATA, "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
         {"only moved rows in the scope",
-         [] { return Bdp_EsaNoSts_Del("PG1", "E2", "A1", "20260301", "20260314"); },
-         db::RC_NO_DATA, "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
+         [] { return Bdp_EsaNoSts_Del("PG1", "E2", "A1", "20260301", "20260314"); }, db::RC_NO_DATA,
+         "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
         {"reversed period", [] { return Bdp_PlgDel("PG1", "20260331", "20260301"); },
          db::RC_NO_DATA, "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
     };

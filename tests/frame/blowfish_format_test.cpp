@@ -77,18 +77,18 @@ TEST(Blowfish, PublishedVariableKeyVectors) {
 TEST(Blowfish, LittleEndianHalvesAreTheBigEndianResultWithEachHalfReversed) {
     // From the vector FEDCBA9876543210 / 0123456789ABCDEF -> 0ACEAB0FC6A0A28D:
     // read little-endian, the same halves are the byte-reversed blocks.
-    EXPECT_EQ(run("FEDCBA9876543210", HalfOrder::little_endian, Direction::encrypt,
-                  "67452301EFCDAB89"),
-              "0FABCE0A8DA2A0C6");
-    EXPECT_EQ(run("FEDCBA9876543210", HalfOrder::little_endian, Direction::decrypt,
-                  "0FABCE0A8DA2A0C6"),
-              "67452301EFCDAB89");
+    EXPECT_EQ(
+        run("FEDCBA9876543210", HalfOrder::little_endian, Direction::encrypt, "67452301EFCDAB89"),
+        "0FABCE0A8DA2A0C6");
+    EXPECT_EQ(
+        run("FEDCBA9876543210", HalfOrder::little_endian, Direction::decrypt, "0FABCE0A8DA2A0C6"),
+        "67452301EFCDAB89");
 }
 
 TEST(Blowfish, EachBlockIsEncipheredOnItsOwn) {
     std::string two = bytes("0123456789ABCDEF0123456789ABCDEF");
-    ASSERT_TRUE(blowfish_blocks(bytes("FEDCBA9876543210"), HalfOrder::big_endian,
-                                Direction::encrypt, two));
+    ASSERT_TRUE(
+        blowfish_blocks(bytes("FEDCBA9876543210"), HalfOrder::big_endian, Direction::encrypt, two));
     EXPECT_EQ(hex_from_bytes(two), "0ACEAB0FC6A0A28D0ACEAB0FC6A0A28D");
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frame/blowfish_format.hpp"
-#include "test_files.hpp"
+#include "scoped_env.hpp"
+#include "temp_dir.hpp"
 
 namespace staffomat {
 namespace {
@@ -20,16 +22,16 @@ std::string enc(const std::string& plain) {
 
 // One entry: a first line with the section, a second line with number, name
 // and the encrypted value.
-std::string entry(const std::string& section, const std::string& number,
-                  const std::string& name, const std::string& plain) {
+std::string entry(const std::string& section, const std::string& number, const std::string& name,
+                  const std::string& plain) {
     return "STAFFOMAT;" + section + ";\n" + number + ";" + name + ";" + enc(plain) + "\n";
 }
 
 class KonfigFile : public ::testing::Test {
-protected:
+  protected:
     std::string lookup(const std::string& content, const std::string& section,
                        const std::string& name, int number) {
-        test::write_text(path_, content);
+        test::write_file(path_, content);
         return KonfigWert_Lesen(section, name, number, path_.c_str());
     }
     // The lookup of the planner's start-up: empty section, number 0.
@@ -39,7 +41,7 @@ protected:
 
     ScopedEnv no_key_{"STAFFOMAT_CONFIG_KEY", std::nullopt};
     TempDir dir_;
-    std::string path_ = dir_.file("plan.cfg");
+    std::string path_ = (dir_ / "plan.cfg").string();
 };
 
 TEST_F(KonfigFile, OneNamedEntryAnswersOnlyItsName) {
@@ -51,7 +53,8 @@ TEST_F(KonfigFile, OneNamedEntryAnswersOnlyItsName) {
 }
 
 TEST_F(KonfigFile, FourEntriesAnswerTheirOwnNames) {
-    const std::string file = entry("DB", "1", "NET8", "connect") + entry("DB", "2", "SCHEMA", "PLANX") +
+    const std::string file = entry("DB", "1", "NET8", "connect") +
+                             entry("DB", "2", "SCHEMA", "PLANX") +
                              entry("DB", "3", "LOGIN", "scott") + entry("DB", "4", "PASS", "tiger");
     EXPECT_EQ(setting(file, "NET8"), "connect");
     EXPECT_EQ(setting(file, "SCHEMA"), "PLANX");
@@ -70,10 +73,10 @@ TEST_F(KonfigFile, MatchRuleAndFieldSplitting) {
         int number;
         std::string expected;
     } cases[] = {
-        {"number 0 first answers every name", entry("DB", "0", "OTHER", "zero") + net8, "",
-         "NET8", 0, "zero"},
-        {"non-numeric number counts as 0", entry("DB", "x1", "OTHER", "zero") + net8, "", "NET8",
+        {"number 0 first answers every name", entry("DB", "0", "OTHER", "zero") + net8, "", "NET8",
          0, "zero"},
+        {"non-numeric number counts as 0", entry("DB", "x1", "OTHER", "zero") + net8, "", "NET8", 0,
+         "zero"},
         {"leading digits of the number", entry("DB", "12abc", "OTHER", "twelve") + net8, "Z",
          "NONE", 12, "twelve"},
         {"match by section alone", net8 + pass, "DB", "NONE", 99, "net8 value"},
@@ -84,8 +87,7 @@ TEST_F(KonfigFile, MatchRuleAndFieldSplitting) {
          "STAFFOMAT;DB\n1;OTHER;" + enc("empty section") + "\n" + net8, "", "NET8", 0,
          "empty section"},
         {"adjacent ';' never make an empty section",
-         "STAFFOMAT;;DB\n1;OTHER;" + enc("adjacent") + "\n" + net8, "", "NET8", 0,
-         "net8 value"},
+         "STAFFOMAT;;DB\n1;OTHER;" + enc("adjacent") + "\n" + net8, "", "NET8", 0, "net8 value"},
         {"adjacent ';' give the rest of the line as section",
          "STAFFOMAT;;DB;x\n1;OTHER;" + enc("adjacent") + "\n" + net8, ";DB;x", "NONE", 99,
          "adjacent"},
@@ -98,8 +100,8 @@ TEST_F(KonfigFile, MatchRuleAndFieldSplitting) {
          "S;DB;\n1;NET8;" + enc("value") + ";" + enc("value") + "\n", "", "NET8", 0, ""},
         {"lines ending in CR LF", "S;DB;\r\n1;NET8;" + enc("crlf") + "\r\n", "", "NET8", 0, "crlf"},
         {"unpaired last line is ignored", net8 + "S;DB;\n", "", "PASS", 0, ""},
-        {"last line without line break gives an empty value",
-         "S;DB;\n1;NET8;" + enc("unended"), "", "NET8", 0, ""},
+        {"last line without line break gives an empty value", "S;DB;\n1;NET8;" + enc("unended"), "",
+         "NET8", 0, ""},
         {"empty file", "", "", "NET8", 0, ""},
     };
     for (const auto& c : cases) {
@@ -116,20 +118,21 @@ TEST_F(KonfigFile, OverlongLinesAreCutWithoutLosingThePairing) {
 }
 
 TEST_F(KonfigFile, ValueFieldHoldsTwelveBlocks) {
-    const std::string fits(96, 'v');    // 192 hex digits
+    const std::string fits(96, 'v');      // 192 hex digits
     const std::string too_long(97, 'v');  // 208 hex digits, cut at 200
     EXPECT_EQ(setting(entry("DB", "1", "NET8", fits), "NET8"), fits);
     EXPECT_EQ(setting(entry("DB", "1", "NET8", too_long), "NET8"), "");
 }
 
 TEST_F(KonfigFile, MissingFileOrPathGivesEmptyValue) {
-    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, dir_.file("missing.cfg").c_str()), "");
+    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, (dir_ / "missing.cfg").string().c_str()), "");
     EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, nullptr), "");
-    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, dir_.path().c_str()), "");
+    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, dir_.str().c_str()), "");
 }
 
 TEST_F(KonfigFile, ValuesAreDecryptedWithTheKeySetting) {
-    const std::string file = "S;DB;\n1;NET8;" + KonfigWert_Verschluesseln("other key", "SESAM") + "\n";
+    const std::string file =
+        "S;DB;\n1;NET8;" + KonfigWert_Verschluesseln("other key", "SESAM") + "\n";
     EXPECT_NE(setting(file, "NET8"), "other key");
     ScopedEnv key("STAFFOMAT_CONFIG_KEY", "SESAM");
     EXPECT_EQ(setting(file, "NET8"), "other key");

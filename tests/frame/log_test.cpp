@@ -2,25 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <filesystem>
 #include <string>
 
-#include "test_files.hpp"
+#include "scoped_env.hpp"
+#include "temp_dir.hpp"
 
 namespace staffomat {
 namespace {
 
-using test::file_exists;
-using test::read_text;
+using test::read_file;
 using test::ScopedEnv;
 using test::TempDir;
-using test::write_text;
+using test::write_file;
 
-const std::regex stamped_line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}  )");
+// "yyyy-mm-dd hh:mm:ss" and the two blanks.
+bool starts_with_stamp(const std::string& line) {
+    const std::string pattern = "dddd-dd-dd dd:dd:dd  ";
+    if (line.size() < pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (pattern[i] == 'd' ? !digit : line[i] != pattern[i]) return false;
+    }
+    return true;
+}
 
 // The log of schema TEST in a fresh folder; the global paths are put back.
 class LogFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Log_SetPaths("TEST"); }
     void TearDown() override {
         g_log_path = saved_log_;
@@ -29,35 +38,34 @@ protected:
 
     // The message part of the log's only line, after checking the stamp.
     std::string only_message() const {
-        const std::string content = read_text(log_);
+        const std::string content = read_file(log_);
         EXPECT_GE(content.size(), 22u);
-        EXPECT_TRUE(std::regex_search(content.substr(0, 21), stamped_line,
-                                      std::regex_constants::match_continuous))
-            << content;
+        EXPECT_TRUE(starts_with_stamp(content)) << content;
         EXPECT_EQ(content.back(), '\n');
         EXPECT_EQ(content.find('\n'), content.size() - 1);
         return content.size() < 22 ? std::string() : content.substr(21, content.size() - 22);
     }
 
     TempDir dir_;
-    ScopedEnv log_dir_{"STAFFOMAT_LOG_DIR", dir_.path()};
+    ScopedEnv log_dir_{"STAFFOMAT_LOG_DIR", dir_.str()};
     std::string saved_log_ = g_log_path;
     std::string saved_backup_ = g_backup_path;
-    std::string log_ = dir_.file("staffomat_TEST.log");
-    std::string bak_ = dir_.file("staffomat_TEST.bak");
+    std::string log_ = (dir_ / "staffomat_TEST.log").string();
+    std::string bak_ = (dir_ / "staffomat_TEST.bak").string();
 };
 
 TEST_F(LogFile, PathsAreNamedAfterTheSchema) {
     EXPECT_EQ(g_log_path, log_);
     EXPECT_EQ(g_backup_path, bak_);
     Log_SetPaths("");
-    EXPECT_EQ(g_log_path, dir_.file("staffomat_.log"));
+    EXPECT_EQ(g_log_path, (dir_ / "staffomat_.log").string());
 }
 
 TEST(LogDir, DefaultsBesideTheWorkingDirectory) {
     const std::string saved_log = g_log_path;
     const std::string saved_backup = g_backup_path;
-    for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
         ScopedEnv unset("STAFFOMAT_LOG_DIR", value);
         Log_SetPaths("PLAN");
         EXPECT_EQ(g_log_path, "../zentavola_php/log/staffomat_PLAN.log");
@@ -87,10 +95,10 @@ TEST_F(LogFile, MessagesAreWrittenVerbatim) {
 }
 
 TEST_F(LogFile, LinesAreAppended) {
-    write_text(log_, "earlier line\n");
+    write_file(log_, "earlier line\n");
     Log_Write("first");
     Log_Write("second");
-    const std::string content = read_text(log_);
+    const std::string content = read_file(log_);
     ASSERT_EQ(content.rfind("earlier line\n", 0), 0u);
     EXPECT_NE(content.find("  first\n"), std::string::npos);
     EXPECT_GT(content.find("  second\n"), content.find("  first\n"));
@@ -98,7 +106,8 @@ TEST_F(LogFile, LinesAreAppended) {
 
 TEST_F(LogFile, FormattedMessagesOfAnyLength) {
     Log_Writef("-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: %ld", -3114L);
-    EXPECT_EQ(only_message(), "-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: -3114");
+    EXPECT_EQ(only_message(),
+              "-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: -3114");
     std::remove(log_.c_str());
     const std::string big(20000, 'x');
     Log_Writef("%s|%d", big.c_str(), 7);
@@ -107,12 +116,12 @@ TEST_F(LogFile, FormattedMessagesOfAnyLength) {
 
 TEST_F(LogFile, FileOfExactlyTheThresholdIsKept) {
     const std::string full(log_rotation_threshold, 'a');
-    write_text(log_, full);
+    write_file(log_, full);
     Log_Write("appended");
-    const std::string content = read_text(log_);
+    const std::string content = read_file(log_);
     EXPECT_EQ(content.substr(0, full.size()), full);
     EXPECT_NE(content.find("  appended\n", full.size()), std::string::npos);
-    EXPECT_FALSE(file_exists(bak_));
+    EXPECT_FALSE(std::filesystem::exists(bak_));
 }
 
 TEST_F(LogFile, FileBeyondTheThresholdBecomesTheBackup) {
@@ -124,25 +133,26 @@ TEST_F(LogFile, FileBeyondTheThresholdBecomesTheBackup) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(bak_.c_str());
-        if (c.backup_exists) write_text(bak_, "older backup\n");
-        write_text(log_, over);
+        if (c.backup_exists) write_file(bak_, "older backup\n");
+        write_file(log_, over);
         Log_Write("fresh start");
         EXPECT_EQ(only_message(), "fresh start");
-        EXPECT_EQ(read_text(bak_), over);
+        EXPECT_EQ(read_file(bak_), over);
     }
 }
 
 TEST_F(LogFile, UnopenableLogIsSilentlySkipped) {
-    write_text(dir_.file("plain_file"), "not a folder\n");
-    for (const std::string& folder : {dir_.file("missing"), dir_.file("plain_file")}) {
+    write_file((dir_ / "plain_file").string(), "not a folder\n");
+    for (const std::string& folder :
+         {(dir_ / "missing").string(), (dir_ / "plain_file").string()}) {
         SCOPED_TRACE(folder);
         ScopedEnv elsewhere("STAFFOMAT_LOG_DIR", folder);
         Log_SetPaths("TEST");
         EXPECT_EQ(Log_Open(), nullptr);
         Log_Write("lost");
-        EXPECT_FALSE(file_exists(folder + "/staffomat_TEST.log"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/staffomat_TEST.log"));
     }
-    EXPECT_FALSE(file_exists(log_));
+    EXPECT_FALSE(std::filesystem::exists(log_));
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ std::time_t fixed_moment() {
 
 // Positions 1 to 11 of an ordinary optimising run.
 std::vector<std::string> ordinary_line() {
-    return {"plan.cfg", "MEIER",  "20240401", "20240430", "NEU",       "JOB-D",
-            "JOB-K",    "PG1",    "ES1",      "EA1",      "PLAN_OPTIM"};
+    return {"plan.cfg", "MEIER", "20240401", "20240430", "NEU",       "JOB-D",
+            "JOB-K",    "PG1",   "ES1",      "EA1",      "PLAN_OPTIM"};
 }
 
 std::vector<std::string> with(int position, const std::string& value) {

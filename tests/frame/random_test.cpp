@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "test_files.hpp"
+#include "scoped_env.hpp"
 
 namespace staffomat {
 namespace {
@@ -55,9 +55,9 @@ TEST(SeedFromText, TakesDecimalNumbersThatFit32Bits) {
         const char* text;
         std::optional<uint32_t> expected;
     } cases[] = {
-        {"0", 0u},         {"42", 42u},         {"4294967295", 4294967295u},
+        {"0", 0u},          {"42", 42u},         {"4294967295", 4294967295u},
         {"4294967296", {}}, {"99999999999", {}}, {"", {}},
-        {"abc", {}},       {"12a", {}},         {" 1", {}},
+        {"abc", {}},        {"12a", {}},         {" 1", {}},
         {"-1", {}},
     };
     for (const auto& c : cases) {

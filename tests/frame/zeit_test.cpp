@@ -96,8 +96,8 @@ TEST(Runden, RoundsHalvesUp) {
         int32_t places;
         double expected;
     } cases[] = {
-        {2.5, 0, 3.0},      {-2.5, 0, -2.0},       {0.125, 2, 0.13},  {2.4, 0, 2.0},
-        {-2.6, 0, -3.0},    {1234.5678, 2, 1234.57}, {15.0, -1, 20.0}, {0.0, 2, 0.0},
+        {2.5, 0, 3.0},   {-2.5, 0, -2.0},         {0.125, 2, 0.13}, {2.4, 0, 2.0},
+        {-2.6, 0, -3.0}, {1234.5678, 2, 1234.57}, {15.0, -1, 20.0}, {0.0, 2, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " / " + std::to_string(c.places));
@@ -110,8 +110,8 @@ TEST(KostenBerechnen, HourlyRateTimesMinutesToTwoDecimals) {
         int32_t minutes;
         double rate;
         double expected;
-    } cases[] = {{90, 20.0, 30.0}, {0, 20.0, 0.0}, {60, 17.35, 17.35}, {20, 10.0, 3.33},
-                 {40, 10.0, 6.67}};
+    } cases[] = {
+        {90, 20.0, 30.0}, {0, 20.0, 0.0}, {60, 17.35, 17.35}, {20, 10.0, 3.33}, {40, 10.0, 6.67}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.minutes) + " min at " + std::to_string(c.rate));
         EXPECT_DOUBLE_EQ(Kosten_Berechnen(c.minutes, c.rate), c.expected);

@@ -3,6 +3,7 @@
 #include <soci/soci.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "db/client.hpp"
 #include "db/pg_functions.hpp"
 #include "db/session.hpp"
+#include "embedded_sql.hpp"
 #include "schema_init.hpp"
 #include "temp_dir.hpp"
 
@@ -56,26 +58,81 @@ std::string next_pg_dbname() {
     return "t_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
 }
 
-// The name is ours (t_<pid>_<n>), never outside input. A leftover of an
-// earlier process with the same pid (kept databases) moves us to the next n.
-std::string create_pg_database() {
+bool error_says(const std::exception& e, const char* text) {
+    return std::string(e.what()).find(text) != std::string::npos;
+}
+
+// Copying files is much faster than the default WAL-logged copy (15 and later).
+std::string copy_strategy(soci::session& sql) {
+    int version = 0;
+    sql << "select current_setting('server_version_num')::integer", soci::into(version);
+    return version >= 150000 ? " STRATEGY file_copy" : "";
+}
+
+// The template every test database is copied from: created once per server
+// and schema text, because creating the tables takes several times longer
+// than copying a database. Parallel test processes may build it at the same
+// time; each builds under a name of its own, and the first rename wins.
+std::string template_name(bool legacy) {
+    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a of the schema file
+    for (const char c : tools::embedded_sql("postgresql")) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return std::string("staffomat_tpl_") + (legacy ? "legacy_" : "") + std::to_string(hash);
+}
+
+void drop_pg_database(soci::session& sql, const std::string& name) {
+    sql << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
+}
+
+void build_template(soci::session& sql, const std::string& name, bool legacy) {
+    const std::string build = name + "_" + std::to_string(::getpid());
+    drop_pg_database(sql, build);
+    sql << "CREATE DATABASE " + build + copy_strategy(sql);
+    std::string error;
+    if (tools::init_schema("postgresql://" + pg_server_params() + "dbname=" + build, test_schema,
+                           legacy, error) != 0) {
+        drop_pg_database(sql, build);
+        throw std::runtime_error("creating the schema failed: " + error);
+    }
+    try {
+        sql << "ALTER DATABASE " + build + " RENAME TO " + name;
+    } catch (const soci::soci_error& e) {
+        drop_pg_database(sql, build);
+        if (!error_says(e, "already exists")) throw;
+    }
+}
+
+std::string ensure_template(soci::session& sql, bool legacy) {
+    const std::string name = template_name(legacy);
+    int found = 0;
+    sql << "select count(*) from pg_database where datname = :name", soci::use(name),
+        soci::into(found);
+    if (found == 0) build_template(sql, name, legacy);
+    return name;
+}
+
+// The names are ours (t_<pid>_<n>, staffomat_tpl_...), never outside input.
+// A leftover of an earlier process with the same pid (kept databases) moves
+// us to the next n.
+std::string create_pg_database(bool legacy) {
     const auto sql = open_maintenance();
+    const std::string from = " TEMPLATE " + ensure_template(*sql, legacy) + copy_strategy(*sql);
     for (int attempt = 1;; ++attempt) {
         const std::string name = next_pg_dbname();
         try {
-            *sql << "CREATE DATABASE " + name;
+            *sql << "CREATE DATABASE " + name + from;
             return name;
         } catch (const soci::soci_error& e) {
-            const bool taken = std::string(e.what()).find("already exists") != std::string::npos;
-            if (!taken || attempt == 20)
+            if (!error_says(e, "already exists") || attempt == 20)
                 throw std::runtime_error("CREATE DATABASE " + name + " failed: " + e.what());
         }
     }
 }
 
-void drop_pg_database(const std::string& name) {
+void drop_test_database(const std::string& name) {
     try {
-        *open_maintenance() << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
+        drop_pg_database(*open_maintenance(), name);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "warning: test database %s not dropped: %s\n", name.c_str(), e.what());
     }
@@ -97,6 +154,18 @@ std::runtime_error sql_failure(const std::string& sql, const std::exception& e) 
     return std::runtime_error("SQL failed: " + sql + "\n" + e.what());
 }
 
+void create_sqlite(TestDatabase& db, bool legacy) {
+    db.connect = sqlite_connect(std::filesystem::path(db.dir) / "plan.db");
+    std::string error;
+    if (tools::init_schema(db.connect, db.schema, legacy, error) != 0)
+        throw std::runtime_error("creating the schema failed: " + error);
+}
+
+void create_postgresql(TestDatabase& db, bool legacy) {
+    db.pg_dbname = create_pg_database(legacy);
+    db.connect = "postgresql://" + pg_server_params() + "dbname=" + db.pg_dbname;
+}
+
 }  // namespace
 
 std::string backend_name(const ::testing::TestParamInfo<db::Backend>& info) {
@@ -110,14 +179,10 @@ TestDatabase TestDatabase::create(db::Backend backend, bool legacy) {
     db.dir = make_temp_dir("staffomat-test").string();
     try {
         if (backend == db::Backend::sqlite) {
-            db.connect = sqlite_connect(std::filesystem::path(db.dir) / "plan.db");
+            create_sqlite(db, legacy);
         } else {
-            db.pg_dbname = create_pg_database();
-            db.connect = "postgresql://" + pg_server_params() + "dbname=" + db.pg_dbname;
+            create_postgresql(db, legacy);
         }
-        std::string error;
-        if (tools::init_schema(db.connect, db.schema, legacy, error) != 0)
-            throw std::runtime_error("creating the schema failed: " + error);
     } catch (...) {
         db.drop();
         throw;
@@ -126,11 +191,12 @@ TestDatabase TestDatabase::create(db::Backend backend, bool legacy) {
 }
 
 void TestDatabase::drop() {
+    if (dir.empty() && pg_dbname.empty()) return;
     if (keep_test_data()) {
         std::fprintf(stderr, "kept test database: %s (folder %s)\n", connect.c_str(), dir.c_str());
         return;
     }
-    if (!pg_dbname.empty()) drop_pg_database(pg_dbname);
+    if (!pg_dbname.empty()) drop_test_database(pg_dbname);
     pg_dbname.clear();
     if (!dir.empty()) {
         std::error_code ec;

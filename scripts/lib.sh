@@ -1,0 +1,33 @@
+# Shared by the project's scripts: the Debian packages the build needs and
+# their installation (as root, or through sudo).
+
+staffomat_packages=(
+    build-essential cmake g++ pkg-config
+    libsoci-dev libboost-dev libpq-dev libsqlite3-dev
+    postgresql postgresql-common
+    nettle-dev libfmt-dev googletest libgtest-dev
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "installing packages needs root or sudo" >&2
+        exit 1
+    fi
+}
+
+install_packages() {
+    local missing=() p
+    for p in "${staffomat_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    echo "== installing ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -qq update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -qq install -y \
+        --no-install-recommends "${missing[@]}" >/dev/null
+}

@@ -1,0 +1,794 @@
+// Staffing requirements, day-specific required values and staffing sums on
+// both backends.
+
+#include "db/staffing.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db_fixture.hpp"
+
+namespace staffomat {
+namespace {
+
+// --- staffing sums -------------------------------------------------------
+
+// Every field but BsmDat, which the database stamps.
+std::string describe(const BsmSatz& b) {
+    return fmt::format(
+        "Bdt={} Eso={} Esa={} Szv={} Szb={} Bsz={} Jhr={} Mon={} Woc={} Jwc={} Tag={} Ttp={} "
+        "Sol={} Min={} Max={} Ist={} Plg={} Htg={} Htv={} Htn={} Kng={} Fkt={} Asw={} Sta={} "
+        "Erf={} Id={},{},{},{},{},{},{},{} Kor={} Kos={} Ko2={} Ova={} Ove={}",
+        b.BsmBdt.view(), b.BsmEso.view(), b.BsmEsa.view(), b.BsmSzv, b.BsmSzb, b.BsmBsz.view(),
+        b.BsmJhr, b.BsmMon, b.BsmWoc, b.BsmJwc, b.BsmTag, b.BsmTtp.view(), b.BsmSol, b.BsmMin,
+        b.BsmMax, b.BsmIst, b.BsmPlg.view(), b.BsmHtg, b.BsmHtv, b.BsmHtn, b.BsmKng, b.BsmFkt,
+        b.BsmAsw, b.BsmSta, b.BsmErf.view(), b.BsmId1, b.BsmId2, b.BsmId3, b.BsmId4, b.BsmId5,
+        b.BsmId6, b.BsmId7, b.BsmId8, b.BsmKor, b.BsmKos, b.BsmKo2, b.BsmOva, b.BsmOve);
+}
+
+// A band whose fields all differ, so that a value landing in the wrong column
+// shows; the texts carry quotes, semicolons and SQL words.
+BsmSatz distinct_band() {
+    BsmSatz b{};
+    b.BsmBdt = "20240229";
+    b.BsmEso = "E'1;";
+    b.BsmEsa = "or 1";
+    b.BsmSzv = 480;
+    b.BsmSzb = 960;
+    b.BsmBsz = "';-";
+    b.BsmJhr = 2024;
+    b.BsmMon = 2;
+    b.BsmWoc = 9;
+    b.BsmJwc = 2023;
+    b.BsmTag = 4;
+    b.BsmTtp = "AND";
+    b.BsmSol = 5;
+    b.BsmMin = 3;
+    b.BsmMax = 7;
+    b.BsmIst = 6;
+    b.BsmPlg = "G'1";
+    b.BsmHtg = 11;
+    b.BsmHtv = 12;
+    b.BsmHtn = 13;
+    b.BsmKng = 14;
+    b.BsmFkt = -15;
+    b.BsmAsw = 2;
+    b.BsmSta = 1;
+    b.BsmErf = "x'); drop table Qnd725Bsm; --";
+    b.BsmId1 = 101;
+    b.BsmId2 = 102;
+    b.BsmId3 = 103;
+    b.BsmId4 = 104;
+    b.BsmId5 = 105;
+    b.BsmId6 = 106;
+    b.BsmId7 = 107;
+    b.BsmId8 = 108;
+    b.BsmKor = 21;
+    b.BsmKos = 12.75;
+    b.BsmKo2 = -3.5;
+    b.BsmOva = 31;
+    b.BsmOve = 32;
+    return b;
+}
+
+BsmSatz band(std::string_view plg, std::string_view eso, std::string_view esa, std::string_view day,
+             int32_t szv, int32_t asw = 1, int32_t fkt = 0) {
+    BsmSatz b = distinct_band();
+    b.BsmPlg = plg;
+    b.BsmEso = eso;
+    b.BsmEsa = esa;
+    b.BsmBdt = day;
+    b.BsmSzv = szv;
+    b.BsmAsw = asw;
+    b.BsmFkt = fkt;
+    return b;
+}
+
+std::string key_of(const BsmSatz& b) {
+    return fmt::format("{} {} {} {} {}", b.BsmPlg.view(), b.BsmBdt.view(), b.BsmEso.view(),
+                       b.BsmEsa.view(), b.BsmSzv);
+}
+
+using BsmRead = int32_t (*)(BsmSatz&);
+using CursorClose = int32_t (*)();
+
+// Reads an open cursor to its end and closes it. The read that finds no
+// further row must leave the record alone, also when asked again.
+std::vector<std::string> drain(BsmRead read, CursorClose close) {
+    std::vector<std::string> keys;
+    BsmSatz r{};
+    int32_t rc = 0;
+    while ((rc = read(r)) == 0) keys.push_back(key_of(r));
+    EXPECT_EQ(db::RC_NO_DATA, rc);
+    const std::string last = describe(r);
+    EXPECT_EQ(db::RC_NO_DATA, read(r));
+    EXPECT_EQ(last, describe(r));
+    EXPECT_EQ(0, close());
+    return keys;
+}
+
+bool bsm_switch_on() {
+    return db::connection()->bsm_columns.on;
+}
+
+class StaffingSumTest : public test::DbTest {
+  protected:
+    const db::Dialect& dialect() const { return db::dialect_for(backend()); }
+
+    std::string db_today() { return query_text("select " + dialect().date_out(dialect().today())); }
+
+    void insert_all(const std::vector<BsmSatz>& rows) {
+        for (const BsmSatz& b : rows) ASSERT_EQ(0, Bsm_Insert(b)) << key_of(b);
+    }
+
+    // The rows of both plan groups of the fixtures, in cursor order.
+    std::vector<std::string> all_rows() {
+        std::vector<std::string> keys;
+        for (const char* plg : {"G1", "G2"}) {
+            EXPECT_EQ(0, Bsm_PlgVonBis_Open(plg, "19000101", "99991231"));
+            for (auto& k : drain(Bsm_PlgVonBis_Read, Bsm_PlgVonBis_Close)) keys.push_back(k);
+        }
+        return keys;
+    }
+
+    BsmSatz read_back(const BsmSatz& key) {
+        BsmSatz out{};
+        EXPECT_EQ(0,
+                  Bsm_EsaVonBis_Open(key.BsmPlg, key.BsmEso, key.BsmEsa, key.BsmBdt, key.BsmBdt));
+        int32_t rc = 0;
+        BsmSatz r{};
+        while ((rc = Bsm_EsaVonBis_Read(r)) == 0)
+            if (r.BsmSzv == key.BsmSzv && r.BsmAsw == key.BsmAsw) out = r;
+        Bsm_EsaVonBis_Close();
+        return out;
+    }
+
+    void expect_stamped_today(const BsmSatz& b, const std::string& before,
+                              const std::string& after) {
+        const std::string stamp = b.BsmDat.str();
+        ASSERT_EQ(14u, stamp.size()) << stamp;
+        EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end(), [](char ch) {
+            return ch >= '0' && ch <= '9';
+        })) << stamp;
+        EXPECT_GE(stamp.substr(0, 8), before);
+        EXPECT_LE(stamp.substr(0, 8), after);
+    }
+};
+
+TEST_P(StaffingSumTest, InsertedRowReadsBackFieldByField) {
+    const BsmSatz in = distinct_band();
+    const std::string before = db_today();
+    ASSERT_EQ(0, Bsm_Insert(in));
+    const std::string after = db_today();
+
+    const BsmSatz out = read_back(in);
+    EXPECT_EQ(describe(in), describe(out));
+    expect_stamped_today(out, before, after);
+    // Stored as a date, not as the record's text.
+    EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm where BsmBdt = '2024-02-29'"));
+    EXPECT_TRUE(bsm_switch_on());
+}
+
+TEST_P(StaffingSumTest, EmptyTextsAreStoredAsNullAndNullsReadAsEmptyOrZero) {
+    BsmSatz in = band("G1", "E1", "A1", "20240301", 360);
+    in.BsmBsz = "";
+    in.BsmTtp = "";
+    in.BsmErf = "";
+    ASSERT_EQ(0, Bsm_Insert(in));
+    EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm where BsmBsz is null"
+                           " and BsmTtp is null and BsmErf is null"));
+
+    exec(
+        "insert into Qnd725Bsm (BsmBdt, BsmEso, BsmEsa, BsmSzv, BsmPlg, BsmAsw)"
+        " values ('2024-03-01', 'E1', 'A1', 420, 'G1', 1)");
+    BsmSatz bare{};
+    bare.BsmPlg = "G1";
+    bare.BsmEso = "E1";
+    bare.BsmEsa = "A1";
+    bare.BsmBdt = "20240301";
+    bare.BsmSzv = 420;
+    bare.BsmAsw = 1;
+    // Read over a record full of other values: every NULL must clear its field.
+    ASSERT_EQ(0, Bsm_EsaVonBis_Open("G1", "E1", "A1", "20240301", "20240301"));
+    BsmSatz out = distinct_band();
+    ASSERT_EQ(0, Bsm_EsaVonBis_Read(out));
+    ASSERT_EQ(0, Bsm_EsaVonBis_Read(out));
+    Bsm_EsaVonBis_Close();
+    EXPECT_EQ(describe(bare), describe(out));
+    EXPECT_EQ("", out.BsmDat.view());
+}
+
+TEST_P(StaffingSumTest, UpdateRewritesEveryColumnButTheBandsPosition) {
+    const BsmSatz first = band("G1", "E1", "A1", "20240301", 360);
+    const BsmSatz neighbour = band("G1", "E1", "A1", "20240301", 360, 2);
+    insert_all({first, neighbour});
+    exec("update Qnd725Bsm set BsmDat = " + dialect().stamp_in("'20000101000000'"));
+
+    BsmSatz changed = first;
+    changed.BsmSzb = 999;
+    changed.BsmBsz = "N";
+    changed.BsmJhr = 1;
+    changed.BsmMon = 2;
+    changed.BsmWoc = 3;
+    changed.BsmJwc = 4;
+    changed.BsmTag = 5;
+    changed.BsmTtp = "X";
+    changed.BsmSol = 6;
+    changed.BsmMin = 7;
+    changed.BsmMax = 8;
+    changed.BsmIst = 9;
+    changed.BsmHtg = 10;
+    changed.BsmHtv = 11;
+    changed.BsmHtn = 12;
+    changed.BsmKng = 13;
+    changed.BsmFkt = 14;
+    changed.BsmSta = 15;
+    changed.BsmErf = "";
+    changed.BsmId1 = changed.BsmId8 = -1;
+    changed.BsmKor = 16;
+    changed.BsmKos = 0.25;
+    changed.BsmKo2 = 1e6;
+    changed.BsmOva = 17;
+    changed.BsmOve = 18;
+    const std::string before = db_today();
+    ASSERT_EQ(0, Bsm_PKeyUpd(changed));
+    const std::string after = db_today();
+
+    const BsmSatz out = read_back(first);
+    EXPECT_EQ(describe(changed), describe(out));
+    expect_stamped_today(out, before, after);
+    EXPECT_EQ(describe(neighbour), describe(read_back(neighbour)));
+}
+
+TEST_P(StaffingSumTest, UpdateOfAMissingRowReturnsNoData) {
+    ASSERT_EQ(0, Bsm_Insert(band("G1", "E1", "A1", "20240301", 360)));
+    struct Case {
+        const char* name;
+        BsmSatz key;
+    } cases[] = {
+        {"other day", band("G1", "E1", "A1", "20240302", 360)},
+        {"other start", band("G1", "E1", "A1", "20240301", 361)},
+        {"other staffing type", band("G1", "E1", "A1", "20240301", 360, 2)},
+        {"other kind", band("G1", "E1", "A2", "20240301", 360)},
+        {"other place", band("G1", "E2", "A1", "20240301", 360)},
+        {"other plan group", band("G2", "E1", "A1", "20240301", 360)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::RC_NO_DATA, Bsm_PKeyUpd(c.key));
+    }
+    EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
+}
+
+TEST_P(StaffingSumTest, DuplicateInsertFailsAndLeavesTheFirstRow) {
+    const BsmSatz first = band("G1", "E1", "A1", "20240301", 360);
+    ASSERT_EQ(0, Bsm_Insert(first));
+    BsmSatz again = first;
+    again.BsmIst = 99;
+    again.BsmErf = "second";
+    EXPECT_EQ(db::RC_UNIQUE, Bsm_Insert(again));
+    EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
+    EXPECT_EQ(describe(first), describe(read_back(first)));
+    // The failed insert leaves no open transaction behind: the next write works.
+    EXPECT_EQ(0, Bsm_Insert(band("G1", "E1", "A1", "20240302", 360)));
+}
+
+TEST_P(StaffingSumTest, DeletesCoverTheirSelectionAndPeriod) {
+    const std::vector<BsmSatz> rows = {
+        band("G1", "E1", "A1", "20240228", 360), band("G1", "E1", "A1", "20240229", 360),
+        band("G1", "E1", "A1", "20240301", 360), band("G1", "E1", "A2", "20240229", 360),
+        band("G1", "E2", "A1", "20240229", 360), band("G2", "E1", "A1", "20240229", 360),
+    };
+    struct Case {
+        const char* name;
+        std::function<int32_t()> del;
+        int32_t status;
+        std::vector<std::string> remaining;
+    } cases[] = {
+        {"plan group over a leap day and month end",
+         [] { return Bsm_PlgDel("G1", "20240229", "20240301"); },
+         0,
+         {"G1 20240228 E1 A1 360", "G2 20240229 E1 A1 360"}},
+        {"place on one day",
+         [] { return Bsm_EsoDel("G1", "E1", "20240229", "20240229"); },
+         0,
+         {"G1 20240228 E1 A1 360", "G1 20240229 E2 A1 360", "G1 20240301 E1 A1 360",
+          "G2 20240229 E1 A1 360"}},
+        {"kind",
+         [] { return Bsm_EsaDel("G1", "E1", "A1", "20240228", "20240229"); },
+         0,
+         {"G1 20240229 E1 A2 360", "G1 20240229 E2 A1 360", "G1 20240301 E1 A1 360",
+          "G2 20240229 E1 A1 360"}},
+        {"period without rows",
+         [] { return Bsm_PlgDel("G1", "20240302", "20251231"); },
+         db::RC_NO_DATA,
+         {"G1 20240228 E1 A1 360", "G1 20240229 E1 A1 360", "G1 20240229 E1 A2 360",
+          "G1 20240229 E2 A1 360", "G1 20240301 E1 A1 360", "G2 20240229 E1 A1 360"}},
+        {"place without rows",
+         [] { return Bsm_EsoDel("G1", "E9", "20240101", "20241231"); },
+         db::RC_NO_DATA,
+         {"G1 20240228 E1 A1 360", "G1 20240229 E1 A1 360", "G1 20240229 E1 A2 360",
+          "G1 20240229 E2 A1 360", "G1 20240301 E1 A1 360", "G2 20240229 E1 A1 360"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from Qnd725Bsm");
+        insert_all(rows);
+        EXPECT_EQ(c.status, c.del());
+        EXPECT_EQ(c.remaining, all_rows());
+    }
+}
+
+// Rows of a few days around a leap day and a year end, inserted out of order.
+class StaffingSumCursorTest : public StaffingSumTest {
+  protected:
+    void SetUp() override {
+        StaffingSumTest::SetUp();
+        insert_all({
+            band("G1", "E2", "A1", "20241231", 600, 2, -3),
+            band("G1", "E1", "A1", "20250101", 360, 1, 0),
+            band("G1", "E1", "A1", "20240229", 480, 1, -2),
+            band("G2", "E1", "A1", "20240229", 360, 1, -9),
+            band("G1", "E1", "A2", "20240229", 360, 1, -5),
+            band("G1", "E1", "A1", "20240229", 360, 1, 3),
+            band("G1", "E2", "A1", "20240229", 300, 1, 1),
+            band("G1", "E1", "A1", "20240228", 360, 1, -1),
+            band("G1", "E1", "A1", "20240301", 360, 1, 0),
+            band("G1", "E1", "A1", "20240229", 600, 2, 5),
+            band("G1", "E2", "A2", "20240229", 720, 1, 2),
+            band("G1", "E2", "A1", "20240229", 540, 1, -4),
+            band("G1", "E1", "A2", "20240229", 420, 1, 4),
+        });
+    }
+};
+
+struct CursorCase {
+    const char* name;
+    std::function<int32_t()> open;
+    BsmRead read;
+    CursorClose close;
+    std::vector<std::string> expected;
+};
+
+void walk(const std::vector<CursorCase>& cases) {
+    for (const CursorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, c.open());
+        EXPECT_EQ(c.expected, drain(c.read, c.close));
+    }
+}
+
+TEST_P(StaffingSumCursorTest, PeriodCursorsGoByDayPlaceKindAndStart) {
+    walk({
+        {"plan group",
+         [] { return Bsm_PlgVonBis_Open("G1", "20240229", "20241231"); },
+         Bsm_PlgVonBis_Read,
+         Bsm_PlgVonBis_Close,
+         {"G1 20240229 E1 A1 360", "G1 20240229 E1 A1 480", "G1 20240229 E1 A1 600",
+          "G1 20240229 E1 A2 360", "G1 20240229 E1 A2 420", "G1 20240229 E2 A1 300",
+          "G1 20240229 E2 A1 540", "G1 20240229 E2 A2 720", "G1 20240301 E1 A1 360",
+          "G1 20241231 E2 A1 600"}},
+        {"place",
+         [] { return Bsm_EsoVonBis_Open("G1", "E1", "20240229", "20241231"); },
+         Bsm_EsoVonBis_Read,
+         Bsm_EsoVonBis_Close,
+         {"G1 20240229 E1 A1 360", "G1 20240229 E1 A1 480", "G1 20240229 E1 A1 600",
+          "G1 20240229 E1 A2 360", "G1 20240229 E1 A2 420", "G1 20240301 E1 A1 360"}},
+        {"kind across the year end",
+         [] { return Bsm_EsaVonBis_Open("G1", "E1", "A1", "20240301", "20250101"); },
+         Bsm_EsaVonBis_Read,
+         Bsm_EsaVonBis_Close,
+         {"G1 20240301 E1 A1 360", "G1 20250101 E1 A1 360"}},
+        {"period without rows",
+         [] { return Bsm_PlgVonBis_Open("G1", "20240302", "20241230"); },
+         Bsm_PlgVonBis_Read,
+         Bsm_PlgVonBis_Close,
+         {}},
+    });
+}
+
+TEST_P(StaffingSumCursorTest, UnderStaffingCursorsGiveTheDaysWorstBandsFirst) {
+    walk({
+        {"plan group",
+         [] { return Bsm_PlgUntC_Open("G1", "20240229"); },
+         Bsm_PlgUntC_Read,
+         Bsm_PlgUntC_Close,
+         {"G1 20240229 E1 A2 360", "G1 20240229 E2 A1 540", "G1 20240229 E1 A1 480"}},
+        {"place",
+         [] { return Bsm_EsoUntC_Open("G1", "E1", "20240229"); },
+         Bsm_EsoUntC_Read,
+         Bsm_EsoUntC_Close,
+         {"G1 20240229 E1 A2 360", "G1 20240229 E1 A1 480"}},
+        {"kind",
+         [] { return Bsm_EsaUntC_Open("G1", "E1", "A1", "20240229"); },
+         Bsm_EsaUntC_Read,
+         Bsm_EsaUntC_Close,
+         {"G1 20240229 E1 A1 480"}},
+        {"day without under-staffing",
+         [] { return Bsm_PlgUntC_Open("G1", "20240301"); },
+         Bsm_PlgUntC_Read,
+         Bsm_PlgUntC_Close,
+         {}},
+    });
+}
+
+TEST_P(StaffingSumCursorTest, OverStaffingCursorsGiveTheSameTypesMostOverStaffedFirst) {
+    const BsmSatz under = band("G1", "E1", "A1", "20240229", 480, 1, -2);
+    walk({
+        {"plan group",
+         [&] { return Bsm_PlgUebC_Open(under); },
+         Bsm_PlgUebC_Read,
+         Bsm_PlgUebC_Close,
+         {"G1 20240229 E1 A2 420", "G1 20240229 E1 A1 360", "G1 20240229 E2 A2 720",
+          "G1 20240229 E2 A1 300"}},
+        {"place",
+         [&] { return Bsm_EsoUebC_Open(under); },
+         Bsm_EsoUebC_Read,
+         Bsm_EsoUebC_Close,
+         {"G1 20240229 E1 A2 420", "G1 20240229 E1 A1 360"}},
+        {"kind",
+         [&] { return Bsm_EsaUebC_Open(under); },
+         Bsm_EsaUebC_Read,
+         Bsm_EsaUebC_Close,
+         {"G1 20240229 E1 A1 360"}},
+        {"other staffing type",
+         [&] {
+             BsmSatz other = under;
+             other.BsmAsw = 2;
+             return Bsm_EsaUebC_Open(other);
+         },
+         Bsm_EsaUebC_Read,
+         Bsm_EsaUebC_Close,
+         {"G1 20240229 E1 A1 600"}},
+    });
+}
+
+// The optimisation reads an over-staffing cursor while its under-staffing
+// cursor stays open, and writes staffing sums meanwhile.
+TEST_P(StaffingSumCursorTest, CursorsKeepTheirRowsWhileOthersAreReadAndRowsDeleted) {
+    ASSERT_EQ(0, Bsm_PlgUntC_Open("G1", "20240229"));
+    BsmSatz under{};
+    ASSERT_EQ(0, Bsm_PlgUntC_Read(under));
+    ASSERT_EQ(0, Bsm_PlgUebC_Open(under));
+    BsmSatz over{};
+    ASSERT_EQ(0, Bsm_PlgUebC_Read(over));
+    ASSERT_EQ(0, Bsm_PlgDel("G1", "20240229", "20240229"));
+    EXPECT_EQ((std::vector<std::string>{"G1 20240229 E1 A1 360", "G1 20240229 E2 A2 720",
+                                        "G1 20240229 E2 A1 300"}),
+              drain(Bsm_PlgUebC_Read, Bsm_PlgUebC_Close));
+    EXPECT_EQ((std::vector<std::string>{"G1 20240229 E2 A1 540", "G1 20240229 E1 A1 480"}),
+              drain(Bsm_PlgUntC_Read, Bsm_PlgUntC_Close));
+}
+
+TEST_P(StaffingSumTest, SumReadAddsTheBandsDaysUpToTheEndDate) {
+    auto day = [](const char* bdt, int32_t sol, int32_t ist, int32_t htg) {
+        BsmSatz b = band("G1", "E1", "A1", bdt, 360);
+        b.BsmTtp = "WT";
+        b.BsmSol = sol;
+        b.BsmIst = ist;
+        b.BsmHtg = htg;
+        b.BsmHtv = 1;
+        b.BsmHtn = 2;
+        return b;
+    };
+    BsmSatz other_type = day("20240303", 100, 100, 100);
+    other_type.BsmTtp = "SA";
+    BsmSatz other_asw = day("20240303", 100, 100, 100);
+    other_asw.BsmAsw = 2;
+    insert_all({day("20240228", 100, 100, 100), day("20240229", 2, 3, 1), day("20240301", 4, 5, 0),
+                other_type, other_asw, day("20240304", 100, 100, 100)});
+    // A day whose required value is NULL counts for no day but adds its staffing.
+    exec(
+        "insert into Qnd725Bsm (BsmBdt, BsmEso, BsmEsa, BsmSzv, BsmPlg, BsmAsw, BsmTtp, BsmIst)"
+        " values ('2024-03-02', 'E1', 'A1', 360, 'G1', 1, 'WT', 7)");
+
+    BsmSatz bsm = day("20240229", 0, 0, 0);
+    bsm.BsmMin = 42;
+    int32_t count = -1;
+    ASSERT_EQ(0, Bsm_SumRead(bsm, "20240303", count));
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(6, bsm.BsmSol);
+    EXPECT_EQ(15, bsm.BsmIst);
+    EXPECT_EQ(1, bsm.BsmHtg);
+    EXPECT_EQ(2, bsm.BsmHtv);
+    EXPECT_EQ(4, bsm.BsmHtn);
+    EXPECT_EQ(42, bsm.BsmMin);
+
+    BsmSatz none = day("20240305", 9, 9, 9);
+    count = -1;
+    ASSERT_EQ(0, Bsm_SumRead(none, "20240331", count));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(0, none.BsmSol);
+    EXPECT_EQ(0, none.BsmIst);
+}
+
+// --- requirements --------------------------------------------------------
+
+std::string describe(const BssSatz& b) {
+    return fmt::format(
+        "Plg={} Eso={} Esa={} Ttp={} Von={} Bis={} Bsz={} Txt={} Sol={} Max={} Min={} Mwt={} "
+        "Vtg={} Atg={} Kgw={} Kmw={} Asw={}",
+        b.BssPlg.view(), b.BssEso.view(), b.BssEsa.view(), b.BssTtp.view(), b.BssVon, b.BssBis,
+        b.BssBsz.view(), b.BssTxt.view(), b.BssSol, b.BssMax, b.BssMin, b.BssMwt, b.BssVtg,
+        b.BssAtg, b.BssKgw, b.BssKmw, b.BssAsw);
+}
+
+BssSatz requirement(std::string_view plg, std::string_view eso, std::string_view esa,
+                    std::string_view ttp, int32_t von, int32_t asw = 1) {
+    BssSatz b{};
+    b.BssPlg = plg;
+    b.BssEso = eso;
+    b.BssEsa = esa;
+    b.BssTtp = ttp;
+    b.BssVon = von;
+    b.BssAsw = asw;
+    return b;
+}
+
+class RequirementTest : public test::DbTest {
+  protected:
+    // A row whose every column differs from the others.
+    void insert_full(const BssSatz& key) {
+        exec(fmt::format(
+            "insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, BssBis,"
+            " BssTxt, BssSol, BssMin, BssMax, BssMwt, BssVtg, BssAtg, BssKgw, BssKmw, BssAsw)"
+            " values ('{}', '{}', '{}', '{}', 'F''1', {}, 960, 'it''s; delete', 5, 3, 7, 2.5,"
+            " 11, 12, 13, 14, {})",
+            key.BssPlg.view(), key.BssEso.view(), key.BssEsa.view(), key.BssTtp.view(), key.BssVon,
+            key.BssAsw));
+    }
+    void insert_bare(const BssSatz& key) {
+        exec(
+            fmt::format("insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssVon, BssAsw)"
+                        " values ('{}', '{}', '{}', '{}', {}, {})",
+                        key.BssPlg.view(), key.BssEso.view(), key.BssEsa.view(), key.BssTtp.view(),
+                        key.BssVon, key.BssAsw));
+    }
+    static BssSatz full_of(const BssSatz& key) {
+        BssSatz b = key;
+        b.BssBis = 960;
+        b.BssBsz = "F'1";
+        b.BssTxt = "it's; delete";
+        b.BssSol = 5;
+        b.BssMin = 3;
+        b.BssMax = 7;
+        b.BssMwt = 2.5;
+        b.BssVtg = 11;
+        b.BssAtg = 12;
+        b.BssKgw = 13;
+        b.BssKmw = 14;
+        return b;
+    }
+};
+
+TEST_P(RequirementTest, KeyReadFillsTheWholeRecordAndNullsReadAsEmptyOrZero) {
+    const BssSatz full = requirement("G1", "E1", "A1", "WT", 480, 2);
+    const BssSatz bare = requirement("G1", "E1", "A1", "WT", 480, 3);
+    insert_full(full);
+    insert_bare(bare);
+
+    BssSatz in = full;
+    ASSERT_EQ(0, Bss_PKeyRead(in));
+    EXPECT_EQ(describe(full_of(full)), describe(in));
+
+    BssSatz over_old_values = full_of(bare);
+    ASSERT_EQ(0, Bss_PKeyRead(over_old_values));
+    EXPECT_EQ(describe(bare), describe(over_old_values));
+}
+
+TEST_P(RequirementTest, KeyReadWithoutRowLeavesTheRecord) {
+    insert_full(requirement("G1", "E1", "A1", "WT", 480));
+    for (const BssSatz& key :
+         {requirement("G1", "E1", "A1", "WT", 480, 2), requirement("G1", "E1", "A1", "SA", 480),
+          requirement("G1", "E1", "A1", "WT", 481)}) {
+        SCOPED_TRACE(describe(key));
+        BssSatz rec = key;
+        rec.BssTxt = "kept";
+        EXPECT_EQ(db::RC_NO_DATA, Bss_PKeyRead(rec));
+        EXPECT_EQ("kept", rec.BssTxt.view());
+    }
+}
+
+TEST_P(RequirementTest, AverageWriteChangesOnlyTheRowsAverage) {
+    const BssSatz target = requirement("G1", "E1", "A1", "WT", 480);
+    const BssSatz other = requirement("G1", "E1", "A1", "WT", 480, 2);
+    insert_full(target);
+    insert_full(other);
+
+    BssSatz changed = full_of(target);
+    changed.BssMwt = 1.75;
+    changed.BssSol = 99;  // only the average is written
+    ASSERT_EQ(0, Bss_Plg(changed));
+
+    BssSatz rec = target;
+    ASSERT_EQ(0, Bss_PKeyRead(rec));
+    BssSatz expected = full_of(target);
+    expected.BssMwt = 1.75;
+    EXPECT_EQ(describe(expected), describe(rec));
+    rec = other;
+    ASSERT_EQ(0, Bss_PKeyRead(rec));
+    EXPECT_EQ(describe(full_of(other)), describe(rec));
+
+    EXPECT_EQ(db::RC_NO_DATA, Bss_Plg(requirement("G1", "E1", "A1", "SA", 480)));
+}
+
+TEST_P(RequirementTest, PlanGroupCursorGoesByPlaceKindDayTypeAndStart) {
+    for (const BssSatz& b :
+         {requirement("G1", "E2", "A1", "WT", 300), requirement("G1", "E1", "A2", "WT", 300),
+          requirement("G1", "E1", "A1", "WT", 480), requirement("G2", "E1", "A1", "WT", 300),
+          requirement("G1", "E1", "A1", "SA", 300), requirement("G1", "E1", "A1", "WT", 360)})
+        insert_full(b);
+
+    ASSERT_EQ(0, Bss_PlgC_Open("G1"));
+    std::vector<std::string> keys;
+    BssSatz r{};
+    int32_t rc = 0;
+    while ((rc = Bss_PlgC_Read(r)) == 0) {
+        EXPECT_EQ(describe(full_of(r)), describe(r));
+        keys.push_back(fmt::format("{} {} {} {}", r.BssEso.view(), r.BssEsa.view(), r.BssTtp.view(),
+                                   r.BssVon));
+    }
+    EXPECT_EQ(db::RC_NO_DATA, rc);
+    EXPECT_EQ(0, Bss_PlgC_Close());
+    EXPECT_EQ((std::vector<std::string>{"E1 A1 SA 300", "E1 A1 WT 360", "E1 A1 WT 480",
+                                        "E1 A2 WT 300", "E2 A1 WT 300"}),
+              keys);
+}
+
+TEST_P(RequirementTest, DayTypeCursorTakesThePlaceAndThePersonsPlacesOfTheDay) {
+    for (const BssSatz& b :
+         {requirement("G1", "E1", "A1", "WT", 480), requirement("G1", "E2", "A1", "WT", 360),
+          requirement("G1", "E3", "A1", "WT", 300), requirement("G1", "E4", "A1", "WT", 300),
+          requirement("G1", "E2", "A2", "WT", 360), requirement("G1", "E2", "A1", "SA", 360),
+          requirement("G2", "E2", "A1", "WT", 360)})
+        insert_full(b);
+    exec(
+        "insert into Qnd711Peo (PeoPnr, PeoEso, PeoVon, PeoBis) values"
+        " ('P1', 'E2', '2024-02-01', '2024-02-29'), ('P1', 'E3', '2024-03-01', NULL),"
+        " ('P2', 'E4', '2000-01-01', NULL), ('', 'E4', '2000-01-01', NULL)");
+
+    struct Case {
+        const char* person;
+        const char* date;
+        std::vector<std::string> places;
+    } cases[] = {
+        {"P1", "20240229", {"E1", "E2"}},  // last day of an assignment
+        {"P1", "20240301", {"E1", "E3"}},  // first day of an open-ended one
+        {"P1", "20240131", {"E1"}},       {"P2", "20240229", {"E1", "E4"}},
+        {"P3", "20240229", {"E1"}},       {"", "", {"E1"}},
+        {"", "20240229", {"E1"}},  // an empty person number never meets a Peo row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.person, c.date));
+        ASSERT_EQ(0, Bss_BssTtp_Open("G1", "E1", "A1", "WT", c.person, c.date));
+        std::vector<std::string> places;
+        BssSatz r{};
+        int32_t rc = 0;
+        while ((rc = Bss_BssTtp_Read(r)) == 0) places.push_back(r.BssEso.str());
+        EXPECT_EQ(db::RC_NO_DATA, rc);
+        EXPECT_EQ(0, Bss_BssTtp_Close());
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(c.places, places);
+    }
+}
+
+TEST_P(RequirementTest, DaySpecificRequiredValue) {
+    exec(
+        "insert into Qnd724Bsa (BsaPlg, BsaEso, BsaEsa, BsaTtp, BsaVon, BsaAsw, BsaDtm, BsaSol)"
+        " values ('G1', 'E1', 'A1', 'WT', 480, 1, '2024-02-29', 3),"
+        " ('G1', 'E1', 'A1', 'WT', 480, 1, '2024-03-01', NULL),"
+        " ('G1', 'E1', 'A1', 'WT', 480, 2, '2024-02-29', 8)");
+    struct Case {
+        const char* name;
+        const char* day;
+        int32_t asw;
+        int32_t status;
+        int32_t required;
+    } cases[] = {
+        {"value", "20240229", 1, 0, 3},
+        {"NULL value", "20240301", 1, 0, -1},
+        {"other staffing type", "20240229", 2, 0, 8},
+        {"no row: the preset stays", "20240302", 1, db::RC_NO_DATA, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BsmSatz b = band("G1", "E1", "A1", c.day, 480, c.asw);
+        b.BsmTtp = "WT";
+        int32_t required = 42;
+        EXPECT_EQ(c.status, Bsa_ReadSoll(b, required));
+        EXPECT_EQ(c.required, required);
+    }
+}
+
+// --- older databases without BsmOva and BsmOve ----------------------------
+
+class LegacyStaffingSumTest : public StaffingSumTest {
+  protected:
+    bool legacy() const override { return true; }
+};
+
+TEST_P(LegacyStaffingSumTest, FirstInsertFallsBackAndTheRunStaysWithTheShortForm) {
+    ASSERT_TRUE(bsm_switch_on());
+    const BsmSatz first = band("G1", "E1", "A1", "20240229", 480, 1, -2);
+    ASSERT_EQ(0, Bsm_Insert(first));
+    EXPECT_FALSE(bsm_switch_on());
+    EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
+
+    BsmSatz second = band("G1", "E1", "A1", "20240229", 360, 1, 3);
+    ASSERT_EQ(0, Bsm_Insert(second));
+    second.BsmIst = 77;
+    ASSERT_EQ(0, Bsm_PKeyUpd(second));
+
+    ASSERT_EQ(0, Bsm_PlgVonBis_Open("G1", "20240229", "20240229"));
+    const BsmSatz* in_cursor_order[] = {&second, &first};
+    for (const BsmSatz* want : in_cursor_order) {
+        BsmSatz expected = *want;
+        expected.BsmOva = 0;
+        expected.BsmOve = 0;
+        BsmSatz out = distinct_band();  // holds 31 and 32 in BsmOva and BsmOve
+        ASSERT_EQ(0, Bsm_PlgVonBis_Read(out));
+        EXPECT_EQ(describe(expected), describe(out));
+    }
+    Bsm_PlgVonBis_Close();
+}
+
+TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo) {
+    exec(
+        "insert into Qnd725Bsm (BsmBdt, BsmEso, BsmEsa, BsmSzv, BsmPlg, BsmAsw, BsmFkt)"
+        " values ('2024-02-29', 'E1', 'A1', 480, 'G1', 1, -1),"
+        " ('2024-02-29', 'E1', 'A1', 360, 'G1', 1, 2)");
+    const BsmSatz under = band("G1", "E1", "A1", "20240229", 480, 1, -1);
+    struct Case {
+        const char* name;
+        std::function<int32_t()> run;
+        int32_t status;
+        bool switches;
+    } cases[] = {
+        {"update", [&] { return Bsm_PKeyUpd(under); }, 0, true},
+        {"period cursor", [] { return Bsm_EsoVonBis_Open("G1", "E1", "20240229", "20240229"); }, 0,
+         true},
+        {"under-staffing cursor", [] { return Bsm_EsaUntC_Open("G1", "E1", "A1", "20240229"); }, 0,
+         true},
+        {"over-staffing cursor", [&] { return Bsm_PlgUebC_Open(under); }, 0, true},
+        {"sum",
+         [&] {
+             BsmSatz b = under;
+             int32_t count = 0;
+             return Bsm_SumRead(b, "20240229", count);
+         },
+         0, false},
+        {"delete", [] { return Bsm_PlgDel("G1", "20200101", "20200101"); }, db::RC_NO_DATA, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::connection()->bsm_columns.on = true;  // as at the start of a run
+        EXPECT_EQ(c.status, c.run());
+        EXPECT_EQ(!c.switches, bsm_switch_on());
+    }
+    Bsm_EsoVonBis_Close();
+    Bsm_EsaUntC_Close();
+    Bsm_PlgUebC_Close();
+
+    ASSERT_EQ(0, Bsm_EsaUntC_Open("G1", "E1", "A1", "20240229"));
+    BsmSatz out = distinct_band();
+    ASSERT_EQ(0, Bsm_EsaUntC_Read(out));
+    BsmSatz expected = under;  // as the update wrote it, without the newer columns
+    expected.BsmOva = 0;
+    expected.BsmOve = 0;
+    EXPECT_EQ(describe(expected), describe(out));
+    Bsm_EsaUntC_Close();
+}
+
+STAFFOMAT_BOTH_BACKENDS(StaffingSumTest);
+STAFFOMAT_BOTH_BACKENDS(StaffingSumCursorTest);
+STAFFOMAT_BOTH_BACKENDS(RequirementTest);
+STAFFOMAT_BOTH_BACKENDS(LegacyStaffingSumTest);
+
+}  // namespace
+}  // namespace staffomat

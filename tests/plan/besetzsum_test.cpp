@@ -1,0 +1,549 @@
+#include "plan/besetzsum.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/plandata_cursors.hpp"
+#include "db/records.hpp"
+#include "db_fixture.hpp"
+#include "frame/log.hpp"
+#include "frame/planparameter.hpp"
+#include "plan/einsatzplan.hpp"
+#include "temp_dir.hpp"
+
+namespace staffomat {
+namespace {
+
+// --- the staffing factor ------------------------------------------------------
+
+struct FaktorFall {
+    const char* name;
+    int32_t sol, min, max;
+    int32_t ist, htg, htv, htn;
+    int32_t ova, ove;
+    int32_t fkt;
+};
+
+TEST(BsmFktErmitteln, FactorTable) {
+    const FaktorFall faelle[] = {
+        {"exactly staffed", 3, 2, 5, 3, 0, 0, 0, 0, 0, 0},
+        {"one missing, minimum kept", 3, 2, 5, 2, 0, 0, 0, 0, 0, -25},
+        {"below the minimum", 3, 2, 5, 1, 0, 0, 0, 0, 0, -133},
+        {"nobody", 3, 2, 5, 0, 0, 0, 0, 0, 0, -166},
+        {"whole-day code does not count", 3, 2, 5, 3, 1, 0, 0, 0, 0, -25},
+        {"half-day codes count in pairs", 3, 2, 5, 4, 0, 2, 1, 0, 0, 0},
+        {"half-day codes of one half only", 3, 2, 5, 3, 0, 2, 0, 0, 0, 0},
+        {"over-staffed within the maximum", 3, 2, 5, 4, 0, 0, 0, 0, 0, 90},
+        {"at the maximum", 3, 2, 5, 5, 0, 0, 0, 0, 0, 90},
+        {"above the maximum", 3, 2, 5, 6, 0, 0, 0, 0, 0, 190},
+        {"excess rounds to zero percent", 300, 0, 1000, 301, 0, 0, 0, 0, 0, 90},
+        {"excess above a large maximum", 300, 0, 300, 301, 0, 0, 0, 0, 0, 190},
+        {"no requirement, nobody", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"no requirement, one person", 0, 0, 0, 1, 0, 0, 0, 0, 0, 190},
+        {"proposal takes one out", 3, 2, 5, 3, 0, 0, 0, 1, 0, -25},
+        {"proposal brings one in", 3, 2, 5, 2, 0, 0, 0, 0, 1, 0},
+        {"proposals both ways", 3, 2, 5, 1, 0, 0, 0, 1, 3, 0},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        BsmSatz bsm{};
+        bsm.BsmSol = f.sol;
+        bsm.BsmMin = f.min;
+        bsm.BsmMax = f.max;
+        bsm.BsmIst = f.ist;
+        bsm.BsmHtg = f.htg;
+        bsm.BsmHtv = f.htv;
+        bsm.BsmHtn = f.htn;
+        bsm.BsmOva = f.ova;
+        bsm.BsmOve = f.ove;
+        bsm.BsmFkt = 12345;
+        BsmFkt_Ermitteln(bsm);
+        EXPECT_EQ(bsm.BsmFkt, f.fkt);
+    }
+}
+
+// A negative minimum lies outside the data model; it must still not end the run.
+TEST(BsmFktErmitteln, NegativeMinimumDoesNotDivideByZero) {
+    BsmSatz bsm{};
+    bsm.BsmSol = 0;
+    bsm.BsmMin = -1;
+    bsm.BsmMax = 0;
+    bsm.BsmIst = 0;
+    bsm.BsmHtg = 1;
+    BsmFkt_Ermitteln(bsm);
+    EXPECT_LT(bsm.BsmFkt, 0);
+}
+
+// --- database fixtures ------------------------------------------------------------
+
+class BesetzSumDb : public test::DbTest {
+  protected:
+    void SetUp() override {
+        test::DbTest::SetUp();
+        saved_log_ = g_log_path;
+        g_log_path = db_.dir + "/plan.log";
+        saved_parameter_ = g_Planparameter;
+        saved_err_ = g_ErrSatz;
+        g_ErrSatz = ErrSatz{};
+        g_ErrSatz.ErrPlg = "PG1";
+        g_ErrSatz.ErrKng = "PLANG";
+        g_ErrSatz.ErrErf = "tester";
+    }
+    void TearDown() override {
+        g_log_path = saved_log_;
+        g_Planparameter = saved_parameter_;
+        g_ErrSatz = saved_err_;
+        test::DbTest::TearDown();
+    }
+
+    std::string log_text() const { return test::read_file(db_.dir + "/plan.log"); }
+
+    // A day of the shared calendar; with a plan day type also of calendar K1.
+    void kalendertag(const std::string& iso, int wtg, const std::string& ptp, int gwt = 100) {
+        const std::string jahr = iso.substr(0, 4);
+        const std::string monat = std::to_string(std::stoi(iso.substr(5, 2)));
+        const std::string tag = std::to_string(std::stoi(iso.substr(8, 2)));
+        exec(
+            "insert into QNSYSTEM.Qnd133Bak (BakDtm,BakJhr,BakMon,BakTag,BakWch,BakWtg,BakJtg) "
+            "values ('" +
+            iso + "'," + jahr + "," + monat + "," + tag + ",10," + std::to_string(wtg) + ",1)");
+        if (!ptp.empty())
+            exec("insert into Qnd133Ka2 (Ka2Num,Ka2Dtm,Ka2Ttp,Ka2Ptp,Ka2Gwt) values ('K1','" + iso +
+                 "','" + ptp + "','" + ptp + "'," + std::to_string(gwt) + ")");
+    }
+
+    void plangruppe() { exec("insert into Qnd701Plg (PlgPlg,PlgKal) values ('PG1','K1')"); }
+
+    void bedarf(const std::string& eso, const std::string& ttp, int von, int bis, int sol, int min,
+                int max, int asw, int atg = 0, const std::string& mwt = "0.0") {
+        exec(
+            "insert into Qnd720Bss (BssPlg,BssEso,BssEsa,BssTtp,BssBsz,BssVon,BssBis,BssSol,"
+            "BssMin,BssMax,BssMwt,BssAtg,BssKgw,BssAsw) values ('PG1','" +
+            eso + "','A1','" + ttp + "','B" + std::to_string(asw) + "'," + std::to_string(von) +
+            "," + std::to_string(bis) + "," + std::to_string(sol) + "," + std::to_string(min) +
+            "," + std::to_string(max) + "," + mwt + "," + std::to_string(atg) + ",0," +
+            std::to_string(asw) + ")");
+    }
+
+    // One active staffing of the band, worked exactly as the band, without codes.
+    void planung(const std::string& pnr, const std::string& iso, int szv, int szb,
+                 const std::string& kos, const std::string& fc1 = "   ") {
+        const std::string v = std::to_string(szv);
+        const std::string b = std::to_string(szb);
+        exec(
+            "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpBsz,BdpSzv,BdpSzb,BdpZtv,"
+            "BdpZtb,BdpFc1,BdpFc2,BdpFc3,BdpPlg,BdpAsw,BdpSts,BdpSta,BdpId1,BdpAkt,BdpKos) "
+            "values ('" +
+            pnr + "','" + iso + "','E1','A1','B1'," + v + "," + b + "," + v + "," + b + ",'" + fc1 +
+            "','   ','   ','PG1',1,' ',0,1," + v + "," + kos + ")");
+    }
+
+    long long bsm_wert(const std::string& spalte, const std::string& iso, int szv) {
+        return query_int("select " + spalte + " from Qnd725Bsm where BsmPlg='PG1' and BsmBdt='" +
+                         iso + "' and BsmSzv=" + std::to_string(szv));
+    }
+
+    void zeitraum(const char* von, const char* bis) {
+        g_Planparameter.Von = von;
+        g_Planparameter.Bis = bis;
+    }
+
+    PgzSatz pgz() const {
+        PgzSatz p{};
+        p.PgzPlg = "PG1";
+        p.PgzEso = "E1";
+        p.PgzEsa = "A1";
+        return p;
+    }
+
+  private:
+    std::string saved_log_;
+    Planparameter saved_parameter_;
+    ErrSatz saved_err_;
+};
+
+// --- BsmSatz_Init ------------------------------------------------------------------
+
+struct SollFall {
+    const char* name;
+    int32_t kgw, sol, min, max, gwt;
+    const char* bsa;  // day-specific value as SQL, nullptr: no row
+    int32_t want_sol, want_min, want_max;
+};
+
+TEST_P(BesetzSumDb, InitRequiredValues) {
+    const SollFall faelle[] = {
+        {"plain requirement", 0, 3, 2, 5, 50, nullptr, 3, 2, 5},
+        {"weighting 50", 1, 3, 0, 5, 50, nullptr, 2, 0, 5},
+        {"weighting 70 rounds down", 1, 3, 0, 5, 70, nullptr, 2, 0, 5},
+        {"weighting 84 rounds up", 1, 3, 0, 5, 84, nullptr, 3, 0, 5},
+        {"weighted value raised to the minimum", 1, 3, 3, 5, 50, nullptr, 3, 3, 5},
+        {"weighted value cut to the maximum", 1, 3, 0, 5, 200, nullptr, 5, 0, 5},
+        {"maximum tested before minimum", 1, 3, 4, 2, 200, nullptr, 4, 4, 2},
+        {"day value widens the maximum", 0, 3, 2, 5, 100, "7", 7, 2, 7},
+        {"day value widens the minimum", 0, 3, 1, 5, 100, "0", 0, 0, 5},
+        {"day value beats the weighting", 1, 3, 0, 5, 50, "4", 4, 0, 5},
+        {"NULL day value counts as none", 0, 3, 2, 5, 100, "NULL", 3, 2, 5},
+    };
+    int von = 0;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        von += 60;  // one band per case, so that each has its own day value
+        if (f.bsa != nullptr)
+            exec(
+                "insert into Qnd724Bsa (BsaPlg,BsaEso,BsaEsa,BsaTtp,BsaVon,BsaAsw,BsaDtm,BsaSol) "
+                "values ('PG1','E1','A1','WT'," +
+                std::to_string(von) + ",1,'2026-03-02'," + f.bsa + ")");
+        BssSatz bss{};
+        bss.BssPlg = "PG1";
+        bss.BssEso = "E1";
+        bss.BssEsa = "A1";
+        bss.BssTtp = "WT";
+        bss.BssVon = von;
+        bss.BssBis = von + 60;
+        bss.BssAsw = 1;
+        bss.BssKgw = f.kgw;
+        bss.BssSol = f.sol;
+        bss.BssMin = f.min;
+        bss.BssMax = f.max;
+        KalenderTagSatz kal{};
+        kal.Dtm = "20260302";
+        kal.Gwt = f.gwt;
+        BsmSatz bsm{};
+        BsmSatz_Init(bsm, bss, kal, BszSumSatz{});
+        EXPECT_EQ(bsm.BsmSol, f.want_sol);
+        EXPECT_EQ(bsm.BsmMin, f.want_min);
+        EXPECT_EQ(bsm.BsmMax, f.want_max);
+    }
+}
+
+TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
+    BssSatz bss{};
+    bss.BssPlg = "PG1";
+    bss.BssEso = "E1";
+    bss.BssEsa = "A1";
+    bss.BssTtp = "WT";
+    bss.BssBsz = "FR";
+    bss.BssVon = 480;
+    bss.BssBis = 720;
+    bss.BssAsw = 2;
+    bss.BssSol = 3;
+    bss.BssMin = 2;
+    bss.BssMax = 5;
+    KalenderTagSatz kal{};
+    kal.Dtm = "20261231";
+    kal.Jhr = 2026;
+    kal.Mon = 12;
+    kal.Wch = 53;
+    kal.Wtg = 4;
+    kal.WchJhr = 2026;
+    BszSumSatz sum{};
+    sum.total_count = 2;
+    sum.whole_day_count = 1;
+    sum.morning_count = 1;
+    sum.afternoon_count = 0;
+    sum.moved_count = 1;
+    sum.free_cost = 12.5;
+    sum.cost_without_m = 20.25;
+    for (int i = 0; i < 8; ++i) sum.id_sum[i] = i + 1;
+    BsmSatz bsm{};
+    bsm.BsmOva = 7;
+    bsm.BsmOve = 7;
+    bsm.BsmKng = 7;
+    BsmSatz_Init(bsm, bss, kal, sum);
+
+    EXPECT_EQ(bsm.BsmBdt, "20261231");
+    EXPECT_EQ(bsm.BsmPlg, "PG1");
+    EXPECT_EQ(bsm.BsmEso, "E1");
+    EXPECT_EQ(bsm.BsmEsa, "A1");
+    EXPECT_EQ(bsm.BsmBsz, "FR");
+    EXPECT_EQ(bsm.BsmTtp, "WT");
+    EXPECT_EQ(bsm.BsmSzv, 480);
+    EXPECT_EQ(bsm.BsmSzb, 720);
+    EXPECT_EQ(bsm.BsmAsw, 2);
+    EXPECT_EQ(bsm.BsmErf, "Quendal");
+    EXPECT_EQ(bsm.BsmSta, 1);
+    EXPECT_EQ(bsm.BsmKng, 0);
+    EXPECT_EQ(bsm.BsmOva, 0);
+    EXPECT_EQ(bsm.BsmOve, 0);
+    EXPECT_EQ(bsm.BsmJhr, 2026);
+    EXPECT_EQ(bsm.BsmMon, 12);
+    EXPECT_EQ(bsm.BsmWoc, 53);
+    EXPECT_EQ(bsm.BsmTag, 4);
+    EXPECT_EQ(bsm.BsmJwc, 2026);
+    EXPECT_EQ(bsm.BsmIst, 2);
+    EXPECT_EQ(bsm.BsmHtg, 1);
+    EXPECT_EQ(bsm.BsmHtv, 1);
+    EXPECT_EQ(bsm.BsmHtn, 0);
+    EXPECT_EQ(bsm.BsmKor, 1);
+    EXPECT_DOUBLE_EQ(bsm.BsmKos, 12.5);
+    EXPECT_DOUBLE_EQ(bsm.BsmKo2, 20.25);
+    EXPECT_EQ(bsm.BsmId1, 1);
+    EXPECT_EQ(bsm.BsmId4, 4);
+    EXPECT_EQ(bsm.BsmId8, 8);
+    // I = 2 + 1 - 1 - 0 = 2 < N = 3: -100 - 1 * 100 / 3.
+    EXPECT_EQ(bsm.BsmFkt, -133);
+}
+
+TEST_P(BesetzSumDb, InitGivesTypesThreeAndFourNoFactor) {
+    for (const int32_t asw : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(asw);
+        BssSatz bss{};
+        bss.BssPlg = "PG1";
+        bss.BssAsw = asw;
+        bss.BssSol = 3;
+        bss.BssMin = 2;
+        bss.BssMax = 5;
+        KalenderTagSatz kal{};
+        kal.Dtm = "20260302";
+        BsmSatz bsm{};
+        BsmSatz_Init(bsm, bss, kal, BszSumSatz{});
+        EXPECT_EQ(bsm.BsmFkt, (asw == 3 || asw == 4) ? 0 : -166);
+    }
+}
+
+// --- BesetzSum_Ermitteln ----------------------------------------------------------
+
+TEST_P(BesetzSumDb, SumsOneRowPerDayAndBand) {
+    plangruppe();
+    kalendertag("2026-03-01", 7, "SO");
+    kalendertag("2026-03-02", 1, "WT");
+    kalendertag("2026-03-03", 2, "SO");
+    bedarf("E1", "WT", 480, 720, 3, 2, 5, 1);
+    bedarf("E1", "WT", 720, 960, 1, 0, 2, 1);
+    bedarf("E1", "WT", 960, 1200, 2, 1, 2, 3);
+    bedarf("E2", "WT", 480, 720, 3, 2, 5, 1);  // another place: not summed here
+    planung("P1", "2026-03-02", 480, 720, "10.0");
+    planung("P2", "2026-03-02", 480, 720, "10.5");
+    planung("P3", "2026-03-02", 480, 720, "0.0");
+    zeitraum("20260302", "20260303");
+
+    BesetzSum_Ermitteln(pgz());
+
+    EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 3);
+    EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmEso<>'E1'"), 0);
+    EXPECT_EQ(bsm_wert("BsmSol", "2026-03-02", 480), 3);
+    EXPECT_EQ(bsm_wert("BsmMin", "2026-03-02", 480), 2);
+    EXPECT_EQ(bsm_wert("BsmMax", "2026-03-02", 480), 5);
+    EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 3);
+    EXPECT_EQ(bsm_wert("BsmId1", "2026-03-02", 480), 3);
+    EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 480), 0);
+    EXPECT_EQ(bsm_wert("BsmSta", "2026-03-02", 480), 1);
+    EXPECT_EQ(bsm_wert("BsmTag", "2026-03-02", 480), 1);
+    EXPECT_EQ(bsm_wert("BsmJhr", "2026-03-02", 480), 2026);
+    EXPECT_EQ(bsm_wert("cast(round(BsmKos * 100) as integer)", "2026-03-02", 480), 2050);
+    EXPECT_EQ(query_text("select BsmErf from Qnd725Bsm where BsmSzv=480"), "Quendal");
+    // Nobody in a band of one: I = 1 >= N = 1, -((2 - 1) * 100 / 2).
+    EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 720), 0);
+    EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 720), -50);
+    EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 960), 0);
+
+    // Two of three with a cost: the one without is reported.
+    EXPECT_EQ(query_int("select count(*) from Qnd746Err"), 1);
+    EXPECT_EQ(query_text("select ErrPnr from Qnd746Err where ErrFnr=1591"), "P3");
+    EXPECT_EQ(query_int("select ErrZtv from Qnd746Err where ErrFnr=1591"), 480);
+    EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrBdt='2026-03-02'"), 1);
+    EXPECT_EQ(g_ErrSatz.ErrLfn, 1);
+}
+
+TEST_P(BesetzSumDb, StopsAtCalendarEndAndKeepsCalendarOfDayBefore) {
+    plangruppe();
+    kalendertag("2026-03-02", 1, "WT");
+    kalendertag("2026-03-03", 2, "");  // in the calendar, but not in K1
+    kalendertag("2026-03-04", 3, "WT");
+    bedarf("E1", "WT", 480, 720, 1, 0, 2, 1);
+    bedarf("E1", "WT", 720, 960, 1, 0, 2, 1);
+    zeitraum("20260302", "20260310");
+
+    BesetzSum_Ermitteln(pgz());
+
+    EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 6);
+    EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmBdt='2026-03-04'"), 2);
+    EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmBdt>'2026-03-04'"), 0);
+    // The failed day is stored under its own date with the day before's calendar.
+    EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmBdt='2026-03-03'"), 2);
+    EXPECT_EQ(bsm_wert("BsmTag", "2026-03-03", 480), 1);
+    EXPECT_EQ(bsm_wert("BsmTag", "2026-03-04", 480), 3);
+    EXPECT_NE(log_text().find("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: 1403! "
+                              "PLG: PG1 DAT: 20260303"),
+              std::string::npos)
+        << log_text();
+}
+
+TEST_P(BesetzSumDb, FailedInsertIsLoggedAndTheRestGoesOn) {
+    plangruppe();
+    kalendertag("2026-03-02", 1, "WT");
+    kalendertag("2026-03-03", 2, "WT");
+    bedarf("E1", "WT", 480, 720, 1, 0, 2, 1);
+    // A row left from elsewhere blocks the first day's insert.
+    exec(
+        "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmPlg,BsmAsw,BsmSol) "
+        "values ('2026-03-02','E1','A1',480,'PG1',1,99)");
+    zeitraum("20260302", "20260303");
+
+    BesetzSum_Ermitteln(pgz());
+
+    EXPECT_EQ(bsm_wert("BsmSol", "2026-03-02", 480), 99);
+    EXPECT_EQ(bsm_wert("BsmSol", "2026-03-03", 480), 1);
+    EXPECT_NE(log_text().find("-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: -1! PLG: PG1 "
+                              "ESO: E1 ESA: A1 UHRVON: 480 BSZTYP: 1"),
+              std::string::npos)
+        << log_text();
+}
+
+// --- Prf_BszKosten -------------------------------------------------------------------
+
+struct KostenFall {
+    const char* name;
+    std::vector<const char*> kosten;  // of P1, P2, ...
+    int ergebnis;
+    std::vector<std::string> gemeldet;
+};
+
+TEST_P(BesetzSumDb, CostCheckReportsPersonsWithoutCost) {
+    const KostenFall faelle[] = {
+        {"nobody staffed", {}, 1, {}},
+        {"all with a cost", {"1.0", "2.0", "3.0"}, 1, {}},
+        {"none with a cost", {"0.0", "0.0"}, 1, {}},
+        {"two of three", {"1.0", "0.0", "3.0"}, 0, {"P2"}},
+        {"one of three", {"0.0", "5.0", "0.0"}, 0, {"P1", "P3"}},
+    };
+    int tag = 0;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string iso = "2026-03-1" + std::to_string(++tag);
+        for (std::size_t i = 0; i < f.kosten.size(); ++i)
+            planung("P" + std::to_string(i + 1), iso, 480, 720, f.kosten[i]);
+        BszSumSatz sum{};
+        sum.date = "2026031" + std::to_string(tag);
+        sum.plan_group = "PG1";
+        sum.place = "E1";
+        sum.kind = "A1";
+        sum.staffing_type = 1;
+        sum.band_start = 480;
+        sum.band_end = 720;
+        ASSERT_EQ(Fill_BssInfo(sum), 0);
+        const int32_t lfn_vorher = g_ErrSatz.ErrLfn;
+
+        EXPECT_EQ(Prf_BszKosten(sum, g_ErrSatz), f.ergebnis);
+
+        EXPECT_EQ(g_ErrSatz.ErrLfn - lfn_vorher, static_cast<int32_t>(f.gemeldet.size()));
+        for (std::size_t i = 0; i < f.gemeldet.size(); ++i)
+            EXPECT_EQ(query_text("select ErrPnr from Qnd746Err where ErrFnr=1591 and ErrLfn=" +
+                                 std::to_string(lfn_vorher + 1 + static_cast<int>(i))),
+                      f.gemeldet[i]);
+    }
+}
+
+// --- Update_BsmSatz --------------------------------------------------------------------
+
+TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
+    exec(
+        "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,BsmMin,"
+        "BsmMax,BsmIst,BsmPlg,BsmAsw,BsmId1,BsmFkt,BsmSta,BsmErf) values ('2026-03-02','E1','A1',"
+        "'B1',480,720,'WT',3,2,5,0,'PG1',1,42,-166,1,'Quendal')");
+    planung("P1", "2026-03-02", 480, 720, "10.0");
+    planung("P2", "2026-03-02", 480, 720, "10.0", "U");  // absent all day
+    // One proposal takes P1 out of the band, none brings anyone in.
+    exec(
+        "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,BdkOso,"
+        "BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P1','2026-03-02','E1','A1',480,1,"
+        "'E2','A1',480,1,9,'OPTIMIERUNG')");
+    BsmSatz bsm{};
+    bsm.BsmBdt = "20260302";
+    bsm.BsmPlg = "PG1";
+    bsm.BsmEso = "E1";
+    bsm.BsmEsa = "A1";
+    bsm.BsmBsz = "B1";
+    bsm.BsmTtp = "WT";
+    bsm.BsmSzv = 480;
+    bsm.BsmSzb = 720;
+    bsm.BsmAsw = 1;
+    bsm.BsmSol = 3;
+    bsm.BsmMin = 2;
+    bsm.BsmMax = 5;
+    bsm.BsmId1 = 42;
+    bsm.BsmSta = 1;
+    bsm.BsmErf = "Quendal";
+
+    EXPECT_EQ(Update_BsmSatz(bsm), 1);
+
+    EXPECT_EQ(bsm.BsmIst, 2);
+    EXPECT_EQ(bsm.BsmHtg, 1);
+    EXPECT_EQ(bsm.BsmOva, 1);
+    EXPECT_EQ(bsm.BsmOve, 0);
+    // I = 2 + 1 - 1 - 0 + 0 - 1 = 1 < N = 3: -100 - 2 * 100 / 3.
+    EXPECT_EQ(bsm.BsmFkt, -166);
+    EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 2);
+    EXPECT_EQ(bsm_wert("BsmHtg", "2026-03-02", 480), 1);
+    EXPECT_EQ(bsm_wert("BsmSol", "2026-03-02", 480), 3);
+    EXPECT_EQ(bsm_wert("BsmId1", "2026-03-02", 480), 42);
+    EXPECT_EQ(bsm_wert("BsmOva", "2026-03-02", 480), 1);
+    EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 480), -166);
+}
+
+TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
+    BsmSatz bsm{};
+    bsm.BsmBdt = "20260302";
+    bsm.BsmPlg = "PG1";
+    bsm.BsmEso = "E1";
+    bsm.BsmEsa = "A1";
+    bsm.BsmSzv = 480;
+    bsm.BsmAsw = 1;
+    EXPECT_EQ(Update_BsmSatz(bsm), 0);
+    EXPECT_NE(log_text().find("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: 1403! PLG: PG1 ESO: E1 "
+                              "ESA: A1 UHRVON: 480 DAT: 20260302"),
+              std::string::npos)
+        << log_text();
+}
+
+// --- BssMwt_Ermitteln --------------------------------------------------------------------
+
+TEST_P(BesetzSumDb, AveragesOverTheWindow) {
+    for (int d = 1; d <= 12; ++d)
+        kalendertag("2026-03-" + std::string(d < 10 ? "0" : "") + std::to_string(d), 1, "");
+    // Window of 480: BssAtg 2 ends today (03-10) and begins 3 days earlier.
+    bedarf("E1", "WT", 480, 720, 1, 0, 2, 1, 2, "1.5");
+    // Window of 720 would begin before the calendar: it begins today.
+    bedarf("E1", "WT", 720, 960, 1, 0, 2, 1, 100, "1.5");
+    // No staffing sums in the window: the average stays.
+    bedarf("E1", "WT", 960, 1200, 1, 0, 2, 1, 2, "1.5");
+    auto summe = [&](const char* iso, int szv, const char* ttp, int ist, int htg, int htv,
+                     int htn) {
+        exec(std::string("insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmPlg,BsmAsw,BsmTtp,"
+                         "BsmSol,BsmIst,BsmHtg,BsmHtv,BsmHtn) values ('") +
+             iso + "','E1','A1'," + std::to_string(szv) + ",'PG1',1,'" + ttp + "',1," +
+             std::to_string(ist) + "," + std::to_string(htg) + "," + std::to_string(htv) + "," +
+             std::to_string(htn) + ")");
+    };
+    summe("2026-03-06", 480, "WT", 50, 0, 0, 0);  // before the window
+    summe("2026-03-07", 480, "WT", 4, 1, 1, 0);
+    summe("2026-03-08", 480, "WT", 3, 0, 0, 1);
+    summe("2026-03-09", 480, "SO", 50, 0, 0, 0);  // another day type
+    summe("2026-03-10", 480, "WT", 5, 0, 0, 1);
+    summe("2026-03-11", 480, "WT", 50, 0, 0, 0);  // after today
+    summe("2026-03-08", 720, "WT", 9, 0, 0, 0);
+    summe("2026-03-10", 720, "WT", 2, 0, 0, 0);
+    summe("2026-03-02", 960, "WT", 7, 0, 0, 0);
+
+    EXPECT_EQ(BssMwt_Ermitteln("PG1", "20260310"), 1);
+
+    auto mwt100 = [&](int von) {
+        return query_int(
+            "select cast(round(BssMwt * 100) as integer) from Qnd720Bss where "
+            "BssVon=" +
+            std::to_string(von));
+    };
+    // (12 - 1 - (1 + 0.5 * 2)) / 3
+    EXPECT_EQ(mwt100(480), 300);
+    EXPECT_EQ(mwt100(720), 200);
+    EXPECT_EQ(mwt100(960), 150);
+}
+
+STAFFOMAT_BOTH_BACKENDS(BesetzSumDb);
+
+}  // namespace
+
+}  // namespace staffomat

@@ -1,0 +1,566 @@
+#include "plan/einsatzplan.hpp"
+
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db/records.hpp"
+#include "db/structure.hpp"
+#include "db_fixture.hpp"
+#include "frame/log.hpp"
+#include "frame/planparameter.hpp"
+#include "frame/zeit.hpp"
+#include "temp_dir.hpp"
+
+namespace staffomat {
+namespace {
+
+constexpr const char* ZEITSTEMPEL = "20260304080910";
+
+// --- ErrSatz_Init (no database) ---------------------------------------------
+
+TEST(ErrSatzInit, KindsOfRunAndHeader) {
+    struct Fall {
+        int kind;
+        const char* kng;
+    };
+    const Fall faelle[] = {{1, "PLANG"}, {2, "PLANO"}, {3, "PLANK"}, {4, "PLANU"},
+                           {0, ""},      {5, ""},      {-1, ""}};
+    Planparameter p{};
+    p.Usr = "planer";
+    p.Jbd = "JOB-14-ZEICHEN";
+    p.Jbk = "kennung 'x'; drop";
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.kind);
+        // Whatever an earlier plan group left in the record goes.
+        ErrSatz err{};
+        err.ErrLfn = 17;
+        err.ErrFnr = 1501;
+        err.ErrPnr = "P1";
+        err.ErrEso = "E1";
+        err.ErrBdt = "20260304";
+        err.ErrZtv = 480;
+        err.ErrKng = "ALT";
+        ErrSatz_Init("PG1", err, p, f.kind);
+        EXPECT_EQ(err.ErrPlg.view(), "PG1");
+        EXPECT_EQ(err.ErrKng.view(), f.kng);
+        EXPECT_EQ(err.ErrLfn, 0);
+        EXPECT_EQ(err.ErrFnr, 0);
+        EXPECT_EQ(err.ErrErf.view(), "planer");
+        EXPECT_EQ(err.ErrJbd.view(), "JOB-14-ZEICHEN");
+        EXPECT_EQ(err.ErrJbk.view(), "kennung 'x'; drop");
+        EXPECT_TRUE(err.ErrPnr.empty());
+        EXPECT_TRUE(err.ErrEso.empty());
+        EXPECT_TRUE(err.ErrBdt.empty());
+        EXPECT_EQ(err.ErrZtv, 0);
+    }
+}
+
+// --- database-backed driver -------------------------------------------------
+
+class EinsatzplanDb : public test::DbTest {
+  protected:
+    void SetUp() override {
+        test::DbTest::SetUp();
+        if (HasFatalFailure()) return;
+        saved_parameter_ = g_Planparameter;
+        saved_log_ = g_log_path;
+        saved_backup_ = g_backup_path;
+        const char* dir = std::getenv("STAFFOMAT_LOG_DIR");
+        had_log_dir_ = dir != nullptr;
+        if (had_log_dir_) saved_log_dir_ = dir;
+        ::setenv("STAFFOMAT_LOG_DIR", db_.dir.c_str(), 1);
+        Log_SetPaths("einsatzplan");
+
+        g_Planparameter = Planparameter{};
+        g_Planparameter.Usr = "planer";
+        g_Planparameter.PlanBeginn = "20260304";
+        g_Planparameter.PlanEnde = "20260304";
+        g_Planparameter.PlanArt = "NEU";
+        g_Planparameter.Von = "20260304";
+        g_Planparameter.Bis = "20260304";
+        g_Planparameter.Zeitstempel = ZEITSTEMPEL;
+        g_Planparameter.Jbd = "JOB1";
+        g_Planparameter.Jbk = "KENNUNG";
+        g_Plangruppen.clear();
+        ErrSatz_Init("PG1", g_ErrSatz, g_Planparameter, 1);
+    }
+    void TearDown() override {
+        g_Plangruppen.clear();
+        g_Planparameter = saved_parameter_;
+        g_log_path = saved_log_;
+        g_backup_path = saved_backup_;
+        if (had_log_dir_)
+            ::setenv("STAFFOMAT_LOG_DIR", saved_log_dir_.c_str(), 1);
+        else
+            ::unsetenv("STAFFOMAT_LOG_DIR");
+        test::DbTest::TearDown();
+    }
+
+    std::string log_text() const { return test::read_file(g_log_path); }
+    std::vector<std::string> log_lines() const {
+        std::vector<std::string> lines;
+        const std::string text = log_text();
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            lines.push_back(text.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    // Calendar days from..to (ISO), with their real weekdays (Monday 1 .. Sunday 7).
+    void kalender(std::chrono::year_month_day from, std::chrono::year_month_day to) {
+        using namespace std::chrono;
+        for (sys_days d = sys_days(from); d <= sys_days(to); d += days(1)) {
+            const year_month_day ymd(d);
+            const unsigned wtg = weekday(d).iso_encoding();
+            char iso[11];
+            std::snprintf(iso, sizeof iso, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                          static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+            exec(std::string("insert into QNSYSTEM.Qnd133Bak (BakDtm,BakJhr,BakMon,BakTag,BakWch,"
+                             "BakWtg,BakJtg) values ('") +
+                 iso + "'," + std::to_string(static_cast<int>(ymd.year())) + "," +
+                 std::to_string(static_cast<unsigned>(ymd.month())) + "," +
+                 std::to_string(static_cast<unsigned>(ymd.day())) + ",10," + std::to_string(wtg) +
+                 ",1)");
+        }
+    }
+
+    void plangruppe(const std::string& plg, int hzt = 0) {
+        exec(
+            "insert into Qnd701Plg (PlgPlg,PlgTxt,PlgKal,PlgHzt,PlgSta,PlgErf,PlgPgm,PlgFts,"
+            "PlgQu1,PlgQu2) values ('" +
+            plg + "','Gruppe " + plg + "','K1'," + std::to_string(hzt) +
+            ",3,'anleger','PGM',5,1,0)");
+    }
+    void einsatzort(const std::string& eso) {
+        exec("insert into Qnd705Eso (EsoEso,EsoPlg,EsoTxt,EsoSta) values ('" + eso +
+             "','PG1','Ort " + eso + "',1)");
+    }
+    void zuordnung(const std::string& plg, const std::string& eso, const std::string& esa) {
+        exec("insert into Qnd712Pgz (PgzPlg,PgzEso,PgzEsa,PgzTxt,PgzAzk,PgzRzk,PgzSta) values ('" +
+             plg + "','" + eso + "','" + esa + "','Zuordnung',10,11,1)");
+    }
+
+    PlgSatz plg_lesen(const std::string& plg) {
+        PlgSatz g{};
+        g.PlgPlg = plg;
+        EXPECT_EQ(Plg_PKey_Read(g, 0), 0) << plg;
+        return g;
+    }
+    EsoSatz eso_lesen(const std::string& eso) {
+        EsoSatz e{};
+        e.EsoEso = eso;
+        EXPECT_EQ(Eso_PKey_Read(e), 0) << eso;
+        return e;
+    }
+    PgzSatz pgz_lesen(const std::string& plg, const std::string& eso, const std::string& esa) {
+        PgzSatz z{};
+        z.PgzPlg = plg;
+        z.PgzEso = eso;
+        z.PgzEsa = esa;
+        EXPECT_EQ(Pgz_PKey_Read(z), 0) << plg << "/" << eso << "/" << esa;
+        return z;
+    }
+
+    // Error rows as "number place/kind", in the order they were written.
+    std::vector<std::string> fehlerzeilen() {
+        std::vector<std::string> out;
+        soci::rowset<soci::row> rs =
+            (db::connection()->sql().prepare
+             << "select ErrFnr, coalesce(ErrEso,'-'), coalesce(ErrEsa,'-') from Qnd746Err"
+                " order by ErrLfn");
+        for (const soci::row& r : rs)
+            out.push_back(std::to_string(r.get<int>(0)) + " " + r.get<std::string>(1) + "/" +
+                          r.get<std::string>(2));
+        return out;
+    }
+
+    // Records every stamp (update of a plan group, place or assignment) in order.
+    void stempel_aufzeichnen() {
+        const struct {
+            const char* name;
+            const char* table;
+            const char* text;
+        } ziele[] = {
+            {"plg", "Qnd701Plg", "'plg ' || new.PlgPlg"},
+            {"eso", "Qnd705Eso", "'eso ' || new.EsoEso"},
+            {"pgz", "Qnd712Pgz", "'pgz ' || new.PgzEso || '/' || new.PgzEsa"},
+        };
+        const bool sqlite = backend() == db::Backend::sqlite;
+        exec(sqlite
+                 ? "create table t_stempel (nr integer primary key autoincrement, was varchar(40))"
+                 : "create table t_stempel (nr serial primary key, was varchar(40))");
+        for (const auto& z : ziele) {
+            const std::string insert =
+                std::string("insert into t_stempel (was) values (") + z.text + ");";
+            if (sqlite) {
+                exec(std::string("create trigger t_") + z.name + " after update on " + z.table +
+                     " begin " + insert + " end");
+            } else {
+                exec(std::string("create function t_") + z.name +
+                     "() returns trigger language plpgsql as $$ begin " + insert +
+                     " return new; end $$");
+                exec(std::string("create trigger t_") + z.name + " after update on " + z.table +
+                     " for each row execute procedure t_" + z.name + "()");
+            }
+        }
+    }
+    std::vector<std::string> stempel() {
+        std::vector<std::string> out;
+        soci::rowset<std::string> rs =
+            (db::connection()->sql().prepare << "select was from t_stempel order by nr");
+        for (const std::string& s : rs) out.push_back(s);
+        return out;
+    }
+
+  private:
+    Planparameter saved_parameter_{};
+    std::string saved_log_;
+    std::string saved_backup_;
+    std::string saved_log_dir_;
+    bool had_log_dir_ = false;
+};
+
+// --- Planzeitraum_Ermitteln --------------------------------------------------
+
+TEST_P(EinsatzplanDb, PlanPeriod) {
+    using namespace std::chrono;
+    kalender(2026y / March / 1, 2026y / April / 30);  // 2026-03-01 is a Sunday
+    plangruppe("H0", 0);
+    plangruppe("H2", 2);
+    plangruppe("H10", 10);
+    struct Fall {
+        const char* name;
+        const char* plg;
+        const char* beginn;
+        const char* ende;
+        const char* von;
+        const char* bis;
+    };
+    const Fall faelle[] = {
+        {"horizon 2 from a Wednesday ends on the Sunday 18 days on", "H2", "20260304", "00000000",
+         "20260304", "20260322"},
+        {"horizon 0 from a Sunday ends the same day", "H0", "20260308", "00000000", "20260308",
+         "20260308"},
+        {"horizon 0 from a Monday ends on that week's Sunday", "H0", "20260302", "00000000",
+         "20260302", "20260308"},
+        {"an end beyond the calendar is the calendar's last day", "H10", "20260304", "00000000",
+         "20260304", "20260430"},
+        {"a given end stands", "H10", "20260304", "20260306", "20260304", "20260306"},
+        {"begin 00000000 is today of the run", "H0", "00000000", "20260310", "20260304",
+         "20260310"},
+        {"begin and end 00000000", "H2", "00000000", "00000000", "20260304", "20260322"},
+        {"an unknown plan group counts as horizon 0", "XX", "20260304", "00000000", "20260304",
+         "20260308"},
+        {"a begin outside the calendar counts as weekday 0", "H0", "20260228", "00000000",
+         "20260228", "20260307"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        PlgSatz plg{};
+        plg.PlgPlg = f.plg;
+        Planparameter p = g_Planparameter;
+        p.PlanBeginn = f.beginn;
+        p.PlanEnde = f.ende;
+        p.Von = "";
+        p.Bis = "";
+        Planzeitraum_Ermitteln(plg, p);
+        EXPECT_EQ(p.Von.view(), f.von);
+        EXPECT_EQ(p.Bis.view(), f.bis);
+    }
+}
+
+// --- Plangruppen_Ermitteln ----------------------------------------------------
+
+TEST_P(EinsatzplanDb, NamedPlanGroupThatDoesNotExist) {
+    plangruppe("PG1");
+    g_Planparameter.Plg = "XX";
+    Plangruppen_Ermitteln(g_Planparameter);
+    EXPECT_TRUE(g_Plangruppen.empty());
+    const auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 1u) << log_text();
+    EXPECT_NE(lines[0].find("  -Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: 1403! PLG: XX"),
+              std::string::npos)
+        << lines[0];
+}
+
+TEST_P(EinsatzplanDb, NamedPlanGroupIsReadWithThePlanningSwitches) {
+    plangruppe("PG1", 3);
+    plangruppe("PG2");
+    g_Planparameter.Plg = "PG1";
+    Plangruppen_Ermitteln(g_Planparameter);
+    ASSERT_EQ(g_Plangruppen.size(), 1u);
+    EXPECT_EQ(g_Plangruppen[0].PlgPlg.view(), "PG1");
+    EXPECT_EQ(g_Plangruppen[0].PlgHzt, 3);
+    EXPECT_EQ(g_Plangruppen[0].PlgQu, 1);  // PlgQu1, not PlgQu2
+    EXPECT_EQ(g_Plangruppen[0].PlgPgm.view(), "PGM");
+    EXPECT_TRUE(log_text().empty()) << log_text();
+}
+
+TEST_P(EinsatzplanDb, AllPlanGroupsInKeyOrder) {
+    plangruppe("PG3");
+    plangruppe("PG1");
+    plangruppe("PG2");
+    Plangruppen_Ermitteln(g_Planparameter);
+    ASSERT_EQ(g_Plangruppen.size(), 3u);
+    EXPECT_EQ(g_Plangruppen[0].PlgPlg.view(), "PG1");
+    EXPECT_EQ(g_Plangruppen[1].PlgPlg.view(), "PG2");
+    EXPECT_EQ(g_Plangruppen[2].PlgPlg.view(), "PG3");
+    // The cursor reads no check switches and none of the run marks.
+    EXPECT_EQ(g_Plangruppen[0].PlgQu, 0);
+    EXPECT_TRUE(g_Plangruppen[0].PlgPgm.empty());
+    EXPECT_EQ(g_Plangruppen[0].PlgTxt.view(), "Gruppe PG1");
+    EXPECT_TRUE(log_text().empty()) << log_text();
+}
+
+TEST_P(EinsatzplanDb, NoPlanGroupAtAll) {
+    Plangruppen_Ermitteln(g_Planparameter);
+    EXPECT_TRUE(g_Plangruppen.empty());
+    EXPECT_TRUE(log_text().empty()) << log_text();
+}
+
+// --- Protokollierung -------------------------------------------------------
+
+TEST_P(EinsatzplanDb, StampingCases) {
+    struct Fall {
+        const char* name;
+        const char* plg;
+        const char* eso;
+        const char* esa;
+        bool plg_gestempelt;
+        bool eso_gestempelt;
+        bool pgz_gestempelt;
+    };
+    const Fall faelle[] = {
+        {"plan group only", "PG1", "", "", true, false, false},
+        {"place only", "", "E1", "", false, true, false},
+        {"plan group, place and kind", "PG1", "E1", "A1", false, false, true},
+        {"plan group and place", "PG1", "E1", "", false, false, false},
+        {"place and kind", "", "E1", "A1", false, false, false},
+        {"plan group and kind", "PG1", "", "A1", false, false, false},
+        {"nothing", "", "", "", false, false, false},
+        {"a plan group that does not exist", "XX", "", "", false, false, false},
+        {"a place that does not exist", "", "XX", "", false, false, false},
+        {"an assignment that does not exist", "PG1", "E1", "XX", false, false, false},
+    };
+    Planparameter p = g_Planparameter;
+    p.Usr = "o'brien; drop";
+    p.Zeitstempel = "20261231235958";
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec("delete from Qnd701Plg");
+        exec("delete from Qnd705Eso");
+        exec("delete from Qnd712Pgz");
+        plangruppe("PG1");
+        einsatzort("E1");
+        zuordnung("PG1", "E1", "A1");
+
+        Protokollierung(f.plg, f.eso, f.esa, p);
+
+        const PlgSatz g = plg_lesen("PG1");
+        EXPECT_EQ(g.PlgPlr.view(), f.plg_gestempelt ? "o'brien; drop" : "");
+        EXPECT_EQ(g.PlgPdt.view(), f.plg_gestempelt ? "20261231235958" : "");
+        // Everything else of the row is written back as it was.
+        EXPECT_EQ(g.PlgTxt.view(), "Gruppe PG1");
+        EXPECT_EQ(g.PlgPgm.view(), "PGM");
+        EXPECT_EQ(g.PlgFts, 5);
+        const EsoSatz e = eso_lesen("E1");
+        EXPECT_EQ(e.EsoPlr.view(), f.eso_gestempelt ? "o'brien; drop" : "");
+        EXPECT_EQ(e.EsoPdt.view(), f.eso_gestempelt ? "20261231235958" : "");
+        EXPECT_EQ(e.EsoTxt.view(), "Ort E1");
+        const PgzSatz z = pgz_lesen("PG1", "E1", "A1");
+        EXPECT_EQ(z.PgzPlr.view(), f.pgz_gestempelt ? "o'brien; drop" : "");
+        EXPECT_EQ(z.PgzPdt.view(), f.pgz_gestempelt ? "20261231235958" : "");
+        EXPECT_EQ(z.PgzAzk, 10);
+    }
+    // A row that cannot be read is no failure worth a line.
+    EXPECT_TRUE(log_text().empty()) << log_text();
+}
+
+// --- walking the assignments --------------------------------------------------
+
+TEST_P(EinsatzplanDb, PlacesAreStampedWhenTheNextPlaceBegins) {
+    using namespace std::chrono;
+    kalender(2026y / March / 4, 2026y / March / 4);
+    plangruppe("PG1");
+    einsatzort("EA");
+    einsatzort("EB");
+    zuordnung("PG1", "EB", "K1");
+    zuordnung("PG1", "EA", "K2");
+    zuordnung("PG1", "EA", "K1");
+    stempel_aufzeichnen();
+
+    PlgSatz plg{};
+    plg.PlgPlg = "PG1";
+    Plangruppe_Planen(plg);
+
+    // The assignment rows are stamped when their persons are done.
+    const std::vector<std::string> erwartet = {"pgz EA/K1", "pgz EA/K2", "eso EA",
+                                               "pgz EB/K1", "eso EB",    "plg PG1"};
+    EXPECT_EQ(stempel(), erwartet);
+    EXPECT_EQ(eso_lesen("EA").EsoPlr.view(), "planer");
+    EXPECT_EQ(eso_lesen("EA").EsoPdt.view(), ZEITSTEMPEL);
+    EXPECT_EQ(plg_lesen("PG1").PlgPdt.view(), ZEITSTEMPEL);
+    EXPECT_EQ(log_text().find("Plangruppe_Planen"), std::string::npos) << log_text();
+}
+
+TEST_P(EinsatzplanDb, PlanGroupWithoutAssignments) {
+    plangruppe("PG1");
+    plangruppe("PG2");
+    zuordnung("PG2", "E1", "A1");
+    PlgSatz plg{};
+    plg.PlgPlg = "PG1";
+    Plangruppe_Planen(plg);
+    EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 -/-"});
+    EXPECT_EQ(query_text("select ErrPlg from Qnd746Err"), "PG1");
+    EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrBdt is null and ErrPnr is null"),
+              1);
+    EXPECT_EQ(plg_lesen("PG1").PlgPlr.view(), "planer");
+    EXPECT_TRUE(plg_lesen("PG2").PlgPlr.empty());
+}
+
+TEST_P(EinsatzplanDb, OnePlaceStampsThePlaceButNotThePlanGroup) {
+    using namespace std::chrono;
+    kalender(2026y / March / 4, 2026y / March / 4);
+    plangruppe("PG1");
+    einsatzort("E1");
+    einsatzort("E2");
+    zuordnung("PG1", "E1", "A1");
+    zuordnung("PG1", "E1", "A2");
+    zuordnung("PG1", "E2", "A1");
+    stempel_aufzeichnen();
+
+    PlgSatz plg{};
+    plg.PlgPlg = "PG1";
+    Einsatzort_Planen(plg, "E1");
+
+    const std::vector<std::string> erwartet = {"pgz E1/A1", "pgz E1/A2", "eso E1"};
+    EXPECT_EQ(stempel(), erwartet);
+    EXPECT_EQ(eso_lesen("E1").EsoPlr.view(), "planer");
+    EXPECT_TRUE(eso_lesen("E2").EsoPlr.empty());
+    EXPECT_TRUE(plg_lesen("PG1").PlgPlr.empty());
+    EXPECT_TRUE(pgz_lesen("PG1", "E2", "A1").PgzPlr.empty());
+}
+
+TEST_P(EinsatzplanDb, PlaceWithoutAssignments) {
+    plangruppe("PG1");
+    einsatzort("E2");
+    zuordnung("PG1", "E1", "A1");
+    PlgSatz plg{};
+    plg.PlgPlg = "PG1";
+    Einsatzort_Planen(plg, "E2");
+    EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 E2/-"});
+    // The walk ended normally: the place counts as planned.
+    EXPECT_EQ(eso_lesen("E2").EsoPlr.view(), "planer");
+    EXPECT_TRUE(pgz_lesen("PG1", "E1", "A1").PgzPlr.empty());
+}
+
+TEST_P(EinsatzplanDb, NamedAssignmentThatDoesNotExist) {
+    plangruppe("PG1");
+    zuordnung("PG1", "E1", "A1");
+    PlgSatz plg{};
+    plg.PlgPlg = "PG1";
+    PlgEsoEsa_Planen(plg, "E1", "A9");
+    EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 E1/A9"});
+    EXPECT_NE(log_text().find("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: 1403! PLG: PG1 "
+                              "ESO: E1 ESA: A9"),
+              std::string::npos)
+        << log_text();
+    EXPECT_TRUE(pgz_lesen("PG1", "E1", "A1").PgzPlr.empty());
+}
+
+TEST_P(EinsatzplanDb, NamedAssignmentIsPlanned) {
+    using namespace std::chrono;
+    kalender(2026y / March / 4, 2026y / March / 4);
+    plangruppe("PG1");
+    zuordnung("PG1", "E1", "A1");
+    zuordnung("PG1", "E1", "A2");
+    PlgSatz plg{};
+    plg.PlgPlg = "PG1";
+    PlgEsoEsa_Planen(plg, "E1", "A2");
+    EXPECT_EQ(pgz_lesen("PG1", "E1", "A2").PgzPlr.view(), "planer");
+    EXPECT_TRUE(pgz_lesen("PG1", "E1", "A1").PgzPlr.empty());
+    EXPECT_EQ(log_text().find("PlgEsoEsa_Planen"), std::string::npos) << log_text();
+}
+
+// --- Einsatzplan_Erstellen -------------------------------------------------
+
+TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
+    using namespace std::chrono;
+    kalender(2026y / March / 1, 2026y / March / 31);
+    plangruppe("PG1", 1);
+    g_Planparameter.PlanEnde = "00000000";
+    // Left by an earlier run: an error row and a plan-data row of the period,
+    // and a plan-data row after it.
+    exec("insert into Qnd746Err (ErrPlg,ErrKng,ErrLfn,ErrFnr) values ('PG1','PLANG',7,1111)");
+    exec(
+        "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpSzv,BdpPlg,BdpAsw,BdpSts,BdpAkt)"
+        " values ('P1','2026-03-10','E1','A1',480,'PG1',1,' ',480)");
+    exec(
+        "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpSzv,BdpPlg,BdpAsw,BdpSts,BdpAkt)"
+        " values ('P1','2026-03-16','E1','A1',480,'PG1',1,' ',480)");
+    Plangruppen_Ermitteln(g_Planparameter);
+    ASSERT_EQ(g_Plangruppen.size(), 1u);
+    const std::string vorher = local_timestamp(std::time(nullptr)).str();
+
+    Einsatzplan_Erstellen(g_Plangruppen[0], "", "");
+
+    // Wednesday 4 March with a horizon of one week: up to Sunday 15 March.
+    EXPECT_EQ(g_Planparameter.Von.view(), "20260304");
+    EXPECT_EQ(g_Planparameter.Bis.view(), "20260315");
+    EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 -/-"});
+    EXPECT_EQ(query_text("select ErrKng from Qnd746Err"), "PLANG");
+    EXPECT_EQ(query_text("select ErrJbk from Qnd746Err"), "KENNUNG");
+    EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpBdt = '2026-03-10'"), 0);
+    EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpBdt = '2026-03-16'"), 1);
+
+    const PlgSatz g = plg_lesen("PG1");
+    EXPECT_TRUE(g.PlgUsr.empty());
+    EXPECT_TRUE(g.PlgPgm.empty());
+    EXPECT_EQ(g.PlgPlr.view(), "planer");
+    EXPECT_EQ(g.PlgBeg.view(), ZEITSTEMPEL);
+    EXPECT_EQ(g.PlgFts, 0);
+    EXPECT_EQ(g.PlgHzt, 1);
+    EXPECT_EQ(g.PlgTxt.view(), "Gruppe PG1");
+    // Marked as planned with the time it finished, not the start of the run.
+    EXPECT_EQ(g.PlgPdt.size(), 14u);
+    EXPECT_GE(g.PlgPdt.str(), vorher);
+    EXPECT_EQ(g_Plangruppen[0].PlgPdt.view(), g.PlgPdt.view());
+}
+
+TEST_P(EinsatzplanDb, CreatesThePlanOfOnePlace) {
+    using namespace std::chrono;
+    kalender(2026y / March / 4, 2026y / March / 4);
+    plangruppe("PG1");
+    einsatzort("E1");
+    zuordnung("PG1", "E1", "A1");
+    zuordnung("PG1", "E2", "A1");
+    g_Planparameter.Eso = "E1";
+    Plangruppen_Ermitteln(g_Planparameter);
+    ASSERT_EQ(g_Plangruppen.size(), 1u);
+
+    Einsatzplan_Erstellen(g_Plangruppen[0], "E1", "");
+
+    EXPECT_EQ(pgz_lesen("PG1", "E1", "A1").PgzPlr.view(), "planer");
+    EXPECT_TRUE(pgz_lesen("PG1", "E2", "A1").PgzPlr.empty());
+    EXPECT_EQ(eso_lesen("E1").EsoPlr.view(), "planer");
+    // The plan group is still marked as planned by the driver itself.
+    const PlgSatz g = plg_lesen("PG1");
+    EXPECT_EQ(g.PlgPlr.view(), "planer");
+    EXPECT_TRUE(g.PlgUsr.empty());
+}
+
+STAFFOMAT_BOTH_BACKENDS(EinsatzplanDb);
+
+}  // namespace
+}  // namespace staffomat

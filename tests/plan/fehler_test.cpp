@@ -1,0 +1,367 @@
+#include "plan/fehler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/records.hpp"
+#include "db_fixture.hpp"
+#include "frame/log.hpp"
+#include "frame/planparameter.hpp"
+#include "temp_dir.hpp"
+
+namespace staffomat {
+namespace {
+
+class FehlerDb : public test::DbTest {
+  protected:
+    void SetUp() override {
+        test::DbTest::SetUp();
+        saved_log_ = g_log_path;
+        g_log_path = db_.dir + "/plan.log";
+        err_.ErrPlg = "PG1";
+        err_.ErrKng = "PLANO";
+        err_.ErrErf = "planer; 'x' drop";
+        err_.ErrJbd = "JOB1";
+        err_.ErrJbk = "KENNUNG-1";
+    }
+    void TearDown() override {
+        g_log_path = saved_log_;
+        test::DbTest::TearDown();
+    }
+
+    std::string log_text() const { return test::read_file(db_.dir + "/plan.log"); }
+
+    long long zeilen() { return query_int("select count(*) from Qnd746Err"); }
+    std::string feld(const std::string& spalte, int lfn) {
+        return query_text("select " + spalte +
+                          " from Qnd746Err where ErrLfn=" + std::to_string(lfn));
+    }
+    long long zahl(const std::string& spalte, int lfn) {
+        return query_int("select " + spalte +
+                         " from Qnd746Err where ErrLfn=" + std::to_string(lfn));
+    }
+
+    ErrSatz err_{};
+
+  private:
+    std::string saved_log_;
+};
+
+// --- Err_Write ----------------------------------------------------------------------
+
+struct SchreibFall {
+    const char* name;
+    std::function<void(ErrSatz&)> schreiben;
+    const char* pnr;
+    const char* eso;
+    const char* esa;
+    const char* knz;
+    const char* bdt;  // ISO day, "" for none
+    int ztv, ztb, fnr;
+};
+
+PnrSatz person(int32_t zrm) {
+    PnrSatz p{};
+    p.Pnr = "P0001";
+    p.Eso = "E1";
+    p.Esa = "A1";
+    p.Azt = "AZ7";
+    p.Dat = "20240229";
+    p.Zrm = zrm;
+    p.Kev = 480;
+    p.Keb = 960;
+    p.Glv = 420;
+    p.Glb = 1080;
+    p.ArbVon = 1;
+    p.ArbBis = 2;
+    return p;
+}
+
+TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
+    PgzSatz pgz{};
+    pgz.PgzPlg = "PG1";
+    pgz.PgzEso = "E1";
+    pgz.PgzEsa = "A1";
+    BdpSatz bdp{};
+    bdp.BdpPnr = "P0002";
+    bdp.BdpEso = "E2";
+    bdp.BdpEsa = "A2";
+    bdp.BdpBsz = "FR";
+    bdp.BdpBdt = "20251231";
+    bdp.BdpSzv = 360;
+    bdp.BdpSzb = 600;
+    bdp.BdpZtv = 1;
+    bdp.BdpZtb = 2;
+    BsmSatz bsm{};
+    bsm.BsmEso = "E3";
+    bsm.BsmEsa = "A3";
+    bsm.BsmBsz = "SP";
+    bsm.BsmBdt = "20260101";
+    bsm.BsmSzv = 1200;
+    bsm.BsmSzb = 1440;
+    const SchreibFall faelle[] = {
+        {"assignment", [&](ErrSatz& e) { Err_Write(pgz, 1101, e); }, "", "E1", "A1", "", "", 0, 0,
+         1101},
+        {"person, core time", [&](ErrSatz& e) { Err_Write(person(1), 1412, e); }, "P0001", "E1",
+         "A1", "AZ7", "2024-02-29", 480, 960, 1412},
+        {"person, flexitime", [&](ErrSatz& e) { Err_Write(person(2), 1411, e); }, "P0001", "E1",
+         "A1", "AZ7", "2024-02-29", 420, 1080, 1411},
+        {"person, no time frame", [&](ErrSatz& e) { Err_Write(person(0), 1402, e); }, "P0001", "E1",
+         "A1", "AZ7", "2024-02-29", 0, 0, 1402},
+        {"plan-data row", [&](ErrSatz& e) { Err_Write(bdp, 1591, e); }, "P0002", "E2", "A2", "FR",
+         "2025-12-31", 360, 600, 1591},
+        {"staffing sum", [&](ErrSatz& e) { Err_Write(bsm, 1605, e); }, "", "E3", "A3", "SP",
+         "2026-01-01", 1200, 1440, 1605},
+    };
+    int lfn = 0;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        f.schreiben(err_);
+        ++lfn;
+        ASSERT_EQ(zeilen(), lfn);
+        EXPECT_EQ(err_.ErrLfn, lfn);
+        EXPECT_EQ(feld("ErrPnr", lfn), f.pnr);
+        EXPECT_EQ(feld("ErrEso", lfn), f.eso);
+        EXPECT_EQ(feld("ErrEsa", lfn), f.esa);
+        EXPECT_EQ(feld("ErrKnz", lfn), f.knz);
+        const std::string bdt =
+            std::string(f.bdt).empty() ? "ErrBdt is null" : "ErrBdt='" + std::string(f.bdt) + "'";
+        EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrLfn=" + std::to_string(lfn) +
+                            " and " + bdt),
+                  1);
+        EXPECT_EQ(zahl("ErrZtv", lfn), f.ztv);
+        EXPECT_EQ(zahl("ErrZtb", lfn), f.ztb);
+        EXPECT_EQ(zahl("ErrFnr", lfn), f.fnr);
+        EXPECT_EQ(feld("ErrPlg", lfn), "PG1");
+        EXPECT_EQ(feld("ErrKng", lfn), "PLANO");
+        EXPECT_EQ(feld("ErrErf", lfn), "planer; 'x' drop");
+        EXPECT_EQ(feld("ErrJbd", lfn), "JOB1");
+        EXPECT_EQ(feld("ErrJbk", lfn), "KENNUNG-1");
+        EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrDat is null"), 0);
+        // The details are gone again, the header stays.
+        EXPECT_TRUE(err_.ErrPnr.empty());
+        EXPECT_TRUE(err_.ErrEso.empty());
+        EXPECT_TRUE(err_.ErrEsa.empty());
+        EXPECT_TRUE(err_.ErrKnz.empty());
+        EXPECT_TRUE(err_.ErrBdt.empty());
+        EXPECT_EQ(err_.ErrZtv, 0);
+        EXPECT_EQ(err_.ErrZtb, 0);
+        EXPECT_EQ(err_.ErrFnr, 0);
+        EXPECT_EQ(err_.ErrPlg, "PG1");
+        EXPECT_EQ(err_.ErrJbk, "KENNUNG-1");
+    }
+}
+
+TEST_P(FehlerDb, RunningNumberStartsAgainAfter9999) {
+    PgzSatz pgz{};
+    err_.ErrLfn = 9998;
+    Err_Write(pgz, 1101, err_);
+    EXPECT_EQ(err_.ErrLfn, 0);
+    Err_Write(pgz, 1111, err_);
+    EXPECT_EQ(err_.ErrLfn, 1);
+    EXPECT_EQ(zahl("ErrFnr", 9999), 1101);
+    EXPECT_EQ(zahl("ErrFnr", 1), 1111);
+}
+
+TEST_P(FehlerDb, FailedInsertIsLoggedAndUsesUpItsNumber) {
+    exec("drop table Qnd746Err");
+    PgzSatz pgz{};
+    pgz.PgzEso = "E1";
+    Err_Write(pgz, 1101, err_);
+    EXPECT_EQ(err_.ErrLfn, 1);
+    EXPECT_TRUE(err_.ErrEso.empty());
+    EXPECT_EQ(err_.ErrFnr, 0);
+    EXPECT_NE(log_text().find("-Fehler: Err_Write->Err_Insert() RC: -"), std::string::npos)
+        << log_text();
+}
+
+// --- ErrLog_Loeschen --------------------------------------------------------------------
+
+struct LoeschFall {
+    const char* name;
+    const char* eso;
+    const char* esa;
+    int kind;
+    std::vector<int> bleiben;  // running numbers of the rows that stay
+};
+
+TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
+    // Running numbers are powers of two, so that their sum names the rows left.
+    const char* zeilen_sql[] = {
+        "1,'PG1','PLANG','E1','A1','2099-01-15'",    // in the period
+        "2,'PG1','PLANO','E1','A1','2099-01-15'",    // optimisation
+        "4,'PG1','PLANG','E1','A1','2099-02-15'",    // after the period
+        "8,'PG1','PLANG','E1','A1',NULL",            // without day
+        "16,'PG1','PLANG','E1','A1','2000-01-01'",   // in the past
+        "32,'PG1','PLANG','E2','A1','2099-01-15'",   // another place
+        "64,'PG1','PLANG',NULL,NULL,NULL",           // without place and day
+        "128,'PG1','PLANG','E1','A2','2099-01-15'",  // another kind
+        "256,'PG2','PLANG','E1','A1','2099-01-15'",  // another plan group
+        "512,'PG1','PLANO','E2','A1','2000-01-01'",  // optimisation, other place, past
+    };
+    const LoeschFall faelle[] = {
+        {"plan creation, whole plan group", "", "", 1, {4, 256}},
+        {"optimisation, whole plan group", "", "", 2, {1, 4, 8, 16, 32, 64, 128, 256}},
+        {"plan creation, one place", "E1", "", 1, {4, 32, 64, 256, 512}},
+        {"plan creation, one assignment", "E1", "A1", 1, {4, 32, 64, 128, 256, 512}},
+        {"optimisation, one place", "E1", "", 2, {1, 4, 8, 16, 32, 64, 128, 256, 512}},
+        {"other kind of run", "", "", 3, {1, 2, 4, 8, 16, 32, 64, 128, 256, 512}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec("delete from Qnd746Err");
+        for (const char* z : zeilen_sql)
+            exec(std::string("insert into Qnd746Err (ErrLfn,ErrPlg,ErrKng,ErrEso,ErrEsa,ErrBdt) "
+                             "values (") +
+                 z + ")");
+        Planparameter p{};
+        p.Eso = f.eso;
+        p.Esa = f.esa;
+        p.Von = "20990110";
+        p.Bis = "20990120";
+
+        ErrLog_Loeschen(p, "PG1", f.kind);
+
+        long long maske = 0;
+        for (const int b : f.bleiben) maske += b;
+        EXPECT_EQ(query_int("select coalesce(sum(ErrLfn),0) from Qnd746Err"), maske);
+    }
+    EXPECT_EQ(log_text().find("ErrLog_Loeschen"), std::string::npos) << log_text();
+}
+
+TEST_P(FehlerDb, FailedDeleteIsLogged) {
+    exec("drop table Qnd746Err");
+    Planparameter p{};
+    p.Von = "20990110";
+    p.Bis = "20990120";
+    ErrLog_Loeschen(p, "PG1", 1);
+    const std::string log = log_text();
+    const std::string zeile = "-Fehler: ErrLog_Loeschen->Err_Delete() RC: -";
+    const auto erste = log.find(zeile);
+    ASSERT_NE(erste, std::string::npos) << log;
+    EXPECT_NE(log.find(zeile, erste + 1), std::string::npos) << "both deletes are logged\n" << log;
+}
+
+// --- the deviation rule -------------------------------------------------------------------
+
+struct AbweichungsFall {
+    const char* name;
+    int32_t ist, htg, htv, htn;
+    int32_t sol, min, max;
+    int32_t fnr;  // 0: no error
+};
+
+TEST_P(FehlerDb, DeviationRule) {
+    const AbweichungsFall faelle[] = {
+        {"exactly staffed", 2, 0, 0, 0, 2, 1, 3, 0},
+        {"codes bring it down to the requirement", 3, 1, 1, 0, 2, 1, 3, 0},
+        {"half-day codes count in pairs", 4, 0, 2, 1, 3, 1, 5, 0},
+        {"nobody left", 1, 1, 0, 0, 1, 1, 1, 1601},
+        {"nobody staffed", 0, 0, 0, 0, 2, 1, 3, 1601},
+        {"no requirement, nobody", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"no requirement, one above a maximum of 0", 1, 0, 0, 0, 0, 0, 0, 1605},
+        {"no requirement, one within the maximum", 1, 0, 0, 0, 0, 0, 1, 1604},
+        {"below the minimum", 1, 0, 0, 0, 3, 2, 5, 1602},
+        {"at the minimum", 2, 0, 0, 0, 3, 2, 5, 1603},
+        {"above the requirement within the maximum", 4, 0, 0, 0, 3, 2, 5, 1604},
+        {"at the maximum", 5, 0, 0, 0, 3, 2, 5, 1604},
+        {"above the maximum", 6, 0, 0, 0, 3, 2, 5, 1605},
+        {"whole-day code takes one below the minimum", 2, 1, 0, 0, 3, 2, 5, 1602},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        BsmSatz bsm{};
+        bsm.BsmBdt = "20260302";
+        bsm.BsmEso = "E1";
+        bsm.BsmEsa = "A1";
+        bsm.BsmIst = f.ist;
+        bsm.BsmHtg = f.htg;
+        bsm.BsmHtv = f.htv;
+        bsm.BsmHtn = f.htn;
+        bsm.BsmSol = f.sol;
+        bsm.BsmMin = f.min;
+        bsm.BsmMax = f.max;
+        const long long vorher = zeilen();
+
+        EXPECT_EQ(BsmError_Pruefen(bsm, err_), f.fnr == 0 ? 0 : 1);
+
+        if (f.fnr == 0) {
+            EXPECT_EQ(zeilen(), vorher);
+        } else {
+            ASSERT_EQ(zeilen(), vorher + 1);
+            EXPECT_EQ(zahl("ErrFnr", err_.ErrLfn), f.fnr);
+        }
+    }
+}
+
+// --- BsmError_Work ----------------------------------------------------------------------------
+
+struct AuswahlFall {
+    const char* name;
+    const char* eso;
+    const char* esa;
+    std::vector<std::string> zeilen;  // "day place kind band" in running-number order
+};
+
+TEST_P(FehlerDb, StaffingSumErrorsOfTheSelectionInOrder) {
+    // Each row is under-staffed (nobody for one required) unless marked.
+    const char* summen[] = {
+        "'2026-03-03','E1','A1',480,0", "'2026-03-02','E2','A1',480,0",
+        "'2026-03-02','E1','A2',480,0", "'2026-03-02','E1','A1',720,0",
+        "'2026-03-02','E1','A1',480,0",
+        "'2026-03-03','E1','A1',720,1",  // exactly staffed
+        "'2026-03-01','E1','A1',480,0",  // before the period
+        "'2026-03-04','E1','A1',480,0",  // after the period
+    };
+    for (const char* s : summen)
+        exec(std::string("insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmIst,BsmPlg,BsmAsw,"
+                         "BsmSol,BsmMin,BsmMax,BsmHtg,BsmHtv,BsmHtn) values (") +
+             s + ",'PG1',1,1,1,1,0,0,0)");
+    exec(
+        "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmIst,BsmPlg,BsmAsw,BsmSol) "
+        "values ('2026-03-02','E1','A1',480,0,'PG2',1,1)");
+    const AuswahlFall faelle[] = {
+        {"whole plan group",
+         "",
+         "",
+         {"2026-03-02 E1 A1 480", "2026-03-02 E1 A1 720", "2026-03-02 E1 A2 480",
+          "2026-03-02 E2 A1 480", "2026-03-03 E1 A1 480"}},
+        {"one place",
+         "E1",
+         "",
+         {"2026-03-02 E1 A1 480", "2026-03-02 E1 A1 720", "2026-03-02 E1 A2 480",
+          "2026-03-03 E1 A1 480"}},
+        {"one assignment",
+         "E1",
+         "A1",
+         {"2026-03-02 E1 A1 480", "2026-03-02 E1 A1 720", "2026-03-03 E1 A1 480"}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec("delete from Qnd746Err");
+        err_.ErrLfn = 0;
+        Planparameter p{};
+        p.Eso = f.eso;
+        p.Esa = f.esa;
+        p.Von = "20260302";
+        p.Bis = "20260303";
+
+        BsmError_Work(p, "PG1", err_);
+
+        ASSERT_EQ(zeilen(), static_cast<long long>(f.zeilen.size()));
+        for (std::size_t i = 0; i < f.zeilen.size(); ++i) {
+            const int lfn = static_cast<int>(i) + 1;
+            EXPECT_EQ(feld("ErrBdt || ' ' || ErrEso || ' ' || ErrEsa || ' ' || ErrZtv", lfn),
+                      f.zeilen[i]);
+            EXPECT_EQ(zahl("ErrFnr", lfn), 1601);
+        }
+    }
+}
+
+STAFFOMAT_BOTH_BACKENDS(FehlerDb);
+
+}  // namespace
+}  // namespace staffomat

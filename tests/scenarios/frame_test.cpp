@@ -1,0 +1,149 @@
+// The run frame seen from outside: what the planner logs and leaves when it
+// cannot connect, has too few arguments, is given a period in the past or an
+// unknown plan group. It always ends with exit status 0.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plan_data.hpp"
+#include "scenario.hpp"
+#include "temp_dir.hpp"
+
+namespace staffomat::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* START = "*** Programmstart Staffomat ***";
+constexpr const char* ENDE = "*** Programmende Staffomat ***";
+constexpr const char* CONNECT_FEHLER =
+    "-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: ";
+constexpr const char* ANZAHL_FEHLER = "-Fehler: Main() Mindestanzahl Parameter(10) unterschritten!";
+constexpr const char* ZEITRAUM_FEHLER =
+    "-Fehler: Main()->Planzeitraum_OK(): Planbeginn/-Ende unzulaessig!";
+
+// No configuration file, no arguments: the settings stay empty, the connect
+// fails and the log goes to the default folder under the empty schema name.
+TEST(FrameScenario, WithoutArgumentsLogsTheConnectFailureOnly) {
+    TempDir tmp("staffomat-frame");
+    const fs::path work = tmp / "work";
+    const fs::path logdir = tmp / "zentavola_php" / "log";
+    fs::create_directories(work);
+    fs::create_directories(logdir);
+
+    RunResult r = run_program(STAFFOMAT_BINARY, {}, work, {{"STAFFOMAT_LOG_DIR", std::nullopt}},
+                              tmp / "planner.out");
+    r.log = read_file(logdir / "staffomat_.log");
+
+    EXPECT_EQ(r.status, 0) << r.describe();
+    const std::vector<std::string> m = r.messages();
+    ASSERT_EQ(m.size(), 2u) << r.describe();
+    EXPECT_EQ(m[0], START);
+    EXPECT_EQ(m[1].rfind(CONNECT_FEHLER, 0), 0u) << m[1];
+    EXPECT_LT(as_int(m[1].substr(std::string(CONNECT_FEHLER).size())), 0) << m[1];
+    EXPECT_EQ(r.count_prefix(ANZAHL_FEHLER), 0u);
+    EXPECT_FALSE(r.has(ENDE));
+    EXPECT_TRUE(fs::is_empty(work)) << "the planner left files in its working folder";
+}
+
+class FrameScenario : public ScenarioTest {
+protected:
+    // A plan group that a run would plan: one place, kind, person and band.
+    void build_small_plan(const std::string& d0) {
+        tools::PlanBuilder b = builder();
+        fill_calendar(b, "K1");
+        tools::add_plan_group(b, {.plg = "PG1", .text = "Plan", .calendar = "K1"});
+        tools::add_place(b, "E1", "PG1", "Station");
+        tools::add_assignment(b, {.plg = "PG1", .eso = "E1", .esa = "A1"});
+        tools::add_model(b, {.num = "MK", .kev = 360, .keb = 840});
+        tools::add_person(b, {.pnr = "P01", .eso = "E1", .esa = "A1",
+                              .from = tools::add_days(d0, -30)});
+        for (int i = -2; i <= 4; ++i) tools::add_working_day(b, "P01", tools::add_days(d0, i), "MK");
+        tools::add_requirement(b, {.plg = "PG1", .eso = "E1", .esa = "A1", .ttp = "WT",
+                                   .bsz = "F", .von = 360, .bis = 840});
+    }
+
+    // Nothing of a plan: no rows, no marks on the plan group, no error rows.
+    void expect_nothing_planned() {
+        EXPECT_EQ(query_int("select count(*) from Qnd730Bdp"), 0);
+        EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 0);
+        EXPECT_EQ(query_int("select count(*) from Qnd746Err"), 0);
+        EXPECT_EQ(query_int("select count(*) from Qnd701Plg where PlgUsr is not null"
+                            " or PlgBeg is not null or PlgPlr is not null"),
+                  0);
+    }
+};
+
+// The configuration file and eight run parameters: nine arguments after the
+// program name, one too few. The connect comes first and succeeds.
+TEST_P(FrameScenario, NineArgumentsLogTheArgumentCount) {
+    build_small_plan(next_monday());
+    RunArgs a;
+    a.begin = next_monday();
+    a.end = next_monday();
+    std::vector<std::string> args = a.list();
+    args.pop_back();  // no kind of deployment
+    const RunResult r = run_planner(args);
+
+    EXPECT_EQ(r.status, 0) << r.describe();
+    EXPECT_EQ(r.messages(),
+              (std::vector<std::string>{START, std::string(ANZAHL_FEHLER) + " Anzahl: 10 "}))
+        << r.describe();
+    expect_nothing_planned();
+}
+
+// Periods that begin or end before today, or end before they begin, are
+// refused: the period line, the end line, and nothing planned.
+TEST_P(FrameScenario, PeriodInThePastIsRefused) {
+    const std::string today = tools::today();
+    const std::string d0 = next_monday();
+    build_small_plan(d0);
+    struct Fall {
+        const char* name;
+        std::string begin, end;
+    };
+    const Fall faelle[] = {
+        {"begin yesterday", tools::add_days(today, -1), tools::add_days(today, 3)},
+        {"end yesterday", "00000000", tools::add_days(today, -1)},
+        {"end before begin", tools::add_days(today, 2), tools::add_days(today, 1)},
+        {"empty begin", "", tools::add_days(today, 1)},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        RunArgs a;
+        a.begin = f.begin;
+        a.end = f.end;
+        const RunResult r = plan(a);
+        EXPECT_EQ(r.status, 0) << r.describe();
+        EXPECT_EQ(r.messages(), (std::vector<std::string>{START, ZEITRAUM_FEHLER, ENDE}))
+            << r.describe();
+        expect_nothing_planned();
+    }
+}
+
+// A plan group named on the command line that does not exist: one log line,
+// nothing planned, the run ends normally.
+TEST_P(FrameScenario, UnknownPlanGroupIsLoggedAndNothingPlanned) {
+    const std::string d0 = next_monday();
+    build_small_plan(d0);
+    RunArgs a;
+    a.begin = d0;
+    a.end = tools::add_days(d0, 2);
+    a.plg = "NIX";
+    const RunResult r = plan(a);
+    EXPECT_EQ(r.status, 0) << r.describe();
+    EXPECT_EQ(r.messages(),
+              (std::vector<std::string>{
+                  START, "-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: 1403! PLG: NIX",
+                  ENDE}))
+        << r.describe();
+    expect_nothing_planned();
+}
+
+STAFFOMAT_BOTH_BACKENDS(FrameScenario);
+
+}  // namespace
+}  // namespace staffomat::test

@@ -1,0 +1,270 @@
+#include "scenario.hpp"
+
+#include <fcntl.h>
+#include <soci/soci.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+
+#include "db/client.hpp"
+#include "frame/konfig.hpp"
+#include "temp_dir.hpp"
+
+extern char** environ;
+
+namespace staffomat::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t stamp_width = 21;  // "yyyy-mm-dd hh:mm:ss" and two blanks
+
+void append_entry(std::string& text, int number, const char* name, const std::string& value) {
+    text += "STAFFOMAT;DB;\n";
+    text += std::to_string(number) + ";" + name + ";" +
+            KonfigWert_Verschluesseln(value, konfig_key()) + "\n";
+}
+
+// The environment of the child: ours, changed as asked.
+std::vector<std::string> child_environment(const EnvChanges& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        bool changed = false;
+        for (const auto& c : changes) changed = changed || c.first == name;
+        if (!changed) env.push_back(entry);
+    }
+    for (const auto& [name, value] : changes)
+        if (value) env.push_back(name + "=" + *value);
+    return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (std::string& t : texts) out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void exec_child(const char* workdir, int out_fd, char** argv, char** envp) {
+    if (::dup2(out_fd, STDOUT_FILENO) < 0 || ::dup2(out_fd, STDERR_FILENO) < 0) ::_exit(126);
+    if (::chdir(workdir) != 0) ::_exit(126);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+}
+
+int wait_for(pid_t pid, int& signal) {
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) signal = WTERMSIG(wstatus);
+    return -1;
+}
+
+std::uintmax_t file_size_or_zero(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+std::string text_after(const fs::path& file, std::uintmax_t offset) {
+    const std::string all = read_file(file);
+    return offset < all.size() ? all.substr(offset) : std::string();
+}
+
+std::string tm_text(const std::tm& t) {
+    char buf[32];
+    if (t.tm_hour == 0 && t.tm_min == 0 && t.tm_sec == 0)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900,
+                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
+}
+
+std::string double_text(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+std::string column_text(const soci::row& row, std::size_t i) {
+    if (row.get_indicator(i) == soci::i_null) return {};
+    switch (row.get_properties(i).get_data_type()) {
+        case soci::dt_string: return row.get<std::string>(i);
+        case soci::dt_integer: return std::to_string(row.get<int>(i));
+        case soci::dt_long_long: return std::to_string(row.get<long long>(i));
+        case soci::dt_unsigned_long_long:
+            return std::to_string(row.get<unsigned long long>(i));
+        case soci::dt_double: return double_text(row.get<double>(i));
+        case soci::dt_date: return tm_text(row.get<std::tm>(i));
+        default: return row.get<std::string>(i);
+    }
+}
+
+std::string lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+}  // namespace
+
+void write_config(const fs::path& file, const ConfigValues& v) {
+    std::string text;
+    append_entry(text, 1, "NET8", v.net8);
+    append_entry(text, 2, "SCHEMA", v.schema.empty() ? std::string() : v.schema + ".");
+    append_entry(text, 3, "LOGIN", v.login);
+    append_entry(text, 4, "PASS", v.pass);
+    write_file(file, text);
+}
+
+ConfigValues config_for(const TestDatabase& db) { return {db.connect, db.schema, "", ""}; }
+
+std::vector<std::string> RunResult::messages() const {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < log.size()) {
+        std::size_t end = log.find('\n', pos);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(pos, end - pos);
+        out.push_back(line.size() >= stamp_width ? line.substr(stamp_width) : line);
+        pos = end + 1;
+    }
+    return out;
+}
+
+bool RunResult::has(std::string_view message) const { return count(message) > 0; }
+
+std::size_t RunResult::count(std::string_view message) const {
+    std::size_t n = 0;
+    for (const std::string& m : messages()) n += m == message ? 1 : 0;
+    return n;
+}
+
+std::size_t RunResult::count_prefix(std::string_view prefix) const {
+    std::size_t n = 0;
+    for (const std::string& m : messages()) n += m.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+std::string RunResult::describe() const {
+    return "exit status " + std::to_string(status) +
+           (signal != 0 ? " (signal " + std::to_string(signal) + ")" : std::string()) +
+           "\n--- log ---\n" + log + "--- output ---\n" + output;
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const fs::path& workdir, const EnvChanges& env, const fs::path& output_file) {
+    std::vector<std::string> argv_text{program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<std::string> env_text = child_environment(env);
+    std::vector<char*> argv = c_strings(argv_text);
+    std::vector<char*> envp = c_strings(env_text);
+    const std::string wd = workdir.string();
+
+    const int out_fd = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out_fd < 0) throw std::runtime_error("cannot open " + output_file.string());
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(out_fd);
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) exec_child(wd.c_str(), out_fd, argv.data(), envp.data());
+    ::close(out_fd);
+    RunResult r;
+    r.status = wait_for(pid, r.signal);
+    r.output = read_file(output_file);
+    return r;
+}
+
+std::vector<std::string> RunArgs::list() const {
+    std::vector<std::string> out{usr, begin, end, art, jbd, jbk, plg, eso, esa};
+    if (!opt.empty()) out.push_back(opt);
+    return out;
+}
+
+long long as_int(const std::string& text) { return text.empty() ? 0 : std::stoll(text); }
+double as_double(const std::string& text) { return text.empty() ? 0.0 : std::stod(text); }
+
+std::string iso(std::string_view yyyymmdd) { return tools::iso_day(yyyymmdd); }
+
+std::string next_monday() {
+    const std::string today = tools::today();
+    tools::CalendarDay c;
+    tools::calendar_day(today, c);
+    return tools::add_days(today, 8 - c.weekday);
+}
+
+void fill_calendar(tools::PlanBuilder& b, const std::string& key) {
+    const std::string today = tools::today();
+    const std::string from = tools::add_days(today, -40);
+    const std::string to = tools::add_days(today, 120);
+    b.shared_calendar(from, to);
+    b.calendar_days(key, from, to);
+}
+
+void ScenarioTest::SetUp() {
+    DbTest::SetUp();
+    if (HasFatalFailure()) return;
+    write_config(config_file(), config_for(db_));
+    fs::create_directories(dir() / "log");
+}
+
+tools::PlanBuilder ScenarioTest::builder() {
+    db::Connection* c = db::connection();
+    if (c == nullptr) throw std::logic_error("no database session");
+    return tools::PlanBuilder(c->sql());
+}
+
+fs::path ScenarioTest::log_file() const {
+    return dir() / "log" / ("staffomat_" + db_.schema + ".log");
+}
+
+RunResult ScenarioTest::run_planner(const std::vector<std::string>& args) {
+    std::vector<std::string> all{config_file().string()};
+    all.insert(all.end(), args.begin(), args.end());
+    const auto offset = file_size_or_zero(log_file());
+    const fs::path out = dir() / ("planner-" + std::to_string(++runs_) + ".out");
+    RunResult r = run_program(STAFFOMAT_BINARY, all, dir(),
+                              {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()},
+                               {"STAFFOMAT_SEED", std::string("42")}},
+                              out);
+    r.log = text_after(log_file(), offset);
+    return r;
+}
+
+RunResult ScenarioTest::plan(const RunArgs& args) { return run_planner(args.list()); }
+
+std::vector<Record> ScenarioTest::records(const std::string& sql) {
+    db::Connection* c = db::connection();
+    if (c == nullptr) throw std::logic_error("no database session");
+    std::vector<Record> out;
+    try {
+        soci::rowset<soci::row> rows = (c->sql().prepare << sql);
+        for (const soci::row& row : rows) {
+            Record rec;
+            for (std::size_t i = 0; i < row.size(); ++i)
+                rec[lower(row.get_properties(i).get_name())] = column_text(row, i);
+            out.push_back(std::move(rec));
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error("SQL failed: " + sql + "\n" + e.what());
+    }
+    return out;
+}
+
+}  // namespace staffomat::test

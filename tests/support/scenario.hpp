@@ -1,0 +1,133 @@
+#pragma once
+// Whole runs of the planner binary on a fixture database:
+//
+//   class MyScenario : public staffomat::test::ScenarioTest {};
+//   TEST_P(MyScenario, Something) {
+//       tools::PlanBuilder b = builder();   // fixture rows on the test database
+//       ...                                 // every builder write is committed
+//       const RunResult r = plan({.begin = d0, .end = d5});
+//       EXPECT_EQ(r.status, 0);
+//       EXPECT_TRUE(r.has("*** Programmende Staffomat ***"));
+//       for (const Record& row : records("select ... from Qnd730Bdp order by ...")) ...
+//   }
+//   STAFFOMAT_BOTH_BACKENDS(MyScenario);
+//
+// The planner finds the database through an encrypted configuration file in
+// the test database's folder, runs with that folder as its working directory,
+// logs to <folder>/log and draws its random numbers from a fixed seed.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db_fixture.hpp"
+#include "plan_builder.hpp"
+
+namespace staffomat::test {
+
+// The four connection settings as a configuration file stores them.
+struct ConfigValues {
+    std::string net8;
+    std::string schema;  // stored with one character more: the planner drops the last
+    std::string login;
+    std::string pass;
+};
+
+// Writes the settings as pairs of lines ("STAFFOMAT;DB;" / "<n>;<name>;<hex>",
+// n = 1 NET8, 2 SCHEMA, 3 LOGIN, 4 PASS), encrypted with the configuration key.
+void write_config(const std::filesystem::path& file, const ConfigValues& values);
+
+// The settings of a test database: its connect string and schema, no login or
+// password (PostgreSQL takes PGUSER and PGPASSWORD from the environment).
+ConfigValues config_for(const TestDatabase& db);
+
+// What a finished run of a program left.
+struct RunResult {
+    int status = -1;      // exit status; -1 when the program did not exit normally
+    int signal = 0;       // the signal that ended it, if one did
+    std::string log;      // what the run appended to its log file
+    std::string output;   // its standard output and error (sanitizer reports land here)
+
+    // The log lines without their time stamps, in order.
+    std::vector<std::string> messages() const;
+    // Whether a log line carries exactly this message.
+    bool has(std::string_view message) const;
+    // How many log lines carry exactly this message / begin with this text.
+    std::size_t count(std::string_view message) const;
+    std::size_t count_prefix(std::string_view prefix) const;
+    // Everything, for a failure message.
+    std::string describe() const;
+};
+
+// Environment changes of a run: a value sets the variable, nullopt removes it.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Runs program with the arguments (no shell) in workdir with the environment
+// changed as given; its standard output and error go to output_file.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& workdir, const EnvChanges& env,
+                      const std::filesystem::path& output_file);
+
+// The nine run parameters of the command line and the optional optimisation word.
+struct RunArgs {
+    std::string usr = "planer";
+    std::string begin;
+    std::string end;
+    std::string art = "NEU";
+    std::string jbd = "JOB-4711";
+    std::string jbk = "KENNUNG-42";
+    std::string plg = "00000";
+    std::string eso = "00000";
+    std::string esa = "00000";
+    std::string opt;  // empty: no optimisation word
+    std::vector<std::string> list() const;
+};
+
+// One row of a query: column name in lower case -> value as text ("" for NULL).
+using Record = std::map<std::string, std::string>;
+
+// A value of a record as a number (0 for an empty text).
+long long as_int(const std::string& text);
+double as_double(const std::string& text);
+
+// 'yyyymmdd' -> 'YYYY-MM-DD', the form dates take in queries and results.
+std::string iso(std::string_view yyyymmdd);
+
+// The first Monday after today, 'yyyymmdd'.
+std::string next_monday();
+
+// A calendar generous enough for every scenario: the shared calendar and the
+// day types of calendar key from 40 days before today to 120 days after it.
+void fill_calendar(tools::PlanBuilder& b, const std::string& key);
+
+class ScenarioTest : public DbTest {
+protected:
+    void SetUp() override;
+
+    // A builder on the test database's session; every insert commits.
+    tools::PlanBuilder builder();
+
+    // Runs the planner with the configuration file and the given arguments
+    // after it (all nine run parameters are up to the caller).
+    RunResult run_planner(const std::vector<std::string>& args);
+    // Runs the planner for the run parameters.
+    RunResult plan(const RunArgs& args);
+
+    // Rows of a query on the test database. Dates come back as 'YYYY-MM-DD',
+    // time stamps as 'YYYY-MM-DD HH:MM:SS' on both backends.
+    std::vector<Record> records(const std::string& sql);
+
+    std::filesystem::path dir() const { return db_.dir; }
+    std::filesystem::path config_file() const { return dir() / "staffomat.cfg"; }
+    std::filesystem::path log_file() const;
+
+private:
+    int runs_ = 0;
+};
+
+}  // namespace staffomat::test
