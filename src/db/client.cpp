@@ -14,6 +14,7 @@ namespace staffomat::db {
 namespace {
 
 std::unique_ptr<Connection> g_connection;
+uint64_t g_statements = 0;
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -109,6 +110,13 @@ void Connection::commit_open() {
 
 Connection* connection() { return g_connection.get(); }
 
+uint64_t statement_count() { return g_statements; }
+void count_statement() { ++g_statements; }
+
+void statement_failed() {
+    if (g_connection) g_connection->drop_statements();
+}
+
 void set_connection(std::unique_ptr<Connection> c) { g_connection = std::move(c); }
 
 namespace {
@@ -146,17 +154,20 @@ int32_t begin_write(Connection& c, const char* savepoint) {
 }  // namespace
 
 int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement) {
+    count_statement();
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
     const int32_t begun = begin_write(*c, savepoint);
     if (begun != RC_OK) return begun;
-    const int32_t rc = guarded([&] { return statement(*c); });
-    return finish_write(*c, savepoint, rc);
+    const int32_t rc = finish_write(*c, savepoint, guarded([&] { return statement(*c); }));
+    if (rc < 0) c->drop_statements();
+    return rc;
 }
 
 int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_switch,
                        const std::function<int32_t(Connection&)>& long_form,
                        const std::function<int32_t(Connection&)>& short_form) {
+    count_statement();
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
     const int32_t begun = begin_write(*c, savepoint);
@@ -165,7 +176,11 @@ int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_s
     int32_t rc = RC_OK;
     if (sw.on) {
         rc = guarded([&] { return long_form(*c); });
-        if (rc != RC_UNKNOWN_COLUMN) return finish_write(*c, savepoint, rc);
+        if (rc != RC_UNKNOWN_COLUMN) {
+            rc = finish_write(*c, savepoint, rc);
+            if (rc < 0) c->drop_statements();
+            return rc;
+        }
         sw.on = false;
         // Undo the failed long form inside the savepoint; on PostgreSQL this
         // also clears the aborted state of the transaction.
@@ -177,30 +192,41 @@ int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_s
                 pg::exec(c->sql(), to);
             return RC_OK;
         });
-        if (rc != RC_OK) return finish_write(*c, savepoint, rc);
+        if (rc != RC_OK) {
+            c->drop_statements();
+            return finish_write(*c, savepoint, rc);
+        }
     }
-    rc = guarded([&] { return short_form(*c); });
-    return finish_write(*c, savepoint, rc);
+    rc = finish_write(*c, savepoint, guarded([&] { return short_form(*c); }));
+    if (rc < 0) c->drop_statements();
+    return rc;
 }
 
 int32_t read(const std::function<int32_t(Connection&)>& statement) {
+    count_statement();
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
-    return guarded([&] { return statement(*c); });
+    const int32_t rc = guarded([&] { return statement(*c); });
+    if (rc < 0) c->drop_statements();
+    return rc;
 }
 
 int32_t read_switched(ColumnSwitch Connection::*column_switch,
                       const std::function<int32_t(Connection&)>& long_form,
                       const std::function<int32_t(Connection&)>& short_form) {
+    count_statement();
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
     ColumnSwitch& sw = c->*column_switch;
     if (sw.on) {
         const int32_t rc = guarded([&] { return long_form(*c); });
+        if (rc < 0) c->drop_statements();
         if (rc != RC_UNKNOWN_COLUMN) return rc;
         sw.on = false;
     }
-    return guarded([&] { return short_form(*c); });
+    const int32_t rc = guarded([&] { return short_form(*c); });
+    if (rc < 0) c->drop_statements();
+    return rc;
 }
 
 int32_t affected_status(soci::statement& st) {

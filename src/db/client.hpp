@@ -91,6 +91,10 @@ public:
     void forget() {
         cache_.erase(std::type_index(typeid(T)));
     }
+    // Drops every prepared statement. After a statement failed, SOCI may
+    // keep that run's bind values and send them again in place of a NULL
+    // on the next run, so nothing prepared survives a failure.
+    void drop_statements() { cache_.clear(); }
 
     // Transaction control of the write pattern, on the raw handle.
     void savepoint(const char* name);
@@ -104,6 +108,15 @@ private:
     Backend backend_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> cache_;
 };
+
+// Statements run by the client layer since the start (one per write, read or
+// cursor open), for the benchmark's statements per person-day.
+uint64_t statement_count();
+void count_statement();
+
+// Called after a failed statement (negative status): drops the prepared
+// statements of the session, see Connection::drop_statements.
+void statement_failed();
 
 // The current session, or nullptr before a successful dbConnect.
 Connection* connection();
@@ -185,7 +198,9 @@ public:
         next_ = 0;
         end_status_ = RC_NO_DATA;
         is_open_ = true;
+        count_statement();
         const int32_t rc = guarded([&] { return exec(rows_); });
+        if (rc < 0) statement_failed();
         if (rc != RC_OK && rc != RC_NO_DATA) {
             if (rows_.empty()) return rc;
             end_status_ = rc;

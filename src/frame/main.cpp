@@ -3,9 +3,11 @@
 // The exit status is always 0; what happened is in the log and the error rows.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
+#include "db/client.hpp"
 #include "db/session.hpp"
 #include "frame/konfig.hpp"
 #include "frame/log.hpp"
@@ -57,6 +59,18 @@ bool optimieren(const Planparameter& parameter, const PlgSatz& plg) {
     return parameter.OptModus == 2 && plg.PlgOpt == 1;
 }
 
+// For measurements: STAFFOMAT_STATS_FILE names a file that receives the
+// number of statements the run sent.
+void Statistik_Schreiben() {
+    const char* path = std::getenv("STAFFOMAT_STATS_FILE");
+    if (path == nullptr || *path == '\0') return;
+    if (std::FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "statements %llu\n",
+                     static_cast<unsigned long long>(db::statement_count()));
+        std::fclose(f);
+    }
+}
+
 void Plangruppen_Bearbeiten() {
     Plangruppen_Ermitteln(g_Planparameter);
     for (PlgSatz& plg : g_Plangruppen) {
@@ -94,6 +108,7 @@ int Main(int argc, char** argv) {
     else
         Plangruppen_Bearbeiten();
     Log_Write("*** Programmende Staffomat ***");
+    Statistik_Schreiben();
     return 0;
 }
 

@@ -216,7 +216,7 @@ void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err) {
     // planner) is left as it stands.
     BdpSatz vorhanden = bdp;
     int32_t rc = Bdp_PKeyRead(vorhanden);
-    if (rc != 12345) {
+    if (rc == db::RC_NO_DATA) {
         rc = Bdp_Insert(bdp);
         if (rc != 0) {
             Log_Writef("-Fehler: AddBesetzung()->Bdp_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "

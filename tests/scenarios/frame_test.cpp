@@ -55,15 +55,13 @@ protected:
     void build_small_plan(const std::string& d0) {
         tools::PlanBuilder b = builder();
         fill_calendar(b, "K1");
-        tools::add_plan_group(b, {.plg = "PG1", .text = "Plan", .calendar = "K1"});
+        tools::add_plan_group(b, plan_group("PG1", "K1"));
         tools::add_place(b, "E1", "PG1", "Station");
-        tools::add_assignment(b, {.plg = "PG1", .eso = "E1", .esa = "A1"});
-        tools::add_model(b, {.num = "MK", .kev = 360, .keb = 840});
-        tools::add_person(b, {.pnr = "P01", .eso = "E1", .esa = "A1",
-                              .from = tools::add_days(d0, -30)});
+        tools::add_assignment(b, assignment("PG1", "E1", "A1"));
+        tools::add_model(b, core_model("MK", 360, 840));
+        tools::add_person(b, person("P01", "E1", "A1", tools::add_days(d0, -30)));
         for (int i = -2; i <= 4; ++i) tools::add_working_day(b, "P01", tools::add_days(d0, i), "MK");
-        tools::add_requirement(b, {.plg = "PG1", .eso = "E1", .esa = "A1", .ttp = "WT",
-                                   .bsz = "F", .von = 360, .bis = 840});
+        tools::add_requirement(b, requirement("PG1", "E1", "A1", "WT", "F", 360, 840, 1, 0, 2));
     }
 
     // Nothing of a plan: no rows, no marks on the plan group, no error rows.

@@ -87,7 +87,7 @@ std::string text_after(const fs::path& file, std::uintmax_t offset) {
 }
 
 std::string tm_text(const std::tm& t) {
-    char buf[32];
+    char buf[80];
     if (t.tm_hour == 0 && t.tm_min == 0 && t.tm_sec == 0)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     else
@@ -207,6 +207,78 @@ std::string next_monday() {
     tools::CalendarDay c;
     tools::calendar_day(today, c);
     return tools::add_days(today, 8 - c.weekday);
+}
+
+tools::PlanGroupSpec plan_group(const std::string& plg, const std::string& calendar,
+                                std::array<int, 6> checks1) {
+    tools::PlanGroupSpec s;
+    s.plg = plg;
+    s.text = "Plangruppe " + plg;
+    s.calendar = calendar;
+    s.checks1 = checks1;
+    return s;
+}
+
+tools::AssignmentSpec assignment(const std::string& plg, const std::string& eso,
+                                 const std::string& esa, int azk, int rzk) {
+    tools::AssignmentSpec s;
+    s.plg = plg;
+    s.eso = eso;
+    s.esa = esa;
+    s.text = eso + "/" + esa;
+    s.azk = azk;
+    s.rzk = rzk;
+    return s;
+}
+
+tools::PersonSpec person(const std::string& pnr, const std::string& eso, const std::string& esa,
+                         const std::string& from, int zrm, int awp, const std::string& sst) {
+    tools::PersonSpec s;
+    s.pnr = pnr;
+    s.eso = eso;
+    s.esa = esa;
+    s.from = from;
+    s.zrm = zrm;
+    s.awp = awp;
+    s.sst = sst;
+    return s;
+}
+
+tools::ModelSpec core_model(const std::string& num, int kev, int keb, const std::string& psm) {
+    tools::ModelSpec s;
+    s.num = num;
+    s.kev = kev;
+    s.keb = keb;
+    s.psm = psm;
+    return s;
+}
+
+tools::ModelSpec flexi_model(const std::string& num, int glv, int glb, const std::string& psm) {
+    tools::ModelSpec s;
+    s.num = num;
+    s.glv = glv;
+    s.glb = glb;
+    s.psm = psm;
+    return s;
+}
+
+tools::RequirementSpec requirement(const std::string& plg, const std::string& eso,
+                                   const std::string& esa, const std::string& ttp,
+                                   const std::string& bsz, int von, int bis, int sol, int min,
+                                   int max, int asw) {
+    tools::RequirementSpec s;
+    s.plg = plg;
+    s.eso = eso;
+    s.esa = esa;
+    s.ttp = ttp;
+    s.bsz = bsz;
+    s.von = von;
+    s.bis = bis;
+    s.sol = sol;
+    s.min = min;
+    s.max = max;
+    s.asw = asw;
+    return s;
 }
 
 void fill_calendar(tools::PlanBuilder& b, const std::string& key) {

@@ -16,6 +16,7 @@
 // the test database's folder, runs with that folder as its working directory,
 // logs to <folder>/log and draws its random numbers from a fixed seed.
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -27,6 +28,7 @@
 
 #include "db_fixture.hpp"
 #include "plan_builder.hpp"
+#include "plan_data.hpp"
 
 namespace staffomat::test {
 
@@ -100,6 +102,22 @@ std::string iso(std::string_view yyyymmdd);
 
 // The first Monday after today, 'yyyymmdd'.
 std::string next_monday();
+
+// Fixture rows in a few words; the fields not named keep the builder's defaults.
+tools::PlanGroupSpec plan_group(const std::string& plg, const std::string& calendar,
+                                std::array<int, 6> checks1 = {});
+tools::AssignmentSpec assignment(const std::string& plg, const std::string& eso,
+                                 const std::string& esa, int azk = 10, int rzk = 11);
+tools::PersonSpec person(const std::string& pnr, const std::string& eso, const std::string& esa,
+                         const std::string& from, int zrm = 1, int awp = 1,
+                         const std::string& sst = "");
+// A model with core time (kev..keb) or flexitime (glv..glb) and a break model.
+tools::ModelSpec core_model(const std::string& num, int kev, int keb, const std::string& psm = "");
+tools::ModelSpec flexi_model(const std::string& num, int glv, int glb, const std::string& psm = "");
+tools::RequirementSpec requirement(const std::string& plg, const std::string& eso,
+                                   const std::string& esa, const std::string& ttp,
+                                   const std::string& bsz, int von, int bis, int sol, int min,
+                                   int max, int asw = 1);
 
 // A calendar generous enough for every scenario: the shared calendar and the
 // day types of calendar key from 40 days before today to 120 days after it.
