@@ -40,7 +40,7 @@ struct Text {
         const std::size_t nul = s.find('\0');
         if (nul != std::string_view::npos) s = s.substr(0, nul);
         const std::size_t n = std::min(s.size(), N);
-        std::memmove(v, s.data(), n);
+        if (n > 0) std::memmove(v, s.data(), n);
         std::memset(v + n, 0, N + 1 - n);
     }
     void clear() { std::memset(v, 0, N + 1); }

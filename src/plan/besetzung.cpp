@@ -30,8 +30,8 @@ bool reicht_hinaus(int32_t kind) {
 // Position kind of a band a..b that is neither equal to nor excluded by the
 // working time c..d.
 int32_t lage_art(int32_t a, int32_t b, int32_t c, int32_t d) {
-    const bool endet_danach = (b > d && d > c && b > a) || (b > d && d < c && b < a) ||
-                              (b < d && d > c && b < a);
+    const bool endet_danach =
+        (b > d && d > c && b > a) || (b > d && d < c && b < a) || (b < d && d > c && b < a);
     if (a < c) return endet_danach ? 2 : (b == d ? 4 : 9);
     if (a == c) return endet_danach ? 3 : 6;
     return endet_danach ? 8 : (b == d ? 7 : 5);
@@ -53,10 +53,11 @@ void staffing_write(PnrSatz& p, const BssSatz& bss, int32_t kind) {
 }
 
 void log_bss_fehler(const char* operation, int32_t rc, const PnrSatz& p) {
-    Log_Writef("-Fehler: Besetzung_Ermitteln->%s() RC: %ld! PLG: %s PNR: %s ESO: %s ESA: %s "
-               "DAT: %s",
-               operation, static_cast<long>(rc), p.Plg.c_str(), p.Pnr.c_str(), p.Eso.c_str(),
-               p.Esa.c_str(), p.Dat.c_str());
+    Log_Writef(
+        "-Fehler: Besetzung_Ermitteln->%s() RC: %ld! PLG: %s PNR: %s ESO: %s ESA: %s "
+        "DAT: %s",
+        operation, static_cast<long>(rc), p.Plg.c_str(), p.Pnr.c_str(), p.Eso.c_str(),
+        p.Esa.c_str(), p.Dat.c_str());
 }
 
 // Handles one requirement read; true when it belongs to the person's working mode.
@@ -179,8 +180,7 @@ void Besetzung_Ermitteln(PnrSatz& p) {
     if (!passend) Err_Write(p, FNR_KEINE_ANFORDERUNG, g_ErrSatz);
 }
 
-int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind,
-                     int32_t& anteil) {
+int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind, int32_t& anteil) {
     kind = 0;
     anteil = 0;
     if (b > a && b <= c) return 0;
@@ -219,18 +219,18 @@ void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err) {
     if (rc == db::RC_NO_DATA) {
         rc = Bdp_Insert(bdp);
         if (rc != 0) {
-            Log_Writef("-Fehler: AddBesetzung()->Bdp_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
-                       "PNR: %s DAT: %s UHRVON: %ld",
-                       static_cast<long>(rc), bdp.BdpPlg.c_str(), bdp.BdpEso.c_str(),
-                       bdp.BdpEsa.c_str(), bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(),
-                       static_cast<long>(bdp.BdpSzv));
+            Log_Writef(
+                "-Fehler: AddBesetzung()->Bdp_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
+                "PNR: %s DAT: %s UHRVON: %ld",
+                static_cast<long>(rc), bdp.BdpPlg.c_str(), bdp.BdpEso.c_str(), bdp.BdpEsa.c_str(),
+                bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(), static_cast<long>(bdp.BdpSzv));
         }
     } else if (rc != 0) {
-        Log_Writef("-Fehler: AddBesetzung()->Bdp_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
-                   "PNR: %s DAT: %s UHRVON: %ld",
-                   static_cast<long>(rc), bdp.BdpPlg.c_str(), bdp.BdpEso.c_str(),
-                   bdp.BdpEsa.c_str(), bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(),
-                   static_cast<long>(bdp.BdpSzv));
+        Log_Writef(
+            "-Fehler: AddBesetzung()->Bdp_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "PNR: %s DAT: %s UHRVON: %ld",
+            static_cast<long>(rc), bdp.BdpPlg.c_str(), bdp.BdpEso.c_str(), bdp.BdpEsa.c_str(),
+            bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(), static_cast<long>(bdp.BdpSzv));
     }
     p.Akt = bdp.BdpAkt;
     // The row keeps at most 1505; the error row names the exact rule.

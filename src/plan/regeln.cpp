@@ -1,6 +1,5 @@
 #include "plan/regeln.hpp"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,7 @@ Text<14> zeitstempel(std::string_view tag, int32_t minuten) {
 // The calendar's next day of the few days one check looks at, each read
 // once per check.
 class Folgetage {
-public:
+  public:
     Text<8> von(std::string_view tag) {
         for (const auto& e : bekannt_)
             if (e.tag == tag) return e.folgetag;
@@ -65,7 +64,7 @@ public:
         return e.folgetag;
     }
 
-private:
+  private:
     struct Eintrag {
         Text<8> tag;
         Text<8> folgetag;
@@ -89,8 +88,8 @@ Stempel stempel_von(std::string_view tag, Spanne s, Folgetage& folgetage) {
 }
 
 void log_person(const char* wo, int32_t rc, const PnrSatz& p) {
-    Log_Writef("-Fehler: %s() RC: %ld! PNR: %s DAT: %s", wo, static_cast<long>(rc),
-               p.Pnr.c_str(), p.Dat.c_str());
+    Log_Writef("-Fehler: %s() RC: %ld! PNR: %s DAT: %s", wo, static_cast<long>(rc), p.Pnr.c_str(),
+               p.Dat.c_str());
 }
 
 // A row of the neighbouring days: its span (moved rows of working mode 3
@@ -140,8 +139,8 @@ std::vector<Tagesspanne> tagesspannen(const PnrSatz& p, const Tagesspanne& n,
         int32_t von_davor = 0;
         BdpSatz row;
         while ((rc = Bdp_PnrDat_Read(row)) == 0) {
-            const Spanne s = row.BdpAsw == 3 ? Spanne{row.BdpOsv, row.BdpOsb}
-                                             : Spanne{row.BdpSzv, row.BdpSzb};
+            const Spanne s =
+                row.BdpAsw == 3 ? Spanne{row.BdpOsv, row.BdpOsb} : Spanne{row.BdpSzv, row.BdpSzb};
             if (!n_drin && liste.size() < MAX_SPANNEN && s.von > n.zeit.von &&
                 n.zeit.von >= von_davor) {
                 liste.push_back(n);
@@ -325,8 +324,7 @@ int Mehrfach_Pruefen(PnrSatz& p, const BssSatz& /*bss*/) {
     return 0;
 }
 
-int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode,
-                              int32_t& kind) {
+int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode, int32_t& kind) {
     kind = 0;
     p.Fnr = 0;
     int32_t anteil = 0;

@@ -149,7 +149,7 @@ TEST(ZeitanteilBerechnen, SpanWithEqualFromAndToIsAWholeDay) {
 // --- with a database --------------------------------------------------------------
 
 class BesetzungDb : public test::DbTest {
-protected:
+  protected:
     void SetUp() override {
         test::DbTest::SetUp();
         saved_log_ = g_log_path;
@@ -161,8 +161,9 @@ protected:
         g_ErrSatz.ErrErf = "planer";
         kalender("2026-03-02", 2026, 3, 2, 10, 1);
         kalender("2026-03-03", 2026, 3, 3, 10, 2);
-        exec("insert into Qnd701Plg (PlgPlg, PlgKal, PlgQu1, PlgAr1, PlgRu1, PlgMe1, PlgAm1, "
-             "PlgRe1) values ('PG1', 'K1', 0, 0, 0, 0, 0, 0)");
+        exec(
+            "insert into Qnd701Plg (PlgPlg, PlgKal, PlgQu1, PlgAr1, PlgRu1, PlgMe1, PlgAm1, "
+            "PlgRe1) values ('PG1', 'K1', 0, 0, 0, 0, 0, 0)");
     }
     void TearDown() override {
         g_log_path = saved_log_;
@@ -171,18 +172,21 @@ protected:
     }
 
     void kalender(const std::string& tag, int jhr, int mon, int tg, int wch, int wtg) {
-        exec(fmt::format("insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, "
-                         "BakWtg, BakJtg) values ('{}', {}, {}, {}, {}, {}, 1)",
-                         tag, jhr, mon, tg, wch, wtg));
-        exec(fmt::format("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) values "
-                         "('K1', '{}', 'AT', 'AT', 1)",
-                         tag));
+        exec(
+            fmt::format("insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, "
+                        "BakWtg, BakJtg) values ('{}', {}, {}, {}, {}, {}, 1)",
+                        tag, jhr, mon, tg, wch, wtg));
+        exec(
+            fmt::format("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) values "
+                        "('K1', '{}', 'AT', 'AT', 1)",
+                        tag));
     }
     void anforderung(const char* bsz, int von, int bis, int asw) {
-        exec(fmt::format("insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, "
-                         "BssBis, BssSol, BssAsw) values ('PG1', 'E1', 'A1', 'AT', '{}', {}, {}, "
-                         "1, {})",
-                         bsz, von, bis, asw));
+        exec(
+            fmt::format("insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, "
+                        "BssBis, BssSol, BssAsw) values ('PG1', 'E1', 'A1', 'AT', '{}', {}, {}, "
+                        "1, {})",
+                        bsz, von, bis, asw));
     }
 
     static PnrSatz person(int32_t awp, int32_t von, int32_t bis) {
@@ -236,7 +240,7 @@ protected:
     long long alle_fehler() { return query_int("select count(*) from Qnd746Err"); }
     std::string log_text() const { return test::read_file(db_.dir + "/plan.log"); }
 
-private:
+  private:
     std::string saved_log_;
     ErrSatz saved_err_;
 };
@@ -314,9 +318,10 @@ TEST_P(BesetzungDb, TypeTwoStaffsEveryCoveredBand) {
 
 TEST_P(BesetzungDb, ExistingRowWithTheSameKeyIsLeftAlone) {
     anforderung("B1", 540, 900, 1);
-    exec("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
-         "BdpAkt, BdpSts, BdpTxt) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, "
-         "540, 'U', 'von aussen')");
+    exec(
+        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
+        "BdpAkt, BdpSts, BdpTxt) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, "
+        "540, 'U', 'von aussen')");
     PnrSatz p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 1);
@@ -330,8 +335,9 @@ TEST_P(BesetzungDb, ExistingRowWithTheSameKeyIsLeftAlone) {
 
 TEST_P(BesetzungDb, InactiveCopyDoesNotBlockTheActiveRow) {
     anforderung("B1", 540, 900, 1);
-    exec("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
-         "BdpAkt, BdpSts) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, 9999, 'O')");
+    exec(
+        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
+        "BdpAkt, BdpSts) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, 9999, 'O')");
     PnrSatz p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 2);
@@ -357,9 +363,10 @@ TEST_P(BesetzungDb, NightBandWithCostRate) {
 
 TEST_P(BesetzungDb, RuleViolationAndBandOutsideCarry1501) {
     exec("update Qnd701Plg set PlgMe1 = 1");
-    exec("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
-         "BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3) values ('P1', '2026-03-02', 'E9', 'A9', 600, "
-         "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
+    exec(
+        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
+        "BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3) values ('P1', '2026-03-02', 'E9', 'A9', 600, "
+        "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
     anforderung("B1", 360, 840, 1);  // kind 9 and overlapping the other row
     PnrSatz p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
@@ -372,9 +379,10 @@ TEST_P(BesetzungDb, RuleViolationAndBandOutsideCarry1501) {
 
 TEST_P(BesetzungDb, RuleNumberIsCappedInTheRowButNotInTheErrorRow) {
     exec("update Qnd701Plg set PlgMe1 = 1");
-    exec("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
-         "BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3) values ('P1', '2026-03-02', 'E9', 'A9', 600, "
-         "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
+    exec(
+        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
+        "BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3) values ('P1', '2026-03-02', 'E9', 'A9', 600, "
+        "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
     anforderung("B1", 540, 900, 1);
     PnrSatz p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
@@ -391,13 +399,16 @@ TEST_P(BesetzungDb, FailedInsertIsLoggedAndPlanningGoesOn) {
     anforderung("B2", 720, 960, 2);
     // Every insert into the plan data fails.
     if (backend() == db::Backend::sqlite) {
-        exec("create trigger bdp_gesperrt before insert on Qnd730Bdp "
-             "begin select raise(abort, 'gesperrt'); end");
+        exec(
+            "create trigger bdp_gesperrt before insert on Qnd730Bdp "
+            "begin select raise(abort, 'gesperrt'); end");
     } else {
-        exec("create function bdp_gesperrt() returns trigger language plpgsql as "
-             "$$ begin raise exception 'gesperrt'; end $$");
-        exec("create trigger bdp_gesperrt before insert on Qnd730Bdp for each row "
-             "execute function bdp_gesperrt()");
+        exec(
+            "create function bdp_gesperrt() returns trigger language plpgsql as "
+            "$$ begin raise exception 'gesperrt'; end $$");
+        exec(
+            "create trigger bdp_gesperrt before insert on Qnd730Bdp for each row "
+            "execute function bdp_gesperrt()");
     }
     PnrSatz p = person(2, 480, 960);
     Besetzung_Ermitteln(p);
@@ -479,8 +490,9 @@ TEST_P(BesetzungDb, FillTakesEveryFieldFromPersonAndBand) {
 }
 
 TEST_P(BesetzungDb, BreaksInsideTheBand) {
-    exec("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values ('M1', 480, "
-         "'2020-01-01', 'P1')");
+    exec(
+        "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values ('M1', 480, "
+        "'2020-01-01', 'P1')");
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P1', 450, 500)");
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P1', 720, 750)");
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P1', 1410, 30)");

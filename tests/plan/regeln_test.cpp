@@ -78,8 +78,8 @@ TEST(RuhezeitPruefen, StrictAndLenientRule) {
         {"mode 2: next staffing 2 h later", 2, 2, "", "20260302140000", 480, 720, 1},
         {"mode 2: next staffing 6 h later", 2, 2, "", "20260302180000", 480, 720, 0},
         {"mode 1: next staffing 12 h later", 1, 1, "", "20260303080000", 480, 1200, 1},
-        {"mode 1: fine before, too close after", 1, 1, "20260301200000", "20260302140000", 480,
-         720, 0},
+        {"mode 1: fine before, too close after", 1, 1, "20260301200000", "20260302140000", 480, 720,
+         0},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -103,7 +103,7 @@ TEST(MehrfachPruefen, OverlapFails) {
 // --- with a database --------------------------------------------------------------
 
 class RegelnDb : public test::DbTest {
-protected:
+  protected:
     void SetUp() override {
         test::DbTest::SetUp();
         saved_log_ = g_log_path;
@@ -111,9 +111,10 @@ protected:
         kalender("2026-03-01");
         kalender("2026-03-02");
         kalender("2026-03-03");
-        exec("insert into Qnd701Plg (PlgPlg, PlgKal, PlgQu1, PlgAr1, PlgRu1, PlgMe1, PlgAm1, "
-             "PlgRe1, PlgQu2, PlgAr2, PlgRu2, PlgMe2, PlgAm2, PlgRe2) values ('PG1', 'K1', 0, 0, "
-             "0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+        exec(
+            "insert into Qnd701Plg (PlgPlg, PlgKal, PlgQu1, PlgAr1, PlgRu1, PlgMe1, PlgAm1, "
+            "PlgRe1, PlgQu2, PlgAr2, PlgRu2, PlgMe2, PlgAm2, PlgRe2) values ('PG1', 'K1', 0, 0, "
+            "0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
     }
     void TearDown() override {
         g_log_path = saved_log_;
@@ -121,30 +122,33 @@ protected:
     }
 
     void kalender(const std::string& tag) {
-        exec("insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, BakWtg, "
-             "BakJtg) values ('" + tag + "', 2026, 3, 1, 10, 1, 60)");
+        exec(
+            "insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, BakWtg, "
+            "BakJtg) values ('" +
+            tag + "', 2026, 3, 1, 10, 1, 60)");
     }
     void schalter(const std::string& belegung) { exec("update Qnd701Plg set " + belegung); }
 
     // An active plan-data row of person P1 without day codes.
     void zeile(const std::string& tag, int szv, int szb, int azt = 0, int asw = 1, int awp = 1,
                int osv = 0, int osb = 0) {
-        exec(fmt::format("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, "
-                         "BdpPlg, BdpAsw, BdpAwp, BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3, BdpAzt, "
-                         "BdpOsv, BdpOsb) values ('P1', '{}', 'E1', 'A1', {}, {}, 'PG1', {}, {}, "
-                         "{}, ' ', '   ', '   ', '   ', {}, {}, {})",
-                         tag, szv, szb, asw, awp, szv, azt, osv, osb));
+        exec(
+            fmt::format("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, "
+                        "BdpPlg, BdpAsw, BdpAwp, BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3, BdpAzt, "
+                        "BdpOsv, BdpOsb) values ('P1', '{}', 'E1', 'A1', {}, {}, 'PG1', {}, {}, "
+                        "{}, ' ', '   ', '   ', '   ', {}, {}, {})",
+                        tag, szv, szb, asw, awp, szv, azt, osv, osb));
     }
     std::string log_text() const { return test::read_file(db_.dir + "/plan.log"); }
 
-private:
+  private:
     std::string saved_log_;
 };
 
 TEST_P(RegelnDb, AllSwitchesOffStillComputesTheDayFields) {
-    zeile("2026-03-01", 1320, 360);       // ends today 06:00
-    zeile("2026-03-01", 600, 700);        // earlier on the day before
-    zeile("2026-03-02", 600, 700, 100);   // overlaps the band under check
+    zeile("2026-03-01", 1320, 360);                    // ends today 06:00
+    zeile("2026-03-01", 600, 700);                     // earlier on the day before
+    zeile("2026-03-02", 600, 700, 100);                // overlaps the band under check
     zeile("2026-03-03", 100, 200, 0, 3, 3, 480, 720);  // moved: its span is 08:00-12:00
     PnrSatz p = person(1, 480, 960);
     Regeln_Pruefen(p, band(540, 900, 1), 1);
@@ -232,8 +236,9 @@ TEST_P(RegelnDb, OneHeldQualificationIsEnough) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A2', 'QA')");
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A4', 'QC')");
     exec("insert into Qnd716Qzp (QzpPnr, QzpQfk, QzpVon) values ('P1', 'QB', '2026-01-01')");
-    exec("insert into Qnd716Qzp (QzpPnr, QzpQfk, QzpVon, QzpBis) values ('P1', 'QC', "
-         "'2026-01-01', '2026-03-01')");
+    exec(
+        "insert into Qnd716Qzp (QzpPnr, QzpQfk, QzpVon, QzpBis) values ('P1', 'QC', "
+        "'2026-01-01', '2026-03-01')");
     struct Fall {
         const char* name;
         const char* esa;
@@ -296,7 +301,10 @@ TEST_P(RegelnDb, DayWorkingTimeIsTheUnionOfTheStaffings) {
     for (int k = 1; k <= 25; ++k) viele.push_back({k * 60, k * 60 + 10});
     const std::vector<Fall> faelle = {
         {"no rows", {}, 480, 960, 480},
-        {"overlapping rows and the working time", {{420, 600}, {540, 720}, {900, 1020}}, 480, 960,
+        {"overlapping rows and the working time",
+         {{420, 600}, {540, 720}, {900, 1020}},
+         480,
+         960,
          600},
         {"a gap between the spans", {{1000, 1100}}, 480, 960, 580},
         {"moved row of type 3 counts with its other-side span",
@@ -335,11 +343,13 @@ TEST_P(RegelnDb, RestTimeOfANightBandCountsFromTheNextDay) {
 }
 
 TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
-    exec("insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr) values ('P1', '2026-03-02', "
-         "'M1', 'G1')");
+    exec(
+        "insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr) values ('P1', '2026-03-02', "
+        "'M1', 'G1')");
     exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'M1', 'M2')");
-    exec("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvKev, AzvKeb) values ('M2', 480, "
-         "'2020-01-01', 1320, 360)");
+    exec(
+        "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvKev, AzvKeb) values ('M2', 480, "
+        "'2020-01-01', 1320, 360)");
     struct Fall {
         const char* name;
         int awp, von, bis, mode;
@@ -354,8 +364,7 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
         {"mode 2 does not look for replacements", 2, 900, 1200, 2, true, 0, 8, 1412, "M1", 480},
         {"mode 3 accepts", 2, 900, 1200, 3, true, 1, 8, 0, "M1", 480},
         {"replacement model fits", 1, 900, 1200, 2, true, 1, 5, 0, "M3", 840},
-        {"no model fits: the last one read stays", 1, 900, 1200, 2, false, 0, 0, 1412, "M2",
-         1320},
+        {"no model fits: the last one read stays", 1, 900, 1200, 2, false, 0, 0, 1412, "M2", 1320},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -363,8 +372,9 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
         exec("delete from Qnd140Azv where AzvNum = 'M3'");
         if (f.spaetdienst) {
             exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'M1', 'M3')");
-            exec("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvKev, AzvKeb) values ('M3', "
-                 "480, '2020-01-01', 840, 1320)");
+            exec(
+                "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvKev, AzvKeb) values ('M3', "
+                "480, '2020-01-01', 840, 1320)");
         }
         PnrSatz p = person(f.awp, 480, 960);
         p.Azt = "M1";

@@ -34,7 +34,7 @@ TEST(FrameScenario, WithoutArgumentsLogsTheConnectFailureOnly) {
     fs::create_directories(work);
     fs::create_directories(logdir);
 
-    RunResult r = run_program(STAFFOMAT_BINARY, {}, work, {{"STAFFOMAT_LOG_DIR", std::nullopt}},
+    RunResult r = run_program(planner_binary(), {}, work, {{"STAFFOMAT_LOG_DIR", std::nullopt}},
                               tmp / "planner.out");
     r.log = read_file(logdir / "staffomat_.log");
 

@@ -306,12 +306,17 @@ fs::path ScenarioTest::log_file() const {
     return dir() / "log" / ("staffomat_" + db_.schema + ".log");
 }
 
+std::string planner_binary() {
+    const char* other = std::getenv("STAFFOMAT_SCENARIO_BINARY");
+    return other != nullptr && *other != '\0' ? std::string(other) : std::string(STAFFOMAT_BINARY);
+}
+
 RunResult ScenarioTest::run_planner(const std::vector<std::string>& args) {
     std::vector<std::string> all{config_file().string()};
     all.insert(all.end(), args.begin(), args.end());
     const auto offset = file_size_or_zero(log_file());
     const fs::path out = dir() / ("planner-" + std::to_string(++runs_) + ".out");
-    RunResult r = run_program(STAFFOMAT_BINARY, all, dir(),
+    RunResult r = run_program(planner_binary(), all, dir(),
                               {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()},
                                {"STAFFOMAT_SEED", std::string("42")}},
                               out);

@@ -123,6 +123,10 @@ tools::RequirementSpec requirement(const std::string& plg, const std::string& es
 // day types of calendar key from 40 days before today to 120 days after it.
 void fill_calendar(tools::PlanBuilder& b, const std::string& key);
 
+// The planner the scenarios run: STAFFOMAT_SCENARIO_BINARY when it is set (to
+// run them against another build), else the one built with the tests.
+std::string planner_binary();
+
 class ScenarioTest : public DbTest {
 protected:
     void SetUp() override;
