@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "config_file.hpp"
 #include "frame/blowfish_format.hpp"
 #include "frame/konfig.hpp"
 
@@ -28,7 +29,6 @@ constexpr int exit_usage = 2;
 constexpr std::size_t max_plain_length =
     konfig_field_limit / (2 * blowfish_block_size) * blowfish_block_size;
 // The planner drops the last character of the decrypted schema.
-constexpr char schema_filler = '.';
 constexpr std::size_t max_schema_length = 20;
 constexpr std::size_t max_password_read = 4096;
 
@@ -235,43 +235,6 @@ bool read_password(std::string& password) {
     return ok;
 }
 
-void append_entry(std::string& content, int number, std::string_view name, std::string_view plain,
-                  std::string_view key) {
-    // The section "DB" and a number other than 0 keep the entry from
-    // answering lookups of other names.
-    content += "STAFFOMAT;DB;";
-    content += name;
-    content += '\n';
-    content += std::to_string(number) + ";" + std::string(name) + ";";
-    content += KonfigWert_Verschluesseln(plain, key);
-    content += '\n';
-}
-
-bool write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Written beside the target and renamed over it: the file is complete or
-// untouched, and it never exists with wider permissions than 0600. Returns 0
-// or the errno of the failure.
-int write_private_file(const std::string& path, std::string_view content) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return errno;
-    int error = 0;
-    if (::fchmod(fd, 0600) != 0 || !write_all(fd, content) || ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) std::remove(temp.c_str());
-    return error;
-}
-
 int write_config(const WriteOptions& options) {
     std::string password;
     if (!read_password(password)) return exit_error;
@@ -279,15 +242,11 @@ int write_config(const WriteOptions& options) {
         clear_secret(password);
         return exit_error;
     }
-    std::string key = konfig_key();
-    std::string content;
-    append_entry(content, 1, "NET8", options.net8, key);
-    append_entry(content, 2, "SCHEMA", options.schema + schema_filler, key);
-    append_entry(content, 3, "LOGIN", options.login, key);
-    append_entry(content, 4, "PASS", password, key);
+    ConfigValues values{options.net8, options.schema, options.login, password};
+    const int error = write_config_file(options.file, values);
     clear_secret(password);
-    clear_secret(key);
-    if (const int error = write_private_file(options.file, content); error != 0) {
+    clear_secret(values.password);
+    if (error != 0) {
         std::fprintf(stderr, "staffomat-admin config: cannot write '%s': %s\n",
                      options.file.c_str(), std::strerror(error));
         return exit_error;

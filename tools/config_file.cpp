@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frame/blowfish_format.hpp"
 #include "frame/konfig.hpp"
 
 namespace staffomat::tools {
@@ -15,7 +16,7 @@ namespace staffomat::tools {
 namespace {
 
 // The planner drops the last character of the stored schema.
-constexpr const char* schema_filler = "#";
+constexpr const char* schema_filler = ".";
 
 void append_entry(std::string& content, int number, std::string_view name,
                   std::string_view plain, std::string_view key) {
@@ -49,7 +50,9 @@ std::string config_file_text(const ConfigValues& v, std::string_view key) {
 }
 
 int write_config_file(const std::string& path, const ConfigValues& values) {
-    std::string content = config_file_text(values, konfig_key());
+    std::string key = konfig_key();
+    std::string content = config_file_text(values, key);
+    clear_secret(key);
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return errno;

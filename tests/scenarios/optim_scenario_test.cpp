@@ -1,0 +1,872 @@
+// Whole runs of the planner with optimisation: which re-staffing proposals
+// come out of a day with under- and over-staffed bands, what each proposal
+// row holds, how the staffing sums and error rows look afterwards, and which
+// plan groups are optimised at all.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/records.hpp"
+#include "frame/log.hpp"
+#include "frame/planparameter.hpp"
+#include "frame/random.hpp"
+#include "optim/optimierung.hpp"
+#include "plan/einsatzplan.hpp"
+#include "plan_data.hpp"
+#include "scenario.hpp"
+#include "temp_dir.hpp"
+
+namespace staffomat::test {
+namespace {
+
+constexpr const char* ENDE = "*** Programmende Staffomat ***";
+
+// Every column of a proposal but its insert time, which differs from run to run.
+constexpr const char* BDK_SPALTEN =
+    "BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkSzb,BdkBsz,BdkJhr,BdkMon,BdkWoc,"
+    "BdkJwc,BdkTtp,BdkTag,BdkZtv,BdkZtb,BdkKst,BdkFc1,BdkFc2,BdkFc3,BdkOso,BdkOsa,BdkOsv,"
+    "BdkOsb,BdkOsz,BdkPlg,BdkAsw,BdkSts,BdkFnr,BdkSta,BdkTxt,BdkErf,BdkAzt,BdkId1,BdkId2,"
+    "BdkId3,BdkId4,BdkId5,BdkId6,BdkId7,BdkId8,BdkAkt,BdkRnd,BdkOsw,BdkZvo,BdkZbi";
+
+std::string info_start(const std::string& plg) {
+    return "-Info: Starte Optimierung Planungsgruppe " + plg + "!";
+}
+std::string info_ende(const std::string& plg) {
+    return "-Info: Ende Optimierung Planungsgruppe " + plg + "!";
+}
+
+// One requirement band as the proposals name it.
+struct Band {
+    std::string eso, esa, bsz;
+    int von = 0, bis = 0, asw = 1;
+};
+
+// Early and late shift of one place and kind.
+Band frueh(const std::string& eso, const std::string& esa) { return {eso, esa, "F", 360, 840}; }
+Band spaet(const std::string& eso, const std::string& esa) { return {eso, esa, "S", 840, 1320}; }
+
+// "E1/A1/840": a band's place, kind and start, as the proposals' two sides.
+std::string seite(const std::string& eso, const std::string& esa, long long von) {
+    return eso + "/" + esa + "/" + std::to_string(von);
+}
+std::string quelle(const Record& v) { return seite(v.at("bdkeso"), v.at("bdkesa"), as_int(v.at("bdkszv"))); }
+std::string ziel(const Record& v) { return seite(v.at("bdkoso"), v.at("bdkosa"), as_int(v.at("bdkosv"))); }
+
+class OptimScenario : public ScenarioTest {
+protected:
+    void SetUp() override {
+        ScenarioTest::SetUp();
+        d0 = next_monday();
+    }
+
+    // A plan group on calendar K1 with the optimisation level and switches.
+    void gruppe(tools::PlanBuilder& b, const std::string& plg, int opl, int opt = 0,
+                std::array<int, 6> checks2 = {}) {
+        tools::PlanGroupSpec s = plan_group(plg, "K1");
+        s.opl = opl;
+        s.opt = opt;
+        s.checks2 = checks2;
+        s.legacy = legacy();
+        tools::add_plan_group(b, s);
+    }
+
+    // The calendar, the two shift models and plan group PG1.
+    void grundlage(tools::PlanBuilder& b, int opl, int opt = 0, std::array<int, 6> checks2 = {}) {
+        fill_calendar(b, "K1");
+        tools::add_model(b, core_model("MF", 360, 840));
+        tools::add_model(b, core_model("MS", 840, 1320));
+        gruppe(b, "PG1", opl, opt, checks2);
+    }
+
+    void zuordnung(tools::PlanBuilder& b, const std::string& plg, const std::string& eso,
+                   const std::string& esa) {
+        tools::add_assignment(b, assignment(plg, eso, esa));
+    }
+
+    void bedarf(tools::PlanBuilder& b, const std::string& plg, const Band& band, int sol,
+                int min, int max) {
+        tools::add_requirement(b, requirement(plg, band.eso, band.esa, "WT", band.bsz, band.von,
+                                              band.bis, sol, min, max, band.asw));
+    }
+
+    // A person of the place and kind who works the model on the days around d0.
+    void mitarbeiter(tools::PlanBuilder& b, const std::string& pnr, const std::string& eso,
+                     const std::string& esa, const std::string& model, int awp = 1) {
+        tools::add_person(b, person(pnr, eso, esa, tools::add_days(d0, -30), 1, awp));
+        for (int i = -1; i <= 7; ++i) tools::add_working_day(b, pnr, tools::add_days(d0, i), model);
+    }
+
+    RunResult lauf(const std::string& opt, const std::string& begin, const std::string& end,
+                   const std::string& eso = "00000", const std::string& esa = "00000") {
+        RunArgs a;
+        a.begin = begin;
+        a.end = end;
+        a.eso = eso;
+        a.esa = esa;
+        a.opt = opt;
+        return plan(a);
+    }
+    RunResult optimieren() { return lauf("PLAN_OPTIM", d0, d0); }
+
+    std::vector<Record> vorschlaege() {
+        return records(std::string("select ") + BDK_SPALTEN +
+                       " from Qnd735Bdk order by BdkBdt, BdkPnr, BdkEso, BdkEsa, BdkSzv");
+    }
+
+    // The staffing sum of a band on a day.
+    Record summe(const Band& band, const std::string& day) {
+        const std::vector<Record> rows = records(
+            "select BsmFkt, BsmOva, BsmOve, BsmIst from Qnd725Bsm where BsmPlg='PG1' and BsmEso='" +
+            band.eso + "' and BsmEsa='" + band.esa + "' and BsmSzv=" + std::to_string(band.von) +
+            " and BsmAsw=" + std::to_string(band.asw) + " and BsmBdt='" + iso(day) + "'");
+        EXPECT_EQ(rows.size(), 1u) << band.eso << "/" << band.esa << "/" << band.von;
+        return rows.empty() ? Record{} : rows.front();
+    }
+
+    // The run logged no failure and ended normally.
+    static void sauber(const RunResult& r) {
+        EXPECT_EQ(r.status, 0) << r.describe();
+        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_EQ(r.count_prefix("-Fehler"), 0u) << r.describe();
+    }
+
+    std::string d0;
+};
+
+// Every field of a proposal that moves a person of `from` into `to` on the day.
+void pruefe_vorschlag(const Record& v, const std::string& day, const std::string& plg,
+                      const Band& from, const Band& to, long long fnr) {
+    const std::string key = v.at("bdkkey");
+    EXPECT_EQ(key.rfind("OPTVS", 0), 0u) << key;
+    EXPECT_LE(key.size(), 32u) << key;
+    EXPECT_GT(key.size(), 5u + 3u) << key;  // four numbers of at least one digit
+    EXPECT_EQ(key.find_first_not_of("0123456789", 5), std::string::npos) << key;
+    EXPECT_EQ(as_int(v.at("bdklfd")), 1);
+    EXPECT_FALSE(v.at("bdkpnr").empty());
+    EXPECT_EQ(v.at("bdkbdt"), iso(day));
+    EXPECT_EQ(v.at("bdkzvo"), day);
+    EXPECT_EQ(v.at("bdkzbi"), day);
+    EXPECT_EQ(v.at("bdkeso"), from.eso);
+    EXPECT_EQ(v.at("bdkesa"), from.esa);
+    EXPECT_EQ(as_int(v.at("bdkszv")), from.von);
+    EXPECT_EQ(as_int(v.at("bdkszb")), from.bis);
+    EXPECT_EQ(v.at("bdkbsz"), from.bsz);
+    EXPECT_EQ(as_int(v.at("bdkasw")), from.asw);
+    EXPECT_EQ(as_int(v.at("bdkakt")), from.von);
+    EXPECT_EQ(v.at("bdkttp"), "WT");
+    EXPECT_EQ(v.at("bdkoso"), to.eso);
+    EXPECT_EQ(v.at("bdkosa"), to.esa);
+    EXPECT_EQ(as_int(v.at("bdkosv")), to.von);
+    EXPECT_EQ(as_int(v.at("bdkosb")), to.bis);
+    EXPECT_EQ(v.at("bdkosz"), to.bsz);
+    EXPECT_EQ(as_int(v.at("bdkosw")), to.asw);
+    EXPECT_EQ(v.at("bdkplg"), plg);
+    EXPECT_EQ(v.at("bdksts"), "U");
+    EXPECT_EQ(as_int(v.at("bdksta")), 9);
+    EXPECT_EQ(v.at("bdkerf"), "OPTIMIERUNG");
+    EXPECT_EQ(as_int(v.at("bdkfnr")), fnr);
+    for (const char* zahl : {"bdkjhr", "bdkmon", "bdkwoc", "bdkjwc", "bdktag", "bdkztv", "bdkztb",
+                             "bdkazt", "bdkid1", "bdkid2", "bdkid3", "bdkid4", "bdkid5", "bdkid6",
+                             "bdkid7", "bdkid8", "bdkrnd"})
+        EXPECT_EQ(as_int(v.at(zahl)), 0) << zahl;
+    for (const char* text : {"bdkkst", "bdkfc1", "bdkfc2", "bdkfc3", "bdktxt"})
+        EXPECT_EQ(v.at(text), "") << text;
+}
+
+// --- one place and kind: an under-staffed early and an over-staffed late shift
+
+struct Kraft {
+    std::string pnr;
+    std::string code;  // "" none, "G" a whole-day, "V" a morning daily message
+    int fremd = -1;    // BdkSta of a proposal of another creator for the late shift; -1 none
+};
+
+struct EineArtFall {
+    const char* name;
+    std::array<int, 3> f;  // required, minimum, maximum of the early shift
+    std::array<int, 3> s;  // the same of the late shift
+    std::vector<Kraft> kraefte;
+    std::set<std::string> erwartet;  // the persons proposed; empty: any `anzahl` of them
+    std::size_t anzahl;
+    std::array<int, 3> f_nachher;  // BsmFkt, BsmOva, BsmOve of the early shift after the run
+    std::array<int, 3> s_nachher;
+};
+
+TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
+    const EineArtFall faelle[] = {
+        // The early shift needs two more persons and gets them: factor 0.
+        {"until the under-staffed band is staffed",
+         {2, 1, 3},
+         {0, 0, 3},
+         {{"P1", "", -1}, {"P2", "", -1}, {"P3", "", -1}, {"P4", "", -1}},
+         {},
+         2,
+         {0, 0, 2},
+         {90, 2, 0}},
+        // Two persons carry a daily message: only the other two can move, and the
+        // late shift stays over-staffed, the early one under-staffed.
+        {"until the over-staffed band has no candidate left",
+         {5, 0, 5},
+         {0, 0, 0},
+         {{"P1", "", -1}, {"P2", "", -1}, {"P3", "G", -1}, {"P4", "V", -1}},
+         {"P1", "P2"},
+         2,
+         {-50, 0, 2},
+         {190, 2, 0}},
+        // An open proposal of any creator blocks the staffing; a closed one does not.
+        {"persons already proposed out of their staffing are passed over",
+         {1, 0, 1},
+         {0, 0, 0},
+         {{"P1", "", 9}, {"P2", "", 9}, {"P3", "", 1}},
+         {"P3"},
+         1,
+         {0, 0, 1},
+         {190, 1, 0}},
+    };
+    const Band f = frueh("E1", "A1");
+    const Band s = spaet("E1", "A1");
+    for (const EineArtFall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        exec("delete from Qnd735Bdk");
+        for (const char* t : {"Qnd701Plg", "Qnd705Eso", "Qnd712Pgz", "Qnd720Bss", "Qnd710Pbv",
+                              "Qnd329Ztg", "Qnd327Tag", "Qnd140Azv", "Qnd730Bdp", "Qnd725Bsm"})
+            exec(std::string("delete from ") + t);
+        tools::PlanBuilder b = builder();
+        grundlage(b, 3);
+        tools::add_place(b, "E1", "PG1", "Station");
+        zuordnung(b, "PG1", "E1", "A1");
+        bedarf(b, "PG1", f, c.f[0], c.f[1], c.f[2]);
+        bedarf(b, "PG1", s, c.s[0], c.s[1], c.s[2]);
+        for (const Kraft& k : c.kraefte) {
+            mitarbeiter(b, k.pnr, "E1", "A1", "MS");
+            if (k.code == "G") tools::add_daily_message(b, k.pnr, d0, "URL");
+            if (k.code == "V") tools::add_daily_message(b, k.pnr, d0, "", "ARZ");
+            if (k.fremd >= 0)
+                exec("insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,"
+                     "BdkAsw,BdkPlg,BdkSta,BdkErf) values ('HAND" + k.pnr + "',1,'" + k.pnr +
+                     "','" + iso(d0) + "','E1','A1',840,1,'PGX'," + std::to_string(k.fremd) +
+                     ",'HAND')");
+        }
+
+        const RunResult r = optimieren();
+        sauber(r);
+        EXPECT_TRUE(r.has(info_start("PG1"))) << r.describe();
+        EXPECT_TRUE(r.has(info_ende("PG1"))) << r.describe();
+
+        std::vector<Record> v = records(std::string("select ") + BDK_SPALTEN +
+                                        " from Qnd735Bdk where BdkErf='OPTIMIERUNG' order by BdkPnr");
+        ASSERT_EQ(v.size(), c.anzahl);
+        std::set<std::string> personen;
+        std::set<std::string> schluessel;
+        for (const Record& row : v) {
+            pruefe_vorschlag(row, d0, "PG1", s, f, 1412);
+            personen.insert(row.at("bdkpnr"));
+            schluessel.insert(row.at("bdkkey"));
+        }
+        EXPECT_EQ(personen.size(), c.anzahl) << "a person was proposed twice";
+        EXPECT_EQ(schluessel.size(), c.anzahl);
+        if (!c.erwartet.empty()) {
+            EXPECT_EQ(personen, c.erwartet);
+        }
+
+        // The candidates come in the order of their random numbers: nobody left
+        // behind drew a lower one than a person proposed.
+        int hoechste_vorgeschlagene = -1;
+        int niedrigste_uebrige = 100;
+        for (const Record& row : records("select BdpPnr, BdpRnd, BdpFc1, BdpFc2 from Qnd730Bdp "
+                                         "where BdpSzv=840")) {
+            const int rnd = static_cast<int>(as_int(row.at("bdprnd")));
+            if (personen.count(row.at("bdppnr")))
+                hoechste_vorgeschlagene = std::max(hoechste_vorgeschlagene, rnd);
+            else if (row.at("bdpfc1") == "   " && row.at("bdpfc2") == "   " && c.erwartet.empty())
+                niedrigste_uebrige = std::min(niedrigste_uebrige, rnd);
+        }
+        EXPECT_LE(hoechste_vorgeschlagene, niedrigste_uebrige);
+
+        const Record fs = summe(f, d0);
+        EXPECT_EQ(as_int(fs.at("bsmfkt")), c.f_nachher[0]);
+        EXPECT_EQ(as_int(fs.at("bsmova")), c.f_nachher[1]);
+        EXPECT_EQ(as_int(fs.at("bsmove")), c.f_nachher[2]);
+        const Record ss = summe(s, d0);
+        EXPECT_EQ(as_int(ss.at("bsmfkt")), c.s_nachher[0]);
+        EXPECT_EQ(as_int(ss.at("bsmova")), c.s_nachher[1]);
+        EXPECT_EQ(as_int(ss.at("bsmove")), c.s_nachher[2]);
+        // Plan data is never changed by a proposal.
+        EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpSzv=360"), 0);
+    }
+}
+
+// Without the optimisation word the same day is only planned: the factors
+// are those of the plan alone.
+TEST_P(OptimScenario, PlanningAloneLeavesTheFactorsOfThePlan) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 1);
+    tools::add_place(b, "E1", "PG1", "Station");
+    zuordnung(b, "PG1", "E1", "A1");
+    bedarf(b, "PG1", frueh("E1", "A1"), 2, 1, 3);
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 3);
+    for (const char* p : {"P1", "P2", "P3", "P4"}) mitarbeiter(b, p, "E1", "A1", "MS");
+
+    const RunResult r = lauf("", d0, d0);
+    sauber(r);
+    EXPECT_FALSE(r.has(info_start("PG1")));
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
+    EXPECT_EQ(as_int(summe(frueh("E1", "A1"), d0).at("bsmfkt")), -150);
+    EXPECT_EQ(as_int(summe(spaet("E1", "A1"), d0).at("bsmfkt")), 190);
+}
+
+// --- the levels: how far a person may be moved --------------------------------
+
+// PG1 with an under-staffed early shift in E1/A1 and another in E2/A1, and
+// over-staffed late shifts of the same staffing type in E1/A1 (one person,
+// factor 90), E1/A2 (two persons, 90) and E2/A1 (two persons, 190), and one of
+// staffing type 2 in E1/A1 (one person, 190) that must never be offered.
+class OptimLevels : public OptimScenario {
+protected:
+    void aufbauen() {
+        tools::PlanBuilder b = builder();
+        grundlage(b, 1);
+        tools::add_place(b, "E1", "PG1", "Nord");
+        tools::add_place(b, "E2", "PG1", "Sued");
+        zuordnung(b, "PG1", "E1", "A1");
+        zuordnung(b, "PG1", "E1", "A2");
+        zuordnung(b, "PG1", "E2", "A1");
+        bedarf(b, "PG1", frueh("E1", "A1"), 6, 0, 6);
+        bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 1);
+        bedarf(b, "PG1", typ2, 0, 0, 0);
+        bedarf(b, "PG1", spaet("E1", "A2"), 0, 0, 2);
+        bedarf(b, "PG1", frueh("E2", "A1"), 1, 0, 1);
+        bedarf(b, "PG1", spaet("E2", "A1"), 0, 0, 0);
+        mitarbeiter(b, "P11", "E1", "A1", "MS");
+        mitarbeiter(b, "P41", "E1", "A1", "MS", 2);
+        mitarbeiter(b, "P21", "E1", "A2", "MS");
+        mitarbeiter(b, "P22", "E1", "A2", "MS");
+        mitarbeiter(b, "P31", "E2", "A1", "MS");
+        mitarbeiter(b, "P32", "E2", "A1", "MS");
+    }
+
+    // How many proposals lead from which band into which.
+    std::map<std::string, int> wege() {
+        std::map<std::string, int> out;
+        for (const Record& v : vorschlaege()) ++out[quelle(v) + ">" + ziel(v)];
+        return out;
+    }
+
+    const Band typ2{"E1", "A1", "T", 840, 1320, 2};
+};
+
+TEST_P(OptimLevels, EachLevelSearchesItsScopeInPhaseOrder) {
+    aufbauen();
+    const std::string e11f = "E1/A1/360", e21f = "E2/A1/360";
+    const std::string e11s = "E1/A1/840", e12s = "E1/A2/840", e21s = "E2/A1/840";
+    struct Fall {
+        const char* name;
+        int opl;
+        int f_soll;  // required persons of the early shift of E1/A1
+        std::map<std::string, int> wege;
+    };
+    const Fall faelle[] = {
+        {"ESA: same place and kind only", 3, 6, {{e11s + ">" + e11f, 1}, {e21s + ">" + e21f, 1}}},
+        {"ESO: then the other kinds of the place",
+         2,
+         6,
+         {{e11s + ">" + e11f, 1}, {e12s + ">" + e11f, 2}, {e21s + ">" + e21f, 1}}},
+        {"PLG: then every place of the plan group",
+         1,
+         6,
+         {{e11s + ">" + e11f, 1},
+          {e12s + ">" + e11f, 2},
+          {e21s + ">" + e11f, 1},
+          {e21s + ">" + e21f, 1}}},
+        // Two persons are wanted: the same place gives them before the plan
+        // group is searched, although E2/A1 is the most over-staffed band.
+        {"PLG: narrow phases first",
+         1,
+         2,
+         {{e11s + ">" + e11f, 1}, {e12s + ">" + e11f, 1}, {e21s + ">" + e21f, 1}}},
+        {"no level", 0, 6, {}},
+        {"unknown level", 4, 6, {}},
+    };
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        exec("update Qnd701Plg set PlgOpl=" + std::to_string(c.opl));
+        exec("update Qnd720Bss set BssSol=" + std::to_string(c.f_soll) +
+             ", BssMax=" + std::to_string(c.f_soll) + " where BssEso='E1' and BssEsa='A1' and BssVon=360");
+        const RunResult r = optimieren();
+        sauber(r);
+        EXPECT_TRUE(r.has(info_start("PG1")));
+        EXPECT_TRUE(r.has(info_ende("PG1")));
+        EXPECT_EQ(wege(), c.wege);
+        // Without a level nothing of the optimisation is written.
+        EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO'") > 0,
+                  c.opl >= 1 && c.opl <= 3);
+        EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkPnr='P41' or BdkAsw<>1"), 0);
+        // Nobody is proposed twice out of the same staffing.
+        EXPECT_EQ(query_int("select count(*) from (select BdkPnr from Qnd735Bdk group by BdkPnr,"
+                            "BdkEso,BdkEsa,BdkBdt,BdkSzv having count(*)>1) x"),
+                  0);
+        for (const Record& v : vorschlaege()) {
+            SCOPED_TRACE(v.at("bdkpnr"));
+            const Band von = spaet(v.at("bdkeso"), v.at("bdkesa"));
+            const Band nach = frueh(v.at("bdkoso"), v.at("bdkosa"));
+            pruefe_vorschlag(v, d0, "PG1", von, nach, 1412);
+        }
+    }
+}
+
+// A run for one place and kind takes only its under-staffed bands, but with
+// level PLG they may receive persons from anywhere in the plan group.
+TEST_P(OptimLevels, RunForOnePlaceAndKindTakesOnlyItsUnderStaffedBands) {
+    aufbauen();
+    sauber(lauf("", d0, d0));  // the whole plan group planned once
+    const RunResult r = lauf("PLAN_OPTIM", d0, d0, "E1", "A1");
+    sauber(r);
+    EXPECT_EQ(wege(), (std::map<std::string, int>{{"E1/A1/840>E1/A1/360", 1},
+                                                  {"E1/A2/840>E1/A1/360", 2},
+                                                  {"E2/A1/840>E1/A1/360", 2}}));
+    // The staffing-sum errors of the run are those of its place and kind.
+    EXPECT_GT(query_int("select count(*) from Qnd746Err where ErrKng='PLANO'"), 0);
+    EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO' and "
+                        "(ErrEso<>'E1' or ErrEsa<>'A1')"),
+              0);
+}
+
+// --- rule checks of the optimisation phase ------------------------------------
+
+// A candidate who fails a check still gets the proposal; it carries the error
+// number of the last failed check (or 1412: the early shift lies outside the
+// person's working time).
+TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 3);
+    tools::add_place(b, "E1", "PG1", "Station");
+    zuordnung(b, "PG1", "E1", "A1");
+    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
+    mitarbeiter(b, "P1", "E1", "A1", "MS");
+    mitarbeiter(b, "P2", "E1", "A1", "MS");
+    tools::require_qualification(b, "A1", "Q1");
+
+    struct Fall {
+        const char* name;
+        std::array<int, 6> checks2;  // Qu, Ar, Ru, Me, Am, Re
+        const char* qualifikation;   // held by both persons
+        int fnr;
+    };
+    const Fall faelle[] = {
+        {"no check", {0, 0, 0, 0, 0, 0}, "", 1412},
+        {"qualification missing", {1, 0, 0, 0, 0, 0}, "", 1511},
+        {"qualification held", {1, 0, 0, 0, 0, 0}, "Q1", 1412},
+        {"rest time: the late shift starts when the early one ends", {0, 0, 1, 0, 0, 0}, "", 1531},
+        {"qualification and rest time: the last failed check", {1, 0, 1, 0, 0, 0}, "", 1531},
+        {"overlap: none between the shifts", {0, 0, 0, 1, 0, 0}, "", 1412},
+    };
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        exec("delete from Qnd716Qzp");
+        tools::PlanBuilder q = builder();
+        tools::add_qualification(q, "P1", "Q9");
+        if (*c.qualifikation) {
+            tools::add_qualification(q, "P1", c.qualifikation);
+            tools::add_qualification(q, "P2", c.qualifikation);
+        }
+        static const char* namen[] = {"PlgQu2", "PlgAr2", "PlgRu2", "PlgMe2", "PlgAm2", "PlgRe2"};
+        for (int i = 0; i < 6; ++i)
+            exec(std::string("update Qnd701Plg set ") + namen[i] + "=" +
+                 std::to_string(c.checks2[i]));
+        const RunResult r = optimieren();
+        sauber(r);
+        const std::vector<Record> v = vorschlaege();
+        ASSERT_EQ(v.size(), 1u);
+        pruefe_vorschlag(v.front(), d0, "PG1", spaet("E1", "A1"), frueh("E1", "A1"), c.fnr);
+        // The plan itself was checked with the switches of plan creation (all off).
+        EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpFnr<>0"), 0);
+    }
+}
+
+// --- staffing-sum errors -----------------------------------------------------
+
+// One band per error number; the rows describe the staffing sums after the
+// optimisation, whose proposals do not count in them.
+TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 3);
+    tools::add_place(b, "E1", "PG1", "Station");
+    for (const char* esa : {"A1", "A2", "A3", "A4", "A5"}) zuordnung(b, "PG1", "E1", esa);
+    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);  // nobody: 1601
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);  // one, above the maximum: 1605
+    bedarf(b, "PG1", frueh("E1", "A2"), 3, 2, 3);  // one, below the minimum: 1602
+    bedarf(b, "PG1", frueh("E1", "A3"), 3, 1, 3);  // two, not below it: 1603
+    bedarf(b, "PG1", frueh("E1", "A4"), 1, 0, 3);  // two, within the maximum: 1604
+    bedarf(b, "PG1", frueh("E1", "A5"), 1, 0, 1);  // one as required: no error
+    mitarbeiter(b, "P11", "E1", "A1", "MS");
+    mitarbeiter(b, "P21", "E1", "A2", "MF");
+    mitarbeiter(b, "P31", "E1", "A3", "MF");
+    mitarbeiter(b, "P32", "E1", "A3", "MF");
+    mitarbeiter(b, "P41", "E1", "A4", "MF");
+    mitarbeiter(b, "P42", "E1", "A4", "MF");
+    mitarbeiter(b, "P51", "E1", "A5", "MF");
+    // Rows of earlier optimisations within the period go; later ones stay.
+    exec("insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrEso,ErrBdt,ErrFnr) values "
+         "('PG1','PLANO','" + iso(d0) + " 06:00:00',1,'E1','" + iso(d0) + "',1601)");
+    exec("insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrEso,ErrBdt,ErrFnr) values "
+         "('PG1','PLANO','" + iso(d0) + " 06:00:00',2,'E1','" + iso(tools::add_days(d0, 3)) +
+         "',1699)");
+
+    const RunResult r = optimieren();
+    sauber(r);
+    ASSERT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);  // P11 into the early shift
+
+    const std::vector<Record> e = records(
+        "select ErrPlg, ErrLfn, ErrPnr, ErrEso, ErrEsa, ErrKnz, ErrBdt, ErrZtv, ErrZtb, ErrFnr, "
+        "ErrErf, ErrJbd, ErrJbk from Qnd746Err where ErrKng='PLANO' and ErrFnr<>1699 "
+        "order by ErrLfn");
+    struct Erwartet {
+        const char* esa;
+        const char* knz;
+        int ztv, ztb, fnr;
+    };
+    const Erwartet erwartet[] = {{"A1", "F", 360, 840, 1601},
+                                 {"A1", "S", 840, 1320, 1605},
+                                 {"A2", "F", 360, 840, 1602},
+                                 {"A3", "F", 360, 840, 1603},
+                                 {"A4", "F", 360, 840, 1604}};
+    ASSERT_EQ(e.size(), std::size(erwartet));
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Record& row = e[i];
+        EXPECT_EQ(row.at("errplg"), "PG1");
+        EXPECT_EQ(as_int(row.at("errlfn")), static_cast<long long>(i + 1));
+        EXPECT_EQ(row.at("errpnr"), "");
+        EXPECT_EQ(row.at("erreso"), "E1");
+        EXPECT_EQ(row.at("erresa"), erwartet[i].esa);
+        EXPECT_EQ(row.at("errknz"), erwartet[i].knz);
+        EXPECT_EQ(row.at("errbdt"), iso(d0));
+        EXPECT_EQ(as_int(row.at("errztv")), erwartet[i].ztv);
+        EXPECT_EQ(as_int(row.at("errztb")), erwartet[i].ztb);
+        EXPECT_EQ(as_int(row.at("errfnr")), erwartet[i].fnr);
+        EXPECT_EQ(row.at("errerf"), "planer");
+        EXPECT_EQ(row.at("errjbd"), "JOB-4711");
+        EXPECT_EQ(row.at("errjbk"), "KENNUNG-42");
+    }
+    EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrFnr=1699"), 1);
+    EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANG' and ErrFnr>1600"), 0);
+}
+
+// --- which plan groups are optimised ---------------------------------------------
+
+// PG1 is marked for the automatic optimisation, PG2 is not; both have a level.
+TEST_P(OptimScenario, OptimisationWordDecidesWhichPlanGroupsAreOptimised) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 3, 1);
+    gruppe(b, "PG2", 3, 0);
+    for (const char* plg : {"PG1", "PG2"}) {
+        const std::string eso = std::string("E") + plg[2];
+        tools::add_place(b, eso, plg, "Station");
+        zuordnung(b, plg, eso, "A1");
+        bedarf(b, plg, frueh(eso, "A1"), 1, 0, 1);
+        bedarf(b, plg, spaet(eso, "A1"), 0, 0, 0);
+        mitarbeiter(b, eso + "P1", eso, "A1", "MS");
+    }
+    struct Fall {
+        const char* name;
+        const char* wort;
+        std::set<std::string> optimiert;
+    };
+    const Fall faelle[] = {
+        {"PLAN_OPTIM: every plan group", "PLAN_OPTIM", {"PG1", "PG2"}},
+        {"AUTO_OPTIM: the marked plan groups", "AUTO_OPTIM", {"PG1"}},
+        {"no word", "", {}},
+        {"a word in lower case", "plan_optim", {}},
+    };
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = lauf(c.wort, d0, d0);
+        sauber(r);
+        std::set<std::string> mit_vorschlag;
+        for (const Record& v : vorschlaege()) mit_vorschlag.insert(v.at("bdkplg"));
+        EXPECT_EQ(mit_vorschlag, c.optimiert);
+        for (const char* plg : {"PG1", "PG2"}) {
+            const bool ja = c.optimiert.count(plg) > 0;
+            EXPECT_EQ(r.has(info_start(plg)), ja) << plg;
+            EXPECT_EQ(r.has(info_ende(plg)), ja) << plg;
+            EXPECT_EQ(query_int(std::string("select count(*) from Qnd746Err where ErrKng='PLANO' "
+                                            "and ErrPlg='") + plg + "'") > 0,
+                      ja)
+                << plg;
+        }
+    }
+}
+
+// --- repeatable runs and the calendar's end ----------------------------------
+
+TEST_P(OptimScenario, SameSeedGivesTheSameProposals) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 3);
+    tools::add_place(b, "E1", "PG1", "Station");
+    zuordnung(b, "PG1", "E1", "A1");
+    bedarf(b, "PG1", frueh("E1", "A1"), 3, 0, 3);
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
+    for (int i = 1; i <= 8; ++i) mitarbeiter(b, "P" + std::to_string(i), "E1", "A1", "MS");
+
+    const std::string d2 = tools::add_days(d0, 2);
+    sauber(lauf("PLAN_OPTIM", d0, d2));
+    const std::vector<Record> erste = vorschlaege();
+    ASSERT_EQ(erste.size(), 9u);  // three a day
+    sauber(lauf("PLAN_OPTIM", d0, d2));
+    EXPECT_EQ(vorschlaege(), erste);
+}
+
+// The calendar ends two days after d0; the period reaches a week further.
+TEST_P(OptimScenario, WalkStopsAtTheLastCalendarDay) {
+    tools::PlanBuilder b = builder();
+    const std::string ende = tools::add_days(d0, 2);
+    b.shared_calendar(tools::add_days(d0, -40), ende);
+    b.calendar_days("K1", tools::add_days(d0, -40), ende);
+    tools::add_model(b, core_model("MS", 840, 1320));
+    gruppe(b, "PG1", 3);
+    tools::add_place(b, "E1", "PG1", "Station");
+    zuordnung(b, "PG1", "E1", "A1");
+    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
+    mitarbeiter(b, "P1", "E1", "A1", "MS");
+    mitarbeiter(b, "P2", "E1", "A1", "MS");
+
+    const RunResult r = lauf("PLAN_OPTIM", d0, tools::add_days(d0, 6));
+    EXPECT_EQ(r.status, 0) << r.describe();
+    EXPECT_TRUE(r.has(ENDE)) << r.describe();
+    EXPECT_TRUE(r.has(info_ende("PG1"))) << r.describe();
+    std::vector<std::string> tage;
+    for (const Record& v : vorschlaege()) tage.push_back(v.at("bdkbdt"));
+    EXPECT_EQ(tage, (std::vector<std::string>{iso(d0), iso(tools::add_days(d0, 1)), iso(ende)}));
+}
+
+// --- the walk ends ---------------------------------------------------------------
+
+// Twelve under-staffed bands and a late shift with two movable persons, on
+// three days: two proposals a day, and the run ends.
+TEST_P(OptimScenario, ManyUnderStaffedBandsAndFewPersons) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 1);
+    tools::add_place(b, "E1", "PG1", "Station");
+    tools::add_place(b, "E2", "PG1", "Sued");
+    zuordnung(b, "PG1", "E1", "A1");
+    zuordnung(b, "PG1", "E2", "A1");
+    for (int i = 0; i < 12; ++i) {
+        const Band band{i % 2 ? "E2" : "E1", "A1", "B" + std::to_string(i), i * 60, i * 60 + 60};
+        bedarf(b, "PG1", band, 3, 2, 4);
+    }
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
+    mitarbeiter(b, "P1", "E1", "A1", "MS");
+    mitarbeiter(b, "P2", "E1", "A1", "MS");
+
+    const RunResult r = lauf("PLAN_OPTIM", d0, tools::add_days(d0, 2));
+    sauber(r);
+    const std::vector<Record> v = vorschlaege();
+    EXPECT_EQ(v.size(), 6u);
+    for (const Record& row : v) EXPECT_EQ(quelle(row), "E1/A1/840");
+}
+
+// Many persons in several over-staffed bands and many under-staffed bands of
+// both staffing types at two places: the run ends, and no staffing is
+// proposed twice.
+TEST_P(OptimScenario, CrowdedDaysEndWithEveryStaffingProposedAtMostOnce) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 1);
+    b.begin();
+    for (const char* eso : {"E1", "E2"}) {
+        tools::add_place(b, eso, "PG1", eso);
+        for (const char* esa : {"A1", "A2"}) {
+            zuordnung(b, "PG1", eso, esa);
+            for (int asw = 1; asw <= 2; ++asw) {
+                for (int i = 0; i < 6; ++i)
+                    bedarf(b, "PG1", {eso, esa, "U" + std::to_string(i), i * 60, i * 60 + 60, asw},
+                           2 + i % 3, 1, 5);
+                bedarf(b, "PG1", {eso, esa, "S", 840, 1320, asw}, 0, 0, 1);
+            }
+            for (int n = 0; n < 5; ++n)
+                mitarbeiter(b, std::string(eso) + esa + std::to_string(n), eso, esa, "MS",
+                            1 + n % 2);
+        }
+    }
+    b.commit();
+
+    const RunResult r = lauf("PLAN_OPTIM", d0, tools::add_days(d0, 4));
+    sauber(r);
+    const long long kandidaten =
+        query_int("select count(*) from Qnd730Bdp where BdpSzv=840 and BdpAkt<>9999");
+    const long long anzahl = query_int("select count(*) from Qnd735Bdk");
+    // Far more persons are wanted than there are: every late-shift staffing moves once.
+    EXPECT_EQ(anzahl, kandidaten);
+    EXPECT_EQ(kandidaten, 100);
+    EXPECT_EQ(query_int("select count(*) from (select BdkPnr from Qnd735Bdk group by BdkPnr,"
+                        "BdkEso,BdkEsa,BdkBdt,BdkSzv having count(*)>1) x"),
+              0);
+    // Every proposal stays within its staffing type.
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkAsw<>BdkOsw"), 0);
+}
+
+// --- the optimisation called on a planned plan group --------------------------
+
+// The plan comes from a run of the planner; the optimisation is then called
+// here, after the person assignments were changed behind the plan's back.
+class OptimDirect : public OptimScenario {
+protected:
+    void SetUp() override {
+        OptimScenario::SetUp();
+        if (HasFatalFailure()) return;
+        saved_parameter_ = g_Planparameter;
+        saved_err_ = g_ErrSatz;
+        saved_log_ = g_log_path;
+        saved_backup_ = g_backup_path;
+        g_log_path = (dir() / "log" / "direkt.log").string();
+        g_backup_path = (dir() / "log" / "direkt.bak").string();
+    }
+    void TearDown() override {
+        g_Planparameter = saved_parameter_;
+        g_ErrSatz = saved_err_;
+        g_log_path = saved_log_;
+        g_backup_path = saved_backup_;
+        OptimScenario::TearDown();
+    }
+
+    // The run parameters of a run for d0 as the planner would have read them.
+    Planparameter parameter() const {
+        Planparameter p{};
+        p.Usr = "direkt";
+        p.PlanBeginn = d0;
+        p.PlanEnde = d0;
+        p.PlanArt = "NEU";
+        p.Zeitstempel = d0 + "071500";
+        p.Jbd = "JOB-D";
+        p.Jbk = "KENNUNG-D";
+        p.OptModus = 1;
+        return p;
+    }
+
+    std::string log_text() const { return read_file(g_log_path); }
+
+    Planparameter saved_parameter_;
+    ErrSatz saved_err_;
+    std::string saved_log_, saved_backup_;
+};
+
+TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 3);
+    tools::add_place(b, "E1", "PG1", "Station");
+    zuordnung(b, "PG1", "E1", "A1");
+    bedarf(b, "PG1", frueh("E1", "A1"), 3, 0, 3);
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
+    for (const char* p : {"P1", "P2", "P3"}) mitarbeiter(b, p, "E1", "A1", "MS");
+
+    struct Fall {
+        const char* name;
+        int opl;
+        std::vector<std::string> modus3;  // persons whose assignment now has working mode 3
+        std::set<std::string> erwartet;
+    };
+    const Fall faelle[] = {
+        {"mode 3 persons are passed over", 3, {"P1", "P3"}, {"P2"}},
+        {"a band of mode 3 persons only gives nothing", 3, {"P1", "P2", "P3"}, {}},
+        {"every person movable", 3, {}, {"P1", "P2", "P3"}},
+        {"no level: nothing marked, deleted or written", 0, {}, {}},
+    };
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        exec("update Qnd710Pbv set PbvAwp=1");
+        exec("update Qnd701Plg set PlgOpl=" + std::to_string(c.opl));
+        sauber(lauf("", d0, d0));
+        for (const std::string& p : c.modus3)
+            exec("update Qnd710Pbv set PbvAwp=3 where PbvPnr='" + p + "'");
+        // Left by someone else: a mark, and an error row of an earlier optimisation.
+        exec("update Qnd701Plg set PlgUsr='fremd', PlgPgm='PGMX', PlgBeg=null");
+        exec("insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrBdt,ErrFnr) values "
+             "('PG1','PLANO','" + iso(d0) + " 06:00:00',1,'" + iso(d0) + "',1699)");
+        const std::size_t log_vorher = log_text().size();
+
+        g_Planparameter = parameter();
+        Zufall_Initialisieren(4711);
+        PlgSatz g{};
+        g.PlgPlg = "PG1";
+        Plangruppe_Optimieren(g_Planparameter, g);
+
+        std::set<std::string> personen;
+        for (const Record& v : vorschlaege()) {
+            pruefe_vorschlag(v, d0, "PG1", spaet("E1", "A1"), frueh("E1", "A1"), 1412);
+            personen.insert(v.at("bdkpnr"));
+        }
+        EXPECT_EQ(personen, c.erwartet);
+        EXPECT_EQ(g_Planparameter.PlanArt.view(), "NEU") << "the run's parameters changed";
+
+        const std::string log = log_text().substr(log_vorher);
+        EXPECT_NE(log.find("  " + info_start("PG1") + "\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("  " + info_ende("PG1") + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("-Fehler"), std::string::npos) << log;
+
+        const Record plg = records("select PlgUsr, PlgPgm, PlgBeg, PlgFts from Qnd701Plg").front();
+        const long long alte_fehler = query_int("select count(*) from Qnd746Err where ErrFnr=1699");
+        if (c.opl == 0) {
+            EXPECT_EQ(plg.at("plgusr"), "fremd");
+            EXPECT_EQ(plg.at("plgpgm"), "PGMX");
+            EXPECT_EQ(plg.at("plgbeg"), "");
+            EXPECT_EQ(alte_fehler, 1);
+            EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO'"), 1);
+        } else {
+            // Marked while it ran, the mark removed at the end; the stamp stays.
+            EXPECT_EQ(plg.at("plgusr"), "");
+            EXPECT_EQ(plg.at("plgpgm"), "");
+            EXPECT_EQ(plg.at("plgbeg"), iso(d0) + " 07:15:00");
+            EXPECT_EQ(as_int(plg.at("plgfts")), 0);
+            EXPECT_EQ(alte_fehler, 0);
+            // The early shift is still short of persons, the late one over-staffed.
+            EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO' and "
+                                "ErrErf='direkt' and ErrJbd='JOB-D' and ErrJbk='KENNUNG-D'"),
+                      2);
+        }
+    }
+}
+
+// A database from before the optimisation level: planned, never optimised.
+class OptimLegacy : public OptimScenario {
+protected:
+    bool legacy() const override { return true; }
+};
+
+TEST_P(OptimLegacy, PlannedButNotOptimised) {
+    tools::PlanBuilder b = builder();
+        grundlage(b, 0);
+    tools::add_place(b, "E1", "PG1", "Station");
+    zuordnung(b, "PG1", "E1", "A1");
+    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
+    mitarbeiter(b, "P1", "E1", "A1", "MS");
+    mitarbeiter(b, "P2", "E1", "A1", "MS");
+    for (const char* wort : {"PLAN_OPTIM", "AUTO_OPTIM"}) {
+        SCOPED_TRACE(wort);
+        const RunResult r = lauf(wort, d0, d0);
+        sauber(r);
+        const bool immer = std::string(wort) == "PLAN_OPTIM";
+        EXPECT_EQ(r.has(info_start("PG1")), immer) << r.describe();
+        EXPECT_EQ(r.has(info_ende("PG1")), immer) << r.describe();
+        EXPECT_EQ(query_int("select count(*) from Qnd730Bdp"), 2);
+        EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 2);
+        EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
+        EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO'"), 0);
+        EXPECT_EQ(query_int("select count(*) from Qnd701Plg where PlgUsr is not null"), 0);
+    }
+}
+
+STAFFOMAT_BOTH_BACKENDS(OptimDirect);
+STAFFOMAT_BOTH_BACKENDS(OptimLegacy);
+STAFFOMAT_BOTH_BACKENDS(OptimScenario);
+STAFFOMAT_BOTH_BACKENDS(OptimLevels);
+
+}  // namespace
+}  // namespace staffomat::test
