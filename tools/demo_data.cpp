@@ -77,26 +77,30 @@ void build_models(Context& c) {
     add_cost_rate(c.b, "TARIF3", 45.10);
 }
 
-// Required persons of a band scale with the persons of the assignment.
+// Required persons of a band: about as many as the rota brings on an
+// average day, varied per place, kind, day type and band so that some bands
+// end up under-staffed and some over-staffed.
 void build_requirements(Context& c, int persons_per_assignment) {
-    const int base = std::max(1, persons_per_assignment / 6);
+    const double present = persons_per_assignment * 5.0 / 7.0;
     struct Band { const char* bsz; int von, bis, asw; double share; };
-    const Band bands[] = {{"F", EARLY_FROM, EARLY_TO, 1, 1.0},
-                          {"S", LATE_FROM, LATE_TO, 1, 0.8},
-                          {"N", NIGHT_FROM, NIGHT_TO, 1, 0.5},
-                          {"V", 480, 720, 2, 0.3},
-                          {"B", 720, 960, 2, 0.3}};
+    const Band bands[] = {{"F", EARLY_FROM, EARLY_TO, 1, 0.85 * 0.4},
+                          {"S", LATE_FROM, LATE_TO, 1, 0.85 * 0.4},
+                          {"N", NIGHT_FROM, NIGHT_TO, 1, 0.85 * 0.2},
+                          {"V", 480, 720, 2, 0.15},
+                          {"B", 720, 960, 2, 0.15}};
     const char* types[] = {"WT", "SA", "SO", "FT"};
+    std::uniform_real_distribution<double> vary(0.8, 1.2);
     for (int p = 0; p < c.o.places; ++p)
         for (int k = 0; k < c.o.kinds; ++k)
             for (const char* ttp : types)
                 for (const Band& band : bands) {
                     const bool weekday = std::string(ttp) == "WT";
-                    const int sol = std::max(1, static_cast<int>(base * band.share *
-                                                                 (weekday ? 1.0 : 0.6) + 0.5));
+                    const double want = present * band.share * vary(c.rng) * (weekday ? 1.0 : 0.9);
+                    const int sol = std::max(1, static_cast<int>(want + 0.5));
+                    const int slack = std::max(1, sol / 5);
                     add_requirement(c.b, {PLG, place_key(p), kind_key(k), ttp, band.bsz,
-                                          band.von, band.bis, sol, std::max(0, sol - 1),
-                                          sol + 1, band.asw, 7, weekday ? 1 : 0, ""});
+                                          band.von, band.bis, sol, std::max(0, sol - slack),
+                                          sol + slack, band.asw, 7, weekday ? 1 : 0, ""});
                     ++c.rows;
                 }
     // A kind whose requirements are all for another working mode (error 1415).

@@ -123,7 +123,7 @@ class EinsatzplanDb : public test::DbTest {
         for (sys_days d = sys_days(from); d <= sys_days(to); d += days(1)) {
             const year_month_day ymd(d);
             const unsigned wtg = weekday(d).iso_encoding();
-            char iso[11];
+            char iso[32];
             std::snprintf(iso, sizeof iso, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
                           static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
             exec(std::string("insert into QNSYSTEM.Qnd133Bak (BakDtm,BakJhr,BakMon,BakTag,BakWch,"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/records.hpp"
+#include "db/session.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
 #include "frame/random.hpp"
@@ -48,18 +49,26 @@ struct Band {
 };
 
 // Early and late shift of one place and kind.
-Band frueh(const std::string& eso, const std::string& esa) { return {eso, esa, "F", 360, 840}; }
-Band spaet(const std::string& eso, const std::string& esa) { return {eso, esa, "S", 840, 1320}; }
+Band frueh(const std::string& eso, const std::string& esa) {
+    return {eso, esa, "F", 360, 840};
+}
+Band spaet(const std::string& eso, const std::string& esa) {
+    return {eso, esa, "S", 840, 1320};
+}
 
 // "E1/A1/840": a band's place, kind and start, as the proposals' two sides.
 std::string seite(const std::string& eso, const std::string& esa, long long von) {
     return eso + "/" + esa + "/" + std::to_string(von);
 }
-std::string quelle(const Record& v) { return seite(v.at("bdkeso"), v.at("bdkesa"), as_int(v.at("bdkszv"))); }
-std::string ziel(const Record& v) { return seite(v.at("bdkoso"), v.at("bdkosa"), as_int(v.at("bdkosv"))); }
+std::string quelle(const Record& v) {
+    return seite(v.at("bdkeso"), v.at("bdkesa"), as_int(v.at("bdkszv")));
+}
+std::string ziel(const Record& v) {
+    return seite(v.at("bdkoso"), v.at("bdkosa"), as_int(v.at("bdkosv")));
+}
 
 class OptimScenario : public ScenarioTest {
-protected:
+  protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         d0 = next_monday();
@@ -89,8 +98,8 @@ protected:
         tools::add_assignment(b, assignment(plg, eso, esa));
     }
 
-    void bedarf(tools::PlanBuilder& b, const std::string& plg, const Band& band, int sol,
-                int min, int max) {
+    void bedarf(tools::PlanBuilder& b, const std::string& plg, const Band& band, int sol, int min,
+                int max) {
         tools::add_requirement(b, requirement(plg, band.eso, band.esa, "WT", band.bsz, band.von,
                                               band.bis, sol, min, max, band.asw));
     }
@@ -171,9 +180,9 @@ void pruefe_vorschlag(const Record& v, const std::string& day, const std::string
     EXPECT_EQ(as_int(v.at("bdksta")), 9);
     EXPECT_EQ(v.at("bdkerf"), "OPTIMIERUNG");
     EXPECT_EQ(as_int(v.at("bdkfnr")), fnr);
-    for (const char* zahl : {"bdkjhr", "bdkmon", "bdkwoc", "bdkjwc", "bdktag", "bdkztv", "bdkztb",
-                             "bdkazt", "bdkid1", "bdkid2", "bdkid3", "bdkid4", "bdkid5", "bdkid6",
-                             "bdkid7", "bdkid8", "bdkrnd"})
+    for (const char* zahl :
+         {"bdkjhr", "bdkmon", "bdkwoc", "bdkjwc", "bdktag", "bdkztv", "bdkztb", "bdkazt", "bdkid1",
+          "bdkid2", "bdkid3", "bdkid4", "bdkid5", "bdkid6", "bdkid7", "bdkid8", "bdkrnd"})
         EXPECT_EQ(as_int(v.at(zahl)), 0) << zahl;
     for (const char* text : {"bdkkst", "bdkfc1", "bdkfc2", "bdkfc3", "bdktxt"})
         EXPECT_EQ(v.at(text), "") << text;
@@ -248,10 +257,11 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
             if (k.code == "G") tools::add_daily_message(b, k.pnr, d0, "URL");
             if (k.code == "V") tools::add_daily_message(b, k.pnr, d0, "", "ARZ");
             if (k.fremd >= 0)
-                exec("insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,"
-                     "BdkAsw,BdkPlg,BdkSta,BdkErf) values ('HAND" + k.pnr + "',1,'" + k.pnr +
-                     "','" + iso(d0) + "','E1','A1',840,1,'PGX'," + std::to_string(k.fremd) +
-                     ",'HAND')");
+                exec(
+                    "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,"
+                    "BdkAsw,BdkPlg,BdkSta,BdkErf) values ('HAND" +
+                    k.pnr + "',1,'" + k.pnr + "','" + iso(d0) + "','E1','A1',840,1,'PGX'," +
+                    std::to_string(k.fremd) + ",'HAND')");
         }
 
         const RunResult r = optimieren();
@@ -259,8 +269,9 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
         EXPECT_TRUE(r.has(info_start("PG1"))) << r.describe();
         EXPECT_TRUE(r.has(info_ende("PG1"))) << r.describe();
 
-        std::vector<Record> v = records(std::string("select ") + BDK_SPALTEN +
-                                        " from Qnd735Bdk where BdkErf='OPTIMIERUNG' order by BdkPnr");
+        std::vector<Record> v =
+            records(std::string("select ") + BDK_SPALTEN +
+                    " from Qnd735Bdk where BdkErf='OPTIMIERUNG' order by BdkPnr");
         ASSERT_EQ(v.size(), c.anzahl);
         std::set<std::string> personen;
         std::set<std::string> schluessel;
@@ -306,7 +317,7 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
 // are those of the plan alone.
 TEST_P(OptimScenario, PlanningAloneLeavesTheFactorsOfThePlan) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 1);
+    grundlage(b, 1);
     tools::add_place(b, "E1", "PG1", "Station");
     zuordnung(b, "PG1", "E1", "A1");
     bedarf(b, "PG1", frueh("E1", "A1"), 2, 1, 3);
@@ -328,7 +339,7 @@ TEST_P(OptimScenario, PlanningAloneLeavesTheFactorsOfThePlan) {
 // factor 90), E1/A2 (two persons, 90) and E2/A1 (two persons, 190), and one of
 // staffing type 2 in E1/A1 (one person, 190) that must never be offered.
 class OptimLevels : public OptimScenario {
-protected:
+  protected:
     void aufbauen() {
         tools::PlanBuilder b = builder();
         grundlage(b, 1);
@@ -396,8 +407,8 @@ TEST_P(OptimLevels, EachLevelSearchesItsScopeInPhaseOrder) {
     for (const Fall& c : faelle) {
         SCOPED_TRACE(c.name);
         exec("update Qnd701Plg set PlgOpl=" + std::to_string(c.opl));
-        exec("update Qnd720Bss set BssSol=" + std::to_string(c.f_soll) +
-             ", BssMax=" + std::to_string(c.f_soll) + " where BssEso='E1' and BssEsa='A1' and BssVon=360");
+        exec("update Qnd720Bss set BssSol=" + std::to_string(c.f_soll) + ", BssMax=" +
+             std::to_string(c.f_soll) + " where BssEso='E1' and BssEsa='A1' and BssVon=360");
         const RunResult r = optimieren();
         sauber(r);
         EXPECT_TRUE(r.has(info_start("PG1")));
@@ -444,7 +455,7 @@ TEST_P(OptimLevels, RunForOnePlaceAndKindTakesOnlyItsUnderStaffedBands) {
 // person's working time).
 TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 3);
+    grundlage(b, 3);
     tools::add_place(b, "E1", "PG1", "Station");
     zuordnung(b, "PG1", "E1", "A1");
     bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
@@ -496,7 +507,7 @@ TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
 // optimisation, whose proposals do not count in them.
 TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 3);
+    grundlage(b, 3);
     tools::add_place(b, "E1", "PG1", "Station");
     for (const char* esa : {"A1", "A2", "A3", "A4", "A5"}) zuordnung(b, "PG1", "E1", esa);
     bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);  // nobody: 1601
@@ -513,11 +524,14 @@ TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
     mitarbeiter(b, "P42", "E1", "A4", "MF");
     mitarbeiter(b, "P51", "E1", "A5", "MF");
     // Rows of earlier optimisations within the period go; later ones stay.
-    exec("insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrEso,ErrBdt,ErrFnr) values "
-         "('PG1','PLANO','" + iso(d0) + " 06:00:00',1,'E1','" + iso(d0) + "',1601)");
-    exec("insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrEso,ErrBdt,ErrFnr) values "
-         "('PG1','PLANO','" + iso(d0) + " 06:00:00',2,'E1','" + iso(tools::add_days(d0, 3)) +
-         "',1699)");
+    exec(
+        "insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrEso,ErrBdt,ErrFnr) values "
+        "('PG1','PLANO','" +
+        iso(d0) + " 06:00:00',1,'E1','" + iso(d0) + "',1601)");
+    exec(
+        "insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrEso,ErrBdt,ErrFnr) values "
+        "('PG1','PLANO','" +
+        iso(d0) + " 06:00:00',2,'E1','" + iso(tools::add_days(d0, 3)) + "',1699)");
 
     const RunResult r = optimieren();
     sauber(r);
@@ -564,7 +578,7 @@ TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
 // PG1 is marked for the automatic optimisation, PG2 is not; both have a level.
 TEST_P(OptimScenario, OptimisationWordDecidesWhichPlanGroupsAreOptimised) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 3, 1);
+    grundlage(b, 3, 1);
     gruppe(b, "PG2", 3, 0);
     for (const char* plg : {"PG1", "PG2"}) {
         const std::string eso = std::string("E") + plg[2];
@@ -597,7 +611,8 @@ TEST_P(OptimScenario, OptimisationWordDecidesWhichPlanGroupsAreOptimised) {
             EXPECT_EQ(r.has(info_start(plg)), ja) << plg;
             EXPECT_EQ(r.has(info_ende(plg)), ja) << plg;
             EXPECT_EQ(query_int(std::string("select count(*) from Qnd746Err where ErrKng='PLANO' "
-                                            "and ErrPlg='") + plg + "'") > 0,
+                                            "and ErrPlg='") +
+                                plg + "'") > 0,
                       ja)
                 << plg;
         }
@@ -608,7 +623,7 @@ TEST_P(OptimScenario, OptimisationWordDecidesWhichPlanGroupsAreOptimised) {
 
 TEST_P(OptimScenario, SameSeedGivesTheSameProposals) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 3);
+    grundlage(b, 3);
     tools::add_place(b, "E1", "PG1", "Station");
     zuordnung(b, "PG1", "E1", "A1");
     bedarf(b, "PG1", frueh("E1", "A1"), 3, 0, 3);
@@ -653,7 +668,7 @@ TEST_P(OptimScenario, WalkStopsAtTheLastCalendarDay) {
 // three days: two proposals a day, and the run ends.
 TEST_P(OptimScenario, ManyUnderStaffedBandsAndFewPersons) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 1);
+    grundlage(b, 1);
     tools::add_place(b, "E1", "PG1", "Station");
     tools::add_place(b, "E2", "PG1", "Sued");
     zuordnung(b, "PG1", "E1", "A1");
@@ -678,7 +693,7 @@ TEST_P(OptimScenario, ManyUnderStaffedBandsAndFewPersons) {
 // proposed twice.
 TEST_P(OptimScenario, CrowdedDaysEndWithEveryStaffingProposedAtMostOnce) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 1);
+    grundlage(b, 1);
     b.begin();
     for (const char* eso : {"E1", "E2"}) {
         tools::add_place(b, eso, "PG1", eso);
@@ -717,7 +732,7 @@ TEST_P(OptimScenario, CrowdedDaysEndWithEveryStaffingProposedAtMostOnce) {
 // The plan comes from a run of the planner; the optimisation is then called
 // here, after the person assignments were changed behind the plan's back.
 class OptimDirect : public OptimScenario {
-protected:
+  protected:
     void SetUp() override {
         OptimScenario::SetUp();
         if (HasFatalFailure()) return;
@@ -759,7 +774,7 @@ protected:
 
 TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 3);
+    grundlage(b, 3);
     tools::add_place(b, "E1", "PG1", "Station");
     zuordnung(b, "PG1", "E1", "A1");
     bedarf(b, "PG1", frueh("E1", "A1"), 3, 0, 3);
@@ -787,8 +802,10 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
             exec("update Qnd710Pbv set PbvAwp=3 where PbvPnr='" + p + "'");
         // Left by someone else: a mark, and an error row of an earlier optimisation.
         exec("update Qnd701Plg set PlgUsr='fremd', PlgPgm='PGMX', PlgBeg=null");
-        exec("insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrBdt,ErrFnr) values "
-             "('PG1','PLANO','" + iso(d0) + " 06:00:00',1,'" + iso(d0) + "',1699)");
+        exec(
+            "insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrBdt,ErrFnr) values "
+            "('PG1','PLANO','" +
+            iso(d0) + " 06:00:00',1,'" + iso(d0) + "',1699)");
         const std::size_t log_vorher = log_text().size();
 
         g_Planparameter = parameter();
@@ -796,6 +813,9 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
         PlgSatz g{};
         g.PlgPlg = "PG1";
         Plangruppe_Optimieren(g_Planparameter, g);
+        // A fresh session sees what the next run of the planner commits.
+        dbDisconnect();
+        ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0);
 
         std::set<std::string> personen;
         for (const Record& v : vorschlaege()) {
@@ -835,13 +855,13 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
 
 // A database from before the optimisation level: planned, never optimised.
 class OptimLegacy : public OptimScenario {
-protected:
+  protected:
     bool legacy() const override { return true; }
 };
 
 TEST_P(OptimLegacy, PlannedButNotOptimised) {
     tools::PlanBuilder b = builder();
-        grundlage(b, 0);
+    grundlage(b, 0);
     tools::add_place(b, "E1", "PG1", "Station");
     zuordnung(b, "PG1", "E1", "A1");
     bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);

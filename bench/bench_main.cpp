@@ -1,0 +1,157 @@
+// staffomat-bench: the planner's benchmark. See bench/README.md.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_database.hpp"
+#include "bench_options.hpp"
+#include "bench_report.hpp"
+#include "config_file.hpp"
+#include "db/session.hpp"
+#include "plan_builder.hpp"
+#include "planner_run.hpp"
+#include "write_floor.hpp"
+
+namespace staffomat::bench {
+
+namespace {
+
+std::string make_work_dir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/staffomat-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+    return pattern;
+}
+
+PlannerCall planner_call(const BenchOptions& o, const BenchDatabase& db, const DemoFacts& demo) {
+    PlannerCall call;
+    call.planner = o.planner;
+    call.dir = db.dir;
+    call.args = {"bench", demo.first_day, demo.last_day, "NEU", "BENCH", "RUN1",
+                 "00000", "00000", "00000", "PLAN_OPTIM"};
+    call.env = {{"STAFFOMAT_SEED", std::to_string(o.seed)}};
+    if (o.profile) {
+        call.env.emplace_back("LD_PRELOAD", o.profile_lib);
+        call.env.emplace_back("STAFFOMAT_PROFILE_FILE", db.dir + "/profile.txt");
+    }
+    return call;
+}
+
+// After the run: what the planner wrote, then the floors on the same rows.
+void measure_output(const BenchOptions& o, const BenchDatabase& db, Measurement& m) {
+    connect_to(db);
+    try {
+        m.out = count_output(m.demo.first_day, m.demo.last_day);
+        if (o.floors && m.out.total() > 0) {
+            std::fprintf(stderr, "   floors on %ld rows\n", m.out.total());
+            m.floor = measure_floors(db.backend);
+            m.has_floors = true;
+        }
+    } catch (...) {
+        dbDisconnect();
+        throw;
+    }
+    dbDisconnect();
+}
+
+void run_planner_on(const BenchOptions& o, const BenchDatabase& db, Measurement& m) {
+    if (const int err = tools::write_config_file(db.dir + "/staffomat.cfg",
+                                                 {db.connect, db.schema, "", ""});
+        err != 0)
+        throw std::runtime_error("cannot write the configuration file");
+    std::fprintf(stderr, "   planner, %s to %s\n", m.demo.first_day.c_str(),
+                 m.demo.last_day.c_str());
+    m.run = run_planner(planner_call(o, db, m.demo));
+    if (m.run.exit_status != 0)
+        throw std::runtime_error("the planner ended with status " +
+                                 std::to_string(m.run.exit_status));
+}
+
+void measure_on(const BenchOptions& o, BenchDatabase& db, Measurement& m) {
+    tools::DemoOptions demo;
+    demo.persons = m.persons;
+    demo.places = m.places;
+    demo.kinds = m.kinds;
+    demo.weeks = m.weeks;
+    demo.seed = o.seed;
+    demo.first_day = tools::today();
+    std::fprintf(stderr, "   demo plan: %d persons, %d places, %d kinds\n", m.persons, m.places,
+                 m.kinds);
+    m.demo = fill_demo(db, demo);
+    run_planner_on(o, db, m);
+    measure_output(o, db, m);
+    if (m.out.bdp == 0) m.error = "the planner wrote no plan rows (see " + db.dir + "/log)";
+}
+
+Measurement measure(const BenchOptions& o, const std::string& work, int persons, db::Backend b) {
+    Measurement m;
+    m.persons = persons;
+    m.places = places_for(persons);
+    m.kinds = o.kinds;
+    m.weeks = o.weeks;
+    m.backend = b;
+    const std::string dir = work + "/" + std::to_string(persons) + "-" + backend_name(b);
+    std::fprintf(stderr, "== %d persons on %s (%s)\n", persons, backend_name(b), dir.c_str());
+    BenchDatabase db;
+    try {
+        std::filesystem::create_directories(dir + "/log");
+        db = create_database(b, dir,
+                             "staffomat_bench_" + std::to_string(::getpid()) + "_" +
+                                 std::to_string(persons));
+        measure_on(o, db, m);
+    } catch (const std::exception& e) {
+        m.error = e.what();
+        std::fprintf(stderr, "   failed: %s\n", e.what());
+    }
+    if (!o.keep) {
+        try {
+            drop_database(db);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "   database not dropped: %s\n", e.what());
+        }
+    }
+    return m;
+}
+
+int run(const BenchOptions& o) {
+    const std::string work = o.work_dir.empty() ? make_work_dir() : o.work_dir;
+    std::filesystem::create_directories(work);
+    std::vector<Measurement> ms;
+    for (const int persons : o.sizes)
+        for (const db::Backend b : o.backends) ms.push_back(measure(o, work, persons, b));
+    const std::string report = markdown_report(ms);
+    std::fputs(report.c_str(), stdout);
+    if (!o.out.empty()) std::ofstream(o.out) << report;
+    if (o.keep)
+        std::fprintf(stderr, "kept: %s\n", work.c_str());
+    else if (o.work_dir.empty())
+        std::filesystem::remove_all(work);
+    for (const auto& m : ms)
+        if (!m.error.empty()) return 1;
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace staffomat::bench
+
+int main(int argc, char** argv) {
+    staffomat::bench::BenchOptions o;
+    o.planner = STAFFOMAT_PLANNER_PATH;
+    o.profile_lib = STAFFOMAT_PROFILE_LIB;
+    const int parsed = staffomat::bench::parse_options(argc, argv, o);
+    if (parsed != 0) return parsed == 1 ? 0 : 2;
+    try {
+        return staffomat::bench::run(o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "staffomat-bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,119 @@
+#include "bench_options.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace staffomat::bench {
+
+namespace {
+
+const char* const usage_text =
+    "usage: staffomat-bench [--sizes 100,1000,5000] [--backends sqlite,postgresql]\n"
+    "                       [--weeks 4] [--kinds 2] [--seed 1] [--out FILE.md]\n"
+    "                       [--planner PATH] [--work DIR] [--keep] [--no-floors]\n"
+    "                       [--profile] [--profile-lib PATH]\n"
+    "\n"
+    "Builds a demo plan per size (persons; places = persons/100, at least 3),\n"
+    "runs the planner with PLAN_OPTIM on it and prints, per size and backend:\n"
+    "wall time, rows written per second, person-days per second, statements per\n"
+    "person-day, peak memory, and the planner's time as a multiple of two floors\n"
+    "of the same output rows: one prepared insert per table in one transaction\n"
+    "(bulk) and one insert per row in its own savepoint and commit (write\n"
+    "pattern). PostgreSQL is reached through PGHOST, PGPORT, PGUSER and\n"
+    "PGPASSWORD (bench/run starts a throwaway server). --profile runs the\n"
+    "planner with the statement profiler and leaves profile.txt per run in the\n"
+    "work folder (implies --keep).\n";
+
+bool to_int(const std::string& text, int min, int max, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < min || v > max) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parse_sizes(const std::string& text, std::vector<int>& out) {
+    out.clear();
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        int v = 0;
+        if (!to_int(part, 1, 100000, v)) return false;
+        out.push_back(v);
+    }
+    return !out.empty();
+}
+
+bool parse_backends(const std::string& text, std::vector<db::Backend>& out) {
+    out.clear();
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        if (part == "sqlite")
+            out.push_back(db::Backend::sqlite);
+        else if (part == "postgresql")
+            out.push_back(db::Backend::postgresql);
+        else
+            return false;
+    }
+    return !out.empty();
+}
+
+// One option with a value; false for an unknown option or a bad value.
+bool take_value(const std::string& arg, const std::string& value, BenchOptions& o) {
+    int seed = 0;
+    if (arg == "--sizes") return parse_sizes(value, o.sizes);
+    if (arg == "--backends") return parse_backends(value, o.backends);
+    if (arg == "--weeks") return to_int(value, 1, 52, o.weeks);
+    if (arg == "--kinds") return to_int(value, 1, 8, o.kinds);
+    if (arg == "--seed") {
+        if (!to_int(value, 0, 1000000000, seed)) return false;
+        o.seed = static_cast<uint32_t>(seed);
+        return true;
+    }
+    if (arg == "--out") o.out = value;
+    else if (arg == "--planner") o.planner = value;
+    else if (arg == "--work") o.work_dir = value;
+    else if (arg == "--profile-lib") o.profile_lib = value;
+    else return false;
+    return !value.empty();
+}
+
+bool take_flag(const std::string& arg, BenchOptions& o) {
+    if (arg == "--keep") o.keep = true;
+    else if (arg == "--no-floors") o.floors = false;
+    else if (arg == "--profile") o.profile = o.keep = true;
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+int places_for(int persons) { return std::clamp(persons / 100, 3, 999); }
+
+const char* backend_name(db::Backend b) {
+    return b == db::Backend::sqlite ? "sqlite" : "postgresql";
+}
+
+int parse_options(int argc, char** argv, BenchOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage_text, stdout);
+            return 1;
+        }
+        if (take_flag(arg, o)) continue;
+        if (i + 1 < argc && take_value(arg, argv[i + 1], o)) {
+            ++i;
+            continue;
+        }
+        std::fprintf(stderr, "staffomat-bench: bad option %s\n\n%s", arg.c_str(), usage_text);
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace staffomat::bench

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of staffomat-bench.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/dialect.hpp"
+
+namespace staffomat::bench {
+
+struct BenchOptions {
+    std::vector<int> sizes{100, 1000, 5000};  // persons
+    std::vector<db::Backend> backends{db::Backend::sqlite, db::Backend::postgresql};
+    int weeks = 4;
+    int kinds = 2;
+    uint32_t seed = 1;          // the demo data's and the planner's
+    std::string out;            // markdown table, when given
+    std::string planner;        // the planner binary
+    std::string work_dir;       // databases, logs, statistics; empty: a fresh temporary folder
+    bool keep = false;          // keep the work folder and the PostgreSQL databases
+    bool floors = true;         // measure the two write floors
+    bool profile = false;       // run the planner with the statement profiler
+    std::string profile_lib;    // the profiler's library
+};
+
+// Places of deployment for a number of persons: about a hundred persons per
+// place, so that the persons of one place and kind stay about the same
+// while the plan group grows (at least 3, at most 999: keys have 5 characters).
+int places_for(int persons);
+
+// Parses the arguments into o (which holds the defaults). Returns 0, 1 when
+// --help was asked for (usage printed), 2 for a usage error (message printed).
+int parse_options(int argc, char** argv, BenchOptions& o);
+
+const char* backend_name(db::Backend b);
+
+}  // namespace staffomat::bench

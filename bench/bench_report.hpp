@@ -1,0 +1,29 @@
+#pragma once
+// The benchmark's figures as markdown: the table per size and backend, the
+// details behind it, and the targets met or missed.
+
+#include <string>
+#include <vector>
+
+#include "bench_database.hpp"
+#include "db/dialect.hpp"
+#include "planner_run.hpp"
+#include "write_floor.hpp"
+
+namespace staffomat::bench {
+
+struct Measurement {
+    int persons = 0, places = 0, kinds = 0, weeks = 0;
+    db::Backend backend = db::Backend::sqlite;
+    DemoFacts demo;
+    PlannerRun run;
+    OutputCounts out;
+    bool has_floors = false;
+    FloorResult floor;
+    std::string error;  // the measurement failed: what happened
+};
+
+// The whole report: figures, details, targets.
+std::string markdown_report(const std::vector<Measurement>& ms);
+
+}  // namespace staffomat::bench
