@@ -93,7 +93,7 @@ public:
                 const std::vector<std::string>& columns)
         : sql_(sql), buf_(columns.size()), ind_(columns.size()) {
         std::string list;
-        for (const auto& c : columns) list += ", " + c;
+        for (const auto& c : columns) list.append(", ").append(c);
         if (b == db::Backend::sqlite) {
             last_ = "0";
             query_ = "select CAST(rowid AS TEXT)" + list + " from " + table +
@@ -144,8 +144,8 @@ public:
         : values_(columns.size()), inds_(columns.size()), st_(sql) {
         std::string names, params;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            names += (i ? ", " : "") + columns[i];
-            params += (i ? ", :p" : ":p") + std::to_string(i + 1);
+            names.append(i ? ", " : "").append(columns[i]);
+            params.append(i ? ", :p" : ":p").append(std::to_string(i + 1));
             st_.exchange(soci::use(values_[i], inds_[i]));
         }
         st_.alloc();

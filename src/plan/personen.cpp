@@ -222,7 +222,10 @@ void BdpBnr_Upd(const PnrSatz& p, std::string_view dat) {
         BdpSatz row;
         rc = Bdp_PnrBsz_Read(row);
         if (rc != 0) break;
-        row.BdpBnr = ++nummer;
+        // A row that already carries its number is left alone: writing the
+        // same number again would only cost a write and its commit.
+        if (row.BdpBnr == ++nummer) continue;
+        row.BdpBnr = nummer;
         const int32_t upd = Bdp_PKeyUpd(row);
         if (upd != 0)
             Log_Writef("-Fehler: BdpBnr_Upd->Bdp_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA %s PNR: "

@@ -773,13 +773,15 @@ class OptimDirect : public OptimScenario {
 };
 
 TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
-    tools::PlanBuilder b = builder();
-    grundlage(b, 3);
-    tools::add_place(b, "E1", "PG1", "Station");
-    zuordnung(b, "PG1", "E1", "A1");
-    bedarf(b, "PG1", frueh("E1", "A1"), 3, 0, 3);
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
-    for (const char* p : {"P1", "P2", "P3"}) mitarbeiter(b, p, "E1", "A1", "MS");
+    {  // the builder's statements belong to the session renewed below
+        tools::PlanBuilder b = builder();
+        grundlage(b, 3);
+        tools::add_place(b, "E1", "PG1", "Station");
+        zuordnung(b, "PG1", "E1", "A1");
+        bedarf(b, "PG1", frueh("E1", "A1"), 3, 0, 3);
+        bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
+        for (const char* p : {"P1", "P2", "P3"}) mitarbeiter(b, p, "E1", "A1", "MS");
+    }
 
     struct Fall {
         const char* name;
