@@ -1,8 +1,11 @@
 // A statement profiler for the planner, loaded with LD_PRELOAD: it stands in
 // for the few SQLite and libpq calls that run statements, times each call and
 // adds the time to the statement's SQL text. At exit it writes one line per
-// statement text to $STAFFOMAT_PROFILE_FILE, most expensive first: calls,
-// milliseconds, microseconds per call, prepares, and the text.
+// statement text to $STAFFOMAT_PROFILE_FILE, most expensive first: calls
+// (SQLite: steps, one per row and one at the end), milliseconds, microseconds
+// per call, prepares, "unfinished" (SQLite: COMMITs during which the
+// statement held a result that was neither read to its end nor reset, which
+// keeps a read transaction open), and the text.
 //
 // It answers what a sampling profiler cannot: which of the planner's
 // statements the database time belongs to, how often each runs, and whether
@@ -31,10 +34,13 @@ typedef int (*sqlite3_callback)(void*, int, char**, char**);
 
 namespace {
 
+constexpr int sqlite_row = 100;  // SQLITE_ROW
+
 struct Entry {
     uint64_t calls = 0;
     uint64_t nanos = 0;
     uint64_t prepares = 0;
+    uint64_t open_at_commit = 0;  // SQLite: times it held an unfinished result at a COMMIT
 };
 
 // Kept alive past the static destructors of the program (the report is
@@ -42,6 +48,10 @@ struct Entry {
 struct Profile {
     std::unordered_map<std::string, Entry> by_text;
     std::unordered_map<const void*, Entry*> by_sqlite_stmt;
+    // SQLite statements that delivered a row and were neither stepped to
+    // their end nor reset since: each keeps a read transaction open, and
+    // with it the write-ahead log from being checkpointed and restarted.
+    std::unordered_map<const void*, Entry*> unfinished;
     std::unordered_map<std::string, Entry*> by_pg_name;
     int depth = 0;  // > 0 while a wrapped call runs: its inner calls are its own
 };
@@ -110,13 +120,15 @@ void write_report() {
     for (const auto& [text, e] : profile().by_text) rows.emplace_back(&text, &e);
     std::sort(rows.begin(), rows.end(),
               [](const auto& a, const auto& b) { return a.second->nanos > b.second->nanos; });
-    std::fprintf(f, "%10s %10s %10s %8s  %s\n", "calls", "ms", "us/call", "prepares", "statement");
+    std::fprintf(f, "%10s %10s %10s %8s %10s  %s\n", "calls", "ms", "us/call", "prepares",
+                 "unfinished", "statement");
     for (const auto& [text, e] : rows) {
         const double ms = static_cast<double>(e->nanos) / 1e6;
         const double us = e->calls ? static_cast<double>(e->nanos) / 1e3 / e->calls : 0.0;
-        std::fprintf(f, "%10llu %10.1f %10.1f %8llu  %s\n",
+        std::fprintf(f, "%10llu %10.1f %10.1f %8llu %10llu  %s\n",
                      static_cast<unsigned long long>(e->calls), ms, us,
-                     static_cast<unsigned long long>(e->prepares), text->c_str());
+                     static_cast<unsigned long long>(e->prepares),
+                     static_cast<unsigned long long>(e->open_at_commit), text->c_str());
     }
     std::fclose(f);
 }
@@ -158,21 +170,40 @@ int sqlite3_step(sqlite3_stmt* st) {
         e = it == p.by_sqlite_stmt.end() ? &entry_for("(statement prepared elsewhere)")
                                          : it->second;
     }
-    return timed(e, [&] { return f(st); });
+    const int rc = timed(e, [&] { return f(st); });
+    if (p.depth == 0) {
+        if (rc == sqlite_row)
+            p.unfinished[st] = e;
+        else
+            p.unfinished.erase(st);
+    }
+    return rc;
+}
+
+int sqlite3_reset(sqlite3_stmt* st) {
+    using F = int (*)(sqlite3_stmt*);
+    static F f = real<F>("sqlite3_reset");
+    if (profile().depth == 0) profile().unfinished.erase(st);
+    return f(st);
 }
 
 int sqlite3_finalize(sqlite3_stmt* st) {
     using F = int (*)(sqlite3_stmt*);
     static F f = real<F>("sqlite3_finalize");
     profile().by_sqlite_stmt.erase(st);
+    profile().unfinished.erase(st);
     return f(st);
 }
 
 int sqlite3_exec(sqlite3* db, const char* sql, sqlite3_callback cb, void* arg, char** err) {
     using F = int (*)(sqlite3*, const char*, sqlite3_callback, void*, char**);
     static F f = real<F>("sqlite3_exec");
-    Entry* e = profile().depth == 0 ? &entry_for("exec: " + one_line(sql, -1)) : nullptr;
-    return timed(e, [&] { return f(db, sql, cb, arg, err); });
+    Profile& p = profile();
+    if (p.depth > 0) return f(db, sql, cb, arg, err);
+    const std::string text = one_line(sql, -1);
+    if (text.find("COMMIT") != std::string::npos)
+        for (const auto& [stmt, e] : p.unfinished) ++e->open_at_commit;
+    return timed(&entry_for("exec: " + text), [&] { return f(db, sql, cb, arg, err); });
 }
 
 // ---- libpq -------------------------------------------------------------

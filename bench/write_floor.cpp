@@ -1,5 +1,7 @@
 #include "write_floor.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <soci/soci.h>
 
 #include <algorithm>
@@ -78,6 +80,19 @@ void create_clone(soci::session& sql, db::Backend b, const std::string& table) {
     }
 }
 
+// The next chunk after the key :p1, in key order (SQLite: the rowid,
+// PostgreSQL: the row's physical place, which a range scan reads directly).
+// The key's text gets a name of its own: left unnamed, PostgreSQL would call
+// it ctid and order by the text.
+std::string chunk_query(db::Backend b, const std::string& table,
+                        const std::vector<std::string>& columns) {
+    const bool sqlite = b == db::Backend::sqlite;
+    return fmt::format("select CAST({0} AS TEXT) AS bench_key, {1} from {2} "
+                       "where {0} > CAST(:p1 AS {3}) order by {0} limit {4}",
+                       sqlite ? "rowid" : "ctid", fmt::join(columns, ", "), table,
+                       sqlite ? "INTEGER" : "tid", chunk_rows);
+}
+
 // One chunk of rows of a source table, every value as text (NULL as indicator).
 struct Chunk {
     std::size_t columns = 0, rows = 0;
@@ -91,21 +106,11 @@ class ChunkReader {
 public:
     ChunkReader(soci::session& sql, db::Backend b, const std::string& table,
                 const std::vector<std::string>& columns)
-        : sql_(sql), buf_(columns.size()), ind_(columns.size()) {
-        std::string list;
-        for (const auto& c : columns) list.append(", ").append(c);
-        if (b == db::Backend::sqlite) {
-            last_ = "0";
-            query_ = "select CAST(rowid AS TEXT)" + list + " from " + table +
-                     " where rowid > CAST(:p1 AS INTEGER) order by rowid limit " +
-                     std::to_string(chunk_rows);
-        } else {
-            last_ = "(0,0)";
-            query_ = "select CAST(ctid AS TEXT)" + list + " from " + table +
-                     " where ctid > CAST(:p1 AS tid) order by ctid limit " +
-                     std::to_string(chunk_rows);
-        }
-    }
+        : sql_(sql),
+          query_(chunk_query(b, table, columns)),
+          last_(b == db::Backend::sqlite ? "0" : "(0,0)"),
+          buf_(columns.size()),
+          ind_(columns.size()) {}
 
     bool next(Chunk& chunk) {
         chunk.columns = buf_.size();
@@ -142,14 +147,14 @@ public:
     CloneInsert(soci::session& sql, const std::string& table,
                 const std::vector<std::string>& columns)
         : values_(columns.size()), inds_(columns.size()), st_(sql) {
-        std::string names, params;
+        std::vector<std::string> params;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            names.append(i ? ", " : "").append(columns[i]);
-            params.append(i ? ", :p" : ":p").append(std::to_string(i + 1));
+            params.push_back(fmt::format(":p{}", i + 1));
             st_.exchange(soci::use(values_[i], inds_[i]));
         }
         st_.alloc();
-        st_.prepare("insert into " + clone_of(table) + " (" + names + ") values (" + params + ")");
+        st_.prepare(fmt::format("insert into {} ({}) values ({})", clone_of(table),
+                                fmt::join(columns, ", "), fmt::join(params, ", ")));
         st_.define_and_bind();
     }
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -138,6 +138,16 @@ class OptimScenario : public ScenarioTest {
         return rows.empty() ? Record{} : rows.front();
     }
 
+    // A proposal of another creator and plan group, which planning PG1 keeps,
+    // that moves the person out of the band of E1/A1 starting at szv.
+    void fremder_vorschlag(const std::string& pnr, int szv, int sta) {
+        exec(
+            "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
+            "BdkPlg,BdkSta,BdkErf) values ('HAND" +
+            pnr + "',1,'" + pnr + "','" + iso(d0) + "','E1','A1'," + std::to_string(szv) +
+            ",1,'PGX'," + std::to_string(sta) + ",'HAND')");
+    }
+
     // The run logged no failure and ended normally.
     static void sauber(const RunResult& r) {
         EXPECT_EQ(r.status, 0) << r.describe();
@@ -256,12 +266,7 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
             mitarbeiter(b, k.pnr, "E1", "A1", "MS");
             if (k.code == "G") tools::add_daily_message(b, k.pnr, d0, "URL");
             if (k.code == "V") tools::add_daily_message(b, k.pnr, d0, "", "ARZ");
-            if (k.fremd >= 0)
-                exec(
-                    "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,"
-                    "BdkAsw,BdkPlg,BdkSta,BdkErf) values ('HAND" +
-                    k.pnr + "',1,'" + k.pnr + "','" + iso(d0) + "','E1','A1',840,1,'PGX'," +
-                    std::to_string(k.fremd) + ",'HAND')");
+            if (k.fremd >= 0) fremder_vorschlag(k.pnr, 840, k.fremd);
         }
 
         const RunResult r = optimieren();
@@ -330,6 +335,44 @@ TEST_P(OptimScenario, PlanningAloneLeavesTheFactorsOfThePlan) {
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
     EXPECT_EQ(as_int(summe(frueh("E1", "A1"), d0).at("bsmfkt")), -150);
     EXPECT_EQ(as_int(summe(spaet("E1", "A1"), d0).at("bsmfkt")), 190);
+}
+
+// Two over-staffed bands of the kind: the one above its maximum (190) is
+// offered first; only when none of its persons can be proposed is the one
+// within its maximum (90) offered.
+TEST_P(OptimScenario, MostOverStaffedBandIsOfferedFirst) {
+    tools::PlanBuilder b = builder();
+    grundlage(b, 3);
+    tools::add_model(b, core_model("MN", 1320, 1440));
+    tools::add_place(b, "E1", "PG1", "Station");
+    zuordnung(b, "PG1", "E1", "A1");
+    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
+    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 2);
+    const Band nacht{"E1", "A1", "N", 1320, 1440};
+    bedarf(b, "PG1", nacht, 0, 0, 0);
+    mitarbeiter(b, "P1", "E1", "A1", "MS");
+    mitarbeiter(b, "P2", "E1", "A1", "MS");
+    mitarbeiter(b, "P3", "E1", "A1", "MN");
+
+    struct Fall {
+        const char* name;
+        bool p3_gesperrt;
+        std::string quelle;
+    };
+    const Fall faelle[] = {
+        {"the band above its maximum", false, "E1/A1/1320"},
+        {"the other band when the first has no candidate", true, "E1/A1/840"},
+    };
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        if (c.p3_gesperrt) fremder_vorschlag("P3", 1320, 9);
+        sauber(optimieren());
+        const std::vector<Record> v = records(std::string("select ") + BDK_SPALTEN +
+                                              " from Qnd735Bdk where BdkErf='OPTIMIERUNG'");
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(quelle(v.front()), c.quelle);
+        EXPECT_EQ(ziel(v.front()), "E1/A1/360");
+    }
 }
 
 // --- the levels: how far a person may be moved --------------------------------

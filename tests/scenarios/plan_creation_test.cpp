@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* ENDE = "*** Programmende Staffomat ***";
 constexpr const char* BLANKS = "   ";
+// The job texts go into every error row as they stand.
+constexpr const char* JBK = "K'42; drop table Qnd746Err";
 
 // Times of day in minutes.
 constexpr int H06 = 360, H08 = 480, H10 = 600, H12 = 720, H14 = 840, H16 = 960, H17 = 1020,
@@ -32,9 +34,11 @@ constexpr int H06 = 360, H08 = 480, H10 = 600, H12 = 720, H14 = 840, H16 = 960, 
 //   E2/A6  W 06-14 (type 1), daily limit of 3 hours       -> 1521
 // and PG2 without any assignment (-> 1101). Persons of E1/A1:
 //   P01 core 06-14, cost rate, a morning code on d1, also works on Saturday
-//   P02 flexitime 08-17: band F reaches outside its working time -> 1501
+//   P02 flexitime 08-17 without Q1: band F reaches outside its working
+//       time -> 1501 (not 1511)
 //   P03 core 22-06 without qualification Q1                      -> 1511
-//   P04 14-22 on d0, 06-14 on d1: 8 hours rest                   -> 1531
+//   P04 06-14 on d1 after 14-22 on d0 for another plan group: 8 hours rest
+//       -> 1531 (that staffing is a row of plan group PX, which no run touches)
 //   P05 core, no cost rate (-> 1591 in F), an employment gap on d1, sick on d2
 //   P06 two overlapping employments                              -> 1402
 //   P07 assigned from d1 on, no working day                      -> 1411
@@ -57,7 +61,6 @@ void build_plan(tools::PlanBuilder& b, const std::string& d0) {
     add_model(b, core_model("MK", H06, H14, "P1"));
     add_model(b, flexi_model("MG", H08, H17));
     add_model(b, core_model("MN", H22, H06, "PN"));
-    add_model(b, core_model("MSP", H14, H22));
     add_model(b, core_model("MLEER", H08, H08));
     add_model(b, flexi_model("MGT", H08, H16, "P1"));
     add_model(b, core_model("MNT", H20, H02, "PN"));
@@ -87,8 +90,12 @@ void build_plan(tools::PlanBuilder& b, const std::string& d0) {
     add_person(b, person("P03", "E1", "A1", long_ago));
     works("P03", "MN", {0, 1, 2});
     add_person(b, person("P04", "E1", "A1", long_ago, 1, 1, "S1"));
-    works("P04", "MSP", {0});
     works("P04", "MK", {1});
+    b.insert("Qnd730Bdp", {{"BdpPnr", "P04"}, {"BdpBdt", iso(d(0))}, {"BdpEso", "E1"},
+                           {"BdpEsa", "A1"}, {"BdpBsz", "S"}, {"BdpSzv", H14}, {"BdpSzb", H22},
+                           {"BdpZtv", H14}, {"BdpZtb", H22}, {"BdpFc1", BLANKS},
+                           {"BdpFc2", BLANKS}, {"BdpFc3", BLANKS}, {"BdpPlg", "PX"},
+                           {"BdpAsw", 1}, {"BdpSts", " "}, {"BdpAkt", H14}, {"BdpBnr", 1}});
     add_person(b, person("P05", "E1", "A1", long_ago));
     works("P05", "MK", {0, 1, 2});
     add_employment(b, "P05", long_ago, d(0));
@@ -101,7 +108,8 @@ void build_plan(tools::PlanBuilder& b, const std::string& d0) {
     add_person(b, person("P07", "E1", "A1", d(1)));
     add_person(b, person("P08", "E1", "A1", long_ago));
     works("P08", "MLEER", {0});
-    for (const char* pnr : {"P01", "P02", "P04", "P05", "P06", "P07", "P08"})
+    // P02 lacks Q1 as well: its band outside the working time outranks that.
+    for (const char* pnr : {"P01", "P04", "P05", "P06", "P07", "P08"})
         add_qualification(b, pnr, "Q1");
 
     add_person(b, person("P09", "E2", "A4", long_ago));
@@ -147,6 +155,7 @@ std::vector<BdpExp> expected_rows() {
         rows.push_back(p01);
         BdpExp p02{"P02", day, "E1", "A1", "F", H06, H14, H08, H17, 360, 480, 0, f480};
         p02.fnr = 1501;
+        p02.ids = {1, 0, 0, 0};
         rows.push_back(p02);
         BdpExp p03{"P03", day, "E1", "A1", "N", H22, H06, H22, H06, 480, 480, 30, 0.0};
         p03.fnr = 1505;
@@ -167,7 +176,6 @@ std::vector<BdpExp> expected_rows() {
         rows.push_back(x);
         rows.push_back({"P11", day, "E1", "A2", "NT", H20, H02, H20, H02, 360, 360, 30, 0.0, 2});
     }
-    rows.push_back({"P04", 0, "E1", "A1", "S", H14, H22, H14, H22, 480, 480, 0, f480});
     BdpExp p04{"P04", 1, "E1", "A1", "F", H06, H14, H06, H14, 480, 480, 30, f480};
     p04.fnr = 1505;
     p04.ids = {0, 0, 1, 0};
@@ -220,7 +228,6 @@ std::vector<BsmExp> expected_sums() {
     s.push_back({"E1", "A1", "F", 0, 2, 1, 3, 3, 0, 0, 90, 197.44, 197.44});
     s.push_back({"E1", "A1", "F", 1, 2, 1, 3, 4, 0, 1, 190, 197.44, 296.16});
     s.push_back({"E1", "A1", "F", 2, 2, 1, 3, 3, 1, 0, 0, 197.44, 197.44});
-    s.push_back({"E1", "A1", "S", 0, 1, 1, 2, 1, 0, 0, 0, 98.72, 98.72});
     for (int day : {0, 1, 2}) {
         s.push_back({"E1", "A1", "N", day, 1, 0, 1, 1, 0, 0, 0, 0, 0});
         s.push_back({"E1", "A2", "V1", day, 1, 1, 1, 1, 0, 0, 0, 49.36, 49.36, 2});
@@ -230,10 +237,7 @@ std::vector<BsmExp> expected_sums() {
     }
     s.push_back({"E2", "A6", "W", 0, 1, 0, 1, 1, 0, 0, 0, 0, 0});
     // Nobody staffed: below the minimum of 1 (-150) or within it (-50).
-    for (int day : {1, 2, 3, 4}) {
-        s.push_back({"E1", "A1", "S", day, 1, 1, 2, 0, 0, 0, -150, 0, 0});
-        s.push_back({"E2", "A6", "W", day, 1, 0, 1, 0, 0, 0, -50, 0, 0});
-    }
+    for (int day : {1, 2, 3, 4}) s.push_back({"E2", "A6", "W", day, 1, 0, 1, 0, 0, 0, -50, 0, 0});
     for (int day : {3, 4}) {
         s.push_back({"E1", "A1", "F", day, 2, 1, 3, 0, 0, 0, -150, 0, 0});
         s.push_back({"E1", "A1", "N", day, 1, 0, 1, 0, 0, 0, -50, 0, 0});
@@ -243,6 +247,7 @@ std::vector<BsmExp> expected_sums() {
         s.push_back({"E2", "A5", "X", day, 1, 0, 2, 0, 0, 0, -50, 0, 0, 2});
     }
     for (int day : {0, 1, 2, 3, 4}) {
+        s.push_back({"E1", "A1", "S", day, 1, 1, 2, 0, 0, 0, -150, 0, 0});
         s.push_back({"E2", "A3", "Z", day, 1, 1, 2, 0, 0, 0, -150, 0, 0});
         s.push_back({"E2", "A4", "Y", day, 1, 0, 1, 0, 0, 0, -50, 0, 0, 2});
     }
@@ -269,6 +274,7 @@ protected:
 
     RunArgs run_args(const std::string& art = "NEU") const {
         RunArgs a;
+        a.jbk = JBK;
         a.begin = d0_;
         a.end = day(5);  // Monday to Saturday
         a.art = art;
@@ -276,17 +282,16 @@ protected:
     }
 
     void check_rows();
-    void check_row(const BdpExp& e, const Record& r);
     void check_errors();
+    void check_group_without_assignments();
     void check_sums();
     void check_marks(const std::string& before, const std::string& after);
 
     std::string d0_;
 };
 
-void PlanCreationScenario::check_row(const BdpExp& e, const Record& r) {
-    tools::CalendarDay c;
-    ASSERT_TRUE(tools::calendar_day(day(e.day), c));
+// The fields that come from the band, the person and the rule checks.
+void check_staffing_fields(const BdpExp& e, const Record& r) {
     EXPECT_EQ(r.at("bdpplg"), "PG1");
     EXPECT_EQ(r.at("bdpbsz"), e.bsz);
     EXPECT_EQ(as_int(r.at("bdpszb")), e.szb);
@@ -308,6 +313,13 @@ void PlanCreationScenario::check_row(const BdpExp& e, const Record& r) {
     EXPECT_EQ(r.at("bdpfc2"), e.fc2);
     EXPECT_EQ(r.at("bdpfc3"), e.fc3);
     EXPECT_EQ(r.at("bdpkst"), e.kst);
+}
+
+// The fields every generated row carries: calendar, status, creator, an
+// empty other side of a move, a random number.
+void check_generated_fields(const std::string& day, const Record& r) {
+    tools::CalendarDay c;
+    ASSERT_TRUE(tools::calendar_day(day, c));
     EXPECT_EQ(r.at("bdpsts"), " ");
     EXPECT_EQ(r.at("bdpttp"), "WT");
     EXPECT_EQ(as_int(r.at("bdpjhr")), c.year);
@@ -326,7 +338,7 @@ void PlanCreationScenario::check_row(const BdpExp& e, const Record& r) {
 
 void PlanCreationScenario::check_rows() {
     std::map<std::string, Record> by_key;
-    for (Record& r : records("select * from Qnd730Bdp")) {
+    for (Record& r : records("select * from Qnd730Bdp where BdpPlg = 'PG1'")) {
         const std::string key = r["bdppnr"] + " " + r["bdpbdt"] + " " + r["bdpeso"] + "/" +
                                 r["bdpesa"] + " " + r["bdpszv"];
         EXPECT_TRUE(by_key.emplace(key, r).second) << "twice: " << key;
@@ -342,38 +354,49 @@ void PlanCreationScenario::check_rows() {
             ADD_FAILURE() << "no plan row";
             continue;
         }
-        check_row(e, it->second);
+        check_staffing_fields(e, it->second);
+        check_generated_fields(day(e.day), it->second);
         by_key.erase(it);
     }
     for (const auto& [key, r] : by_key) ADD_FAILURE() << "unexpected plan row " << key;
 }
 
+bool matches(const ErrExp& e, const Record& r, const std::string& bdt) {
+    return as_int(r.at("errfnr")) == e.fnr && r.at("errpnr") == e.pnr && r.at("erreso") == e.eso &&
+           r.at("erresa") == e.esa && r.at("errknz") == e.knz && r.at("errbdt") == bdt &&
+           as_int(r.at("errztv")) == e.ztv && as_int(r.at("errztb")) == e.ztb;
+}
+
+std::string describe_error(const Record& r) {
+    return "PNR " + r.at("errpnr") + " ESO " + r.at("erreso") + " ESA " + r.at("erresa") +
+           " KNZ " + r.at("errknz") + " BDT " + r.at("errbdt") + " " + r.at("errztv") + "-" +
+           r.at("errztb");
+}
+
+void check_header(const Record& r, long long lfn) {
+    EXPECT_EQ(as_int(r.at("errlfn")), lfn);
+    EXPECT_EQ(r.at("errkng"), "PLANG");
+    EXPECT_EQ(r.at("errerf"), "planer");
+    EXPECT_EQ(r.at("errjbd"), "JOB-4711");
+    EXPECT_EQ(r.at("errjbk"), JBK);
+    EXPECT_FALSE(r.at("errdat").empty());
+}
+
 void PlanCreationScenario::check_errors() {
-    const std::vector<Record> rows = records(
-        "select * from Qnd746Err where ErrPlg = 'PG1' order by ErrLfn");
+    const std::vector<Record> rows =
+        records("select * from Qnd746Err where ErrPlg = 'PG1' order by ErrLfn");
     std::vector<ErrExp> expected = expected_errors();
     ASSERT_EQ(rows.size(), expected.size());
     std::vector<std::string> order;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Record& r = rows[i];
         SCOPED_TRACE("ErrLfn " + r.at("errlfn") + " ErrFnr " + r.at("errfnr"));
-        EXPECT_EQ(as_int(r.at("errlfn")), static_cast<long long>(i + 1));
-        EXPECT_EQ(r.at("errkng"), "PLANG");
-        EXPECT_EQ(r.at("errerf"), "planer");
-        EXPECT_EQ(r.at("errjbd"), "JOB-4711");
-        EXPECT_EQ(r.at("errjbk"), "KENNUNG-42");
-        EXPECT_FALSE(r.at("errdat").empty());
+        check_header(r, static_cast<long long>(i + 1));
         const auto it = std::find_if(expected.begin(), expected.end(), [&](const ErrExp& e) {
-            return as_int(r.at("errfnr")) == e.fnr && r.at("errpnr") == e.pnr &&
-                   r.at("erreso") == e.eso && r.at("erresa") == e.esa && r.at("errknz") == e.knz &&
-                   r.at("errbdt") == (e.day < 0 ? std::string() : iso(day(e.day))) &&
-                   as_int(r.at("errztv")) == e.ztv && as_int(r.at("errztb")) == e.ztb;
+            return matches(e, r, e.day < 0 ? std::string() : iso(day(e.day)));
         });
         if (it == expected.end()) {
-            ADD_FAILURE() << "unexpected error row: PNR " << r.at("errpnr") << " ESO "
-                          << r.at("erreso") << " ESA " << r.at("erresa") << " KNZ "
-                          << r.at("errknz") << " BDT " << r.at("errbdt") << " "
-                          << r.at("errztv") << "-" << r.at("errztb");
+            ADD_FAILURE() << "unexpected error row: " << describe_error(r);
             continue;
         }
         order.push_back(it->order);
@@ -386,17 +409,46 @@ void PlanCreationScenario::check_errors() {
     if (expected.empty()) {
         EXPECT_EQ(order, expected_order);
     }
+}
 
+// A plan group without assignments: 1101, numbered from 1 under its own header.
+void PlanCreationScenario::check_group_without_assignments() {
     const std::vector<Record> pg2 = records("select * from Qnd746Err where ErrPlg = 'PG2'");
     ASSERT_EQ(pg2.size(), 1u);
     const Record& r = pg2[0];
+    check_header(r, 1);
     EXPECT_EQ(as_int(r.at("errfnr")), 1101);
-    EXPECT_EQ(as_int(r.at("errlfn")), 1);
-    EXPECT_EQ(r.at("errkng"), "PLANG");
     for (const char* empty : {"errpnr", "erreso", "erresa", "errknz", "errbdt"})
         EXPECT_EQ(r.at(empty), "") << empty;
     EXPECT_EQ(as_int(r.at("errztv")), 0);
     EXPECT_EQ(as_int(r.at("errztb")), 0);
+}
+
+void check_sum(const BsmExp& e, const std::string& day, const Record& r) {
+    EXPECT_EQ(as_int(r.at("bsmsol")), e.sol);
+    EXPECT_EQ(as_int(r.at("bsmmin")), e.min);
+    EXPECT_EQ(as_int(r.at("bsmmax")), e.max);
+    EXPECT_EQ(as_int(r.at("bsmist")), e.ist);
+    EXPECT_EQ(as_int(r.at("bsmhtg")), e.htg);
+    EXPECT_EQ(as_int(r.at("bsmhtv")), e.htv);
+    EXPECT_EQ(as_int(r.at("bsmhtn")), 0);
+    EXPECT_EQ(as_int(r.at("bsmfkt")), e.fkt);
+    EXPECT_NEAR(as_double(r.at("bsmkos")), e.kos, 0.001);
+    EXPECT_NEAR(as_double(r.at("bsmko2")), e.ko2, 0.001);
+    EXPECT_EQ(as_int(r.at("bsmasw")), e.asw);
+    EXPECT_EQ(r.at("bsmplg"), "PG1");
+    EXPECT_EQ(r.at("bsmttp"), "WT");
+    EXPECT_EQ(r.at("bsmerf"), "Quendal");
+    EXPECT_EQ(as_int(r.at("bsmsta")), 1);
+    for (const char* zero : {"bsmkng", "bsmkor", "bsmova", "bsmove"})
+        EXPECT_EQ(as_int(r.at(zero)), 0) << zero;
+    tools::CalendarDay c;
+    tools::calendar_day(day, c);
+    EXPECT_EQ(as_int(r.at("bsmjhr")), c.year);
+    EXPECT_EQ(as_int(r.at("bsmmon")), c.month);
+    EXPECT_EQ(as_int(r.at("bsmwoc")), c.iso_week);
+    EXPECT_EQ(as_int(r.at("bsmtag")), c.weekday);
+    EXPECT_EQ(as_int(r.at("bsmjwc")), week_year(c));
 }
 
 void PlanCreationScenario::check_sums() {
@@ -416,38 +468,13 @@ void PlanCreationScenario::check_sums() {
             ADD_FAILURE() << "no staffing sum";
             continue;
         }
-        const Record& r = it->second;
-        EXPECT_EQ(as_int(r.at("bsmsol")), e.sol);
-        EXPECT_EQ(as_int(r.at("bsmmin")), e.min);
-        EXPECT_EQ(as_int(r.at("bsmmax")), e.max);
-        EXPECT_EQ(as_int(r.at("bsmist")), e.ist);
-        EXPECT_EQ(as_int(r.at("bsmhtg")), e.htg);
-        EXPECT_EQ(as_int(r.at("bsmhtv")), e.htv);
-        EXPECT_EQ(as_int(r.at("bsmhtn")), 0);
-        EXPECT_EQ(as_int(r.at("bsmfkt")), e.fkt);
-        EXPECT_NEAR(as_double(r.at("bsmkos")), e.kos, 0.001);
-        EXPECT_NEAR(as_double(r.at("bsmko2")), e.ko2, 0.001);
-        EXPECT_EQ(as_int(r.at("bsmasw")), e.asw);
-        EXPECT_EQ(r.at("bsmplg"), "PG1");
-        EXPECT_EQ(r.at("bsmttp"), "WT");
-        EXPECT_EQ(r.at("bsmerf"), "Quendal");
-        EXPECT_EQ(as_int(r.at("bsmsta")), 1);
-        EXPECT_EQ(as_int(r.at("bsmkng")), 0);
-        EXPECT_EQ(as_int(r.at("bsmkor")), 0);
-        EXPECT_EQ(as_int(r.at("bsmova")), 0);
-        EXPECT_EQ(as_int(r.at("bsmove")), 0);
-        tools::CalendarDay c;
-        tools::calendar_day(day(e.day), c);
-        EXPECT_EQ(as_int(r.at("bsmjhr")), c.year);
-        EXPECT_EQ(as_int(r.at("bsmmon")), c.month);
-        EXPECT_EQ(as_int(r.at("bsmwoc")), c.iso_week);
-        EXPECT_EQ(as_int(r.at("bsmtag")), c.weekday);
-        EXPECT_EQ(as_int(r.at("bsmjwc")), week_year(c));
+        check_sum(e, day(e.day), it->second);
         by_key.erase(it);
     }
     for (const auto& [key, r] : by_key) ADD_FAILURE() << "unexpected staffing sum " << key;
     // The rule indicators add up per band.
     EXPECT_EQ(query_int("select sum(BsmId1) from Qnd725Bsm where BsmBsz = 'N'"), 3);
+    EXPECT_EQ(query_int("select sum(BsmId1) from Qnd725Bsm where BsmBsz = 'F'"), 3);
     EXPECT_EQ(query_int("select sum(BsmId2) from Qnd725Bsm where BsmBsz = 'W'"), 1);
     EXPECT_EQ(query_int("select sum(BsmId3) from Qnd725Bsm where BsmBsz = 'F'"), 1);
     EXPECT_EQ(query_int("select sum(BsmId4) from Qnd725Bsm where BsmBsz = 'X'"), 3);
@@ -503,6 +530,7 @@ TEST_P(PlanCreationScenario, OneRunWritesRowsErrorsSumsAndStamps) {
     {
         SCOPED_TRACE("error rows");
         check_errors();
+        check_group_without_assignments();
     }
     {
         SCOPED_TRACE("staffing sums");

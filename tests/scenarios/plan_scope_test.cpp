@@ -14,6 +14,7 @@ namespace staffomat::test {
 namespace {
 
 constexpr const char* ENDE = "*** Programmende Staffomat ***";
+const std::string CREATED = "'2020-01-02 03:04:05'";
 
 class PlanScopeScenario : public ScenarioTest {
 protected:
@@ -48,6 +49,39 @@ protected:
         for (const auto& [eso, esa] : {std::pair{"E1", "A1"}, {"E1", "A2"}, {"E2", "A1"}})
             add_requirement(b, requirement("SC", eso, esa, "WT", "F", 360, 840, 1, 0, 1));
         add_requirement(b, requirement("SC", "E1", "A1", "SO", "F", 360, 840, 1, 0, 1));
+        // Creation stamps and the other columns that stamping carries along.
+        b.exec("update Qnd701Plg set PlgDat = " + CREATED + ", PlgErf = 'anleger', PlgSta = 3,"
+               " PlgPgm = 'PGM'");
+        b.exec("update Qnd705Eso set EsoDat = " + CREATED + ", EsoErf = 'anleger', EsoSta = 4");
+        b.exec("update Qnd712Pgz set PgzDat = " + CREATED + ", PgzErf = 'anleger', PgzSta = 5,"
+               " PgzKst = 'KST-9'");
+    }
+
+    // The columns a run must leave as they were.
+    void expect_creation_columns_kept() {
+        const std::string created = "2020-01-02 03:04:05";
+        for (const Record& g : records("select * from Qnd701Plg")) {
+            EXPECT_EQ(g.at("plgdat"), created);
+            EXPECT_EQ(g.at("plgerf"), "anleger");
+            EXPECT_EQ(as_int(g.at("plgsta")), 3);
+            EXPECT_EQ(as_int(g.at("plghzt")), 1);
+            EXPECT_EQ(g.at("plgkal"), "K1");
+            EXPECT_EQ(g.at("plgpgm"), "");  // emptied when a planning run ends
+        }
+        for (const Record& e : records("select * from Qnd705Eso")) {
+            EXPECT_EQ(e.at("esodat"), created);
+            EXPECT_EQ(e.at("esoerf"), "anleger");
+            EXPECT_EQ(as_int(e.at("esosta")), 4);
+            EXPECT_EQ(e.at("esoplg"), "SC");
+        }
+        for (const Record& z : records("select * from Qnd712Pgz")) {
+            EXPECT_EQ(z.at("pgzdat"), created);
+            EXPECT_EQ(z.at("pgzerf"), "anleger");
+            EXPECT_EQ(as_int(z.at("pgzsta")), 5);
+            EXPECT_EQ(z.at("pgzkst"), "KST-9");
+            EXPECT_EQ(as_int(z.at("pgzazk")), 10);
+            EXPECT_EQ(as_int(z.at("pgzrzk")), 11);
+        }
     }
 
     RunResult run(const std::string& usr, const std::string& eso, const std::string& esa,
@@ -111,12 +145,21 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
         ASSERT_EQ(err.size(), 1u);
         EXPECT_EQ(as_int(err[0].at("errfnr")), 1111);
         EXPECT_EQ(err[0].at("erresa"), "A2");
+        expect_creation_columns_kept();
     }
     // Error rows of the other place and without place are not this run's.
     exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
          " values ('SC', 'PLANG', 7, 'E2', '" + iso(d0_) + "', 1412, 'fremd')");
     exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrFnr, ErrErf)"
          " values ('SC', 'PLANG', 8, 1101, 'fremd')");
+    exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
+         " values ('SC', 'PLANG', 9, 'E1', '" + iso(day(20)) + "', 1412, 'fremd')");
+    // E1's rows of the optimisation and of days before today go as well.
+    exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
+         " values ('SC', 'PLANO', 3, 'E1', '" + iso(day(1)) + "', 1603, 'alt')");
+    exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
+         " values ('SC', 'PLANG', 4, 'E1', '" + iso(tools::add_days(tools::today(), -5)) +
+         "', 1412, 'alt')");
     {
         SCOPED_TRACE("one place");
         clear_stamps();
@@ -130,12 +173,13 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
                             " BdpEso <> 'E1'"),
                   0);
         EXPECT_EQ(query_int("select count(*) from Qnd730Bdp"), 22);
-        EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrErf = 'fremd'"), 2);
+        EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrErf = 'fremd'"), 3);
+        EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrErf = 'alt'"), 0);
         const std::vector<Record> neu = records("select * from Qnd746Err where ErrErf = 'zweiter'");
         ASSERT_EQ(neu.size(), 1u);
         EXPECT_EQ(as_int(neu[0].at("errfnr")), 1111);
         EXPECT_EQ(as_int(neu[0].at("errlfn")), 1);
-        EXPECT_EQ(query_int("select count(*) from Qnd746Err"), 3);
+        EXPECT_EQ(query_int("select count(*) from Qnd746Err"), 4);
     }
     {
         SCOPED_TRACE("one place and kind");
@@ -152,7 +196,8 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
     {
         SCOPED_TRACE("a place without assignments");
         clear_stamps();
-        const RunResult r = run("vierter", "EX", "00000", day(2));
+        // The user ends at its first blank.
+        const RunResult r = run("vierter Lauf", "EX", "00000", day(2));
         EXPECT_EQ(r.count_prefix("-Fehler"), 0u) << r.describe();
         const std::vector<Record> e = records("select * from Qnd746Err where ErrErf = 'vierter'");
         ASSERT_EQ(e.size(), 1u);
@@ -163,6 +208,7 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
         EXPECT_EQ(e[0].at("errbdt"), "");
         EXPECT_EQ(stamped_assignments(), std::vector<std::string>{});
         EXPECT_EQ(query_int("select count(*) from Qnd730Bdp"), 22);
+        expect_group_planned_by("vierter");
     }
     {
         SCOPED_TRACE("an assignment that does not exist");
@@ -175,6 +221,18 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
         EXPECT_EQ(as_int(e[0].at("errfnr")), 1101);
         EXPECT_EQ(e[0].at("erreso"), "E1");
         EXPECT_EQ(e[0].at("erresa"), "AX");
+    }
+    {
+        SCOPED_TRACE("a period beyond the calendar");
+        run("sechster", "00000", "00000", tools::add_days(tools::today(), 200));
+        // The sums stop at the calendar's last day (its last day with a band:
+        // every day but Saturday has one).
+        std::string last = tools::add_days(tools::today(), 120);
+        tools::CalendarDay c;
+        while (tools::calendar_day(last, c) && c.weekday == 6) last = tools::add_days(last, -1);
+        EXPECT_EQ(query_text("select max(BsmBdt) from Qnd725Bsm"), iso(last));
+        EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmEsa = 'A2'"),
+                  query_int("select count(*) from Qnd725Bsm where BsmEso = 'E2'"));
     }
 }
 

@@ -1,0 +1,414 @@
+// The person checks that end in a re-staffing proposal: the proposal row
+// field by field, the staffings that may not be proposed twice, a failed
+// insert, and the preparation of a candidate for the under-staffed band.
+
+#include "optim/umbesetzung.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db/records.hpp"
+#include "db_fixture.hpp"
+#include "frame/log.hpp"
+#include "frame/random.hpp"
+#include "plan/pnrsatz.hpp"
+#include "plan_builder.hpp"
+#include "plan_data.hpp"
+#include "temp_dir.hpp"
+
+namespace staffomat {
+namespace {
+
+class UmbesetzungTest : public test::DbTest {
+  protected:
+    void SetUp() override {
+        test::DbTest::SetUp();
+        if (HasFatalFailure()) return;
+        saved_log_ = g_log_path;
+        saved_backup_ = g_backup_path;
+        g_log_path = db_.dir + "/umbesetzung.log";
+        g_backup_path = db_.dir + "/umbesetzung.bak";
+        tag_ = tools::add_days(tools::today(), 7);
+        tools::PlanBuilder b(db::connection()->sql());
+        b.shared_calendar(tools::add_days(tag_, -3), tools::add_days(tag_, 3));
+        b.calendar_days("K1", tools::add_days(tag_, -3), tools::add_days(tag_, 3));
+        tools::PlanGroupSpec g;
+        g.plg = "PG1";
+        g.calendar = "K1";
+        g.opl = 1;
+        tools::add_plan_group(b, g);
+    }
+    void TearDown() override {
+        g_log_path = saved_log_;
+        g_backup_path = saved_backup_;
+        test::DbTest::TearDown();
+    }
+
+    // The log lines without their time stamps.
+    std::vector<std::string> log_zeilen() const {
+        std::vector<std::string> out;
+        const std::string text = test::read_file(g_log_path);
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            // A line starts with its time stamp; continuation lines of one entry do not.
+            const std::size_t next = text.find("\n20", pos);
+            const std::size_t end = next == std::string::npos ? text.size() - 1 : next;
+            out.push_back(text.substr(pos + 21, end - pos - 21));
+            pos = end + 1;
+        }
+        return out;
+    }
+
+    // A person of the early shift of E1/A1 on the day, already completed.
+    PnrSatz person(int arb_von, int arb_bis) const {
+        PnrSatz p;
+        PnrSatz_Init(p, 1);
+        p.Pnr = "P1";
+        p.Dat = tag_;
+        p.Plg = "PG1";
+        p.Eso = "E2";
+        p.Esa = "A2";
+        p.Ttp = "WT";
+        p.Awp = 2;  // no replacement models are looked for
+        p.Zrm = 1;
+        p.Kev = arb_von;
+        p.Keb = arb_bis;
+        p.ArbVon = arb_von;
+        p.ArbBis = arb_bis;
+        p.Azk = 10;
+        p.Rzk = 11;
+        return p;
+    }
+    static BssSatz ziel() {
+        BssSatz s;
+        s.BssPlg = "PG1";
+        s.BssEso = "E1";
+        s.BssEsa = "A1";
+        s.BssTtp = "WT";
+        s.BssVon = 360;
+        s.BssBis = 840;
+        s.BssBsz = "F";
+        s.BssSol = 2;
+        s.BssMax = 3;
+        s.BssAsw = 1;
+        return s;
+    }
+    BdpSatz besetzung() const {
+        BdpSatz r;
+        r.BdpPnr = "P1";
+        r.BdpBdt = tag_;
+        r.BdpEso = "E2";
+        r.BdpEsa = "A2";
+        r.BdpSzv = 840;
+        r.BdpSzb = 1320;
+        r.BdpBsz = "S";
+        r.BdpAsw = 1;
+        r.BdpAkt = 840;
+        r.BdpPlg = "PG1";
+        r.BdpSts = " ";
+        r.BdpFc1 = "   ";
+        r.BdpFc2 = "   ";
+        r.BdpFc3 = "   ";
+        return r;
+    }
+
+    // The key that the generator seeded with `seed` gives next.
+    static std::string schluessel(uint32_t seed) {
+        Zufall_Initialisieren(seed);
+        long z[4];
+        for (long& v : z) v = Zufall();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "OPTVS%ld%ld%ld%ld", z[3], z[2], z[1], z[0]);
+        Zufall_Initialisieren(seed);
+        return buf;
+    }
+
+    void vorschlag_einfuegen(const std::string& key, const std::string& day, int szv, int sta) {
+        exec(
+            "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,BdkPlg,"
+            "BdkSta,BdkErf) values ('" +
+            key + "',1,'P1','" + tools::iso_day(day) + "','E2','A2'," + std::to_string(szv) +
+            ",1,'PGX'," + std::to_string(sta) + ",'HAND')");
+    }
+
+    std::string tag_;
+    std::string saved_log_, saved_backup_;
+};
+
+// Every column of the written row, for a target band that fits the person's
+// working time, reaches outside it, or lies outside it.
+TEST_P(UmbesetzungTest, ProposalRowFieldByField) {
+    struct Fall {
+        const char* name;
+        int arb_von, arb_bis;
+        int fnr;
+    };
+    const Fall faelle[] = {
+        {"band within the working time", 360, 840, 0},
+        {"band begins before the working time", 480, 840, 1501},
+        {"band outside the working time", 840, 1320, 1412},
+    };
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        exec("delete from Qnd735Bdk");
+        const std::string key = schluessel(4711);
+        PnrSatz p = person(c.arb_von, c.arb_bis);
+        p.Fnr = 1599;  // whatever an earlier check left
+        ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
+        EXPECT_EQ(p.Fnr, c.fnr);
+
+        ASSERT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
+        const std::string where = " from Qnd735Bdk where BdkKey='" + key + "'";
+        EXPECT_EQ(key.size(), static_cast<std::size_t>(query_int("select length(BdkKey)" + where)));
+        EXPECT_EQ(query_int("select BdkLfd" + where), 1);
+        EXPECT_EQ(query_text("select BdkPnr" + where), "P1");
+        EXPECT_EQ(
+            query_int("select count(*)" + where + " and BdkBdt='" + tools::iso_day(tag_) + "'"), 1);
+        EXPECT_EQ(query_text("select BdkZvo" + where), tag_);
+        EXPECT_EQ(query_text("select BdkZbi" + where), tag_);
+        EXPECT_EQ(query_text("select BdkEso" + where), "E2");
+        EXPECT_EQ(query_text("select BdkEsa" + where), "A2");
+        EXPECT_EQ(query_int("select BdkSzv" + where), 840);
+        EXPECT_EQ(query_int("select BdkSzb" + where), 1320);
+        EXPECT_EQ(query_text("select BdkBsz" + where), "S");
+        EXPECT_EQ(query_int("select BdkAsw" + where), 1);
+        EXPECT_EQ(query_int("select BdkAkt" + where), 840);
+        EXPECT_EQ(query_text("select BdkTtp" + where), "WT");
+        EXPECT_EQ(query_text("select BdkOso" + where), "E1");
+        EXPECT_EQ(query_text("select BdkOsa" + where), "A1");
+        EXPECT_EQ(query_int("select BdkOsv" + where), 360);
+        EXPECT_EQ(query_int("select BdkOsb" + where), 840);
+        EXPECT_EQ(query_text("select BdkOsz" + where), "F");
+        EXPECT_EQ(query_int("select BdkOsw" + where), 1);
+        EXPECT_EQ(query_text("select BdkPlg" + where), "PG1");
+        EXPECT_EQ(query_text("select BdkSts" + where), "U");
+        EXPECT_EQ(query_int("select BdkSta" + where), 9);
+        EXPECT_EQ(query_text("select BdkErf" + where), "OPTIMIERUNG");
+        EXPECT_EQ(query_int("select BdkFnr" + where), c.fnr);
+        EXPECT_EQ(query_int("select count(*)" + where + " and BdkDat is not null"), 1);
+        for (const char* zahl : {"BdkJhr", "BdkMon", "BdkWoc", "BdkJwc", "BdkTag", "BdkZtv",
+                                 "BdkZtb", "BdkAzt", "BdkId1", "BdkId2", "BdkId3", "BdkId4",
+                                 "BdkId5", "BdkId6", "BdkId7", "BdkId8", "BdkRnd"})
+            EXPECT_EQ(query_int(std::string("select coalesce(") + zahl + ",0)" + where), 0) << zahl;
+        for (const char* text : {"BdkKst", "BdkFc1", "BdkFc2", "BdkFc3", "BdkTxt"})
+            EXPECT_EQ(
+                query_int(std::string("select count(*)") + where + " and " + text + " is null"), 1)
+                << text;
+    }
+}
+
+// An open proposal of any creator out of the same staffing blocks a second
+// one; proposals of other staffings, days or states do not.
+TEST_P(UmbesetzungTest, OpenProposalOfTheSameStaffingBlocks) {
+    struct Fall {
+        const char* name;
+        int tag_versatz, szv, sta;
+        int erwartet;
+    };
+    const Fall faelle[] = {
+        {"open, same staffing", 0, 840, 9, 0},
+        {"open, another band of the day", 0, 360, 9, 1},
+        {"open, another day", 1, 840, 9, 1},
+        {"not open", 0, 840, 1, 1},
+    };
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        exec("delete from Qnd735Bdk");
+        vorschlag_einfuegen("HAND1", tools::add_days(tag_, c.tag_versatz), c.szv, c.sta);
+        PnrSatz p = person(840, 1320);
+        EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), c.erwartet);
+        EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkErf='OPTIMIERUNG'"),
+                  c.erwartet);
+    }
+    EXPECT_TRUE(log_zeilen().empty());
+}
+
+// A proposal whose key is taken: nothing is written, the failure is logged
+// with both sides of the move, and the answer is 0.
+TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
+    const std::string key = schluessel(815);
+    vorschlag_einfuegen(key, tools::add_days(tag_, 2), 840, 0);
+    PnrSatz p = person(840, 1320);
+    EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 0);
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
+    EXPECT_EQ(log_zeilen(),
+              std::vector<std::string>{
+                  "-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: -1! PLG: PG1 PNR: "
+                  "P1 DAT: " +
+                  tag_ +
+                  "\n    Von: ESO: E2 ESA: A2 VON: 840 KNZ: S Art: 1 \n   Nach: ESO: E1 ESA: A1 "
+                  "VON: 360 KNZ: F Art: 1 "});
+}
+
+// --- Fill_PnrBss ----------------------------------------------------------------
+
+class FillPnrBssTest : public UmbesetzungTest {
+  protected:
+    // P1 assigned to E2/A2 with cost rate R1, working 14:00 to 22:00 on the day;
+    // the early shift of E1/A1 as the requirement.
+    void aufbauen(bool anforderung, bool zuordnung, bool arbeitstag, int awp) {
+        tools::PlanBuilder b(db::connection()->sql());
+        tools::add_assignment(b, {"PG1", "E2", "A2", "", "", 9, 12});
+        if (zuordnung) {
+            tools::PersonSpec s;
+            s.pnr = "P1";
+            s.eso = "E2";
+            s.esa = "A2";
+            s.from = tools::add_days(tag_, -30);
+            s.awp = awp;
+            s.sst = "R1";
+            tools::add_person(b, s);
+        }
+        tools::add_cost_rate(b, "R1", 12.5);
+        tools::ModelSpec m;
+        m.num = "MS";
+        m.kev = 840;
+        m.keb = 1320;
+        tools::add_model(b, m);
+        if (arbeitstag) tools::add_working_day(b, "P1", tag_, "MS", "KST9");
+        if (anforderung) {
+            tools::RequirementSpec r;
+            r.plg = "PG1";
+            r.eso = "E1";
+            r.esa = "A1";
+            r.ttp = "WT";
+            r.bsz = "F";
+            r.von = 360;
+            r.bis = 840;
+            r.sol = 2;
+            r.min = 1;
+            r.max = 3;
+            r.text = "Frueh";
+            tools::add_requirement(b, r);
+        }
+    }
+    BsmSatz unter() const {
+        BsmSatz u;
+        u.BsmPlg = "PG1";
+        u.BsmEso = "E1";
+        u.BsmEsa = "A1";
+        u.BsmTtp = "WT";
+        u.BsmSzv = 360;
+        u.BsmSzb = 840;
+        u.BsmAsw = 1;
+        u.BsmBdt = tag_;
+        return u;
+    }
+};
+
+TEST_P(FillPnrBssTest, CandidateAndTargetFromTheDatabase) {
+    aufbauen(true, true, true, 1);
+    PnrSatz p;
+    PnrSatz_Init(p, 1);
+    p.Pnr = "P1";
+    BssSatz ziel;
+    ziel.BssTxt = "alt";
+    EXPECT_EQ(Fill_PnrBss(p, ziel, unter()), 1);
+    EXPECT_EQ(ziel.BssBis, 840);
+    EXPECT_EQ(ziel.BssBsz.view(), "F");
+    EXPECT_EQ(ziel.BssTxt.view(), "Frueh");
+    EXPECT_EQ(ziel.BssSol, 2);
+    EXPECT_EQ(ziel.BssMin, 1);
+    EXPECT_EQ(ziel.BssMax, 3);
+    EXPECT_EQ(p.Dat.view(), tag_);
+    EXPECT_EQ(p.Plg.view(), "PG1");
+    EXPECT_EQ(p.Eso.view(), "E2");
+    EXPECT_EQ(p.Esa.view(), "A2");
+    EXPECT_EQ(p.Awp, 1);
+    EXPECT_EQ(p.Azk, 9);
+    EXPECT_EQ(p.Rzk, 12);
+    EXPECT_DOUBLE_EQ(p.Wrt, 12.5);
+    EXPECT_EQ(p.Azt.view(), "MS");
+    EXPECT_EQ(p.Kst.view(), "KST9");
+    EXPECT_EQ(p.Ttp.view(), "WT");
+    EXPECT_EQ(p.ArbVon, 840);
+    EXPECT_EQ(p.ArbBis, 1320);
+    EXPECT_EQ(p.Fnr, 0);
+    EXPECT_TRUE(log_zeilen().empty());
+}
+
+// What is missing is logged and the candidate is prepared as far as it goes.
+TEST_P(FillPnrBssTest, MissingRowsAreLogged) {
+    struct Fall {
+        const char* name;
+        bool anforderung, zuordnung, arbeitstag;
+        int awp;
+        int ergebnis, fnr;
+        std::vector<std::string> log;
+    };
+    const std::string dat = tag_;
+    const Fall faelle[] = {
+        {"no requirement row",
+         false,
+         true,
+         true,
+         1,
+         1,
+         0,
+         {"-Fehler: Fill_PnrBss()->Bss_PKeyRead() RC: 1403! PLG: PG1 ESO: E1 ESA: A1 UHRVON: 360 "
+          "TTP: WT"}},
+        {"no working day",
+         true,
+         true,
+         false,
+         1,
+         0,
+         1411,
+         {"-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: 1403! PNR: P1 DAT: " + dat}},
+        {"no working day, working mode 3",
+         true,
+         true,
+         false,
+         3,
+         1,
+         0,
+         {"-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: 1403! PNR: P1 DAT: " + dat}},
+        {"no assignment on the day",
+         true,
+         false,
+         true,
+         1,
+         1,
+         0,
+         {"-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: 1403! PNR: P1 DAT: " + dat}},
+    };
+    for (const Fall& c : faelle) {
+        SCOPED_TRACE(c.name);
+        for (const char* t :
+             {"Qnd712Pgz", "Qnd710Pbv", "Qnd708Pss", "Qnd140Azv", "Qnd329Ztg", "Qnd720Bss"})
+            exec(std::string("delete from ") + t);
+        test::write_file(g_log_path, "");
+        aufbauen(c.anforderung, c.zuordnung, c.arbeitstag, c.awp);
+        PnrSatz p;
+        PnrSatz_Init(p, 1);
+        p.Pnr = "P1";
+        BssSatz ziel;
+        ziel.BssBis = 1;
+        ziel.BssBsz = "alt";
+        EXPECT_EQ(Fill_PnrBss(p, ziel, unter()), c.ergebnis);
+        EXPECT_EQ(p.Fnr, c.fnr);
+        EXPECT_EQ(log_zeilen(), c.log);
+        // The target always carries the key of the under-staffed band.
+        EXPECT_EQ(ziel.BssPlg.view(), "PG1");
+        EXPECT_EQ(ziel.BssEso.view(), "E1");
+        EXPECT_EQ(ziel.BssEsa.view(), "A1");
+        EXPECT_EQ(ziel.BssTtp.view(), "WT");
+        EXPECT_EQ(ziel.BssVon, 360);
+        EXPECT_EQ(ziel.BssAsw, 1);
+        if (!c.anforderung) {
+            EXPECT_EQ(ziel.BssBis, 0);
+            EXPECT_TRUE(ziel.BssBsz.empty());
+        }
+        EXPECT_EQ(p.Dat.view(), tag_);
+    }
+}
+
+STAFFOMAT_BOTH_BACKENDS(UmbesetzungTest);
+STAFFOMAT_BOTH_BACKENDS(FillPnrBssTest);
+
+}  // namespace
+}  // namespace staffomat
