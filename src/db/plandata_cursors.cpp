@@ -344,10 +344,9 @@ int32_t Bdp_ReadKorrTage_Close() {
 
 namespace {
 
-// An aggregate without GROUP BY yields its one row even over no rows.
-int32_t run_aggregate(soci::statement& st) {
-    return st.execute(true) ? db::RC_OK : db::RC_NO_DATA;
-}
+// An aggregate without GROUP BY yields its one row even over no rows; the
+// statement is stepped to its end so that SQLite keeps no read open.
+int32_t run_aggregate(soci::statement& st) { return db::fetch_single(st); }
 
 struct PnrDatCountStmt : db::RenewedAfterFailure {
     TextIn pnr, dat;

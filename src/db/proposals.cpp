@@ -142,7 +142,7 @@ struct OptCountStmts : db::RenewedAfterFailure {
     }
     int32_t count_into(soci::statement& st, int32_t& out) {
         const int32_t rc =
-            db::guarded([&] { return st.execute(true) ? db::RC_OK : db::RC_NO_DATA; });
+            db::guarded([&] { return db::fetch_single(st); });
         if (rc == db::RC_OK) out = count.get();
         return rc;
     }
@@ -230,7 +230,7 @@ int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
         auto& s = db::prepared_sound<VerplantStmt>(c);
         s.in.set(bdp);
         const int32_t rc =
-            db::run_marked(s, [&] { return s.st.execute(true) ? db::RC_OK : db::RC_NO_DATA; });
+            db::run_marked(s, [&] { return db::fetch_single(s.st); });
         if (rc == db::RC_OK) count = s.count.get();
         return rc;
     });
