@@ -67,6 +67,7 @@ BenchDatabase create_database(db::Backend backend, const std::string& dir,
     } else {
         // The name is ours (staffomat_bench_<pid>_<persons>), never outside input.
         const auto sql = open_maintenance();
+        *sql << "SET client_min_messages TO warning";
         *sql << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
         *sql << "CREATE DATABASE " + name;
         db.pg_dbname = name;

@@ -110,6 +110,10 @@ Measurement measure(const BenchOptions& o, const std::string& work, int persons,
         m.error = e.what();
         std::fprintf(stderr, "   failed: %s\n", e.what());
     }
+    if (m.error.empty())
+        std::fprintf(stderr, "   planner %.2f s (CPU %.2f s), peak %.1f MB, %ld rows; floors %.2f s / %.2f s\n",
+                     m.run.wall_s, m.run.cpu_s, static_cast<double>(m.run.max_rss_kb) / 1024.0,
+                     m.out.total(), m.floor.bulk_s, m.floor.pattern_s);
     if (!o.keep) {
         try {
             drop_database(db);

@@ -11,6 +11,10 @@
 // statements the database time belongs to, how often each runs, and whether
 // one text is prepared more than once. The planner stays as it is.
 //
+// For what-if measurements, $STAFFOMAT_PROFILE_SQLITE_PRAGMAS (for example
+// "PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=10000") is run on each
+// SQLite database right after it opens, before the planner's own settings.
+//
 // The planner is single-threaded; so is this.
 
 #include <dlfcn.h>
@@ -147,6 +151,18 @@ Profile& profile() {
 extern "C" {
 
 // ---- SQLite ------------------------------------------------------------
+
+int sqlite3_open_v2(const char* file, sqlite3** db, int flags, const char* vfs) {
+    using F = int (*)(const char*, sqlite3**, int, const char*);
+    using Exec = int (*)(sqlite3*, const char*, sqlite3_callback, void*, char**);
+    static F f = real<F>("sqlite3_open_v2");
+    static Exec exec = real<Exec>("sqlite3_exec");
+    const int rc = f(file, db, flags, vfs);
+    const char* pragmas = std::getenv("STAFFOMAT_PROFILE_SQLITE_PRAGMAS");
+    if (rc == 0 && db != nullptr && *db != nullptr && pragmas != nullptr && *pragmas != '\0')
+        exec(*db, pragmas, nullptr, nullptr, nullptr);
+    return rc;
+}
 
 int sqlite3_prepare_v2(sqlite3* db, const char* sql, int n, sqlite3_stmt** out,
                        const char** tail) {

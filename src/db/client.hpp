@@ -183,15 +183,20 @@ struct DoubleOut {
     double get() const { return ind == soci::i_null ? 0.0 : value; }
 };
 
+// Thrown by fetch_all when a row cannot be fetched.
+struct FetchFailure {
+    int32_t status;
+};
+
 // A cursor: the rows that matched at open, delivered one per read. The rows
 // are fetched completely at open, so writes and commits of the same session
 // while the cursor is read never change what it delivers.
 template <class Row>
 class Cursor {
 public:
-    // Opens: runs the statement and collects every row with collect(row).
-    // A fetch error after some rows keeps those rows; the error is
-    // returned by the read that follows them.
+    // Opens: runs the statement and collects every row. A failing statement
+    // fails the open; a row that cannot be fetched (a NULL without
+    // indicator, say) is the read's failure, after the rows before it.
     template <class Exec>
     int32_t open(Exec&& exec) {
         rows_.clear();
@@ -199,12 +204,23 @@ public:
         end_status_ = RC_NO_DATA;
         is_open_ = true;
         count_statement();
-        const int32_t rc = guarded([&] { return exec(rows_); });
-        if (rc < 0) statement_failed();
+        int32_t fetch_status = RC_NO_DATA;
+        const int32_t rc = guarded([&] {
+            try {
+                return exec(rows_);
+            } catch (const FetchFailure& f) {
+                fetch_status = f.status;
+                return RC_OK;
+            }
+        });
+        if (rc < 0 || fetch_status < 0) statement_failed();
         if (rc != RC_OK && rc != RC_NO_DATA) {
-            if (rows_.empty()) return rc;
+            // A read of a cursor whose open failed fails the same way.
+            rows_.clear();
             end_status_ = rc;
+            return rc;
         }
+        end_status_ = fetch_status;
         return RC_OK;
     }
     int32_t read(Row& out) {
@@ -229,12 +245,15 @@ private:
 };
 
 // Helper for cursor opens: executes st and calls collect() for every row.
+// Errors of the execution propagate; errors of a fetch come as FetchFailure.
 template <class Collect>
 int32_t fetch_all(soci::statement& st, Collect&& collect) {
-    if (!st.execute(true)) return RC_OK;
-    do {
-        collect();
-    } while (st.fetch());
+    st.execute(false);
+    try {
+        while (st.fetch()) collect();
+    } catch (const std::exception& e) {
+        throw FetchFailure{status_of(e)};
+    }
     return RC_OK;
 }
 

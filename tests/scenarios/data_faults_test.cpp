@@ -17,7 +17,7 @@ namespace {
 constexpr const char* ENDE = "*** Programmende Staffomat ***";
 
 class DataFaultScenario : public ScenarioTest {
-protected:
+  protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         if (HasFatalFailure()) return;
@@ -45,8 +45,9 @@ protected:
         b.insert("Qnd143Pse", {{"PseNum", "PX"}, {"PseVon", 720}, {"PseBis", nullptr}});
         add_requirement(b, requirement("FG", "E1", "A1", "WT", "F", 360, 840, 1, 0, 1));
         add_requirement(b, requirement("FG", "E1", "A1", "WT", "S", 840, 1320, 1, 0, 1));
-        b.exec("update Qnd720Bss set BssBsz = NULL, BssTxt = NULL, BssMwt = NULL,"
-               " BssAtg = NULL where BssVon = 360");
+        b.exec(
+            "update Qnd720Bss set BssBsz = NULL, BssTxt = NULL, BssMwt = NULL,"
+            " BssAtg = NULL where BssVon = 360");
         for (const char* pnr : {"F1", "F3"}) {
             add_person(b, person(pnr, "E1", "A1", day(-30)));
             for (int i : {0, 1, 2, 3, 5}) add_working_day(b, pnr, day(i), "MK");
@@ -73,9 +74,8 @@ TEST_P(DataFaultScenario, FaultsAreLoggedOrRecordedAndTheRunGoesOn) {
         << r.describe();
     // A NULL weighting cannot be read: the day is planned without calendar
     // fields and summed with the values held from before.
-    EXPECT_EQ(r.count("-Fehler: Fill_BdpSatz->Read_KalenderTag() RC: -1405! PLG: FG DAT: " +
-                      day(2)),
-              1u)
+    EXPECT_EQ(
+        r.count("-Fehler: Fill_BdpSatz->Read_KalenderTag() RC: -1405! PLG: FG DAT: " + day(2)), 1u)
         << r.describe();
     EXPECT_EQ(r.count("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: -1405! PLG: FG DAT: " +
                       day(2)),
@@ -86,8 +86,7 @@ TEST_P(DataFaultScenario, FaultsAreLoggedOrRecordedAndTheRunGoesOn) {
         << r.describe();
     EXPECT_EQ(r.count_prefix("-Fehler"), 6u) << r.describe();
 
-    const std::vector<Record> rows =
-        records("select * from Qnd730Bdp order by BdpPnr, BdpBdt");
+    const std::vector<Record> rows = records("select * from Qnd730Bdp order by BdpPnr, BdpBdt");
     ASSERT_EQ(rows.size(), 3u);
     const int planned[] = {0, 2, 3};
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -127,8 +126,7 @@ TEST_P(DataFaultScenario, FaultsAreLoggedOrRecordedAndTheRunGoesOn) {
     // days 1 and 2 taken from day 0; the band without rows counts nobody.
     tools::CalendarDay monday;
     tools::calendar_day(d0_, monday);
-    const std::vector<Record> sums =
-        records("select * from Qnd725Bsm order by BsmBdt, BsmSzv");
+    const std::vector<Record> sums = records("select * from Qnd725Bsm order by BsmBdt, BsmSzv");
     ASSERT_EQ(sums.size(), 10u);
     for (std::size_t i = 0; i < sums.size(); ++i) {
         const Record& s = sums[i];

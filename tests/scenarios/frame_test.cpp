@@ -50,7 +50,7 @@ TEST(FrameScenario, WithoutArgumentsLogsTheConnectFailureOnly) {
 }
 
 class FrameScenario : public ScenarioTest {
-protected:
+  protected:
     // A plan group that a run would plan: one place, kind, person and band.
     void build_small_plan(const std::string& d0) {
         tools::PlanBuilder b = builder();
@@ -60,7 +60,8 @@ protected:
         tools::add_assignment(b, assignment("PG1", "E1", "A1"));
         tools::add_model(b, core_model("MK", 360, 840));
         tools::add_person(b, person("P01", "E1", "A1", tools::add_days(d0, -30)));
-        for (int i = -2; i <= 4; ++i) tools::add_working_day(b, "P01", tools::add_days(d0, i), "MK");
+        for (int i = -2; i <= 4; ++i)
+            tools::add_working_day(b, "P01", tools::add_days(d0, i), "MK");
         tools::add_requirement(b, requirement("PG1", "E1", "A1", "WT", "F", 360, 840, 1, 0, 2));
     }
 
@@ -133,10 +134,10 @@ TEST_P(FrameScenario, UnknownPlanGroupIsLoggedAndNothingPlanned) {
     a.plg = "NIX";
     const RunResult r = plan(a);
     EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_EQ(r.messages(),
-              (std::vector<std::string>{
-                  START, "-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: 1403! PLG: NIX",
-                  ENDE}))
+    EXPECT_EQ(
+        r.messages(),
+        (std::vector<std::string>{
+            START, "-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: 1403! PLG: NIX", ENDE}))
         << r.describe();
     expect_nothing_planned();
 }

@@ -13,7 +13,7 @@ namespace staffomat::test {
 namespace {
 
 class LegacySchemaScenario : public ScenarioTest {
-protected:
+  protected:
     bool legacy() const override { return true; }
 };
 
@@ -47,8 +47,8 @@ TEST_P(LegacySchemaScenario, PlansWithoutTheNewerColumns) {
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 6);
     // Required 2, minimum 1: one person is within the minimum (-33).
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmIst = 1 and BsmFkt = -33"), 6);
-    EXPECT_EQ(query_int("select count(*) from Qnd701Plg where PlgPlr = 'planer' and PlgUsr is null"),
-              2);
+    EXPECT_EQ(
+        query_int("select count(*) from Qnd701Plg where PlgPlr = 'planer' and PlgUsr is null"), 2);
 }
 
 STAFFOMAT_BOTH_BACKENDS(LegacySchemaScenario);

@@ -44,7 +44,7 @@ const std::vector<Fremd>& fremde() {
 }
 
 class PersonDayScenario : public ScenarioTest {
-protected:
+  protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         if (HasFatalFailure()) return;
@@ -69,8 +69,11 @@ protected:
         add_place(b, "E2", "CG", "Station 2");
         add_assignment(b, assignment("CG", "E1", "A1"));
         add_assignment(b, assignment("CG", "E2", "A1"));
-        b.insert("Qnd755Pka", {{"PkaPlg", "CG"}, {"PkaNum", "K1"}, {"PkaDtm", iso(day(3))},
-                               {"PkaTtp", "SO"}, {"PkaGwt", 100}});
+        b.insert("Qnd755Pka", {{"PkaPlg", "CG"},
+                               {"PkaNum", "K1"},
+                               {"PkaDtm", iso(day(3))},
+                               {"PkaTtp", "SO"},
+                               {"PkaGwt", 100}});
         add_model(b, core_model("MK", 360, 840));
         add_model(b, core_model("MV", 480, 840));
         PersonSpec c1 = person("C1", "E1", "A1", day(-30));
@@ -94,24 +97,39 @@ protected:
 
     void insert_fremd(tools::PlanBuilder& b, const Fremd& f) {
         const bool moved = *f.oso != '\0';
-        b.insert("Qnd730Bdp",
-                 {{"BdpPnr", f.pnr}, {"BdpBdt", iso(day(f.tag))}, {"BdpEso", "E1"},
-                  {"BdpEsa", "A1"}, {"BdpBsz", "Z"}, {"BdpSzv", f.szv}, {"BdpSzb", f.szv + 480},
-                  {"BdpZtv", 360}, {"BdpZtb", 840}, {"BdpTtp", "WT"}, {"BdpFc1", "   "},
-                  {"BdpFc2", "   "}, {"BdpFc3", "   "},
-                  {"BdpOso", moved ? tools::Value(f.oso) : tools::Value()},
-                  {"BdpOsa", moved ? tools::Value("A1") : tools::Value()}, {"BdpOsv", f.osv},
-                  {"BdpOsw", moved ? 1 : 0}, {"BdpPlg", f.plg}, {"BdpAsw", 1},
-                  {"BdpSts", f.sts}, {"BdpSta", 0}, {"BdpTxt", f.name}, {"BdpAkt", f.akt},
-                  {"BdpBnr", f.bnr}, {"BdpAwp", 1}, {"BdpKos", 0.0}});
+        b.insert("Qnd730Bdp", {{"BdpPnr", f.pnr},
+                               {"BdpBdt", iso(day(f.tag))},
+                               {"BdpEso", "E1"},
+                               {"BdpEsa", "A1"},
+                               {"BdpBsz", "Z"},
+                               {"BdpSzv", f.szv},
+                               {"BdpSzb", f.szv + 480},
+                               {"BdpZtv", 360},
+                               {"BdpZtb", 840},
+                               {"BdpTtp", "WT"},
+                               {"BdpFc1", "   "},
+                               {"BdpFc2", "   "},
+                               {"BdpFc3", "   "},
+                               {"BdpOso", moved ? tools::Value(f.oso) : tools::Value()},
+                               {"BdpOsa", moved ? tools::Value("A1") : tools::Value()},
+                               {"BdpOsv", f.osv},
+                               {"BdpOsw", moved ? 1 : 0},
+                               {"BdpPlg", f.plg},
+                               {"BdpAsw", 1},
+                               {"BdpSts", f.sts},
+                               {"BdpSta", 0},
+                               {"BdpTxt", f.name},
+                               {"BdpAkt", f.akt},
+                               {"BdpBnr", f.bnr},
+                               {"BdpAwp", 1},
+                               {"BdpKos", 0.0}});
     }
 
     // "day band status number text" of every row, in order.
     std::vector<std::string> rows_of(const std::string& pnr) {
         std::vector<std::string> out;
-        for (const Record& r :
-             records("select * from Qnd730Bdp where BdpPnr = '" + pnr +
-                     "' order by BdpBdt, BdpPlg, BdpSzv, BdpAkt")) {
+        for (const Record& r : records("select * from Qnd730Bdp where BdpPnr = '" + pnr +
+                                       "' order by BdpBdt, BdpPlg, BdpSzv, BdpAkt")) {
             int tag = -1;
             for (int i = 0; i < 4; ++i)
                 if (r.at("bdpbdt") == iso(day(i))) tag = i;

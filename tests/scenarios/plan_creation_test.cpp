@@ -43,10 +43,8 @@ constexpr int H06 = 360, H08 = 480, H10 = 600, H12 = 720, H14 = 840, H16 = 960, 
 //   P06 two overlapping employments                              -> 1402
 //   P07 assigned from d1 on, no working day                      -> 1411
 //   P08 a model with an empty working time                       -> 1412
-void build_plan(tools::PlanBuilder& b, const std::string& d0) {
+void build_structure(tools::PlanBuilder& b) {
     using namespace tools;
-    auto d = [&](int i) { return add_days(d0, i); };
-    const std::string long_ago = d(-30);
     fill_calendar(b, "K1");
     add_plan_group(b, plan_group("PG1", "K1", {1, 1, 1, 1, 0, 0}));
     add_plan_group(b, plan_group("PG2", "K1"));
@@ -77,11 +75,20 @@ void build_plan(tools::PlanBuilder& b, const std::string& d0) {
     add_requirement(b, requirement("PG1", "E2", "A4", "WT", "Y", H06, H14, 1, 0, 1, 2));
     add_requirement(b, requirement("PG1", "E2", "A5", "WT", "X", H10, H14, 1, 0, 2, 2));
     add_requirement(b, requirement("PG1", "E2", "A6", "WT", "W", H06, H14, 1, 0, 1));
+}
 
+// The person works model azt on the given days of the period.
+void add_working_days(tools::PlanBuilder& b, const std::string& d0, const std::string& pnr,
+                      const std::string& azt, std::vector<int> days, const std::string& kst = "") {
+    for (int i : days) tools::add_working_day(b, pnr, tools::add_days(d0, i), azt, kst);
+}
+
+void build_persons_of_a1(tools::PlanBuilder& b, const std::string& d0) {
+    using namespace tools;
+    auto d = [&](int i) { return add_days(d0, i); };
+    const std::string long_ago = d(-30);
     auto works = [&](const std::string& pnr, const std::string& azt, std::vector<int> days,
-                     const std::string& kst = "") {
-        for (int i : days) add_working_day(b, pnr, d(i), azt, kst);
-    };
+                     const std::string& kst = "") { add_working_days(b, d0, pnr, azt, days, kst); };
     add_person(b, person("P01", "E1", "A1", long_ago, 1, 1, "S1"));
     works("P01", "MK", {0, 1, 2, 5}, "K100");
     add_daily_message(b, "P01", d(1), "", "UV", BLANKS);
@@ -91,11 +98,23 @@ void build_plan(tools::PlanBuilder& b, const std::string& d0) {
     works("P03", "MN", {0, 1, 2});
     add_person(b, person("P04", "E1", "A1", long_ago, 1, 1, "S1"));
     works("P04", "MK", {1});
-    b.insert("Qnd730Bdp", {{"BdpPnr", "P04"}, {"BdpBdt", iso(d(0))}, {"BdpEso", "E1"},
-                           {"BdpEsa", "A1"}, {"BdpBsz", "S"}, {"BdpSzv", H14}, {"BdpSzb", H22},
-                           {"BdpZtv", H14}, {"BdpZtb", H22}, {"BdpFc1", BLANKS},
-                           {"BdpFc2", BLANKS}, {"BdpFc3", BLANKS}, {"BdpPlg", "PX"},
-                           {"BdpAsw", 1}, {"BdpSts", " "}, {"BdpAkt", H14}, {"BdpBnr", 1}});
+    b.insert("Qnd730Bdp", {{"BdpPnr", "P04"},
+                           {"BdpBdt", iso(d(0))},
+                           {"BdpEso", "E1"},
+                           {"BdpEsa", "A1"},
+                           {"BdpBsz", "S"},
+                           {"BdpSzv", H14},
+                           {"BdpSzb", H22},
+                           {"BdpZtv", H14},
+                           {"BdpZtb", H22},
+                           {"BdpFc1", BLANKS},
+                           {"BdpFc2", BLANKS},
+                           {"BdpFc3", BLANKS},
+                           {"BdpPlg", "PX"},
+                           {"BdpAsw", 1},
+                           {"BdpSts", " "},
+                           {"BdpAkt", H14},
+                           {"BdpBnr", 1}});
     add_person(b, person("P05", "E1", "A1", long_ago));
     works("P05", "MK", {0, 1, 2});
     add_employment(b, "P05", long_ago, d(0));
@@ -111,7 +130,14 @@ void build_plan(tools::PlanBuilder& b, const std::string& d0) {
     // P02 lacks Q1 as well: its band outside the working time outranks that.
     for (const char* pnr : {"P01", "P04", "P05", "P06", "P07", "P08"})
         add_qualification(b, pnr, "Q1");
+}
 
+void build_other_persons(tools::PlanBuilder& b, const std::string& d0) {
+    using namespace tools;
+    const std::string long_ago = add_days(d0, -30);
+    auto works = [&](const std::string& pnr, const std::string& azt, std::vector<int> days) {
+        add_working_days(b, d0, pnr, azt, days);
+    };
     add_person(b, person("P09", "E2", "A4", long_ago));
     works("P09", "MK", {0});
     add_person(b, person("P10", "E1", "A2", long_ago, 2, 2, "S1"));
@@ -261,13 +287,15 @@ int week_year(const tools::CalendarDay& c) {
 }
 
 class PlanCreationScenario : public ScenarioTest {
-protected:
+  protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         if (HasFatalFailure()) return;
         d0_ = next_monday();
         tools::PlanBuilder b = builder();
-        build_plan(b, d0_);
+        build_structure(b);
+        build_persons_of_a1(b, d0_);
+        build_other_persons(b, d0_);
     }
 
     std::string day(int i) const { return tools::add_days(d0_, i); }
@@ -346,8 +374,8 @@ void PlanCreationScenario::check_rows() {
     const std::vector<BdpExp> expected = expected_rows();
     EXPECT_EQ(by_key.size(), expected.size());
     for (const BdpExp& e : expected) {
-        const std::string key = e.pnr + " " + iso(day(e.day)) + " " + e.eso + "/" + e.esa + " " +
-                                std::to_string(e.szv);
+        const std::string key =
+            e.pnr + " " + iso(day(e.day)) + " " + e.eso + "/" + e.esa + " " + std::to_string(e.szv);
         SCOPED_TRACE(key);
         const auto it = by_key.find(key);
         if (it == by_key.end()) {
@@ -368,9 +396,8 @@ bool matches(const ErrExp& e, const Record& r, const std::string& bdt) {
 }
 
 std::string describe_error(const Record& r) {
-    return "PNR " + r.at("errpnr") + " ESO " + r.at("erreso") + " ESA " + r.at("erresa") +
-           " KNZ " + r.at("errknz") + " BDT " + r.at("errbdt") + " " + r.at("errztv") + "-" +
-           r.at("errztb");
+    return "PNR " + r.at("errpnr") + " ESO " + r.at("erreso") + " ESA " + r.at("erresa") + " KNZ " +
+           r.at("errknz") + " BDT " + r.at("errbdt") + " " + r.at("errztv") + "-" + r.at("errztb");
 }
 
 void check_header(const Record& r, long long lfn) {
@@ -454,8 +481,8 @@ void check_sum(const BsmExp& e, const std::string& day, const Record& r) {
 void PlanCreationScenario::check_sums() {
     std::map<std::string, Record> by_key;
     for (Record& r : records("select * from Qnd725Bsm")) {
-        const std::string key = r["bsmeso"] + "/" + r["bsmesa"] + " " + r["bsmbsz"] + " " +
-                                r["bsmbdt"];
+        const std::string key =
+            r["bsmeso"] + "/" + r["bsmesa"] + " " + r["bsmbsz"] + " " + r["bsmbdt"];
         EXPECT_TRUE(by_key.emplace(key, r).second) << "twice: " << key;
     }
     const std::vector<BsmExp> expected = expected_sums();
@@ -559,8 +586,7 @@ TEST_P(PlanCreationScenario, SecondRunOverTheSamePeriodGivesTheSamePlan) {
             without(records("select * from Qnd725Bsm order by BsmPlg, BsmEso, BsmEsa, BsmBdt,"
                             " BsmSzv, BsmAsw"),
                     {"bsmdat"}),
-            without(records("select * from Qnd746Err order by ErrPlg, ErrKng, ErrLfn"),
-                    {"errdat"}),
+            without(records("select * from Qnd746Err order by ErrPlg, ErrKng, ErrLfn"), {"errdat"}),
             without(records("select * from Qnd720Bss order by BssEso, BssEsa, BssTtp, BssVon"),
                     {})};
     };

@@ -41,13 +41,13 @@ const std::vector<Zeile>& zeilen() {
         {"plain", " ", "E1", "A1", 60},
         {"dummy", "D", "E1", "A1", 0},
         {"plainE2", " ", "E2", "A1", 60},
-        {"aO", "O", "E1", "A1", 480, "E2", "A1", 600},   // moved to another place
+        {"aO", "O", "E1", "A1", 480, "E2", "A1", 600},  // moved to another place
         {"aU", "U", "E2", "A1", 600, "E1", "A1", 480},
-        {"bO", "O", "E1", "A1", 300, "E1", "A2", 360},   // moved to another kind
+        {"bO", "O", "E1", "A1", 300, "E1", "A2", 360},  // moved to another kind
         {"bU", "U", "E1", "A2", 360, "E1", "A1", 300},
         {"cU", "U", "E1", "A1", 900, "E2", "A1", 1000},  // moved here from another place
         {"cO", "O", "E2", "A1", 1000, "E1", "A1", 900},
-        {"mO", "O", "E1", "A1", 1200, "E2", "A1", 1300}, // a move of the second kind
+        {"mO", "O", "E1", "A1", 1200, "E2", "A1", 1300},  // a move of the second kind
         {"mM", "M", "E2", "A1", 1300, "E1", "A1", 1200},
         {"orphanO", "O", "E1", "A1", 1400, "E2", "A1", 1410},
         {"eM", "M", "E1", "A1", 1420, "E2", "A1", 1430},
@@ -61,37 +61,77 @@ const std::vector<Zeile>& zeilen() {
 void insert_row(tools::PlanBuilder& b, const Zeile& z, const std::string& day) {
     const bool inaktiv = std::string(z.sts) == "O";
     const bool moved = *z.oso != '\0';
-    b.insert("Qnd730Bdp",
-             {{"BdpPnr", "P1"}, {"BdpBdt", iso(day)}, {"BdpEso", z.eso}, {"BdpEsa", z.esa},
-              {"BdpBsz", "Z"}, {"BdpSzv", z.szv}, {"BdpSzb", z.szv + 60}, {"BdpTtp", "WT"},
-              {"BdpZtv", z.szv}, {"BdpZtb", z.szv + 60}, {"BdpFc1", "   "}, {"BdpFc2", "   "},
-              {"BdpFc3", "   "}, {"BdpOso", moved ? tools::Value(z.oso) : tools::Value()},
-              {"BdpOsa", moved ? tools::Value(z.osa) : tools::Value()}, {"BdpOsv", z.osv},
-              {"BdpOsb", moved ? z.osv + 60 : 0}, {"BdpOsw", moved ? 1 : 0},
-              {"BdpPlg", z.plg}, {"BdpAsw", 1}, {"BdpSts", z.sts}, {"BdpFnr", 0},
-              {"BdpSta", 0}, {"BdpTxt", z.name}, {"BdpErf", "fremd"}, {"BdpAzt", 60},
-              {"BdpAkt", inaktiv ? INAKTIV : z.szv}, {"BdpBnr", 1}, {"BdpAwp", 1},
-              {"BdpKos", 0.0}});
+    b.insert("Qnd730Bdp", {{"BdpPnr", "P1"},
+                           {"BdpBdt", iso(day)},
+                           {"BdpEso", z.eso},
+                           {"BdpEsa", z.esa},
+                           {"BdpBsz", "Z"},
+                           {"BdpSzv", z.szv},
+                           {"BdpSzb", z.szv + 60},
+                           {"BdpTtp", "WT"},
+                           {"BdpZtv", z.szv},
+                           {"BdpZtb", z.szv + 60},
+                           {"BdpFc1", "   "},
+                           {"BdpFc2", "   "},
+                           {"BdpFc3", "   "},
+                           {"BdpOso", moved ? tools::Value(z.oso) : tools::Value()},
+                           {"BdpOsa", moved ? tools::Value(z.osa) : tools::Value()},
+                           {"BdpOsv", z.osv},
+                           {"BdpOsb", moved ? z.osv + 60 : 0},
+                           {"BdpOsw", moved ? 1 : 0},
+                           {"BdpPlg", z.plg},
+                           {"BdpAsw", 1},
+                           {"BdpSts", z.sts},
+                           {"BdpFnr", 0},
+                           {"BdpSta", 0},
+                           {"BdpTxt", z.name},
+                           {"BdpErf", "fremd"},
+                           {"BdpAzt", 60},
+                           {"BdpAkt", inaktiv ? INAKTIV : z.szv},
+                           {"BdpBnr", 1},
+                           {"BdpAwp", 1},
+                           {"BdpKos", 0.0}});
 }
 
 // Stored staffing sums of bands on the other sides; BsmIst and BsmFkt are
 // stale, BsmJhr marks the row as the one written here.
 void insert_sum(tools::PlanBuilder& b, const std::string& eso, const std::string& esa, int szv,
                 const std::string& day) {
-    b.insert("Qnd725Bsm", {{"BsmBdt", iso(day)}, {"BsmEso", eso}, {"BsmEsa", esa},
-                           {"BsmBsz", "Z"}, {"BsmSzv", szv}, {"BsmSzb", szv + 60},
-                           {"BsmJhr", 2000}, {"BsmTtp", "WT"}, {"BsmSol", 2}, {"BsmMin", 1},
-                           {"BsmMax", 3}, {"BsmIst", 5}, {"BsmPlg", "DL"}, {"BsmAsw", 1},
-                           {"BsmFkt", 77}, {"BsmSta", 1}, {"BsmErf", "alt"}});
+    b.insert("Qnd725Bsm", {{"BsmBdt", iso(day)},
+                           {"BsmEso", eso},
+                           {"BsmEsa", esa},
+                           {"BsmBsz", "Z"},
+                           {"BsmSzv", szv},
+                           {"BsmSzb", szv + 60},
+                           {"BsmJhr", 2000},
+                           {"BsmTtp", "WT"},
+                           {"BsmSol", 2},
+                           {"BsmMin", 1},
+                           {"BsmMax", 3},
+                           {"BsmIst", 5},
+                           {"BsmPlg", "DL"},
+                           {"BsmAsw", 1},
+                           {"BsmFkt", 77},
+                           {"BsmSta", 1},
+                           {"BsmErf", "alt"}});
 }
 
 // A proposal to move P1 from eso/esa to oso/A1.
 void insert_proposal(tools::PlanBuilder& b, const std::string& key, const std::string& eso,
                      const std::string& esa, const std::string& oso, const std::string& day) {
-    b.insert("Qnd735Bdk", {{"BdkKey", key}, {"BdkLfd", 1}, {"BdkPnr", "P1"},
-                           {"BdkBdt", iso(day)}, {"BdkEso", eso}, {"BdkEsa", esa},
-                           {"BdkSzv", 60}, {"BdkOso", oso}, {"BdkOsa", "A1"}, {"BdkOsv", 60},
-                           {"BdkPlg", "DL"}, {"BdkAsw", 1}, {"BdkSta", 9}});
+    b.insert("Qnd735Bdk", {{"BdkKey", key},
+                           {"BdkLfd", 1},
+                           {"BdkPnr", "P1"},
+                           {"BdkBdt", iso(day)},
+                           {"BdkEso", eso},
+                           {"BdkEsa", esa},
+                           {"BdkSzv", 60},
+                           {"BdkOso", oso},
+                           {"BdkOsa", "A1"},
+                           {"BdkOsv", 60},
+                           {"BdkPlg", "DL"},
+                           {"BdkAsw", 1},
+                           {"BdkSta", 9}});
 }
 
 struct Summe {
@@ -107,13 +147,15 @@ struct Fall {
     std::vector<std::string> bleiben;  // rows left, by name
     std::vector<Summe> summen;         // staffing sums left on the day, recomputed where moved
     std::vector<std::string> vorschlaege;
-    std::vector<std::string> fehler;   // log lines, {d} for the day
+    std::vector<std::string> fehler;  // log lines, {d} for the day
 };
 
-const std::string ORPHAN_PLG = "-Fehler: Plandaten_Loeschen->Bdp_PKeyRead() RC: 1403! PNR: P1 "
-                               "BDT: {d} ESA: A1 ESO: E2";
-const std::string ORPHAN_EXT = "-Fehler: KorrekturO_ExtBsz->Bdp_PKeyRead() RC: 1403! PLG: DL "
-                               "ESO: E2 ESA A1 PNR: P1 DAT: {d} UHRVON: 1410";
+const std::string ORPHAN_PLG =
+    "-Fehler: Plandaten_Loeschen->Bdp_PKeyRead() RC: 1403! PNR: P1 "
+    "BDT: {d} ESA: A1 ESO: E2";
+const std::string ORPHAN_EXT =
+    "-Fehler: KorrekturO_ExtBsz->Bdp_PKeyRead() RC: 1403! PLG: DL "
+    "ESO: E2 ESA A1 PNR: P1 DAT: {d} UHRVON: 1410";
 
 std::vector<Fall> faelle() {
     const std::vector<std::string> ueber_plg = {"later", "otherPlg"};
@@ -125,25 +167,51 @@ std::vector<Fall> faelle() {
     return {
         {"group NEU: every row of the period goes", "NEU", "00000", "00000", ueber_plg, {}, {}, {}},
         {"group, other kind of run: as NEU", "XYZ", "00000", "00000", ueber_plg, {}, {}, {}},
-        {"group AEN: moves resolved unless the other side is 'M'", "AEN", "00000", "00000",
-         {"eM", "eO", "later", "mM", "mO", "orphanO", "otherPlg"}, {}, {}, {ORPHAN_PLG}},
-        {"place AEN", "AEN", "E1", "00000",
+        {"group AEN: moves resolved unless the other side is 'M'",
+         "AEN",
+         "00000",
+         "00000",
+         {"eM", "eO", "later", "mM", "mO", "orphanO", "otherPlg"},
+         {},
+         {},
+         {ORPHAN_PLG}},
+        {"place AEN",
+         "AEN",
+         "E1",
+         "00000",
          {"cO", "eM", "eO", "later", "orphanO", "otherPlg", "plainE2"},
-         {e2_60, e2_600, e2_1000}, {"K3"}, {ORPHAN_EXT}},
-        {"place, other kind of run: as AEN", "XYZ", "E1", "00000",
+         {e2_60, e2_600, e2_1000},
+         {"K3"},
+         {ORPHAN_EXT}},
+        {"place, other kind of run: as AEN",
+         "XYZ",
+         "E1",
+         "00000",
          {"cO", "eM", "eO", "later", "orphanO", "otherPlg", "plainE2"},
-         {e2_60, e2_600, e2_1000}, {"K3"}, {ORPHAN_EXT}},
-        {"place NEU: 'M' rows and their sources stay", "NEU", "E1", "00000",
+         {e2_60, e2_600, e2_1000},
+         {"K3"},
+         {ORPHAN_EXT}},
+        {"place NEU: 'M' rows and their sources stay",
+         "NEU",
+         "E1",
+         "00000",
          {"cO", "eM", "eO", "later", "mM", "mO", "orphanO", "otherPlg", "plainE2"},
-         {e2_60, e2_600, e2_1000}, {"K3"}, {ORPHAN_EXT}},
-        {"kind AEN: another kind is another side", "AEN", "E1", "A1",
+         {e2_60, e2_600, e2_1000},
+         {"K3"},
+         {ORPHAN_EXT}},
+        {"kind AEN: another kind is another side",
+         "AEN",
+         "E1",
+         "A1",
          {"cO", "eM", "eO", "later", "orphanO", "otherPlg", "plainE2"},
-         {{"E1", "A2", 360, 0, -150}, e2_60, e2_600, e2_1000}, {"K3", "K4"}, {ORPHAN_EXT}},
+         {{"E1", "A2", 360, 0, -150}, e2_60, e2_600, e2_1000},
+         {"K3", "K4"},
+         {ORPHAN_EXT}},
     };
 }
 
 class PlanDeletionScenario : public ScenarioTest {
-protected:
+  protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         if (HasFatalFailure()) return;

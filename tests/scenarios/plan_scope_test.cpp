@@ -17,7 +17,7 @@ constexpr const char* ENDE = "*** Programmende Staffomat ***";
 const std::string CREATED = "'2020-01-02 03:04:05'";
 
 class PlanScopeScenario : public ScenarioTest {
-protected:
+  protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         if (HasFatalFailure()) return;
@@ -50,10 +50,12 @@ protected:
             add_requirement(b, requirement("SC", eso, esa, "WT", "F", 360, 840, 1, 0, 1));
         add_requirement(b, requirement("SC", "E1", "A1", "SO", "F", 360, 840, 1, 0, 1));
         // Creation stamps and the other columns that stamping carries along.
-        b.exec("update Qnd701Plg set PlgDat = " + CREATED + ", PlgErf = 'anleger', PlgSta = 3,"
+        b.exec("update Qnd701Plg set PlgDat = " + CREATED +
+               ", PlgErf = 'anleger', PlgSta = 3,"
                " PlgPgm = 'PGM'");
         b.exec("update Qnd705Eso set EsoDat = " + CREATED + ", EsoErf = 'anleger', EsoSta = 4");
-        b.exec("update Qnd712Pgz set PgzDat = " + CREATED + ", PgzErf = 'anleger', PgzSta = 5,"
+        b.exec("update Qnd712Pgz set PgzDat = " + CREATED +
+               ", PgzErf = 'anleger', PgzSta = 5,"
                " PgzKst = 'KST-9'");
     }
 
@@ -111,12 +113,14 @@ protected:
     }
 
     std::vector<std::string> stamped_places() {
-        return stamped("select EsoEso from Qnd705Eso where EsoPlr is not null and EsoPdt is not"
-                       " null order by EsoEso");
+        return stamped(
+            "select EsoEso from Qnd705Eso where EsoPlr is not null and EsoPdt is not"
+            " null order by EsoEso");
     }
     std::vector<std::string> stamped_assignments() {
-        return stamped("select PgzEso || '/' || PgzEsa as k from Qnd712Pgz where PgzPlr is not"
-                       " null and PgzPdt is not null order by PgzEso, PgzEsa");
+        return stamped(
+            "select PgzEso || '/' || PgzEsa as k from Qnd712Pgz where PgzPlr is not"
+            " null and PgzPdt is not null order by PgzEso, PgzEsa");
     }
 
     void expect_group_planned_by(const std::string& usr) {
@@ -148,18 +152,26 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
         expect_creation_columns_kept();
     }
     // Error rows of the other place and without place are not this run's.
-    exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
-         " values ('SC', 'PLANG', 7, 'E2', '" + iso(d0_) + "', 1412, 'fremd')");
-    exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrFnr, ErrErf)"
-         " values ('SC', 'PLANG', 8, 1101, 'fremd')");
-    exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
-         " values ('SC', 'PLANG', 9, 'E1', '" + iso(day(20)) + "', 1412, 'fremd')");
+    exec(
+        "insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
+        " values ('SC', 'PLANG', 7, 'E2', '" +
+        iso(d0_) + "', 1412, 'fremd')");
+    exec(
+        "insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrFnr, ErrErf)"
+        " values ('SC', 'PLANG', 8, 1101, 'fremd')");
+    exec(
+        "insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
+        " values ('SC', 'PLANG', 9, 'E1', '" +
+        iso(day(20)) + "', 1412, 'fremd')");
     // E1's rows of the optimisation and of days before today go as well.
-    exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
-         " values ('SC', 'PLANO', 3, 'E1', '" + iso(day(1)) + "', 1603, 'alt')");
-    exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
-         " values ('SC', 'PLANG', 4, 'E1', '" + iso(tools::add_days(tools::today(), -5)) +
-         "', 1412, 'alt')");
+    exec(
+        "insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
+        " values ('SC', 'PLANO', 3, 'E1', '" +
+        iso(day(1)) + "', 1603, 'alt')");
+    exec(
+        "insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrEso, ErrBdt, ErrFnr, ErrErf)"
+        " values ('SC', 'PLANG', 4, 'E1', '" +
+        iso(tools::add_days(tools::today(), -5)) + "', 1412, 'alt')");
     {
         SCOPED_TRACE("one place");
         clear_stamps();
@@ -213,8 +225,9 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
     {
         SCOPED_TRACE("an assignment that does not exist");
         const RunResult r = run("fuenfter", "E1", "AX", day(2));
-        EXPECT_TRUE(r.has("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: 1403! PLG: SC ESO: E1 "
-                          "ESA: AX"))
+        EXPECT_TRUE(
+            r.has("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: 1403! PLG: SC ESO: E1 "
+                  "ESA: AX"))
             << r.describe();
         const std::vector<Record> e = records("select * from Qnd746Err where ErrErf = 'fuenfter'");
         ASSERT_EQ(e.size(), 1u);

@@ -40,8 +40,8 @@ const std::vector<Tag>& tage() {
 
 tools::RequirementSpec band(const std::string& bsz, int von, int bis, int sol, int min, int max,
                             int kgw = 0, int asw = 1) {
-    tools::RequirementSpec s = requirement("SUM", "O1", "K1", "WT", bsz, von, bis, sol, min, max,
-                                           asw);
+    tools::RequirementSpec s =
+        requirement("SUM", "O1", "K1", "WT", bsz, von, bis, sol, min, max, asw);
     s.kgw = kgw;
     s.atg = 2;
     return s;
@@ -49,11 +49,23 @@ tools::RequirementSpec band(const std::string& bsz, int von, int bis, int sol, i
 
 void history_row(tools::PlanBuilder& b, const std::string& day, int ist, int htg, int htv,
                  int htn) {
-    b.insert("Qnd725Bsm", {{"BsmBdt", iso(day)}, {"BsmEso", "O1"}, {"BsmEsa", "K1"},
-                           {"BsmBsz", "B"}, {"BsmSzv", 480}, {"BsmSzb", 960},
-                           {"BsmTtp", "WT"}, {"BsmSol", 3}, {"BsmMin", 2}, {"BsmMax", 5},
-                           {"BsmIst", ist}, {"BsmPlg", "SUM"}, {"BsmHtg", htg},
-                           {"BsmHtv", htv}, {"BsmHtn", htn}, {"BsmAsw", 1}, {"BsmFkt", 0}});
+    b.insert("Qnd725Bsm", {{"BsmBdt", iso(day)},
+                           {"BsmEso", "O1"},
+                           {"BsmEsa", "K1"},
+                           {"BsmBsz", "B"},
+                           {"BsmSzv", 480},
+                           {"BsmSzb", 960},
+                           {"BsmTtp", "WT"},
+                           {"BsmSol", 3},
+                           {"BsmMin", 2},
+                           {"BsmMax", 5},
+                           {"BsmIst", ist},
+                           {"BsmPlg", "SUM"},
+                           {"BsmHtg", htg},
+                           {"BsmHtv", htv},
+                           {"BsmHtn", htn},
+                           {"BsmAsw", 1},
+                           {"BsmFkt", 0}});
 }
 
 // Every day of the calendar is a working day; the weighting is 50 on day 1
@@ -144,7 +156,7 @@ std::vector<SumExp> expected() {
 }
 
 class StaffingSumScenario : public ScenarioTest {
-protected:
+  protected:
     std::string t0_ = tools::today();
 };
 
@@ -166,9 +178,9 @@ TEST_P(StaffingSumScenario, SumsFactorsCostsAndAverages) {
               7 * 7);
     for (const SumExp& e : expected()) {
         SCOPED_TRACE(std::string(e.bsz) + " day " + std::to_string(e.day));
-        const std::vector<Record> rows = records(
-            "select * from Qnd725Bsm where BsmBsz = '" + std::string(e.bsz) +
-            "' and BsmBdt = '" + iso(tools::add_days(t0_, e.day)) + "'");
+        const std::vector<Record> rows =
+            records("select * from Qnd725Bsm where BsmBsz = '" + std::string(e.bsz) +
+                    "' and BsmBdt = '" + iso(tools::add_days(t0_, e.day)) + "'");
         ASSERT_EQ(rows.size(), 1u);
         const Record& s = rows[0];
         EXPECT_EQ(as_int(s.at("bsmsol")), e.sol);

@@ -46,8 +46,10 @@ std::string pg_server_params() {
 // A short session on the maintenance database, for CREATE and DROP DATABASE.
 std::unique_ptr<soci::session> open_maintenance() {
     try {
-        return tools::open_session("postgresql://" + pg_server_params() +
-                                   "dbname=postgres connect_timeout=10");
+        auto sql = tools::open_session("postgresql://" + pg_server_params() +
+                                       "dbname=postgres connect_timeout=10");
+        *sql << "SET client_min_messages = warning";  // no "does not exist, skipping"
+        return sql;
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("PostgreSQL is not reachable: ") + e.what() + pg_help);
     }

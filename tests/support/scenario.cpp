@@ -105,14 +105,20 @@ std::string double_text(double v) {
 std::string column_text(const soci::row& row, std::size_t i) {
     if (row.get_indicator(i) == soci::i_null) return {};
     switch (row.get_properties(i).get_data_type()) {
-        case soci::dt_string: return row.get<std::string>(i);
-        case soci::dt_integer: return std::to_string(row.get<int>(i));
-        case soci::dt_long_long: return std::to_string(row.get<long long>(i));
+        case soci::dt_string:
+            return row.get<std::string>(i);
+        case soci::dt_integer:
+            return std::to_string(row.get<int>(i));
+        case soci::dt_long_long:
+            return std::to_string(row.get<long long>(i));
         case soci::dt_unsigned_long_long:
             return std::to_string(row.get<unsigned long long>(i));
-        case soci::dt_double: return double_text(row.get<double>(i));
-        case soci::dt_date: return tm_text(row.get<std::tm>(i));
-        default: return row.get<std::string>(i);
+        case soci::dt_double:
+            return double_text(row.get<double>(i));
+        case soci::dt_date:
+            return tm_text(row.get<std::tm>(i));
+        default:
+            return row.get<std::string>(i);
     }
 }
 
@@ -132,7 +138,9 @@ void write_config(const fs::path& file, const ConfigValues& v) {
     write_file(file, text);
 }
 
-ConfigValues config_for(const TestDatabase& db) { return {db.connect, db.schema, "", ""}; }
+ConfigValues config_for(const TestDatabase& db) {
+    return {db.connect, db.schema, "", ""};
+}
 
 std::vector<std::string> RunResult::messages() const {
     std::vector<std::string> out;
@@ -147,7 +155,9 @@ std::vector<std::string> RunResult::messages() const {
     return out;
 }
 
-bool RunResult::has(std::string_view message) const { return count(message) > 0; }
+bool RunResult::has(std::string_view message) const {
+    return count(message) > 0;
+}
 
 std::size_t RunResult::count(std::string_view message) const {
     std::size_t n = 0;
@@ -197,10 +207,16 @@ std::vector<std::string> RunArgs::list() const {
     return out;
 }
 
-long long as_int(const std::string& text) { return text.empty() ? 0 : std::stoll(text); }
-double as_double(const std::string& text) { return text.empty() ? 0.0 : std::stod(text); }
+long long as_int(const std::string& text) {
+    return text.empty() ? 0 : std::stoll(text);
+}
+double as_double(const std::string& text) {
+    return text.empty() ? 0.0 : std::stod(text);
+}
 
-std::string iso(std::string_view yyyymmdd) { return tools::iso_day(yyyymmdd); }
+std::string iso(std::string_view yyyymmdd) {
+    return tools::iso_day(yyyymmdd);
+}
 
 std::string next_monday() {
     const std::string today = tools::today();
@@ -316,15 +332,17 @@ RunResult ScenarioTest::run_planner(const std::vector<std::string>& args) {
     all.insert(all.end(), args.begin(), args.end());
     const auto offset = file_size_or_zero(log_file());
     const fs::path out = dir() / ("planner-" + std::to_string(++runs_) + ".out");
-    RunResult r = run_program(planner_binary(), all, dir(),
-                              {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()},
-                               {"STAFFOMAT_SEED", std::string("42")}},
-                              out);
+    RunResult r = run_program(
+        planner_binary(), all, dir(),
+        {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()}, {"STAFFOMAT_SEED", std::string("42")}},
+        out);
     r.log = text_after(log_file(), offset);
     return r;
 }
 
-RunResult ScenarioTest::plan(const RunArgs& args) { return run_planner(args.list()); }
+RunResult ScenarioTest::plan(const RunArgs& args) {
+    return run_planner(args.list());
+}
 
 std::vector<Record> ScenarioTest::records(const std::string& sql) {
     db::Connection* c = db::connection();

@@ -50,10 +50,10 @@ ConfigValues config_for(const TestDatabase& db);
 
 // What a finished run of a program left.
 struct RunResult {
-    int status = -1;      // exit status; -1 when the program did not exit normally
-    int signal = 0;       // the signal that ended it, if one did
-    std::string log;      // what the run appended to its log file
-    std::string output;   // its standard output and error (sanitizer reports land here)
+    int status = -1;     // exit status; -1 when the program did not exit normally
+    int signal = 0;      // the signal that ended it, if one did
+    std::string log;     // what the run appended to its log file
+    std::string output;  // its standard output and error (sanitizer reports land here)
 
     // The log lines without their time stamps, in order.
     std::vector<std::string> messages() const;
@@ -128,7 +128,7 @@ void fill_calendar(tools::PlanBuilder& b, const std::string& key);
 std::string planner_binary();
 
 class ScenarioTest : public DbTest {
-protected:
+  protected:
     void SetUp() override;
 
     // A builder on the test database's session; every insert commits.
@@ -148,7 +148,7 @@ protected:
     std::filesystem::path config_file() const { return dir() / "staffomat.cfg"; }
     std::filesystem::path log_file() const;
 
-private:
+  private:
     int runs_ = 0;
 };
 

@@ -36,6 +36,12 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
+std::string lines(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& item : items) text += item + "\n";
+    return text;
+}
+
 // ---------------------------------------------------------------------------
 // The expected tables: every column that the planner's statements name, in
 // the order of the tables' canonical column lists.
@@ -268,7 +274,8 @@ class SchemaCatalogTest : public DbTest {
             if (t.columns.empty()) continue;
             std::vector<std::string> expected = words(t.columns);
             if (legacy) std::erase_if(expected, [](auto& c) { return newer_columns.count(c); });
-            EXPECT_EQ(columns_of(t), expected);
+            // One column a line, so that a failure shows the difference.
+            EXPECT_EQ(lines(columns_of(t)), lines(expected));
         }
     }
 };
