@@ -244,6 +244,10 @@ CREATE TABLE IF NOT EXISTS Qnd720Bss (
     BssAsw INTEGER NOT NULL,
     PRIMARY KEY (BssPlg, BssEso, BssEsa, BssTtp, BssVon, BssAsw)
 );
+-- The bands of a kind and day type at the person's own place or at any place
+-- the person is assigned to: the OR over the place leaves the key only its
+-- first column, and every band of the plan group would be read per person-day.
+CREATE INDEX IF NOT EXISTS ix_bss_kind_type ON Qnd720Bss (BssPlg, BssEsa, BssTtp);
 
 -- Day-specific required values of a requirement band.
 CREATE TABLE IF NOT EXISTS Qnd724Bsa (
@@ -359,7 +363,9 @@ CREATE TABLE IF NOT EXISTS Qnd730Bdp (
 );
 CREATE INDEX IF NOT EXISTS ix_bdp_person_day ON Qnd730Bdp (BdpPnr, BdpBdt);
 CREATE INDEX IF NOT EXISTS ix_bdp_group_day ON Qnd730Bdp (BdpPlg, BdpBdt);
-CREATE INDEX IF NOT EXISTS ix_bdp_band ON Qnd730Bdp (BdpPlg, BdpEso, BdpEsa, BdpBdt, BdpSzv, BdpAsw);
+-- The person last: the plan rows of a band come in person order without a sort
+-- (otherwise SQLite walks the key over every day of the place and kind).
+CREATE INDEX IF NOT EXISTS ix_bdp_band ON Qnd730Bdp (BdpPlg, BdpEso, BdpEsa, BdpBdt, BdpSzv, BdpAsw, BdpPnr);
 
 -- Copy table of the plan data under a key; the planner does not use it.
 CREATE TABLE IF NOT EXISTS Qnd730Bdt (
