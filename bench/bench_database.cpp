@@ -39,7 +39,8 @@ std::unique_ptr<soci::session> open_maintenance() {
                                    "dbname=postgres connect_timeout=10");
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("PostgreSQL is not reachable (bench/run starts a "
-                                             "throwaway server): ") + e.what());
+                                             "throwaway server): ") +
+                                 e.what());
     }
 }
 
@@ -119,8 +120,8 @@ OutputCounts count_output(const std::string& first_day, const std::string& last_
     c.err = count(sql, "select count(*) from Qnd746Err");
     c.bdk = count(sql, "select count(*) from Qnd735Bdk");
     const std::string from = tools::iso_day(first_day), to = tools::iso_day(last_day);
-    sql << "select count(*) from Qnd329Ztg where ZtgVon >= :p1 and ZtgVon <= :p2",
-        soci::use(from), soci::use(to), soci::into(c.person_days);
+    sql << "select count(*) from Qnd329Ztg where ZtgVon >= :p1 and ZtgVon <= :p2", soci::use(from),
+        soci::use(to), soci::into(c.person_days);
     return c;
 }
 

@@ -34,8 +34,8 @@ PlannerCall planner_call(const BenchOptions& o, const BenchDatabase& db, const D
     PlannerCall call;
     call.planner = o.planner;
     call.dir = db.dir;
-    call.args = {"bench", demo.first_day, demo.last_day, "NEU", "BENCH", "RUN1",
-                 "00000", "00000", "00000", "PLAN_OPTIM"};
+    call.args = {"bench", demo.first_day, demo.last_day, "NEU",   "BENCH",
+                 "RUN1",  "00000",        "00000",       "00000", "PLAN_OPTIM"};
     call.env = {{"STAFFOMAT_SEED", std::to_string(o.seed)}};
     if (o.profile) {
         call.env.emplace_back("LD_PRELOAD", o.profile_lib);
@@ -62,8 +62,8 @@ void measure_output(const BenchOptions& o, const BenchDatabase& db, Measurement&
 }
 
 void run_planner_on(const BenchOptions& o, const BenchDatabase& db, Measurement& m) {
-    if (const int err = tools::write_config_file(db.dir + "/staffomat.cfg",
-                                                 {db.connect, db.schema, "", ""});
+    if (const int err =
+            tools::write_config_file(db.dir + "/staffomat.cfg", {db.connect, db.schema, "", ""});
         err != 0)
         throw std::runtime_error("cannot write the configuration file");
     std::fprintf(stderr, "   planner, %s to %s\n", m.demo.first_day.c_str(),
@@ -102,18 +102,20 @@ Measurement measure(const BenchOptions& o, const std::string& work, int persons,
     BenchDatabase db;
     try {
         std::filesystem::create_directories(dir + "/log");
-        db = create_database(b, dir,
-                             "staffomat_bench_" + std::to_string(::getpid()) + "_" +
-                                 std::to_string(persons));
+        db = create_database(
+            b, dir,
+            "staffomat_bench_" + std::to_string(::getpid()) + "_" + std::to_string(persons));
         measure_on(o, db, m);
     } catch (const std::exception& e) {
         m.error = e.what();
         std::fprintf(stderr, "   failed: %s\n", e.what());
     }
     if (m.error.empty())
-        std::fprintf(stderr, "   planner %.2f s (CPU %.2f s), peak %.1f MB, %ld rows; floors %.2f s / %.2f s\n",
-                     m.run.wall_s, m.run.cpu_s, static_cast<double>(m.run.max_rss_kb) / 1024.0,
-                     m.out.total(), m.floor.bulk_s, m.floor.pattern_s);
+        std::fprintf(
+            stderr,
+            "   planner %.2f s (CPU %.2f s), peak %.1f MB, %ld rows; floors %.2f s / %.2f s\n",
+            m.run.wall_s, m.run.cpu_s, static_cast<double>(m.run.max_rss_kb) / 1024.0,
+            m.out.total(), m.floor.bulk_s, m.floor.pattern_s);
     if (!o.keep) {
         try {
             drop_database(db);

@@ -74,25 +74,36 @@ bool take_value(const std::string& arg, const std::string& value, BenchOptions& 
         o.seed = static_cast<uint32_t>(seed);
         return true;
     }
-    if (arg == "--out") o.out = value;
-    else if (arg == "--planner") o.planner = value;
-    else if (arg == "--work") o.work_dir = value;
-    else if (arg == "--profile-lib") o.profile_lib = value;
-    else return false;
+    if (arg == "--out")
+        o.out = value;
+    else if (arg == "--planner")
+        o.planner = value;
+    else if (arg == "--work")
+        o.work_dir = value;
+    else if (arg == "--profile-lib")
+        o.profile_lib = value;
+    else
+        return false;
     return !value.empty();
 }
 
 bool take_flag(const std::string& arg, BenchOptions& o) {
-    if (arg == "--keep") o.keep = true;
-    else if (arg == "--no-floors") o.floors = false;
-    else if (arg == "--profile") o.profile = o.keep = true;
-    else return false;
+    if (arg == "--keep")
+        o.keep = true;
+    else if (arg == "--no-floors")
+        o.floors = false;
+    else if (arg == "--profile")
+        o.profile = o.keep = true;
+    else
+        return false;
     return true;
 }
 
 }  // namespace
 
-int places_for(int persons) { return std::clamp(persons / 100, 3, 999); }
+int places_for(int persons) {
+    return std::clamp(persons / 100, 3, 999);
+}
 
 const char* backend_name(db::Backend b) {
     return b == db::Backend::sqlite ? "sqlite" : "postgresql";

@@ -14,14 +14,14 @@ struct BenchOptions {
     std::vector<db::Backend> backends{db::Backend::sqlite, db::Backend::postgresql};
     int weeks = 4;
     int kinds = 2;
-    uint32_t seed = 1;          // the demo data's and the planner's
-    std::string out;            // markdown table, when given
-    std::string planner;        // the planner binary
-    std::string work_dir;       // databases, logs, statistics; empty: a fresh temporary folder
-    bool keep = false;          // keep the work folder and the PostgreSQL databases
-    bool floors = true;         // measure the two write floors
-    bool profile = false;       // run the planner with the statement profiler
-    std::string profile_lib;    // the profiler's library
+    uint32_t seed = 1;        // the demo data's and the planner's
+    std::string out;          // markdown table, when given
+    std::string planner;      // the planner binary
+    std::string work_dir;     // databases, logs, statistics; empty: a fresh temporary folder
+    bool keep = false;        // keep the work folder and the PostgreSQL databases
+    bool floors = true;       // measure the two write floors
+    bool profile = false;     // run the planner with the statement profiler
+    std::string profile_lib;  // the profiler's library
 };
 
 // Places of deployment for a number of persons: about a hundred persons per

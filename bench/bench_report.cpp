@@ -10,11 +10,14 @@ namespace staffomat::bench {
 
 namespace {
 
-double per_second(double n, double s) { return s > 0.0 ? n / s : 0.0; }
+double per_second(double n, double s) {
+    return s > 0.0 ? n / s : 0.0;
+}
 
 std::string floor_cell(const Measurement& m, double floor_s) {
     if (!m.has_floors) return "| – | – ";
-    return fmt::format("| {:.2f} | {:.1f} × ", floor_s, floor_s > 0.0 ? m.run.wall_s / floor_s : 0.0);
+    return fmt::format("| {:.2f} | {:.1f} × ", floor_s,
+                       floor_s > 0.0 ? m.run.wall_s / floor_s : 0.0);
 }
 
 std::string figures_row(const Measurement& m) {
@@ -23,9 +26,9 @@ std::string figures_row(const Measurement& m) {
                            backend_name(m.backend), m.error);
     const double days = static_cast<double>(m.out.person_days);
     std::string row = fmt::format(
-        "| {} | {} | {} | {} | {} | {:.2f} | {:.2f} | {:.0f} | {:.0f} | {:.1f} | {:.1f} ", m.persons,
-        m.places, backend_name(m.backend), m.out.person_days, m.out.total(), m.run.wall_s,
-        m.run.cpu_s, per_second(static_cast<double>(m.out.total()), m.run.wall_s),
+        "| {} | {} | {} | {} | {} | {:.2f} | {:.2f} | {:.0f} | {:.0f} | {:.1f} | {:.1f} ",
+        m.persons, m.places, backend_name(m.backend), m.out.person_days, m.out.total(),
+        m.run.wall_s, m.run.cpu_s, per_second(static_cast<double>(m.out.total()), m.run.wall_s),
         per_second(days, m.run.wall_s),
         days > 0.0 ? static_cast<double>(m.run.statements) / days : 0.0,
         static_cast<double>(m.run.max_rss_kb) / 1024.0);
@@ -62,12 +65,16 @@ const Measurement* find(const std::vector<Measurement>& ms, int persons, db::Bac
     return nullptr;
 }
 
-std::string verdict(bool met) { return met ? "met" : "**missed**"; }
+std::string verdict(bool met) {
+    return met ? "met" : "**missed**";
+}
 
 std::string time_targets(const std::vector<Measurement>& ms) {
     std::string s;
-    const struct { db::Backend b; double limit; } limits[] = {{db::Backend::sqlite, 30.0},
-                                                              {db::Backend::postgresql, 60.0}};
+    const struct {
+        db::Backend b;
+        double limit;
+    } limits[] = {{db::Backend::sqlite, 30.0}, {db::Backend::postgresql, 60.0}};
     for (const auto& l : limits) {
         if (const Measurement* m = find(ms, 1000, l.b))
             s += fmt::format("- 1,000 persons on {} under {:.0f} s: {:.1f} s, {}\n",
@@ -95,8 +102,10 @@ std::string other_targets(const std::vector<Measurement>& ms) {
     for (const auto& m : ms) {
         if (!m.error.empty() || !m.has_floors || m.backend != db::Backend::sqlite) continue;
         const double x = m.floor.pattern_s > 0.0 ? m.run.wall_s / m.floor.pattern_s : 0.0;
-        s += fmt::format("- SQLite, {} persons: planner at most 3 × the write-pattern floor: "
-                         "{:.1f} ×, {}\n", m.persons, x, verdict(x <= 3.0));
+        s += fmt::format(
+            "- SQLite, {} persons: planner at most 3 × the write-pattern floor: "
+            "{:.1f} ×, {}\n",
+            m.persons, x, verdict(x <= 3.0));
     }
     return s;
 }

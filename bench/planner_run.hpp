@@ -9,15 +9,15 @@ namespace staffomat::bench {
 
 struct PlannerRun {
     double wall_s = 0.0;
-    double cpu_s = 0.0;       // user + system time of the planner process
-    long max_rss_kb = 0;      // peak resident memory of the planner process
-    long statements = -1;     // what the planner reported; -1 when it reported nothing
-    int exit_status = -1;     // -1: did not end normally
+    double cpu_s = 0.0;    // user + system time of the planner process
+    long max_rss_kb = 0;   // peak resident memory of the planner process
+    long statements = -1;  // what the planner reported; -1 when it reported nothing
+    int exit_status = -1;  // -1: did not end normally
 };
 
 struct PlannerCall {
-    std::string planner;     // the binary
-    std::string dir;         // working folder; holds staffomat.cfg, log/ and stats.txt
+    std::string planner;            // the binary
+    std::string dir;                // working folder; holds staffomat.cfg, log/ and stats.txt
     std::vector<std::string> args;  // after the configuration file
     std::vector<std::pair<std::string, std::string>> env;  // set in the child only
 };

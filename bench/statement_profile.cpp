@@ -86,7 +86,9 @@ std::string one_line(const char* text, int length) {
     return out;
 }
 
-Entry& entry_for(const std::string& text) { return profile().by_text[text]; }
+Entry& entry_for(const std::string& text) {
+    return profile().by_text[text];
+}
 
 template <class F>
 F real(const char* name) {
@@ -164,8 +166,7 @@ int sqlite3_open_v2(const char* file, sqlite3** db, int flags, const char* vfs) 
     return rc;
 }
 
-int sqlite3_prepare_v2(sqlite3* db, const char* sql, int n, sqlite3_stmt** out,
-                       const char** tail) {
+int sqlite3_prepare_v2(sqlite3* db, const char* sql, int n, sqlite3_stmt** out, const char** tail) {
     using F = int (*)(sqlite3*, const char*, int, sqlite3_stmt**, const char**);
     static F f = real<F>("sqlite3_prepare_v2");
     if (profile().depth > 0) return f(db, sql, n, out, tail);  // inside sqlite3_exec
@@ -244,13 +245,12 @@ pg_result* PQprepare(pg_conn* conn, const char* name, const char* query, int n,
 
 pg_result* PQexecPrepared(pg_conn* conn, const char* name, int n, const char* const* values,
                           const int* lengths, const int* formats, int result_format) {
-    using F = pg_result* (*)(pg_conn*, const char*, int, const char* const*, const int*,
-                             const int*, int);
+    using F =
+        pg_result* (*)(pg_conn*, const char*, int, const char* const*, const int*, const int*, int);
     static F f = real<F>("PQexecPrepared");
     Profile& p = profile();
     const auto it = p.by_pg_name.find(name != nullptr ? name : "");
-    Entry* e = it == p.by_pg_name.end() ? &entry_for("(statement prepared elsewhere)")
-                                        : it->second;
+    Entry* e = it == p.by_pg_name.end() ? &entry_for("(statement prepared elsewhere)") : it->second;
     return timed(e, [&] { return f(conn, name, n, values, lengths, formats, result_format); });
 }
 
@@ -261,9 +261,8 @@ pg_result* PQexecParams(pg_conn* conn, const char* command, int n, const unsigne
                              const int*, const int*, int);
     static F f = real<F>("PQexecParams");
     Entry* e = &entry_for("unprepared: " + one_line(command, -1));
-    return timed(e, [&] {
-        return f(conn, command, n, types, values, lengths, formats, result_format);
-    });
+    return timed(
+        e, [&] { return f(conn, command, n, types, values, lengths, formats, result_format); });
 }
 
 }  // extern "C"

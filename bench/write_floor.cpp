@@ -29,10 +29,13 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string clone_of(const std::string& table) { return "bench_" + table; }
+std::string clone_of(const std::string& table) {
+    return "bench_" + table;
+}
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
-    for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+    for (auto pos = text.find(from); pos != std::string::npos;
+         pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
 }
 
@@ -87,10 +90,11 @@ void create_clone(soci::session& sql, db::Backend b, const std::string& table) {
 std::string chunk_query(db::Backend b, const std::string& table,
                         const std::vector<std::string>& columns) {
     const bool sqlite = b == db::Backend::sqlite;
-    return fmt::format("select CAST({0} AS TEXT) AS bench_key, {1} from {2} "
-                       "where {0} > CAST(:p1 AS {3}) order by {0} limit {4}",
-                       sqlite ? "rowid" : "ctid", fmt::join(columns, ", "), table,
-                       sqlite ? "INTEGER" : "tid", chunk_rows);
+    return fmt::format(
+        "select CAST({0} AS TEXT) AS bench_key, {1} from {2} "
+        "where {0} > CAST(:p1 AS {3}) order by {0} limit {4}",
+        sqlite ? "rowid" : "ctid", fmt::join(columns, ", "), table, sqlite ? "INTEGER" : "tid",
+        chunk_rows);
 }
 
 // One chunk of rows of a source table, every value as text (NULL as indicator).
@@ -103,7 +107,7 @@ struct Chunk {
 // Reads a table in key order, chunk by chunk, each chunk a statement of its
 // own (no read stays open across the writes of the floors).
 class ChunkReader {
-public:
+  public:
     ChunkReader(soci::session& sql, db::Backend b, const std::string& table,
                 const std::vector<std::string>& columns)
         : sql_(sql),
@@ -134,7 +138,7 @@ public:
         return true;
     }
 
-private:
+  private:
     soci::session& sql_;
     std::string query_, last_, key_;
     std::vector<std::string> buf_;
@@ -143,7 +147,7 @@ private:
 
 // The prepared insert of one clone; its buffers are bound once.
 class CloneInsert {
-public:
+  public:
     CloneInsert(soci::session& sql, const std::string& table,
                 const std::vector<std::string>& columns)
         : values_(columns.size()), inds_(columns.size()), st_(sql) {
@@ -166,7 +170,7 @@ public:
     }
     soci::statement& statement() { return st_; }
 
-private:
+  private:
     std::vector<std::string> values_;
     std::vector<soci::indicator> inds_;
     soci::statement st_;
@@ -222,8 +226,9 @@ double pattern_floor(soci::session& sql, db::Backend b, long& rows) {
                     ins.statement().execute(true);
                     return db::affected_status(ins.statement());
                 });
-                if (rc != 0) throw std::runtime_error("write floor: insert failed, status " +
-                                                      std::to_string(rc));
+                if (rc != 0)
+                    throw std::runtime_error("write floor: insert failed, status " +
+                                             std::to_string(rc));
             }
         });
     }
@@ -252,7 +257,8 @@ FloorResult measure_floors(db::Backend backend) {
     create_clones(sql, backend);
     rows = 0;
     r.pattern_s = pattern_floor(sql, backend, rows);
-    if (rows != r.rows) throw std::runtime_error("write floor: the two floors copied different rows");
+    if (rows != r.rows)
+        throw std::runtime_error("write floor: the two floors copied different rows");
     drop_clones(sql);
     return r;
 }
