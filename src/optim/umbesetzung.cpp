@@ -135,6 +135,9 @@ namespace {
 
 // One candidate: 1 when a proposal was written for it.
 int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current) {
+    // A staffing with an open proposal never gets a second one; asking first
+    // spares the candidate's reads and checks on every restart of a phase.
+    if (schon_verplant(current)) return 0;
     PnrSatz p;
     PnrSatz_Init(p, 1);
     p.Pnr = current.BdpPnr;
