@@ -302,6 +302,11 @@ CREATE TABLE IF NOT EXISTS Qnd725Bsm (
     PRIMARY KEY (BsmPlg, BsmEso, BsmEsa, BsmBdt, BsmSzv, BsmAsw)
 );
 CREATE INDEX IF NOT EXISTS ix_bsm_group_day ON Qnd725Bsm (BsmPlg, BsmBdt, BsmFkt);
+-- The over-staffed bands of one place and kind, and of one place, on a day,
+-- most over-staffed first: without these the optimisation walks every band
+-- of the plan group on that day for each under-staffed band it tries.
+CREATE INDEX IF NOT EXISTS ix_bsm_esa_day ON Qnd725Bsm (BsmPlg, BsmEso, BsmEsa, BsmBdt, BsmAsw, BsmFkt);
+CREATE INDEX IF NOT EXISTS ix_bsm_eso_day ON Qnd725Bsm (BsmPlg, BsmEso, BsmBdt, BsmAsw, BsmFkt);
 
 -- Plan data: one staffing of one person on one day in one band. BdpAkt belongs to
 -- the key so that the inactive copy of a staffing (9999) stands beside the active row.

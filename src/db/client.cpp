@@ -77,27 +77,12 @@ Connection::~Connection() {
     cache_.clear();
 }
 
-void Connection::savepoint(const char* name) {
-    const std::string sp = std::string("SAVEPOINT ") + name;
-    if (backend_ == Backend::sqlite)
-        sqlite::exec(*sql_, sp);
-    else
-        pg::exec(*sql_, "BEGIN; " + sp);
-}
+void Connection::savepoint(const char* name) { sqlite::exec(*sql_, std::string("SAVEPOINT ") + name); }
 
-void Connection::commit() {
-    if (backend_ == Backend::sqlite)
-        sqlite::exec(*sql_, "COMMIT");
-    else
-        pg::exec(*sql_, "COMMIT");
-}
+void Connection::commit() { sqlite::exec(*sql_, "COMMIT"); }
 
 void Connection::rollback_to(const char* name) {
-    const std::string to = std::string("ROLLBACK TO SAVEPOINT ") + name;
-    if (backend_ == Backend::sqlite)
-        sqlite::exec(*sql_, to + "; COMMIT");
-    else
-        pg::exec(*sql_, to + "; COMMIT");
+    sqlite::exec(*sql_, std::string("ROLLBACK TO SAVEPOINT ") + name + "; COMMIT");
 }
 
 void Connection::commit_open() {
@@ -153,10 +138,41 @@ int32_t begin_write(Connection& c, const char* savepoint) {
 
 }  // namespace
 
+namespace {
+
+// A write on PostgreSQL: whatever a caller left open is committed first, as
+// before every write, then the statement runs as its own transaction.
+int32_t write_alone(Connection& c, const std::function<int32_t(Connection&)>& statement) {
+    const int32_t begun = guarded([&] {
+        c.commit_open();
+        return RC_OK;
+    });
+    if (begun != RC_OK) return begun;
+    const int32_t rc = guarded([&] { return statement(c); });
+    if (rc < 0) c.drop_statements();
+    return rc;
+}
+
+// The column switch on PostgreSQL: a long form that failed left nothing
+// behind, so the short form simply runs next.
+int32_t write_switched_alone(Connection& c, ColumnSwitch& sw,
+                             const std::function<int32_t(Connection&)>& long_form,
+                             const std::function<int32_t(Connection&)>& short_form) {
+    if (sw.on) {
+        const int32_t rc = write_alone(c, long_form);
+        if (rc != RC_UNKNOWN_COLUMN) return rc;
+        sw.on = false;
+    }
+    return write_alone(c, short_form);
+}
+
+}  // namespace
+
 int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement) {
     count_statement();
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
+    if (c->backend() == Backend::postgresql) return write_alone(*c, statement);
     const int32_t begun = begin_write(*c, savepoint);
     if (begun != RC_OK) return begun;
     const int32_t rc = finish_write(*c, savepoint, guarded([&] { return statement(*c); }));
@@ -170,9 +186,11 @@ int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_s
     count_statement();
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
+    ColumnSwitch& sw = c->*column_switch;
+    if (c->backend() == Backend::postgresql)
+        return write_switched_alone(*c, sw, long_form, short_form);
     const int32_t begun = begin_write(*c, savepoint);
     if (begun != RC_OK) return begun;
-    ColumnSwitch& sw = c->*column_switch;
     int32_t rc = RC_OK;
     if (sw.on) {
         rc = guarded([&] { return long_form(*c); });
@@ -182,14 +200,9 @@ int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_s
             return rc;
         }
         sw.on = false;
-        // Undo the failed long form inside the savepoint; on PostgreSQL this
-        // also clears the aborted state of the transaction.
+        // Undo the failed long form inside the savepoint.
         rc = guarded([&] {
-            const std::string to = std::string("ROLLBACK TO SAVEPOINT ") + savepoint;
-            if (c->backend() == Backend::sqlite)
-                sqlite::exec(c->sql(), to);
-            else
-                pg::exec(c->sql(), to);
+            sqlite::exec(c->sql(), std::string("ROLLBACK TO SAVEPOINT ") + savepoint);
             return RC_OK;
         });
         if (rc != RC_OK) {

@@ -96,7 +96,8 @@ public:
     // on the next run, so nothing prepared survives a failure.
     void drop_statements() { cache_.clear(); }
 
-    // Transaction control of the write pattern, on the raw handle.
+    // Transaction control of the write pattern on SQLite, on the raw handle
+    // (PostgreSQL runs each write as its own transaction).
     void savepoint(const char* name);
     void commit();
     void rollback_to(const char* name);
@@ -125,7 +126,11 @@ void set_connection(std::unique_ptr<Connection> c);
 
 // The write pattern: savepoint, statement, commit on 0, rollback to the
 // savepoint otherwise. Returns the statement's status. Without a session
-// the result is RC_NOT_CONNECTED.
+// the result is RC_NOT_CONNECTED. Every write is one statement: on
+// PostgreSQL it runs outside a transaction block, where the server makes it
+// its own transaction, committed when it succeeds and leaving nothing when it
+// fails - the same outcome in one round trip instead of three (BEGIN and
+// SAVEPOINT, the statement, COMMIT).
 int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement);
 
 // The same for reads: no transaction, exceptions mapped.

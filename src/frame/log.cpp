@@ -12,6 +12,8 @@ std::string g_backup_path;
 
 namespace {
 
+std::uint64_t g_line_count = 0;
+
 std::string local_time_text() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -55,6 +57,7 @@ std::FILE* Log_Open() {
 }
 
 void Log_Write(const char* message) {
+    ++g_line_count;
     std::FILE* file = Log_Open();
     if (file == nullptr) return;
     // One write of the whole line, so that two runs appending to the same
@@ -66,6 +69,8 @@ void Log_Write(const char* message) {
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
 }
+
+std::uint64_t log_line_count() { return g_line_count; }
 
 void Log_Writef(const char* format, ...) {
     if (format == nullptr) return;

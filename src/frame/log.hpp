@@ -2,6 +2,7 @@
 // The run's log file: one line per message, stamped with the local time,
 // opened and closed for every line, with one backup generation.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ std::FILE* Log_Open();
 // Appends "<yyyy-mm-dd hh:mm:ss>  <message>\n". The message is written as
 // given; failures are silent.
 void Log_Write(const char* message);
+
+// How many lines the run has asked to log so far, written or not. The
+// optimisation compares it before and after a search: a search that logged
+// nothing met no failure.
+std::uint64_t log_line_count();
 
 // Formats the message printf-style, then writes it with Log_Write.
 void Log_Writef(const char* format, ...) __attribute__((format(printf, 1, 2)));

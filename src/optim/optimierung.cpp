@@ -8,6 +8,8 @@
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "optim/ueberbesetzung.hpp"
+#include "optim/umbesetzung.hpp"
+#include "optim/vain_searches.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/fehler.hpp"
 
@@ -24,11 +26,19 @@ struct UntCursor {
 
 using Suche = int (*)(const Planparameter&, BsmSatz, ErrSatz&);
 
+// One phase: its over-staffing search and the bands that search alike.
+struct Stufe {
+    Suche suche;
+    VainSearches::Scope scope;
+};
+
 // The bands of the day worst first; after every proposal the factors have
 // changed, so the cursor is opened anew. The phase ends after a full pass
-// without a proposal, or when the cursor fails.
-void Phase(const UntCursor& cursor, std::string_view tag, Suche suche, const Planparameter& copy,
+// without a proposal, or when the cursor fails. Searches that already came
+// back empty in this phase are not repeated (see VainSearches).
+void Phase(const UntCursor& cursor, std::string_view tag, Stufe stufe, const Planparameter& copy,
            ErrSatz& err) {
+    VainSearches vergeblich(stufe.scope);
     bool vorschlag = true;
     while (vorschlag) {
         vorschlag = false;
@@ -37,10 +47,13 @@ void Phase(const UntCursor& cursor, std::string_view tag, Suche suche, const Pla
             BsmSatz under;
             rc = cursor.read(under);
             if (rc != 0) break;
-            if (suche(copy, under, err)) {
+            if (vergeblich.known(under)) continue;
+            const VainSearches::Mark vorher = VainSearches::mark();
+            if (stufe.suche(copy, under, err)) {
                 vorschlag = true;
                 break;
             }
+            vergeblich.record(under, vorher, VainSearches::mark());
         }
         cursor.close();
     }
@@ -51,9 +64,11 @@ void Tage_Optimieren(const UntCursor& cursor, const Planparameter& copy, ErrSatz
     const bool plg_phase = copy.PlanArt == "PLG";
     Text<8> tag = copy.Von;
     while (!(tag > copy.Bis)) {
-        Phase(cursor, tag, Get_UebBszEsa, copy, err);
-        if (eso_phase) Phase(cursor, tag, Get_UebBszEso, copy, err);
-        if (plg_phase) Phase(cursor, tag, Get_UebBszPlg, copy, err);
+        const OpenProposalMemo verplant;
+        Phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
+        if (eso_phase) Phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
+        if (plg_phase)
+            Phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy, err);
         DB_Commit();
         Text<8> naechster;
         if (KalenderTag_Addieren(1, tag, naechster) != 0) break;

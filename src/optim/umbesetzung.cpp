@@ -1,6 +1,8 @@
 #include "optim/umbesetzung.hpp"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "db/calendar.hpp"
 #include "db/plandata_cursors.hpp"
@@ -18,6 +20,22 @@ namespace staffomat {
 namespace {
 
 constexpr int32_t RC_NO_DATA = 1403;
+
+SearchTrace g_trace;
+OpenProposalMemo* g_memo = nullptr;
+
+// A staffing as the open-proposal check names it: person, place, kind, day
+// and band start.
+std::string staffing_key(std::string_view pnr, std::string_view eso, std::string_view esa,
+                         std::string_view bdt, int32_t szv) {
+    std::string key;
+    for (std::string_view part : {pnr, eso, esa, bdt}) {
+        key.append(part);
+        key.push_back('\x1f');
+    }
+    key.append(std::to_string(szv));
+    return key;
+}
 
 // "OPTVS" and four draws of the generator, the one drawn last first; with
 // values up to 32767 the key has at most 25 characters.
@@ -71,6 +89,9 @@ void Insert_Fehler(int32_t rc, const BdkSatz& b) {
 // counts as "has one": a second proposal for the same staffing must never be
 // written, and the walk relies on it to come to an end.
 bool schon_verplant(const BdpSatz& current) {
+    const std::string key = staffing_key(current.BdpPnr, current.BdpEso, current.BdpEsa,
+                                         current.BdpBdt, current.BdpSzv);
+    if (g_memo && g_memo->has(key)) return true;
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
     if (rc != 0 && rc != RC_NO_DATA) {
@@ -81,6 +102,7 @@ bool schon_verplant(const BdpSatz& current) {
                    static_cast<long>(current.BdpSzv));
         return true;
     }
+    if (anzahl > 0 && g_memo) g_memo->add(key);
     return anzahl > 0;
 }
 
@@ -116,7 +138,13 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     return 0;
 }
 
+const SearchTrace& search_trace() { return g_trace; }
+
+OpenProposalMemo::OpenProposalMemo() : previous_(g_memo) { g_memo = this; }
+OpenProposalMemo::~OpenProposalMemo() { g_memo = previous_; }
+
 int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
+    ++g_trace.proposals_attempted;
     BdkSatz bdk;
     Vorschlag_Fuellen(bdk, p, target, current);
     // The checks do not stop the proposal; they leave their number in Fnr.
@@ -126,7 +154,11 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
     if (schon_verplant(current)) return 0;
     bdk.BdkFnr = p.Fnr;
     const int32_t rc = Bdk_Insert(bdk);
-    if (rc == 0) return 1;
+    if (rc == 0) {
+        if (g_memo)
+            g_memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
+        return 1;
+    }
     Insert_Fehler(rc, bdk);
     return 0;
 }
@@ -142,6 +174,7 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     PnrSatz_Init(p, 1);
     p.Pnr = current.BdpPnr;
     BssSatz target;
+    ++g_trace.candidates_prepared;
     Fill_PnrBss(p, target, under);
     if (p.Awp == 3) return 0;
     if (!Erstelle_Umbesetzungsvorschlag(p, target, current)) return 0;

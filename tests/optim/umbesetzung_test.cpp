@@ -227,6 +227,33 @@ TEST_P(UmbesetzungTest, OpenProposalOfTheSameStaffingBlocks) {
     EXPECT_TRUE(log_zeilen().empty());
 }
 
+// While a memo lives, a staffing once found proposed (or proposed here) is
+// not asked for again, and only that staffing: other bands and days of the
+// person are still asked. Without the memo every call asks the database.
+TEST_P(UmbesetzungTest, OpenProposalMemoRemembersTheStaffingOnly) {
+    const auto erstelle = [&](int tag_versatz, int szv) {
+        PnrSatz p = person(840, 1320);
+        BdpSatz b = besetzung();
+        b.BdpBdt = tools::add_days(tag_, tag_versatz);
+        b.BdpSzv = szv;
+        p.Dat = b.BdpBdt;
+        return Erstelle_Umbesetzungsvorschlag(p, ziel(), b);
+    };
+    {
+        const OpenProposalMemo memo;
+        vorschlag_einfuegen("HAND1", tag_, 840, 9);
+        EXPECT_EQ(erstelle(0, 840), 0);
+        exec("delete from Qnd735Bdk");
+        EXPECT_EQ(erstelle(0, 840), 0) << "found proposed once, remembered";
+        EXPECT_EQ(erstelle(0, 360), 1) << "another band of the day";
+        EXPECT_EQ(erstelle(1, 840), 1) << "another day";
+        exec("delete from Qnd735Bdk");
+        EXPECT_EQ(erstelle(1, 840), 0) << "proposed while the memo lives, remembered";
+    }
+    EXPECT_EQ(erstelle(0, 840), 1) << "the memo is gone";
+    EXPECT_TRUE(log_zeilen().empty());
+}
+
 // A proposal whose key is taken: nothing is written, the failure is logged
 // with both sides of the move, and the answer is 0.
 TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {

@@ -1,0 +1,60 @@
+#pragma once
+// What a phase of the optimisation remembers about the searches of one day
+// that found nobody to propose.
+//
+// A phase starts over after every proposal, and before this every start
+// repeated each search that had already come back empty: the restarts made
+// the walk of a day quadratic in its proposals. A search that comes back
+// empty without a failure saw only persons who are never moved (working
+// pattern 3) or whose staffing already has an open proposal. Within the run
+// proposals are only added, plan data and requirements do not change, and a
+// band can join the over-staffed ones of a scope only by receiving a
+// proposal, which needs a person of that scope that can still be proposed.
+// Such a search therefore ends the same way every time, without a write or a
+// log line, and is skipped.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "db/records.hpp"
+#include "optim/umbesetzung.hpp"
+
+namespace staffomat {
+
+class VainSearches {
+  public:
+    // The bands whose searches see the same over-staffed bands: same
+    // place and kind, same place, or the whole plan group, and always the
+    // same staffing type (the plan group and the day are the phase's own).
+    enum class Scope { place_and_kind, place, plan_group };
+
+    // Taken before a search, so that its empty result can be judged.
+    struct Mark {
+        SearchTrace trace;
+        std::uint64_t log_lines = 0;
+    };
+
+    explicit VainSearches(Scope scope) : scope_(scope) {}
+
+    static Mark mark();
+    // Whether a search for the band would come back empty again.
+    bool known(const BsmSatz& under) const;
+    // A search for the band, begun at `before` and ended at `after`, came
+    // back empty.
+    void record(const BsmSatz& under, const Mark& before, const Mark& after);
+
+  private:
+    std::string scope_key(const BsmSatz& under) const;
+    static std::string band_key(const BsmSatz& under);
+
+    Scope scope_;
+    // Scopes where every person of every over-staffed band already has an
+    // open proposal: every band of the scope finds nobody, whatever its target.
+    std::set<std::string> exhausted_scopes_;
+    // Bands whose own search found nobody; the persons it read for the band
+    // (working pattern 3) would be read and passed over again.
+    std::set<std::string> vain_bands_;
+};
+
+}  // namespace staffomat

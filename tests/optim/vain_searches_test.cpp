@@ -1,0 +1,92 @@
+// Which searches of a phase count as settled: only those that came back
+// empty without a log line and without a tried proposal, and then either
+// for the whole scope (no person needed reading) or for the band alone.
+
+#include "optim/vain_searches.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "db/records.hpp"
+
+namespace staffomat {
+namespace {
+
+BsmSatz band(const char* eso, const char* esa, int32_t szv, int32_t asw) {
+    BsmSatz b{};
+    b.BsmPlg = "PG1";
+    b.BsmBdt = "20270104";
+    b.BsmEso = eso;
+    b.BsmEsa = esa;
+    b.BsmSzv = szv;
+    b.BsmAsw = asw;
+    return b;
+}
+
+VainSearches::Mark mark(uint64_t prepared, uint64_t attempted, uint64_t log_lines) {
+    VainSearches::Mark m;
+    m.trace.candidates_prepared = prepared;
+    m.trace.proposals_attempted = attempted;
+    m.log_lines = log_lines;
+    return m;
+}
+
+struct Other {
+    const char* name;
+    BsmSatz band;
+    bool place_and_kind, place, plan_group;  // known after E1/A1/360/1 exhausted its scope
+};
+
+TEST(VainSearches, ExhaustedScopeCoversTheBandsThatSearchAlike) {
+    const BsmSatz searched = band("E1", "A1", 360, 1);
+    const Other others[] = {
+        {"same band", searched, true, true, true},
+        {"other band of the place and kind", band("E1", "A1", 840, 1), true, true, true},
+        {"other kind of the place", band("E1", "A2", 360, 1), false, true, true},
+        {"other place", band("E2", "A1", 360, 1), false, false, true},
+        {"other staffing type", band("E1", "A1", 360, 2), false, false, false},
+    };
+    const struct {
+        VainSearches::Scope scope;
+        bool Other::*known;
+    } scopes[] = {{VainSearches::Scope::place_and_kind, &Other::place_and_kind},
+                  {VainSearches::Scope::place, &Other::place},
+                  {VainSearches::Scope::plan_group, &Other::plan_group}};
+    for (const auto& s : scopes) {
+        VainSearches v(s.scope);
+        v.record(searched, mark(4, 2, 9), mark(4, 2, 9));
+        for (const Other& o : others) {
+            SCOPED_TRACE(std::string(o.name) + ", scope " +
+                         std::to_string(static_cast<int>(s.scope)));
+            EXPECT_EQ(v.known(o.band), o.*s.known);
+        }
+    }
+}
+
+TEST(VainSearches, SearchesThatDidMoreThanReadAreNotSettled) {
+    const BsmSatz searched = band("E1", "A1", 360, 1);
+    const BsmSatz neighbour = band("E1", "A1", 840, 1);
+    const struct {
+        const char* name;
+        VainSearches::Mark after;
+        bool band_known, neighbour_known;
+    } cases[] = {
+        {"nothing but open proposals", mark(4, 2, 9), true, true},
+        {"persons read (never moved)", mark(6, 2, 9), true, false},
+        {"a line logged", mark(4, 2, 10), false, false},
+        {"persons read and a line logged", mark(6, 2, 10), false, false},
+        {"a proposal tried", mark(5, 3, 9), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VainSearches v(VainSearches::Scope::place_and_kind);
+        EXPECT_FALSE(v.known(searched));
+        v.record(searched, mark(4, 2, 9), c.after);
+        EXPECT_EQ(v.known(searched), c.band_known);
+        EXPECT_EQ(v.known(neighbour), c.neighbour_known);
+    }
+}
+
+}  // namespace
+}  // namespace staffomat
