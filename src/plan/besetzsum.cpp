@@ -17,6 +17,8 @@ namespace staffomat {
 
 namespace {
 
+BandSumsMemo* g_band_sums = nullptr;
+
 // The counts and sums of a band, before Fill_BssInfo fills them again.
 void zaehler_leeren(BszSumSatz& sum) {
     sum.full_count = 0;
@@ -259,7 +261,10 @@ int Update_BsmSatz(BsmSatz& bsm) {
     sum.band_start = bsm.BsmSzv;
     sum.band_end = bsm.BsmSzb;
     sum.staffing_type = bsm.BsmAsw;
-    Fill_BssInfo(sum);
+    if (g_band_sums)
+        g_band_sums->fill(sum);
+    else
+        Fill_BssInfo(sum);
     // Required, minimum, maximum and the indicator sums stay as stored.
     summen_uebernehmen(bsm, sum);
     if (hat_faktor(bsm)) {
@@ -308,6 +313,36 @@ int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
             static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
             sum.date.c_str(), static_cast<long>(sum.band_start));
     return 0;
+}
+
+BandSumsMemo::BandSumsMemo() : previous_(g_band_sums) { g_band_sums = this; }
+BandSumsMemo::~BandSumsMemo() { g_band_sums = previous_; }
+
+int32_t BandSumsMemo::fill(BszSumSatz& sum) {
+    const std::string k = key(sum);
+    const auto found = sums_.find(k);
+    if (found != sums_.end()) {
+        sum = found->second;
+        return db::RC_OK;
+    }
+    const int32_t rc = Fill_BssInfo(sum);
+    if (rc == db::RC_OK) sums_.emplace(k, sum);
+    return rc;
+}
+
+std::string BandSumsMemo::key(const BszSumSatz& sum) {
+    std::string k;
+    for (std::string_view part :
+         {sum.plan_group.view(), sum.place.view(), sum.kind.view(), sum.date.view(),
+          sum.day_type.view()}) {
+        k.append(part);
+        k.push_back('\x1f');
+    }
+    for (int32_t n : {sum.staffing_type, sum.band_start, sum.band_end}) {
+        k.append(std::to_string(n));
+        k.push_back('\x1f');
+    }
+    return k;
 }
 
 }  // namespace staffomat

@@ -484,6 +484,44 @@ TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
     EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 480), -166);
 }
 
+// With a memo alive the plan-data counts of a band are read once, while
+// the proposal counts are read on every update; without it all is recounted.
+TEST_P(BesetzSumDb, BandSumsMemoKeepsThePlanCountsOnly) {
+    exec(
+        "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,BsmMin,"
+        "BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','E1','A1','B1',480,720,"
+        "'WT',3,2,5,0,'PG1',1,0,1)");
+    planung("P1", "2026-03-02", 480, 720, "10.0");
+    BsmSatz bsm{};
+    bsm.BsmBdt = "20260302";
+    bsm.BsmPlg = "PG1";
+    bsm.BsmEso = "E1";
+    bsm.BsmEsa = "A1";
+    bsm.BsmTtp = "WT";
+    bsm.BsmSzv = 480;
+    bsm.BsmSzb = 720;
+    bsm.BsmAsw = 1;
+    bsm.BsmSol = 3;
+    bsm.BsmMin = 2;
+    bsm.BsmMax = 5;
+    {
+        const BandSumsMemo memo;
+        EXPECT_EQ(Update_BsmSatz(bsm), 1);
+        EXPECT_EQ(bsm.BsmIst, 1);
+        planung("P2", "2026-03-02", 480, 720, "10.0");
+        exec(
+            "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
+            "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
+            "'E2','A1',480,1,'E1','A1',480,1,9,'OPTIMIERUNG')");
+        EXPECT_EQ(Update_BsmSatz(bsm), 1);
+        EXPECT_EQ(bsm.BsmIst, 1) << "plan counts from the memo";
+        EXPECT_EQ(bsm.BsmOve, 1) << "proposals counted again";
+    }
+    EXPECT_EQ(Update_BsmSatz(bsm), 1);
+    EXPECT_EQ(bsm.BsmIst, 2);
+    EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 2);
+}
+
 TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
     BsmSatz bsm{};
     bsm.BsmBdt = "20260302";
