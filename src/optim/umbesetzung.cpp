@@ -10,6 +10,7 @@
 #include "db/staffing.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
+#include "frame/memo_key.hpp"
 #include "frame/random.hpp"
 #include "plan/besetzsum.hpp"
 #include "plan/pnrsatz.hpp"
@@ -23,18 +24,13 @@ constexpr int32_t RC_NO_DATA = 1403;
 
 SearchTrace g_trace;
 OpenProposalMemo* g_memo = nullptr;
+CandidateMemo* g_candidates = nullptr;
 
 // A staffing as the open-proposal check names it: person, place, kind, day
 // and band start.
 std::string staffing_key(std::string_view pnr, std::string_view eso, std::string_view esa,
                          std::string_view bdt, int32_t szv) {
-    std::string key;
-    for (std::string_view part : {pnr, eso, esa, bdt}) {
-        key.append(part);
-        key.push_back('\x1f');
-    }
-    key.append(std::to_string(szv));
-    return key;
+    return memo_key({pnr, eso, esa, bdt}, {szv});
 }
 
 // "OPTVS" and four draws of the generator, the one drawn last first; with
@@ -165,6 +161,21 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
 
 namespace {
 
+// The band's candidates as the cursor gives them: every row is read before
+// the first is checked, which changes nothing, since the cursor holds its
+// rows from the open on.
+Kandidaten Kandidaten_Lesen(const BsmSatz& over) {
+    Kandidaten k;
+    k.rc = Bdp_BszPnr_Open(over);
+    while (k.rc == 0) {
+        BdpSatz current;
+        k.rc = Bdp_BszPnr_Read(current);
+        if (k.rc == 0) k.rows.push_back(current);
+    }
+    Bdp_BszPnr_Close();
+    return k;
+}
+
 // One candidate: 1 when a proposal was written for it.
 int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current) {
     // A staffing with an open proposal never gets a second one; asking first
@@ -186,27 +197,38 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     return 1;
 }
 
+// The candidates in their order until the first proposal; 1 then.
+int Kandidaten_Pruefen(const BsmSatz& under, const BsmSatz& over, const Kandidaten& k) {
+    for (const BdpSatz& current : k.rows)
+        if (Kandidat_Pruefen(under, over, current)) return 1;
+    if (k.rc != 0 && k.rc != RC_NO_DATA)
+        Log_Writef("-Fehler: Prf_UebBsz_Pers()->Bdp_BszPnr_Read() RC: %ld! PLG: %s ESO: %s ESA: "
+                   "%s DAT: %s VON: %ld.",
+                   static_cast<long>(k.rc), over.BsmPlg.c_str(), over.BsmEso.c_str(),
+                   over.BsmEsa.c_str(), over.BsmBdt.c_str(), static_cast<long>(over.BsmSzv));
+    return 0;
+}
+
 }  // namespace
 
 int Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over, ErrSatz&) {
-    int ergebnis = 0;
-    int32_t rc = Bdp_BszPnr_Open(over);
-    while (rc == 0) {
-        BdpSatz current;
-        rc = Bdp_BszPnr_Read(current);
-        if (rc != 0) break;
-        if (Kandidat_Pruefen(under, over, current)) {
-            ergebnis = 1;
-            break;
-        }
-    }
-    Bdp_BszPnr_Close();
-    if (rc != 0 && rc != RC_NO_DATA)
-        Log_Writef("-Fehler: Prf_UebBsz_Pers()->Bdp_BszPnr_Read() RC: %ld! PLG: %s ESO: %s ESA: "
-                   "%s DAT: %s VON: %ld.",
-                   static_cast<long>(rc), over.BsmPlg.c_str(), over.BsmEso.c_str(),
-                   over.BsmEsa.c_str(), over.BsmBdt.c_str(), static_cast<long>(over.BsmSzv));
-    return ergebnis;
+    if (g_candidates) return Kandidaten_Pruefen(under, over, g_candidates->of(over));
+    return Kandidaten_Pruefen(under, over, Kandidaten_Lesen(over));
+}
+
+CandidateMemo::CandidateMemo() : previous_(g_candidates) { g_candidates = this; }
+CandidateMemo::~CandidateMemo() { g_candidates = previous_; }
+
+const Kandidaten& CandidateMemo::of(const BsmSatz& over) {
+    std::string key = memo_key({over.BsmPlg, over.BsmEso, over.BsmEsa, over.BsmBdt},
+                               {over.BsmSzv, over.BsmAsw});
+    const auto found = bands_.find(key);
+    if (found != bands_.end()) return found->second;
+    Kandidaten k = Kandidaten_Lesen(over);
+    if (k.rc == RC_NO_DATA) return bands_.emplace(std::move(key), std::move(k)).first->second;
+    // A read that failed is tried again the next time, as before.
+    failed_ = std::move(k);
+    return failed_;
 }
 
 }  // namespace staffomat

@@ -3,8 +3,10 @@
 // in a re-staffing proposal.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "db/records.hpp"
 #include "frame/planparameter.hpp"
@@ -47,6 +49,33 @@ class OpenProposalMemo {
   private:
     OpenProposalMemo* previous_;
     std::set<std::string> proposed_;
+};
+
+// The staffings of an over-staffed band that may be proposed, in the order
+// the plan-data cursor gives them, and the status the cursor ended with.
+struct Kandidaten {
+    std::vector<BdpSatz> rows;
+    int32_t rc = 0;
+};
+
+// While one lives, the candidates of an over-staffed band are read once:
+// the optimisation writes no plan data and the plan group carries its work
+// mark, so a band keeps its staffings for the day, and every pass of a search
+// opens the same bands again. Only reads that ended normally are kept.
+class CandidateMemo {
+  public:
+    CandidateMemo();
+    ~CandidateMemo();
+    CandidateMemo(const CandidateMemo&) = delete;
+    CandidateMemo& operator=(const CandidateMemo&) = delete;
+
+    // The band's candidates, read now or earlier.
+    const Kandidaten& of(const BsmSatz& over);
+
+  private:
+    CandidateMemo* previous_;
+    std::map<std::string, Kandidaten> bands_;
+    Kandidaten failed_;
 };
 
 }  // namespace staffomat

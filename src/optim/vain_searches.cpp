@@ -1,19 +1,9 @@
 #include "optim/vain_searches.hpp"
 
-#include <string_view>
-
 #include "frame/log.hpp"
+#include "frame/memo_key.hpp"
 
 namespace staffomat {
-
-namespace {
-
-void append(std::string& key, std::string_view part) {
-    key.append(part);
-    key.push_back('\x1f');
-}
-
-}  // namespace
 
 VainSearches::Mark VainSearches::mark() { return {search_trace(), log_line_count()}; }
 
@@ -34,20 +24,16 @@ void VainSearches::record(const BsmSatz& under, const Mark& before, const Mark& 
 }
 
 std::string VainSearches::scope_key(const BsmSatz& under) const {
-    std::string key;
-    if (scope_ != Scope::plan_group) append(key, under.BsmEso);
-    if (scope_ == Scope::place_and_kind) append(key, under.BsmEsa);
-    append(key, std::to_string(under.BsmAsw));
-    return key;
+    switch (scope_) {
+        case Scope::place_and_kind: return memo_key({under.BsmEso, under.BsmEsa}, {under.BsmAsw});
+        case Scope::place: return memo_key({under.BsmEso}, {under.BsmAsw});
+        case Scope::plan_group: break;
+    }
+    return memo_key({}, {under.BsmAsw});
 }
 
 std::string VainSearches::band_key(const BsmSatz& under) {
-    std::string key;
-    append(key, under.BsmEso);
-    append(key, under.BsmEsa);
-    append(key, std::to_string(under.BsmSzv));
-    append(key, std::to_string(under.BsmAsw));
-    return key;
+    return memo_key({under.BsmEso, under.BsmEsa}, {under.BsmSzv, under.BsmAsw});
 }
 
 }  // namespace staffomat

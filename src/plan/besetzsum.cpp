@@ -9,6 +9,7 @@
 #include "db/proposals.hpp"
 #include "db/staffing.hpp"
 #include "frame/log.hpp"
+#include "frame/memo_key.hpp"
 #include "frame/planparameter.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/fehler.hpp"
@@ -331,18 +332,8 @@ int32_t BandSumsMemo::fill(BszSumSatz& sum) {
 }
 
 std::string BandSumsMemo::key(const BszSumSatz& sum) {
-    std::string k;
-    for (std::string_view part :
-         {sum.plan_group.view(), sum.place.view(), sum.kind.view(), sum.date.view(),
-          sum.day_type.view()}) {
-        k.append(part);
-        k.push_back('\x1f');
-    }
-    for (int32_t n : {sum.staffing_type, sum.band_start, sum.band_end}) {
-        k.append(std::to_string(n));
-        k.push_back('\x1f');
-    }
-    return k;
+    return memo_key({sum.plan_group, sum.place, sum.kind, sum.date, sum.day_type},
+                    {sum.staffing_type, sum.band_start, sum.band_end});
 }
 
 }  // namespace staffomat

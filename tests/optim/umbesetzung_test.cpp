@@ -254,6 +254,46 @@ TEST_P(UmbesetzungTest, OpenProposalMemoRemembersTheStaffingOnly) {
     EXPECT_TRUE(log_zeilen().empty());
 }
 
+// While a memo lives, the candidates of an over-staffed band are read once
+// for the day; other bands are read on their own; a new memo reads again.
+TEST_P(UmbesetzungTest, CandidateMemoReadsEachBandOnce) {
+    const auto staffing = [&](const std::string& pnr, int szv, int rnd) {
+        exec(
+            "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpBsz,BdpSzv,BdpSzb,BdpPlg,"
+            "BdpAsw,BdpSts,BdpSta,BdpFc1,BdpFc2,BdpFc3,BdpAkt,BdpRnd) values ('" +
+            pnr + "','" + tools::iso_day(tag_) + "','E2','A2','S'," + std::to_string(szv) +
+            ",1320,'PG1',1,' ',0,'   ','   ','   '," + std::to_string(szv) + "," + std::to_string(rnd) +
+            ")");
+    };
+    staffing("P1", 840, 20);
+    staffing("P2", 840, 10);
+    BsmSatz spaet{};
+    spaet.BsmPlg = "PG1";
+    spaet.BsmEso = "E2";
+    spaet.BsmEsa = "A2";
+    spaet.BsmBdt = tag_;
+    spaet.BsmSzv = 840;
+    spaet.BsmAsw = 1;
+    BsmSatz frueh = spaet;
+    frueh.BsmSzv = 360;
+    const auto personen = [](const Kandidaten& k) {
+        std::vector<std::string> out;
+        for (const BdpSatz& r : k.rows) out.push_back(r.BdpPnr.str());
+        return out;
+    };
+    {
+        CandidateMemo memo;
+        EXPECT_EQ(personen(memo.of(spaet)), (std::vector<std::string>{"P2", "P1"}));
+        EXPECT_EQ(memo.of(spaet).rc, 1403);
+        exec("delete from Qnd730Bdp where BdpPnr='P2'");
+        staffing("P3", 360, 5);
+        EXPECT_EQ(personen(memo.of(spaet)), (std::vector<std::string>{"P2", "P1"}));
+        EXPECT_EQ(personen(memo.of(frueh)), std::vector<std::string>{"P3"});
+    }
+    CandidateMemo neu;
+    EXPECT_EQ(personen(neu.of(spaet)), std::vector<std::string>{"P1"});
+}
+
 // A proposal whose key is taken: nothing is written, the failure is logged
 // with both sides of the move, and the answer is 0.
 TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
