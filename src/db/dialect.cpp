@@ -56,6 +56,11 @@ std::string Dialect::int_param(std::string_view placeholder) const {
     return join({"CAST(", placeholder, " AS integer)"});
 }
 
+std::string Dialect::binary_order(std::string_view column) const {
+    if (backend == Backend::sqlite) return std::string(column);
+    return join({column, " COLLATE \"C\""});
+}
+
 const Dialect& dialect_for(Backend backend) {
     static const Dialect sqlite{Backend::sqlite};
     static const Dialect postgresql{Backend::postgresql};

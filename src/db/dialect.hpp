@@ -33,6 +33,9 @@ struct Dialect {
     std::string date_plus(std::string_view date_expr, std::string_view days_expr) const;
     // An integer placeholder in a position where the type cannot be inferred.
     std::string int_param(std::string_view placeholder) const;
+    // A text column in an order by, compared byte by byte whatever the
+    // database's collation (the order a program can reproduce).
+    std::string binary_order(std::string_view column) const;
 };
 
 const Dialect& dialect_for(Backend backend);

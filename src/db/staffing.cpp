@@ -506,7 +506,11 @@ std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dial
         return period_condition(st, ph, d, in) + " order by BsmBdt, BsmEso, BsmEsa, BsmSzv";
     std::string where = " and BsmBdt = " + d.date_in(ph.next());
     use_text(st, in.from);
-    if (span == Span::under) return where + " and BsmFkt < 0 order by BsmFkt asc";
+    // Equally under-staffed bands in the order of their key, so that the
+    // optimisation can keep the day's list in step without reading it again.
+    if (span == Span::under)
+        return where + " and BsmFkt < 0 order by BsmFkt asc, " + d.binary_order("BsmEso") + ", " +
+               d.binary_order("BsmEsa") + ", BsmSzv, BsmAsw";
     where += " and BsmAsw = " + ph.next();
     st.exchange(use(in.asw));
     return where + " and BsmFkt > 0 order by BsmFkt desc";

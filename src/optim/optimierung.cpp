@@ -8,6 +8,7 @@
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "optim/ueberbesetzung.hpp"
+#include "optim/under_bands.hpp"
 #include "optim/umbesetzung.hpp"
 #include "optim/vain_searches.hpp"
 #include "plan/besetzsum.hpp"
@@ -18,13 +19,6 @@ namespace staffomat {
 
 namespace {
 
-// The under-staffing cursor of the run's scope, opened for one day.
-struct UntCursor {
-    std::function<int32_t(std::string_view day)> open;
-    int32_t (*read)(BsmSatz&);
-    int32_t (*close)();
-};
-
 using Suche = int (*)(const Planparameter&, BsmSatz, ErrSatz&);
 
 // One phase: its over-staffing search and the bands that search alike.
@@ -34,29 +28,31 @@ struct Stufe {
 };
 
 // The bands of the day worst first; after every proposal the factors have
-// changed, so the cursor is opened anew. The phase ends after a full pass
-// without a proposal, or when the cursor fails. Searches that already came
-// back empty in this phase are not repeated (see VainSearches).
+// changed, and the walk starts again with the band that is now worst. The
+// phase ends after a full pass without a proposal, or when the cursor fails.
+// Searches that already came back empty in this phase are not repeated (see
+// VainSearches), and the list is kept in step rather than read again (see
+// UnderBands).
 void Phase(const UntCursor& cursor, std::string_view tag, Stufe stufe, const Planparameter& copy,
            ErrSatz& err) {
     VainSearches vergeblich(stufe.scope);
+    UnderBands baender(cursor, tag);
     bool vorschlag = true;
     while (vorschlag) {
         vorschlag = false;
-        int32_t rc = cursor.open(tag);
-        while (rc == 0) {
-            BsmSatz under;
-            rc = cursor.read(under);
-            if (rc != 0) break;
+        for (std::size_t i = 0; i < baender.rows().size(); ++i) {
+            const BsmSatz& under = baender.rows()[i];
             if (vergeblich.known(under)) continue;
             const VainSearches::Mark vorher = VainSearches::mark();
             if (stufe.suche(copy, under, err)) {
+                const uint64_t geschrieben =
+                    search_trace().proposals_written - vorher.trace.proposals_written;
+                baender.after_proposal(i, geschrieben, last_proposal());
                 vorschlag = true;
                 break;
             }
             vergeblich.record(under, vorher, VainSearches::mark());
         }
-        cursor.close();
     }
 }
 
@@ -93,15 +89,19 @@ void Walker_Starten(const Planparameter& copy, std::string_view plg, std::string
     const std::string g(plg), o(eso), a(esa);
     if (eso.empty())
         Tage_Optimieren({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); },
-                         Bsm_PlgUntC_Read, Bsm_PlgUntC_Close},
+                         Bsm_PlgUntC_Read, Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }},
                         copy, err);
     else if (esa.empty())
         Tage_Optimieren({[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); },
-                         Bsm_EsoUntC_Read, Bsm_EsoUntC_Close},
+                         Bsm_EsoUntC_Read, Bsm_EsoUntC_Close,
+                         [&](const BsmSatz& b) { return b.BsmEso.view() == o; }},
                         copy, err);
     else
         Tage_Optimieren({[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); },
-                         Bsm_EsaUntC_Read, Bsm_EsaUntC_Close},
+                         Bsm_EsaUntC_Read, Bsm_EsaUntC_Close,
+                         [&](const BsmSatz& b) {
+                             return b.BsmEso.view() == o && b.BsmEsa.view() == a;
+                         }},
                         copy, err);
 }
 

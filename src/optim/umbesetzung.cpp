@@ -23,6 +23,7 @@ namespace {
 constexpr int32_t RC_NO_DATA = 1403;
 
 SearchTrace g_trace;
+LastProposal g_last;
 OpenProposalMemo* g_memo = nullptr;
 CandidateMemo* g_candidates = nullptr;
 
@@ -135,6 +136,7 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
 }
 
 const SearchTrace& search_trace() { return g_trace; }
+const LastProposal& last_proposal() { return g_last; }
 
 OpenProposalMemo::OpenProposalMemo() : previous_(g_memo) { g_memo = this; }
 OpenProposalMemo::~OpenProposalMemo() { g_memo = previous_; }
@@ -190,10 +192,11 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     if (p.Awp == 3) return 0;
     if (!Erstelle_Umbesetzungsvorschlag(p, target, current)) return 0;
     // Both factors now count the open proposal.
-    BsmSatz u = under;
-    BsmSatz o = over;
-    Update_BsmSatz(u);
-    Update_BsmSatz(o);
+    ++g_trace.proposals_written;
+    g_last.under = under;
+    g_last.over = over;
+    g_last.under_stored = Update_BsmSatz(g_last.under) == 1;
+    g_last.over_stored = Update_BsmSatz(g_last.over) == 1;
     return 1;
 }
 

@@ -28,8 +28,17 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
 struct SearchTrace {
     std::uint64_t candidates_prepared = 0;  // candidates read for a band (Fill_PnrBss)
     std::uint64_t proposals_attempted = 0;  // calls of Erstelle_Umbesetzungsvorschlag
+    std::uint64_t proposals_written = 0;
 };
 const SearchTrace& search_trace();
+
+// The two staffing sums rewritten after the last proposal written, as they
+// were stored, and whether each was stored.
+struct LastProposal {
+    BsmSatz under, over;
+    bool under_stored = false, over_stored = false;
+};
+const LastProposal& last_proposal();
 
 // While one lives, the staffings found to have an open proposal are
 // remembered and not counted again. Within the optimisation of a day

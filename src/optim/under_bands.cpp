@@ -1,0 +1,62 @@
+#include "optim/under_bands.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+namespace staffomat {
+
+namespace {
+
+constexpr int32_t RC_NO_DATA = 1403;
+
+auto order_key(const BsmSatz& b) {
+    return std::make_tuple(b.BsmFkt, b.BsmEso.view(), b.BsmEsa.view(), b.BsmSzv, b.BsmAsw);
+}
+
+bool same_band(const BsmSatz& a, const BsmSatz& b) {
+    return a.BsmEso.view() == b.BsmEso.view() && a.BsmEsa.view() == b.BsmEsa.view() &&
+           a.BsmSzv == b.BsmSzv && a.BsmAsw == b.BsmAsw;
+}
+
+}  // namespace
+
+UnderBands::UnderBands(const UntCursor& cursor, std::string_view day)
+    : cursor_(cursor), day_(day) {
+    read();
+}
+
+bool UnderBands::before(const BsmSatz& a, const BsmSatz& b) { return order_key(a) < order_key(b); }
+
+void UnderBands::read() {
+    rows_.clear();
+    int32_t rc = cursor_.open(day_);
+    while (rc == 0) {
+        BsmSatz under;
+        rc = cursor_.read(under);
+        if (rc == 0) rows_.push_back(under);
+    }
+    cursor_.close();
+    complete_ = rc == RC_NO_DATA;
+}
+
+void UnderBands::after_proposal(std::size_t i, std::uint64_t written, const LastProposal& last) {
+    if (!complete_ || written != 1 || i >= rows_.size() || !same_band(rows_[i], last.under)) {
+        read();
+        return;
+    }
+    // A rewrite that was not stored left the band as the cursor gave it.
+    if (last.under_stored) replace(last.under);
+    if (last.over_stored && cursor_.in_scope(last.over)) replace(last.over);
+}
+
+// The band leaves its place in the list and comes back where its new factor
+// puts it, if it is still under-staffed.
+void UnderBands::replace(const BsmSatz& band) {
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [&](const BsmSatz& r) { return same_band(r, band); }),
+                rows_.end());
+    if (band.BsmFkt >= 0) return;
+    rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), band, before), band);
+}
+
+}  // namespace staffomat

@@ -1,0 +1,58 @@
+#pragma once
+// The under-staffed bands of a day in the walker's scope, worst first, as
+// its cursor gives them, kept in step with the proposals of a phase.
+//
+// A phase starts over after every proposal with the worst band, and before
+// this every start read the whole cursor again: with a plan group's bands in
+// the hundreds and a proposal for each moved person that made the day's walk
+// quadratic. A proposal rewrites exactly two staffing sums, the under- and
+// the over-staffed band's, and nothing else that the cursor selects; the
+// cursor orders equal factors by the band's key. So the list read once and
+// corrected for the two rewritten bands is what the cursor would give again.
+// Where that is not sure (the list was cut short by a failing read, or the
+// search did not leave exactly one proposal) the cursor is read again.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "db/records.hpp"
+#include "optim/umbesetzung.hpp"
+
+namespace staffomat {
+
+// The under-staffing cursor of the run's scope, opened for one day.
+struct UntCursor {
+    std::function<int32_t(std::string_view day)> open;
+    int32_t (*read)(BsmSatz&);
+    int32_t (*close)();
+    // Whether a band of the plan group and day lies in the place (and kind)
+    // that the cursor selects.
+    std::function<bool(const BsmSatz&)> in_scope;
+};
+
+class UnderBands {
+  public:
+    UnderBands(const UntCursor& cursor, std::string_view day);
+
+    const std::vector<BsmSatz>& rows() const { return rows_; }
+    // A search for rows()[i] wrote a proposal; `written` proposals were
+    // written during it, `last` describes the last one.
+    void after_proposal(std::size_t i, std::uint64_t written, const LastProposal& last);
+
+    // Equal factors go by place, kind, band start and staffing type, byte by
+    // byte, as the cursor orders them.
+    static bool before(const BsmSatz& a, const BsmSatz& b);
+
+  private:
+    void read();
+    void replace(const BsmSatz& band);
+
+    const UntCursor& cursor_;
+    std::string day_;
+    std::vector<BsmSatz> rows_;
+    bool complete_ = false;  // the cursor was read to its end
+};
+
+}  // namespace staffomat

@@ -1,0 +1,141 @@
+// The day's under-staffed bands kept in step with the proposals: after each
+// kind of change a proposal makes, the list equals what the cursor gives
+// when it is read again.
+
+#include "optim/under_bands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "db/records.hpp"
+#include "db/staffing.hpp"
+#include "db_fixture.hpp"
+
+namespace staffomat {
+namespace {
+
+class UnderBandsTest : public test::DbTest {
+  protected:
+    void band(const char* eso, const char* esa, int szv, int asw, int fkt) {
+        exec(
+            "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,"
+            "BsmMin,BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','" +
+            std::string(eso) + "','" + esa + "','B'," + std::to_string(szv) + "," +
+            std::to_string(szv + 60) + ",'WT',3,2,5,0,'PG1'," + std::to_string(asw) + "," +
+            std::to_string(fkt) + ",1)");
+    }
+    void faktor(const BsmSatz& b, int fkt) {
+        exec("update Qnd725Bsm set BsmFkt=" + std::to_string(fkt) + " where BsmEso='" +
+             b.BsmEso.str() + "' and BsmEsa='" + b.BsmEsa.str() +
+             "' and BsmSzv=" + std::to_string(b.BsmSzv) + " and BsmAsw=" + std::to_string(b.BsmAsw));
+    }
+    static std::vector<std::string> keys(const std::vector<BsmSatz>& rows) {
+        std::vector<std::string> out;
+        for (const BsmSatz& r : rows)
+            out.push_back(r.BsmEso.str() + "/" + r.BsmEsa.str() + "/" + std::to_string(r.BsmSzv) +
+                          "/" + std::to_string(r.BsmAsw) + " " + std::to_string(r.BsmFkt));
+        return out;
+    }
+    static BsmSatz key(const char* eso, const char* esa, int szv, int asw, int fkt) {
+        BsmSatz b{};
+        b.BsmPlg = "PG1";
+        b.BsmBdt = "20260302";
+        b.BsmEso = eso;
+        b.BsmEsa = esa;
+        b.BsmSzv = szv;
+        b.BsmAsw = asw;
+        b.BsmFkt = fkt;
+        return b;
+    }
+};
+
+UntCursor plan_group_cursor() {
+    return {[](std::string_view day) { return Bsm_PlgUntC_Open("PG1", day); }, Bsm_PlgUntC_Read,
+            Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }};
+}
+UntCursor place_cursor() {
+    return {[](std::string_view day) { return Bsm_EsoUntC_Open("PG1", "E1", day); },
+            Bsm_EsoUntC_Read, Bsm_EsoUntC_Close,
+            [](const BsmSatz& b) { return b.BsmEso.view() == "E1"; }};
+}
+
+TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
+    struct Fall {
+        const char* name;
+        bool place_only;    // the cursor of place E1 instead of the plan group's
+        int under_after;    // factor of E1/A1/480 after the proposal
+        bool under_stored;
+        int over_after;     // factor of the over-staffed E2/A1/600 (or E1/A2/600) after it
+        bool over_in_e1;
+        bool over_stored;
+        std::uint64_t written;
+    };
+    const Fall faelle[] = {
+        {"still under-staffed, among equal factors by key", false, -50, true, 90, false, true, 1},
+        {"no longer under-staffed", false, 0, true, 90, false, true, 1},
+        {"the over-staffed band falls below its requirement", false, -50, true, -50, false, true, 1},
+        {"... at a place the cursor does not select", true, -50, true, -50, false, true, 1},
+        {"... at the cursor's place", true, -50, true, -50, true, true, 1},
+        {"rewrite of the under-staffed band not stored", false, -50, false, 90, false, true, 1},
+        {"two proposals in one search: read again", false, -50, true, 90, false, true, 2},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec("delete from Qnd725Bsm");
+        band("E1", "A1", 480, 1, -150);
+        band("E1", "A1", 540, 1, -50);
+        band("E1", "A2", 480, 1, -50);
+        band("E0", "A9", 480, 2, -50);
+        band("EZ", "A1", 480, 1, -50);  // byte order puts "EZ" before "Ea"
+        band("Ea", "A1", 480, 1, -50);
+        band("E2", "A1", 480, 1, -100);
+        band(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, 190);
+        const UntCursor cursor = f.place_only ? place_cursor() : plan_group_cursor();
+        UnderBands baender(cursor, "20260302");
+        ASSERT_EQ(baender.rows().front().BsmSzv, 480);
+        ASSERT_EQ(baender.rows().front().BsmFkt, -150);
+        EXPECT_TRUE(std::is_sorted(baender.rows().begin(), baender.rows().end(), UnderBands::before));
+
+        LastProposal p;
+        p.under = baender.rows().front();
+        p.under.BsmFkt = f.under_after;
+        p.under_stored = f.under_stored;
+        p.over = key(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, f.over_after);
+        p.over_stored = f.over_stored;
+        if (f.under_stored) faktor(p.under, f.under_after);
+        if (f.over_stored) faktor(p.over, f.over_after);
+        if (f.written == 2) faktor(key("E1", "A1", 540, 1, 0), -200);  // a change not described
+        baender.after_proposal(0, f.written, p);
+
+        const UnderBands neu(cursor, "20260302");
+        EXPECT_EQ(keys(baender.rows()), keys(neu.rows()));
+    }
+}
+
+TEST(UnderBandsOrder, EqualFactorsGoByPlaceKindStartAndTypeByteByByte) {
+    const auto b = [](const char* eso, const char* esa, int szv, int asw, int fkt) {
+        BsmSatz r{};
+        r.BsmEso = eso;
+        r.BsmEsa = esa;
+        r.BsmSzv = szv;
+        r.BsmAsw = asw;
+        r.BsmFkt = fkt;
+        return r;
+    };
+    EXPECT_TRUE(UnderBands::before(b("Z9", "Z9", 900, 9, -150), b("A1", "A1", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(b("E1", "A1", 480, 1, -50), b("E2", "A1", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(b("E1", "A1", 480, 1, -50), b("E1", "A2", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(b("E1", "A1", 480, 2, -50), b("E1", "A1", 540, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(b("E1", "A1", 480, 1, -50), b("E1", "A1", 480, 2, -50)));
+    // Byte order: upper case before lower case, digits before letters.
+    EXPECT_TRUE(UnderBands::before(b("EZ", "A1", 0, 1, -50), b("Ea", "A1", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(b("E9", "A1", 0, 1, -50), b("EA", "A1", 0, 1, -50)));
+}
+
+STAFFOMAT_BOTH_BACKENDS(UnderBandsTest);
+
+}  // namespace
+}  // namespace staffomat
