@@ -116,9 +116,7 @@ struct BssPlgCStmt {
 
 // The place itself or any place the person is assigned to on the day. An
 // empty person number binds as NULL, which no PeoPnr equals, so then only
-// the place itself qualifies. The places are one set, so that the rows are
-// found through the key of each place; "place = x or place in (...)" made
-// SQLite walk every requirement row of the plan group for each person-day.
+// the place itself qualifies.
 struct BssTtpStmt {
     db::TextIn plg, esa, ttp, eso, pnr, day;
     BssRow row;
@@ -127,10 +125,10 @@ struct BssTtpStmt {
         for (db::TextIn* t : {&plg, &esa, &ttp, &eso, &pnr, &day, &day}) use_text(st, *t);
         row.bind(st);
         prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3"
-                               " and BssEso in (select cast(:p4 as varchar(5)) union select PeoEso"
-                               " from Qnd711Peo where PeoPnr = :p5 and PeoVon <= " +
+                               " and (BssEso = :p4 or BssEso in (select PeoEso from Qnd711Peo"
+                               " where PeoPnr = :p5 and PeoVon <= " +
                                d.date_in(":p6") + " and (PeoBis >= " + d.date_in(":p7") +
-                               " or PeoBis is null))"));
+                               " or PeoBis is null)))"));
     }
 };
 
