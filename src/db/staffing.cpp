@@ -116,7 +116,11 @@ struct BssPlgCStmt {
 
 // The place itself or any place the person is assigned to on the day. An
 // empty person number binds as NULL, which no PeoPnr equals, so then only
-// the place itself qualifies.
+// the place itself qualifies. The places are one list, so that the rows are
+// found through the key of each place: "place = x or place in (...)" walked
+// the bands of every place of the plan group for each person-day. UNION ALL,
+// as duplicates do not matter to "in" and UNION builds a sorted temporary
+// table on every run.
 struct BssTtpStmt {
     db::TextIn plg, esa, ttp, eso, pnr, day;
     BssRow row;
@@ -125,10 +129,10 @@ struct BssTtpStmt {
         for (db::TextIn* t : {&plg, &esa, &ttp, &eso, &pnr, &day, &day}) use_text(st, *t);
         row.bind(st);
         prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3"
-                               " and (BssEso = :p4 or BssEso in (select PeoEso from Qnd711Peo"
-                               " where PeoPnr = :p5 and PeoVon <= " +
+                               " and BssEso in (select cast(:p4 as varchar(5)) union all"
+                               " select PeoEso from Qnd711Peo where PeoPnr = :p5 and PeoVon <= " +
                                d.date_in(":p6") + " and (PeoBis >= " + d.date_in(":p7") +
-                               " or PeoBis is null)))"));
+                               " or PeoBis is null))"));
     }
 };
 
