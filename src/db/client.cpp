@@ -136,10 +136,6 @@ int32_t begin_write(Connection& c, const char* savepoint) {
     });
 }
 
-}  // namespace
-
-namespace {
-
 // A write on PostgreSQL: whatever a caller left open is committed first, as
 // before every write, then the statement runs as its own transaction.
 int32_t write_alone(Connection& c, const std::function<int32_t(Connection&)>& statement) {

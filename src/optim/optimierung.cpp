@@ -61,9 +61,9 @@ void Tage_Optimieren(const UntCursor& cursor, const Planparameter& copy, ErrSatz
     const bool plg_phase = copy.PlanArt == "PLG";
     Text<8> tag = copy.Von;
     while (!(tag > copy.Bis)) {
-        const OpenProposalMemo verplant;
-        const CandidateMemo kandidaten;
-        const BandSumsMemo summen;
+        OpenProposalMemo verplant;
+        CandidateMemo kandidaten;
+        BandSumsMemo summen;
         Phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
         if (eso_phase) Phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
         if (plg_phase)

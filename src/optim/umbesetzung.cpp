@@ -24,8 +24,6 @@ constexpr int32_t RC_NO_DATA = 1403;
 
 SearchTrace g_trace;
 LastProposal g_last;
-OpenProposalMemo* g_memo = nullptr;
-CandidateMemo* g_candidates = nullptr;
 
 // A staffing as the open-proposal check names it: person, place, kind, day
 // and band start.
@@ -88,7 +86,8 @@ void Insert_Fehler(int32_t rc, const BdkSatz& b) {
 bool schon_verplant(const BdpSatz& current) {
     const std::string key = staffing_key(current.BdpPnr, current.BdpEso, current.BdpEsa,
                                          current.BdpBdt, current.BdpSzv);
-    if (g_memo && g_memo->has(key)) return true;
+    OpenProposalMemo* memo = OpenProposalMemo::current();
+    if (memo && memo->has(key)) return true;
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
     if (rc != 0 && rc != RC_NO_DATA) {
@@ -99,7 +98,7 @@ bool schon_verplant(const BdpSatz& current) {
                    static_cast<long>(current.BdpSzv));
         return true;
     }
-    if (anzahl > 0 && g_memo) g_memo->add(key);
+    if (anzahl > 0 && memo) memo->add(key);
     return anzahl > 0;
 }
 
@@ -138,9 +137,6 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
 const SearchTrace& search_trace() { return g_trace; }
 const LastProposal& last_proposal() { return g_last; }
 
-OpenProposalMemo::OpenProposalMemo() : previous_(g_memo) { g_memo = this; }
-OpenProposalMemo::~OpenProposalMemo() { g_memo = previous_; }
-
 int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
     ++g_trace.proposals_attempted;
     BdkSatz bdk;
@@ -153,8 +149,8 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
     bdk.BdkFnr = p.Fnr;
     const int32_t rc = Bdk_Insert(bdk);
     if (rc == 0) {
-        if (g_memo)
-            g_memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
+        if (OpenProposalMemo* memo = OpenProposalMemo::current())
+            memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
         return 1;
     }
     Insert_Fehler(rc, bdk);
@@ -215,12 +211,10 @@ int Kandidaten_Pruefen(const BsmSatz& under, const BsmSatz& over, const Kandidat
 }  // namespace
 
 int Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over, ErrSatz&) {
-    if (g_candidates) return Kandidaten_Pruefen(under, over, g_candidates->of(over));
+    if (CandidateMemo* memo = CandidateMemo::current())
+        return Kandidaten_Pruefen(under, over, memo->of(over));
     return Kandidaten_Pruefen(under, over, Kandidaten_Lesen(over));
 }
-
-CandidateMemo::CandidateMemo() : previous_(g_candidates) { g_candidates = this; }
-CandidateMemo::~CandidateMemo() { g_candidates = previous_; }
 
 const Kandidaten& CandidateMemo::of(const BsmSatz& over) {
     std::string key = memo_key({over.BsmPlg, over.BsmEso, over.BsmEsa, over.BsmBdt},

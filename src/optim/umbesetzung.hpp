@@ -10,6 +10,7 @@
 
 #include "db/records.hpp"
 #include "frame/planparameter.hpp"
+#include "frame/scoped_instance.hpp"
 
 namespace staffomat {
 
@@ -45,18 +46,12 @@ const LastProposal& last_proposal();
 // proposals are only added, so a staffing once found proposed stays so, and
 // every pass of a search over an over-staffed band walks its persons from the
 // first again. Without one (direct calls) every check asks the database.
-class OpenProposalMemo {
+class OpenProposalMemo : public ScopedInstance<OpenProposalMemo> {
   public:
-    OpenProposalMemo();
-    ~OpenProposalMemo();
-    OpenProposalMemo(const OpenProposalMemo&) = delete;
-    OpenProposalMemo& operator=(const OpenProposalMemo&) = delete;
-
     bool has(const std::string& staffing) const { return proposed_.count(staffing) > 0; }
     void add(std::string staffing) { proposed_.insert(std::move(staffing)); }
 
   private:
-    OpenProposalMemo* previous_;
     std::set<std::string> proposed_;
 };
 
@@ -71,18 +66,12 @@ struct Kandidaten {
 // the optimisation writes no plan data and the plan group carries its work
 // mark, so a band keeps its staffings for the day, and every pass of a search
 // opens the same bands again. Only reads that ended normally are kept.
-class CandidateMemo {
+class CandidateMemo : public ScopedInstance<CandidateMemo> {
   public:
-    CandidateMemo();
-    ~CandidateMemo();
-    CandidateMemo(const CandidateMemo&) = delete;
-    CandidateMemo& operator=(const CandidateMemo&) = delete;
-
     // The band's candidates, read now or earlier.
     const Kandidaten& of(const BsmSatz& over);
 
   private:
-    CandidateMemo* previous_;
     std::map<std::string, Kandidaten> bands_;
     Kandidaten failed_;
 };

@@ -18,8 +18,6 @@ namespace staffomat {
 
 namespace {
 
-BandSumsMemo* g_band_sums = nullptr;
-
 // The counts and sums of a band, before Fill_BssInfo fills them again.
 void zaehler_leeren(BszSumSatz& sum) {
     sum.full_count = 0;
@@ -262,8 +260,8 @@ int Update_BsmSatz(BsmSatz& bsm) {
     sum.band_start = bsm.BsmSzv;
     sum.band_end = bsm.BsmSzb;
     sum.staffing_type = bsm.BsmAsw;
-    if (g_band_sums)
-        g_band_sums->fill(sum);
+    if (BandSumsMemo* memo = BandSumsMemo::current())
+        memo->fill(sum);
     else
         Fill_BssInfo(sum);
     // Required, minimum, maximum and the indicator sums stay as stored.
@@ -315,9 +313,6 @@ int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
             sum.date.c_str(), static_cast<long>(sum.band_start));
     return 0;
 }
-
-BandSumsMemo::BandSumsMemo() : previous_(g_band_sums) { g_band_sums = this; }
-BandSumsMemo::~BandSumsMemo() { g_band_sums = previous_; }
 
 int32_t BandSumsMemo::fill(BszSumSatz& sum) {
     const std::string k = key(sum);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "db/records.hpp"
+#include "frame/scoped_instance.hpp"
 
 namespace staffomat {
 
@@ -24,20 +25,14 @@ int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
 // per day: it writes proposals and staffing sums but never plan data, and the
 // plan group carries its work mark, so the counts of a band stay what they
 // were while only its proposal counts move. Only complete reads are kept.
-class BandSumsMemo {
+class BandSumsMemo : public ScopedInstance<BandSumsMemo> {
   public:
-    BandSumsMemo();
-    ~BandSumsMemo();
-    BandSumsMemo(const BandSumsMemo&) = delete;
-    BandSumsMemo& operator=(const BandSumsMemo&) = delete;
-
     // Fill_BssInfo, answered from the memo when the band was read before.
     int32_t fill(BszSumSatz& sum);
 
   private:
     static std::string key(const BszSumSatz& sum);
 
-    BandSumsMemo* previous_;
     std::map<std::string, BszSumSatz> sums_;
 };
 

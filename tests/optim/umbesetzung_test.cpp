@@ -240,7 +240,7 @@ TEST_P(UmbesetzungTest, OpenProposalMemoRemembersTheStaffingOnly) {
         return Erstelle_Umbesetzungsvorschlag(p, ziel(), b);
     };
     {
-        const OpenProposalMemo memo;
+        OpenProposalMemo memo;
         vorschlag_einfuegen("HAND1", tag_, 840, 9);
         EXPECT_EQ(erstelle(0, 840), 0);
         exec("delete from Qnd735Bdk");

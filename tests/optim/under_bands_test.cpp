@@ -17,6 +17,19 @@
 namespace staffomat {
 namespace {
 
+// A band of PG1 on 2 March 2026 with its factor.
+BsmSatz key(const char* eso, const char* esa, int szv, int asw, int fkt) {
+    BsmSatz b{};
+    b.BsmPlg = "PG1";
+    b.BsmBdt = "20260302";
+    b.BsmEso = eso;
+    b.BsmEsa = esa;
+    b.BsmSzv = szv;
+    b.BsmAsw = asw;
+    b.BsmFkt = fkt;
+    return b;
+}
+
 class UnderBandsTest : public test::DbTest {
   protected:
     void band(const char* eso, const char* esa, int szv, int asw, int fkt) {
@@ -38,17 +51,6 @@ class UnderBandsTest : public test::DbTest {
             out.push_back(r.BsmEso.str() + "/" + r.BsmEsa.str() + "/" + std::to_string(r.BsmSzv) +
                           "/" + std::to_string(r.BsmAsw) + " " + std::to_string(r.BsmFkt));
         return out;
-    }
-    static BsmSatz key(const char* eso, const char* esa, int szv, int asw, int fkt) {
-        BsmSatz b{};
-        b.BsmPlg = "PG1";
-        b.BsmBdt = "20260302";
-        b.BsmEso = eso;
-        b.BsmEsa = esa;
-        b.BsmSzv = szv;
-        b.BsmAsw = asw;
-        b.BsmFkt = fkt;
-        return b;
     }
 };
 
@@ -116,23 +118,14 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
 }
 
 TEST(UnderBandsOrder, EqualFactorsGoByPlaceKindStartAndTypeByteByByte) {
-    const auto b = [](const char* eso, const char* esa, int szv, int asw, int fkt) {
-        BsmSatz r{};
-        r.BsmEso = eso;
-        r.BsmEsa = esa;
-        r.BsmSzv = szv;
-        r.BsmAsw = asw;
-        r.BsmFkt = fkt;
-        return r;
-    };
-    EXPECT_TRUE(UnderBands::before(b("Z9", "Z9", 900, 9, -150), b("A1", "A1", 0, 1, -50)));
-    EXPECT_TRUE(UnderBands::before(b("E1", "A1", 480, 1, -50), b("E2", "A1", 0, 1, -50)));
-    EXPECT_TRUE(UnderBands::before(b("E1", "A1", 480, 1, -50), b("E1", "A2", 0, 1, -50)));
-    EXPECT_TRUE(UnderBands::before(b("E1", "A1", 480, 2, -50), b("E1", "A1", 540, 1, -50)));
-    EXPECT_TRUE(UnderBands::before(b("E1", "A1", 480, 1, -50), b("E1", "A1", 480, 2, -50)));
+    EXPECT_TRUE(UnderBands::before(key("Z9", "Z9", 900, 9, -150), key("A1", "A1", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(key("E1", "A1", 480, 1, -50), key("E2", "A1", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(key("E1", "A1", 480, 1, -50), key("E1", "A2", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(key("E1", "A1", 480, 2, -50), key("E1", "A1", 540, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(key("E1", "A1", 480, 1, -50), key("E1", "A1", 480, 2, -50)));
     // Byte order: upper case before lower case, digits before letters.
-    EXPECT_TRUE(UnderBands::before(b("EZ", "A1", 0, 1, -50), b("Ea", "A1", 0, 1, -50)));
-    EXPECT_TRUE(UnderBands::before(b("E9", "A1", 0, 1, -50), b("EA", "A1", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(key("EZ", "A1", 0, 1, -50), key("Ea", "A1", 0, 1, -50)));
+    EXPECT_TRUE(UnderBands::before(key("E9", "A1", 0, 1, -50), key("EA", "A1", 0, 1, -50)));
 }
 
 STAFFOMAT_BOTH_BACKENDS(UnderBandsTest);

@@ -140,6 +140,25 @@ class BesetzSumDb : public test::DbTest {
             "','   ','   ','PG1',1,' ',0,1," + v + "," + kos + ")");
     }
 
+    // The staffing sum of band B1 of E1/A1 (08:00 to 12:00) on 2 March 2026,
+    // with its required values, as the optimisation hands it to an update.
+    static BsmSatz band_480() {
+        BsmSatz bsm{};
+        bsm.BsmBdt = "20260302";
+        bsm.BsmPlg = "PG1";
+        bsm.BsmEso = "E1";
+        bsm.BsmEsa = "A1";
+        bsm.BsmBsz = "B1";
+        bsm.BsmTtp = "WT";
+        bsm.BsmSzv = 480;
+        bsm.BsmSzb = 720;
+        bsm.BsmAsw = 1;
+        bsm.BsmSol = 3;
+        bsm.BsmMin = 2;
+        bsm.BsmMax = 5;
+        return bsm;
+    }
+
     long long bsm_wert(const std::string& spalte, const std::string& iso, int szv) {
         return query_int("select " + spalte + " from Qnd725Bsm where BsmPlg='PG1' and BsmBdt='" +
                          iso + "' and BsmSzv=" + std::to_string(szv));
@@ -451,19 +470,7 @@ TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,BdkOso,"
         "BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P1','2026-03-02','E1','A1',480,1,"
         "'E2','A1',480,1,9,'OPTIMIERUNG')");
-    BsmSatz bsm{};
-    bsm.BsmBdt = "20260302";
-    bsm.BsmPlg = "PG1";
-    bsm.BsmEso = "E1";
-    bsm.BsmEsa = "A1";
-    bsm.BsmBsz = "B1";
-    bsm.BsmTtp = "WT";
-    bsm.BsmSzv = 480;
-    bsm.BsmSzb = 720;
-    bsm.BsmAsw = 1;
-    bsm.BsmSol = 3;
-    bsm.BsmMin = 2;
-    bsm.BsmMax = 5;
+    BsmSatz bsm = band_480();
     bsm.BsmId1 = 42;
     bsm.BsmSta = 1;
     bsm.BsmErf = "Quendal";
@@ -492,20 +499,9 @@ TEST_P(BesetzSumDb, BandSumsMemoKeepsThePlanCountsOnly) {
         "BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','E1','A1','B1',480,720,"
         "'WT',3,2,5,0,'PG1',1,0,1)");
     planung("P1", "2026-03-02", 480, 720, "10.0");
-    BsmSatz bsm{};
-    bsm.BsmBdt = "20260302";
-    bsm.BsmPlg = "PG1";
-    bsm.BsmEso = "E1";
-    bsm.BsmEsa = "A1";
-    bsm.BsmTtp = "WT";
-    bsm.BsmSzv = 480;
-    bsm.BsmSzb = 720;
-    bsm.BsmAsw = 1;
-    bsm.BsmSol = 3;
-    bsm.BsmMin = 2;
-    bsm.BsmMax = 5;
+    BsmSatz bsm = band_480();
     {
-        const BandSumsMemo memo;
+        BandSumsMemo memo;
         EXPECT_EQ(Update_BsmSatz(bsm), 1);
         EXPECT_EQ(bsm.BsmIst, 1);
         planung("P2", "2026-03-02", 480, 720, "10.0");
