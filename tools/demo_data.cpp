@@ -18,17 +18,25 @@ constexpr int LATE_FROM = 840, LATE_TO = 1320;     // 14:00-22:00
 constexpr int NIGHT_FROM = 1320, NIGHT_TO = 360;   // 22:00-06:00
 constexpr int FLEX_FROM = 420, FLEX_TO = 960;      // 07:00-16:00 flexitime
 
-std::string place_key(int i) { return "ST" + std::to_string(i + 1); }
+// Prefix and number, the number padded with zeros to width digits.
+std::string numbered_key(const char* prefix, int number, std::size_t width) {
+    const std::string digits = std::to_string(number);
+    std::string key(prefix);
+    if (digits.size() < width) key.append(width - digits.size(), '0');
+    key += digits;
+    return key;
+}
+
+std::string place_key(int i) { return numbered_key("ST", i + 1, 0); }
 
 std::string kind_key(int i) {
     static const char* names[] = {"PFL", "ASS", "THE", "ORG", "LOG", "SVC", "EMP", "LAB"};
     if (i < 8) return names[i];
-    return "K" + std::to_string(i + 1);
+    return numbered_key("K", i + 1, 0);
 }
 
 std::string person_key(int i) {
-    std::string n = std::to_string(i + 1);
-    return "P" + std::string(n.size() < 5 ? 5 - n.size() : 0, '0') + n;
+    return numbered_key("P", i + 1, 5);
 }
 
 struct Context {
@@ -140,7 +148,7 @@ void build_person(Context& c, int i) {
     const std::string pnr = person_key(i);
     const std::string eso = place_key(a / c.o.kinds), esa = kind_key(a % c.o.kinds);
     const bool flexi = c.percent(15);
-    std::string sst = c.percent(92) ? "TARIF" + std::to_string(1 + c.rng() % 3) : "";
+    std::string sst = c.percent(92) ? numbered_key("TARIF", 1 + static_cast<int>(c.rng() % 3), 0) : "";
     add_person(c.b, {pnr, eso, esa, add_days(c.cal_from, -300), "", flexi ? 2 : 1,
                      flexi ? 2 : 1, sst});
     add_employment(c.b, pnr, add_days(c.cal_from, -300));
@@ -156,7 +164,7 @@ void build_person(Context& c, int i) {
 // all for mode 2 (error 1415).
 void build_mismatched_persons(Context& c) {
     for (int i = 0; i < 2; ++i) {
-        const std::string pnr = "Z" + std::to_string(i + 1);
+        const std::string pnr = numbered_key("Z", i + 1, 0);
         add_person(c.b, {pnr, place_key(0), "ZWEI", add_days(c.cal_from, -300), "", 1, 1, ""});
         add_qualification(c.b, pnr, "EXAM");
         build_person_days(c, i, pnr, false, "KST1");
