@@ -305,12 +305,13 @@ CREATE TABLE IF NOT EXISTS Qnd725Bsm (
     BsmOve INTEGER, -- @newer
     PRIMARY KEY (BsmPlg, BsmEso, BsmEsa, BsmBdt, BsmSzv, BsmAsw)
 );
-CREATE INDEX IF NOT EXISTS ix_bsm_group_day ON Qnd725Bsm (BsmPlg, BsmBdt, BsmFkt);
--- The over-staffed bands of one place and kind, and of one place, on a day,
--- most over-staffed first: without these the optimisation walks every band
--- of the plan group on that day for each under-staffed band it tries.
-CREATE INDEX IF NOT EXISTS ix_bsm_esa_day ON Qnd725Bsm (BsmPlg, BsmEso, BsmEsa, BsmBdt, BsmAsw, BsmFkt);
-CREATE INDEX IF NOT EXISTS ix_bsm_eso_day ON Qnd725Bsm (BsmPlg, BsmEso, BsmBdt, BsmAsw, BsmFkt);
+-- The staffing sums of a plan group, and of one place, on a day (one place
+-- and kind: the key): the optimisation picks the under- and over-staffed
+-- bands among them. The factor stays out of these indexes: it changes with
+-- every proposal, and rewriting a sum then touches no index at all.
+DROP INDEX IF EXISTS ix_bsm_group_day;
+CREATE INDEX IF NOT EXISTS ix_bsm_day ON Qnd725Bsm (BsmPlg, BsmBdt, BsmAsw);
+CREATE INDEX IF NOT EXISTS ix_bsm_place_day ON Qnd725Bsm (BsmPlg, BsmEso, BsmBdt, BsmAsw);
 
 -- Plan data: one staffing of one person on one day in one band. BdpAkt belongs to
 -- the key so that the inactive copy of a staffing (9999) stands beside the active row.

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "db/client.hpp"
+#include "db/master_data_memo.hpp"
+#include "frame/memo_key.hpp"
 
 namespace staffomat {
 namespace {
@@ -270,16 +272,49 @@ void set_modell(PnrSatz& p, int32_t kev, int32_t keb, int32_t glv, int32_t glb) 
     p.Glb = glb;
 }
 
+// The calendar day with the plan group's day types (see Read_KalenderTag).
+int32_t read_kalendertag(std::string_view plg, KalenderTagSatz& k) {
+    KalenderTagSatz tag = k;
+    int32_t rc = db::read([&](db::Connection& c) {
+        auto& s = c.prepared<KalenderTagStmt>();
+        s.plg.set(plg);
+        s.day.set(k.Dtm);
+        const int32_t r = db::fetch_single(s.st);
+        if (r != db::RC_OK) return r;
+        tag.Ttp = s.ttp;
+        tag.Ptp = s.ptp;
+        tag.Gwt = s.gwt;
+        tag.Jhr = s.jhr;
+        tag.Mon = s.mon;
+        tag.Wch = s.wch;
+        tag.Wtg = s.wtg;
+        return r;
+    });
+    if (rc != db::RC_OK) return rc;
+    // The last days of December can belong to week 1 of the next year, the
+    // first days of January to the last week of the year before.
+    tag.WchJhr = tag.Jhr;
+    if (tag.Mon == 12 && tag.Wch == 1) tag.WchJhr = tag.Jhr + 1;
+    if (tag.Mon == 1 && tag.Wch > 51) tag.WchJhr = tag.Jhr - 1;
+    rc = Pka_TtpGwt_Read(plg, tag.Dtm, tag.Ptp, tag.Gwt);
+    if (rc == db::RC_NO_DATA) rc = db::RC_OK;
+    if (rc == db::RC_OK) k = tag;
+    return rc;
+}
+
 }  // namespace
 
 int32_t Bak_DatumPlus(std::string_view day, int32_t days, Text<8>& out) {
-    return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<BakDatumPlusStmt>();
-        s.day.set(day);
-        s.days = days;
-        const int32_t rc = db::fetch_single(s.st);
-        if (rc == db::RC_OK) out = s.dtm;
-        return rc;
+    const std::string key = memo_key({"Bak_DatumPlus", day}, {days});
+    return db::remembered_read(key, out, [&](Text<8>& value) {
+        return db::read([&](db::Connection& c) {
+            auto& s = c.prepared<BakDatumPlusStmt>();
+            s.day.set(day);
+            s.days = days;
+            const int32_t rc = db::fetch_single(s.st);
+            if (rc == db::RC_OK) value = s.dtm;
+            return rc;
+        });
     });
 }
 
@@ -316,46 +351,30 @@ int32_t Bak_Wtg_Read(std::string_view day, int32_t& wtg) {
 }
 
 int32_t Read_KalenderTag(std::string_view plg, KalenderTagSatz& k) {
-    KalenderTagSatz tag = k;
-    int32_t rc = db::read([&](db::Connection& c) {
-        auto& s = c.prepared<KalenderTagStmt>();
-        s.plg.set(plg);
-        s.day.set(k.Dtm);
-        const int32_t r = db::fetch_single(s.st);
-        if (r != db::RC_OK) return r;
-        tag.Ttp = s.ttp;
-        tag.Ptp = s.ptp;
-        tag.Gwt = s.gwt;
-        tag.Jhr = s.jhr;
-        tag.Mon = s.mon;
-        tag.Wch = s.wch;
-        tag.Wtg = s.wtg;
-        return r;
+    const std::string key = memo_key({"Read_KalenderTag", plg, k.Dtm.view()}, {});
+    return db::remembered_read(key, k, [&](KalenderTagSatz& value) {
+        return read_kalendertag(plg, value);
     });
-    if (rc != db::RC_OK) return rc;
-    // The last days of December can belong to week 1 of the next year, the
-    // first days of January to the last week of the year before.
-    tag.WchJhr = tag.Jhr;
-    if (tag.Mon == 12 && tag.Wch == 1) tag.WchJhr = tag.Jhr + 1;
-    if (tag.Mon == 1 && tag.Wch > 51) tag.WchJhr = tag.Jhr - 1;
-    rc = Pka_TtpGwt_Read(plg, tag.Dtm, tag.Ptp, tag.Gwt);
-    if (rc == db::RC_NO_DATA) rc = db::RC_OK;
-    if (rc == db::RC_OK) k = tag;
-    return rc;
 }
 
 int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp, int32_t& gwt) {
-    return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<PkaTtpGwtStmt>();
-        s.plg.set(plg);
-        s.day.set(day);
-        const int32_t rc = db::fetch_single(s.st);
-        if (rc == db::RC_OK) {
-            ptp = s.ttp.get();
-            gwt = s.gwt.get();
-        }
-        return rc;
+    std::pair<Text<3>, int32_t> found{ptp, gwt};
+    const std::string key = memo_key({"Pka_TtpGwt_Read", plg, day}, {});
+    const int32_t rc = db::remembered_read(key, found, [&](std::pair<Text<3>, int32_t>& value) {
+        return db::read([&](db::Connection& c) {
+            auto& s = c.prepared<PkaTtpGwtStmt>();
+            s.plg.set(plg);
+            s.day.set(day);
+            const int32_t r = db::fetch_single(s.st);
+            if (r == db::RC_OK) value = {Text<3>(s.ttp.get()), s.gwt.get()};
+            return r;
+        });
     });
+    if (rc == db::RC_OK) {
+        ptp = found.first;
+        gwt = found.second;
+    }
+    return rc;
 }
 
 int32_t getBsvGvoGbi(PnrSatz& p) {
@@ -487,7 +506,8 @@ int32_t Ers_AzeCur_Close() {
 }
 
 int32_t Pse_PsmCur_Open(std::string_view model) {
-    return g_pse_psm.open([&](std::vector<PauseRow>& rows) {
+    const std::string key = memo_key({"Pse_PsmCur", model}, {});
+    return db::remembered_open(key, g_pse_psm, [&](std::vector<PauseRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
         auto& s = c->prepared<PsePsmStmt>();
@@ -554,13 +574,16 @@ int32_t Tag_GetTagesmeldungen_Close() {
 }
 
 int32_t Pss_Wrt_Read(PnrSatz& p) {
-    return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<PssWrtStmt>();
-        s.sst.set(p.Sst);
-        s.dat.set(p.Dat);
-        const int32_t rc = db::fetch_single(s.st);
-        if (rc == db::RC_OK) p.Wrt = s.wrt.get();
-        return rc;
+    const std::string key = memo_key({"Pss_Wrt_Read", p.Sst.view(), p.Dat.view()}, {});
+    return db::remembered_read(key, p.Wrt, [&](double& value) {
+        return db::read([&](db::Connection& c) {
+            auto& s = c.prepared<PssWrtStmt>();
+            s.sst.set(p.Sst);
+            s.dat.set(p.Dat);
+            const int32_t rc = db::fetch_single(s.st);
+            if (rc == db::RC_OK) value = s.wrt.get();
+            return rc;
+        });
     });
 }
 

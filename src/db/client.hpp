@@ -234,6 +234,16 @@ public:
         out = rows_[next_++];
         return RC_OK;
     }
+    // Opens with rows read before, without a statement.
+    void open_with(const std::vector<Row>& rows) {
+        rows_ = rows;
+        next_ = 0;
+        end_status_ = RC_NO_DATA;
+        is_open_ = true;
+    }
+    // Every row of the open was fetched (none failed).
+    bool complete() const { return is_open_ && end_status_ == RC_NO_DATA; }
+    const std::vector<Row>& rows() const { return rows_; }
     void close() {
         rows_.clear();
         rows_.shrink_to_fit();

@@ -276,6 +276,13 @@ bool is_band_position(std::string_view column) {
     return column == "BsmBdt" || column == "BsmEso" || column == "BsmEsa" || column == "BsmSzv";
 }
 
+// The key of a row. An update finds the row by it and leaves it as it is:
+// setting a key column to its own value would still make SQLite rewrite the
+// row's entry in every index holding that column, one page each per commit.
+bool is_key_column(std::string_view column) {
+    return is_band_position(column) || column == "BsmPlg" || column == "BsmAsw";
+}
+
 // One column of a whole staffing-sum row as a statement buffer.
 struct Cell {
     std::string text;
@@ -423,7 +430,7 @@ struct BsmUpdateStmt {
         std::size_t i = 0;
         each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
             Cell& c = cells[i++];
-            if (is_band_position(column)) return;
+            if (is_key_column(column)) return;
             if (column == "BsmDat") {
                 append(assignments, "BsmDat = " + d.now());
                 return;
@@ -515,7 +522,10 @@ std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dial
                d.binary_order("BsmEsa") + ", BsmSzv, BsmAsw";
     where += " and BsmAsw = " + ph.next();
     st.exchange(use(in.asw));
-    return where + " and BsmFkt > 0 order by BsmFkt desc";
+    // Equally over-staffed bands in the order of their key: the same choice
+    // on every backend, whichever index serves the selection.
+    return where + " and BsmFkt > 0 order by BsmFkt desc, " + d.binary_order("BsmEso") + ", " +
+           d.binary_order("BsmEsa") + ", BsmSzv";
 }
 
 template <Scope S>

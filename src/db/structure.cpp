@@ -5,6 +5,8 @@
 #include <string>
 
 #include "db/client.hpp"
+#include "db/master_data_memo.hpp"
+#include "frame/memo_key.hpp"
 
 namespace staffomat {
 namespace {
@@ -470,19 +472,24 @@ db::Cursor<std::string> g_qea;
 // ---------------------------------------------------------------- plan groups
 
 int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase) {
-    switch (phase) {
-        case 1:
-            return read_plg_phase<1>(g);
-        case 2:
-            return read_plg_phase<2>(g);
-        case 3:
-            return read_plg_phase<3>(g);
-        default:
-            return read_plg_phase<0>(g);
-    }
+    const std::string key = memo_key({"Plg_PKey_Read", g.PlgPlg.view()}, {phase});
+    return db::remembered_read(key, g, [&](PlgSatz& value) {
+        switch (phase) {
+            case 1:
+                return read_plg_phase<1>(value);
+            case 2:
+                return read_plg_phase<2>(value);
+            case 3:
+                return read_plg_phase<3>(value);
+            default:
+                return read_plg_phase<0>(value);
+        }
+    });
 }
 
 int32_t Plg_PKey_Upd(const PlgSatz& g) {
+    // The plan group's settings and calendar are read through the memo.
+    db::MasterDataMemo::forget_current();
     return db::write("Plg_PKeyUpd_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<PlgUpdStmt>();
         s.txt.set(g.PlgTxt);
@@ -732,7 +739,8 @@ int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_
 }
 
 int32_t Qea_Qlf2Esa_Open(std::string_view esa) {
-    return g_qea.open([&](std::vector<std::string>& rows) {
+    const std::string key = memo_key({"Qea_Qlf2Esa", esa}, {});
+    return db::remembered_open(key, g_qea, [&](std::vector<std::string>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
         auto& s = c->prepared<QeaStmt>();

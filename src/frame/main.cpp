@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/client.hpp"
+#include "db/master_data_memo.hpp"
 #include "db/session.hpp"
 #include "frame/konfig.hpp"
 #include "frame/log.hpp"
@@ -74,6 +75,8 @@ void Statistik_Schreiben() {
 void Plangruppen_Bearbeiten() {
     Plangruppen_Ermitteln(g_Planparameter);
     for (PlgSatz& plg : g_Plangruppen) {
+        // Calendars, settings and master data, read once while the plan group is worked on.
+        const db::MasterDataMemo master_data;
         Einsatzplan_Erstellen(plg, g_Planparameter.Eso, g_Planparameter.Esa);
         if (optimieren(g_Planparameter, plg)) Plangruppe_Optimieren(g_Planparameter, plg);
     }

@@ -1,0 +1,81 @@
+#pragma once
+// The master data a run asks for again and again - the calendars, the plan
+// group's settings, cost rates, breaks of working-time models, the
+// qualifications a kind of deployment requires - kept in memory while one
+// plan group is planned and optimised. A person-day asks for the same
+// calendar day, plan group and cost rate as its neighbours; without the memo
+// these reads are two thirds of the run's statements.
+//
+// Only answers with status 0 or 1403 are kept: a failure is asked again the
+// next time, exactly as without the memo. The run's own writes of plan
+// groups and plan-group assignments forget everything kept (forget_current).
+// Other programs must not change this data while the plan group carries its
+// work mark. Without a living memo every read goes to the database.
+
+#include <any>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "db/client.hpp"
+#include "frame/scoped_instance.hpp"
+
+namespace staffomat::db {
+
+class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
+public:
+    MasterDataMemo() = default;
+
+    // The kept answer of a read, or nullptr when it was not asked yet.
+    struct Answer {
+        int32_t status = RC_OK;
+        std::any value;  // only with status 0
+    };
+    const Answer* find(const std::string& key) const;
+    void keep(std::string key, int32_t status, std::any value);
+    void forget() { answers_.clear(); }
+
+    // Forgets what the living memo, if any, has kept.
+    static void forget_current();
+
+private:
+    std::unordered_map<std::string, Answer> answers_;
+};
+
+// A single-row read through the memo: `read(value)` runs the statement and
+// writes value only on status 0; `out` receives the (kept) value on 0 and
+// stays as it is otherwise.
+template <class Value, class Read>
+int32_t remembered_read(const std::string& key, Value& out, Read&& read) {
+    MasterDataMemo* memo = MasterDataMemo::current();
+    if (memo == nullptr) return read(out);
+    if (const MasterDataMemo::Answer* a = memo->find(key)) {
+        if (a->status == RC_OK) out = std::any_cast<const Value&>(a->value);
+        return a->status;
+    }
+    Value value = out;
+    const int32_t rc = read(value);
+    if (rc == RC_OK || rc == RC_NO_DATA)
+        memo->keep(key, rc, rc == RC_OK ? std::any(value) : std::any());
+    if (rc == RC_OK) out = std::move(value);
+    return rc;
+}
+
+// A cursor open through the memo: its rows are kept when the open succeeded
+// and every row could be fetched; a kept open sends no statement.
+template <class Row, class Exec>
+int32_t remembered_open(const std::string& key, Cursor<Row>& cursor, Exec&& exec) {
+    MasterDataMemo* memo = MasterDataMemo::current();
+    if (memo == nullptr) return cursor.open(exec);
+    if (const MasterDataMemo::Answer* a = memo->find(key)) {
+        cursor.open_with(std::any_cast<const std::vector<Row>&>(a->value));
+        return RC_OK;
+    }
+    const int32_t rc = cursor.open(exec);
+    if (rc == RC_OK && cursor.complete()) memo->keep(key, rc, std::any(cursor.rows()));
+    return rc;
+}
+
+}  // namespace staffomat::db
