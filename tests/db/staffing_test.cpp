@@ -449,6 +449,38 @@ TEST_P(StaffingSumCursorTest, OverStaffingCursorsGiveTheSameTypesMostOverStaffed
     });
 }
 
+TEST_P(StaffingSumCursorTest, EquallyOverStaffedBandsComeInTheOrderOfTheirKey) {
+    // Inserted against the key's order, so that neither the order of the
+    // rows nor that of an index gives the answer.
+    insert_all({
+        band("G1", "E2", "A1", "20240301", 300, 1, 2),
+        band("G1", "E1", "A2", "20240301", 360, 1, 2),
+        band("G1", "E1", "A1", "20240301", 420, 1, 2),
+        band("G1", "E1", "A1", "20240301", 300, 1, 2),
+        band("G1", "E1", "A1", "20240301", 600, 1, 3),
+    });
+    const BsmSatz under = band("G1", "E1", "A1", "20240301", 360, 1, 0);
+    walk({
+        {"plan group",
+         [&] { return Bsm_PlgUebC_Open(under); },
+         Bsm_PlgUebC_Read,
+         Bsm_PlgUebC_Close,
+         {"G1 20240301 E1 A1 600", "G1 20240301 E1 A1 300", "G1 20240301 E1 A1 420",
+          "G1 20240301 E1 A2 360", "G1 20240301 E2 A1 300"}},
+        {"place",
+         [&] { return Bsm_EsoUebC_Open(under); },
+         Bsm_EsoUebC_Read,
+         Bsm_EsoUebC_Close,
+         {"G1 20240301 E1 A1 600", "G1 20240301 E1 A1 300", "G1 20240301 E1 A1 420",
+          "G1 20240301 E1 A2 360"}},
+        {"kind",
+         [&] { return Bsm_EsaUebC_Open(under); },
+         Bsm_EsaUebC_Read,
+         Bsm_EsaUebC_Close,
+         {"G1 20240301 E1 A1 600", "G1 20240301 E1 A1 300", "G1 20240301 E1 A1 420"}},
+    });
+}
+
 // The optimisation reads an over-staffing cursor while its under-staffing
 // cursor stays open, and writes staffing sums meanwhile.
 TEST_P(StaffingSumCursorTest, CursorsKeepTheirRowsWhileOthersAreReadAndRowsDeleted) {

@@ -1,0 +1,188 @@
+#include "db/master_data_memo.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "db/calendar.hpp"
+#include "db/client.hpp"
+#include "db/records.hpp"
+#include "db/structure.hpp"
+#include "db_fixture.hpp"
+
+namespace staffomat {
+namespace {
+
+// The status and the output of one read, as text.
+using Read = std::function<std::string()>;
+
+std::string with_status(int32_t rc, const std::string& value) {
+    return fmt::format("{}: {}", rc, rc == 0 ? value : "");
+}
+
+std::string datum_plus() {
+    Text<8> out;
+    const int32_t rc = Bak_DatumPlus("20240101", 1, out);
+    return with_status(rc, out.c_str());
+}
+
+std::string kalendertag() {
+    KalenderTagSatz k;
+    k.Dtm = "20240102";
+    const int32_t rc = Read_KalenderTag("PG1", k);
+    return with_status(rc, fmt::format("{} {} {} {}", k.Ttp.c_str(), k.Ptp.c_str(), k.Gwt, k.Wtg));
+}
+
+std::string own_day_type() {
+    Text<3> ptp;
+    int32_t gwt = 0;
+    const int32_t rc = Pka_TtpGwt_Read("PG1", "20240102", ptp, gwt);
+    return with_status(rc, fmt::format("{} {}", ptp.c_str(), gwt));
+}
+
+std::string cost_rate() {
+    PnrSatz p;
+    p.Sst = "S1";
+    p.Dat = "20240102";
+    const int32_t rc = Pss_Wrt_Read(p);
+    return with_status(rc, fmt::format("{}", p.Wrt));
+}
+
+std::string plan_group() {
+    PlgSatz g;
+    g.PlgPlg = "PG1";
+    const int32_t rc = Plg_PKey_Read(g, 1);
+    return with_status(rc, fmt::format("{} {} {}", g.PlgTxt.c_str(), g.PlgKal.c_str(), g.PlgQu));
+}
+
+std::string breaks() {
+    int32_t rc = Pse_PsmCur_Open("AZ1");
+    std::string rows;
+    int32_t von = 0, bis = 0;
+    while (rc == 0 && (rc = Pse_PsmCur_Read(von, bis)) == 0) rows += fmt::format("{}-{} ", von, bis);
+    Pse_PsmCur_Close();
+    return fmt::format("{}: {}", rc, rows);
+}
+
+std::string required_qualifications() {
+    int32_t rc = Qea_Qlf2Esa_Open("A1");
+    std::string rows;
+    Text<5> qfk;
+    while (rc == 0 && (rc = Qea_Qlf2Esa_Read(qfk)) == 0) rows += std::string(qfk.c_str()) + " ";
+    Qea_Qlf2Esa_Close();
+    return fmt::format("{}: {}", rc, rows);
+}
+
+class MasterDataMemoTest : public test::DbTest {
+  protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        exec(
+            "insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, BakWtg, "
+            "BakJtg) values ('2024-01-01', 2024, 1, 1, 1, 1, 1), "
+            "('2024-01-02', 2024, 1, 2, 1, 2, 2)");
+        exec("insert into Qnd701Plg (PlgPlg, PlgTxt, PlgKal, PlgQu1) values ('PG1', 'alt', 'K1', 1)");
+        exec(
+            "insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
+            "values ('K1', '2024-01-02', 'WT', 'WT', 100)");
+        exec(
+            "insert into Qnd755Pka (PkaPlg, PkaNum, PkaDtm, PkaTtp, PkaGwt) "
+            "values ('PG1', 'K1', '2024-01-02', 'FT', 50)");
+        exec(
+            "insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) "
+            "values ('S1', '2024-01-01', NULL, 31.5)");
+        exec("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values ('AZ1', 1, '2024-01-01', 'PS1')");
+        exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('PS1', 720, 750), ('PS1', 900, 915)");
+        exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'Q1'), ('A1', 'Q2')");
+    }
+
+    // The output of read and the number of statements it sent.
+    std::pair<std::string, uint64_t> counted(const Read& read) {
+        const uint64_t before = db::statement_count();
+        std::string out = read();
+        return {out, db::statement_count() - before};
+    }
+};
+
+struct MemoCase {
+    const char* name;
+    Read read;
+    const char* first;   // the answer before the change
+    const char* change;  // SQL that changes the answer
+    const char* after;   // the answer after the change
+};
+
+// Run in this order on one database: each change touches only its own answer
+// and those of the cases before it.
+const MemoCase kMemoCases[] = {
+    {"calendar day of the plan group", kalendertag, "0: WT FT 50 2",
+     "update Qnd133Ka2 set Ka2Ttp = 'SA'", "0: SA FT 50 2"},
+    {"own day type of the plan group", own_day_type, "0: FT 50", "update Qnd755Pka set PkaGwt = 70",
+     "0: FT 70"},
+    {"cost rate", cost_rate, "0: 31.5", "update Qnd708Pss set PssWrt = 40", "0: 40"},
+    {"plan group", plan_group, "0: alt K1 1", "update Qnd701Plg set PlgTxt = 'neu'",
+     "0: neu K1 1"},
+    {"breaks of a model", breaks, "1403: 720-750 900-915 ",
+     "delete from Qnd143Pse where PseVon = 900", "1403: 720-750 "},
+    {"required qualifications", required_qualifications, "1403: Q1 Q2 ",
+     "delete from Qnd717Qea where QeaQfk = 'Q1'", "1403: Q2 "},
+    // Last: the other cases need the calendar day.
+    {"calendar arithmetic", datum_plus, "0: 20240102",
+     "delete from QNSYSTEM.Qnd133Bak where BakDtm = '2024-01-02'", "1403: "},
+};
+
+TEST_P(MasterDataMemoTest, WhileTheMemoLivesEachReadGoesToTheDatabaseOnce) {
+    for (const MemoCase& c : kMemoCases) {
+        SCOPED_TRACE(c.name);
+        {
+            const db::MasterDataMemo memo;
+            const auto first = counted(c.read);
+            EXPECT_EQ(first.first, c.first);
+            EXPECT_GE(first.second, 1u);
+            exec(c.change);
+            EXPECT_EQ(counted(c.read), std::make_pair(std::string(c.first), uint64_t{0}));
+        }
+        // Without a memo every read asks the database.
+        const auto after = counted(c.read);
+        EXPECT_EQ(after.first, c.after);
+        EXPECT_GE(after.second, 1u);
+    }
+}
+
+TEST_P(MasterDataMemoTest, AnAnswerWithoutRowIsKeptAFailureIsNot) {
+    const db::MasterDataMemo memo;
+    exec("delete from Qnd755Pka");
+    EXPECT_EQ(own_day_type(), "1403: ");
+    exec(
+        "insert into Qnd755Pka (PkaPlg, PkaNum, PkaDtm, PkaTtp, PkaGwt) "
+        "values ('PG1', 'K1', '2024-01-02', 'FT', 50)");
+    EXPECT_EQ(counted(own_day_type), std::make_pair(std::string("1403: "), uint64_t{0}));
+
+    exec("alter table Qnd708Pss rename to Qnd708Pss_weg");
+    EXPECT_EQ(cost_rate(), "-942: ");
+    exec("alter table Qnd708Pss_weg rename to Qnd708Pss");
+    EXPECT_EQ(counted(cost_rate), std::make_pair(std::string("0: 31.5"), uint64_t{1}));
+    EXPECT_EQ(counted(cost_rate), std::make_pair(std::string("0: 31.5"), uint64_t{0}));
+}
+
+TEST_P(MasterDataMemoTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
+    const db::MasterDataMemo memo;
+    EXPECT_EQ(plan_group(), "0: alt K1 1");
+    EXPECT_EQ(kalendertag(), "0: WT FT 50 2");
+    PlgSatz g;
+    g.PlgPlg = "PG1";
+    ASSERT_EQ(Plg_PKey_Read(g, 0), 0);
+    g.PlgTxt = "neu";
+    g.PlgKal = "K2";
+    ASSERT_EQ(Plg_PKey_Upd(g), 0);
+    EXPECT_EQ(plan_group(), "0: neu K2 1");
+    // The plan group's calendar changed with it.
+    EXPECT_EQ(kalendertag(), "1403: ");
+}
+
+STAFFOMAT_BOTH_BACKENDS(MasterDataMemoTest);
+
+}  // namespace
+}  // namespace staffomat
