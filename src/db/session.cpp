@@ -62,6 +62,7 @@ int32_t open_sqlite(const std::string& rest, std::unique_ptr<soci::session>& sql
     if (path.empty() || !std::filesystem::is_regular_file(path)) return db::RC_BAD_CONNECT;
     const auto shared = std::filesystem::path(path).parent_path() / "qnsystem.db";
     if (!std::filesystem::is_regular_file(shared)) return db::RC_BAD_CONNECT;
+    db::sqlite::configure_library();
     return db::guarded([&] {
         sql = std::make_unique<soci::session>(soci::sqlite3, rest);
         db::sqlite::register_functions(*sql);

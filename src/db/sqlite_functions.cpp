@@ -92,4 +92,13 @@ void exec(soci::session& sql, const std::string& statements) {
 
 bool in_transaction(soci::session& sql) { return sqlite3_get_autocommit(handle(sql)) == 0; }
 
+void configure_library() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        return true;
+    }();
+    (void)configured;
+}
+
 }  // namespace staffomat::db::sqlite
