@@ -64,6 +64,7 @@ void Tage_Optimieren(const UntCursor& cursor, const Planparameter& copy, ErrSatz
         OpenProposalMemo verplant;
         CandidateMemo kandidaten;
         BandSumsMemo summen;
+        ProposalCountMemo vorschlaege;
         Phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
         if (eso_phase) Phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
         if (plg_phase)

@@ -88,6 +88,7 @@ bool schon_verplant(const BdpSatz& current) {
                                          current.BdpBdt, current.BdpSzv);
     OpenProposalMemo* memo = OpenProposalMemo::current();
     if (memo && memo->has(key)) return true;
+    if (memo && memo->known_free(key)) return false;
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
     if (rc != 0 && rc != RC_NO_DATA) {
@@ -98,7 +99,12 @@ bool schon_verplant(const BdpSatz& current) {
                    static_cast<long>(current.BdpSzv));
         return true;
     }
-    if (anzahl > 0 && memo) memo->add(key);
+    if (memo) {
+        if (anzahl > 0)
+            memo->add(key);
+        else
+            memo->add_free(key);
+    }
     return anzahl > 0;
 }
 
@@ -151,6 +157,8 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
     if (rc == 0) {
         if (OpenProposalMemo* memo = OpenProposalMemo::current())
             memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
+        if (ProposalCountMemo* counts = ProposalCountMemo::current())
+            counts->proposal_written(bdk);
         return 1;
     }
     Insert_Fehler(rc, bdk);

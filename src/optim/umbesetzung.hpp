@@ -41,18 +41,28 @@ struct LastProposal {
 };
 const LastProposal& last_proposal();
 
-// While one lives, the staffings found to have an open proposal are
+// While one lives, what the open-proposal check found for a staffing is
 // remembered and not counted again. Within the optimisation of a day
-// proposals are only added, so a staffing once found proposed stays so, and
-// every pass of a search over an over-staffed band walks its persons from the
-// first again. Without one (direct calls) every check asks the database.
+// proposals are only added, by the optimisation itself (the plan group
+// carries its work mark): a staffing once found proposed stays so, one found
+// without stays so until a proposal for it is written, and every pass of a
+// search over an over-staffed band walks its persons from the first again.
+// Without one (direct calls) every check asks the database.
 class OpenProposalMemo : public ScopedInstance<OpenProposalMemo> {
   public:
     bool has(const std::string& staffing) const { return proposed_.count(staffing) > 0; }
-    void add(std::string staffing) { proposed_.insert(std::move(staffing)); }
+    void add(std::string staffing) {
+        free_.erase(staffing);
+        proposed_.insert(std::move(staffing));
+    }
+    // Staffings found without an open proposal: they keep none until the
+    // optimisation writes one, which it adds here.
+    bool known_free(const std::string& staffing) const { return free_.count(staffing) > 0; }
+    void add_free(std::string staffing) { free_.insert(std::move(staffing)); }
 
   private:
     std::set<std::string> proposed_;
+    std::set<std::string> free_;
 };
 
 // The staffings of an over-staffed band that may be proposed, in the order

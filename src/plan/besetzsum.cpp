@@ -236,7 +236,9 @@ void BsmFkt_Ermitteln(BsmSatz& bsm) {
 int checkOptimierungsVorschlaege(BsmSatz& bsm) {
     int32_t verlassend = 0;
     int32_t kommend = 0;
-    const int32_t rc = Count_OptVorschlaege(bsm, verlassend, kommend);
+    ProposalCountMemo* memo = ProposalCountMemo::current();
+    const int32_t rc = memo ? memo->count(bsm, verlassend, kommend)
+                            : Count_OptVorschlaege(bsm, verlassend, kommend);
     if (rc != db::RC_OK) {
         Log_Writef(
             "-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
@@ -329,6 +331,40 @@ int32_t BandSumsMemo::fill(BszSumSatz& sum) {
 std::string BandSumsMemo::key(const BszSumSatz& sum) {
     return memo_key({sum.plan_group, sum.place, sum.kind, sum.date, sum.day_type},
                     {sum.staffing_type, sum.band_start, sum.band_end});
+}
+
+namespace {
+
+// A band of a day as both sides of a proposal name it.
+std::string proposal_band_key(std::string_view bdt, std::string_view eso, std::string_view esa,
+                              int32_t szv, int32_t asw) {
+    return memo_key({bdt, eso, esa}, {szv, asw});
+}
+
+}  // namespace
+
+int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
+    const std::string k = proposal_band_key(bsm.BsmBdt, bsm.BsmEso, bsm.BsmEsa, bsm.BsmSzv, bsm.BsmAsw);
+    const auto found = counts_.find(k);
+    if (found != counts_.end()) {
+        leaving = found->second.leaving;
+        entering = found->second.entering;
+        return db::RC_OK;
+    }
+    const int32_t rc = Count_OptVorschlaege(bsm, leaving, entering);
+    if (rc == db::RC_OK) counts_.emplace(k, Counts{leaving, entering});
+    return rc;
+}
+
+void ProposalCountMemo::proposal_written(const BdkSatz& bdk) {
+    // The rows the counts take: open proposals of the optimisation.
+    if (!(bdk.BdkLfd < 999 && bdk.BdkSta == 9 && bdk.BdkErf.view() == "OPTIMIERUNG")) return;
+    const auto from = counts_.find(
+        proposal_band_key(bdk.BdkBdt, bdk.BdkEso, bdk.BdkEsa, bdk.BdkSzv, bdk.BdkAsw));
+    if (from != counts_.end()) ++from->second.leaving;
+    const auto to = counts_.find(
+        proposal_band_key(bdk.BdkBdt, bdk.BdkOso, bdk.BdkOsa, bdk.BdkOsv, bdk.BdkOsw));
+    if (to != counts_.end()) ++to->second.entering;
 }
 
 }  // namespace staffomat

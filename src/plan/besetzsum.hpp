@@ -36,4 +36,24 @@ class BandSumsMemo : public ScopedInstance<BandSumsMemo> {
     std::map<std::string, BszSumSatz> sums_;
 };
 
+// While one lives, the open proposals leaving and entering a band are
+// counted once; the optimisation keeps one per day. Every proposal of the
+// day is written by the optimisation itself (the plan group carries its work
+// mark), which reports it here so that the kept counts stay what the
+// database would answer. Only counts that succeeded are kept.
+class ProposalCountMemo : public ScopedInstance<ProposalCountMemo> {
+  public:
+    // Count_OptVorschlaege, answered from the memo when the band was counted before.
+    int32_t count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering);
+    // A proposal that has been written.
+    void proposal_written(const BdkSatz& bdk);
+
+  private:
+    struct Counts {
+        int32_t leaving = 0;
+        int32_t entering = 0;
+    };
+    std::map<std::string, Counts> counts_;
+};
+
 }  // namespace staffomat

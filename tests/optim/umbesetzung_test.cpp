@@ -254,6 +254,19 @@ TEST_P(UmbesetzungTest, OpenProposalMemoRemembersTheStaffingOnly) {
     EXPECT_TRUE(log_zeilen().empty());
 }
 
+// A staffing found without an open proposal is remembered so until one is
+// written for it.
+TEST(OpenProposalMemoTest, AStaffingFoundFreeStaysFreeUntilProposed) {
+    OpenProposalMemo memo;
+    EXPECT_FALSE(memo.known_free("S1"));
+    memo.add_free("S1");
+    EXPECT_TRUE(memo.known_free("S1"));
+    EXPECT_FALSE(memo.has("S1"));
+    memo.add("S1");
+    EXPECT_FALSE(memo.known_free("S1"));
+    EXPECT_TRUE(memo.has("S1"));
+}
+
 // While a memo lives, the candidates of an over-staffed band are read once
 // for the day; other bands are read on their own; a new memo reads again.
 TEST_P(UmbesetzungTest, CandidateMemoReadsEachBandOnce) {

@@ -518,6 +518,53 @@ TEST_P(BesetzSumDb, BandSumsMemoKeepsThePlanCountsOnly) {
     EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 2);
 }
 
+// With a count memo alive the open proposals of a band are counted once and
+// kept in step with the proposals the optimisation reports; only proposals
+// the counts take move them, only bands counted before are kept.
+TEST_P(BesetzSumDb, ProposalCountMemoKeepsTheCountsInStep) {
+    const auto vorschlag = [&](const std::string& key, const std::string& eso,
+                               const std::string& oso) {
+        exec(
+            "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
+            "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('" + key + "',1,'P9','2026-03-02','" +
+            eso + "','A1',480,1,'" + oso + "','A1',480,1,9,'OPTIMIERUNG')");
+    };
+    const auto gemeldet = [](const std::string& eso, const std::string& oso, const char* erf) {
+        BdkSatz bdk{};
+        bdk.BdkLfd = 1;
+        bdk.BdkSta = 9;
+        bdk.BdkErf = erf;
+        bdk.BdkBdt = "20260302";
+        bdk.BdkEso = eso;
+        bdk.BdkEsa = "A1";
+        bdk.BdkSzv = 480;
+        bdk.BdkAsw = 1;
+        bdk.BdkOso = oso;
+        bdk.BdkOsa = "A1";
+        bdk.BdkOsv = 480;
+        bdk.BdkOsw = 1;
+        return bdk;
+    };
+    const auto zaehle = [](const char* eso) {
+        BsmSatz bsm = band_480();
+        bsm.BsmEso = eso;
+        int32_t verlassend = -1, kommend = -1;
+        const int32_t rc = ProposalCountMemo::current()->count(bsm, verlassend, kommend);
+        return std::to_string(rc) + ": " + std::to_string(verlassend) + " " + std::to_string(kommend);
+    };
+    vorschlag("OPTVS1", "E1", "E2");
+    ProposalCountMemo memo;
+    EXPECT_EQ(zaehle("E1"), "0: 1 0");
+    vorschlag("OPTVS2", "E2", "E1");
+    EXPECT_EQ(zaehle("E1"), "0: 1 0") << "counted once";
+    memo.proposal_written(gemeldet("E1", "E3", "OPTIMIERUNG"));
+    memo.proposal_written(gemeldet("E3", "E1", "OPTIMIERUNG"));
+    memo.proposal_written(gemeldet("E1", "E3", "HAND"));
+    EXPECT_EQ(zaehle("E1"), "0: 2 1") << "reported proposals; one the counts do not take";
+    memo.proposal_written(gemeldet("E2", "E4", "OPTIMIERUNG"));
+    EXPECT_EQ(zaehle("E2"), "0: 1 1") << "a band not counted before is read";
+}
+
 TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
     BsmSatz bsm{};
     bsm.BsmBdt = "20260302";
