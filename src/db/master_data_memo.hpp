@@ -1,14 +1,14 @@
 #pragma once
 // The master data a run asks for again and again - the calendars, the plan
 // group's settings, cost rates, breaks of working-time models, the
-// qualifications a kind of deployment requires - kept in memory while one
-// plan group is planned and optimised. A person-day asks for the same
+// qualifications a kind of deployment requires, requirement rows by key -
+// kept in memory while one plan group is planned and optimised. A person-day asks for the same
 // calendar day, plan group and cost rate as its neighbours; without the memo
 // these reads are two thirds of the run's statements.
 //
 // Only answers with status 0 or 1403 are kept: a failure is asked again the
 // next time, exactly as without the memo. The run's own writes of plan
-// groups and plan-group assignments forget everything kept (forget_current).
+// groups and of requirement averages forget everything kept (forget_current).
 // Other programs must not change this data while the plan group carries its
 // work mark. Without a living memo every read goes to the database.
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "db/client.hpp"
+#include "db/master_data_memo.hpp"
+#include "frame/memo_key.hpp"
 
 namespace staffomat {
 namespace {
@@ -689,16 +691,22 @@ int32_t Bss_BssTtp_Close() {
 }
 
 int32_t Bss_PKeyRead(BssSatz& bss) {
-    return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<BssPKeyStmt>();
-        s.key.set(bss);
-        const int32_t rc = db::fetch_single(s.st);
-        if (rc == db::RC_OK) s.row.to(bss);
-        return rc;
+    const std::string key = memo_key({"Bss_PKeyRead", bss.BssPlg, bss.BssEso, bss.BssEsa, bss.BssTtp},
+                                      {bss.BssVon, bss.BssAsw});
+    return db::remembered_read(key, bss, [&](BssSatz& value) {
+        return db::read([&](db::Connection& c) {
+            auto& s = c.prepared<BssPKeyStmt>();
+            s.key.set(value);
+            const int32_t rc = db::fetch_single(s.st);
+            if (rc == db::RC_OK) s.row.to(value);
+            return rc;
+        });
     });
 }
 
 int32_t Bss_Plg(const BssSatz& bss) {
+    // Requirement rows are read through the memo.
+    db::MasterDataMemo::forget_current();
     return db::write("Bss_Plg_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<BssMwtStmt>();
         s.mwt = bss.BssMwt;

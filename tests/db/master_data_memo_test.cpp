@@ -9,6 +9,7 @@
 #include "db/calendar.hpp"
 #include "db/client.hpp"
 #include "db/records.hpp"
+#include "db/staffing.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
 
@@ -75,6 +76,23 @@ std::string required_qualifications() {
     return fmt::format("{}: {}", rc, rows);
 }
 
+BssSatz requirement_key() {
+    BssSatz bss;
+    bss.BssPlg = "PG1";
+    bss.BssEso = "E1";
+    bss.BssEsa = "A1";
+    bss.BssTtp = "WT";
+    bss.BssVon = 480;
+    bss.BssAsw = 1;
+    return bss;
+}
+
+std::string requirement() {
+    BssSatz bss = requirement_key();
+    const int32_t rc = Bss_PKeyRead(bss);
+    return with_status(rc, fmt::format("{} {} {}", bss.BssBis, bss.BssSol, bss.BssMwt));
+}
+
 class MasterDataMemoTest : public test::DbTest {
   protected:
     void SetUp() override {
@@ -96,6 +114,9 @@ class MasterDataMemoTest : public test::DbTest {
         exec("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values ('AZ1', 1, '2024-01-01', 'PS1')");
         exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('PS1', 720, 750), ('PS1', 900, 915)");
         exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'Q1'), ('A1', 'Q2')");
+        exec(
+            "insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssVon, BssBis, BssSol, BssMwt, "
+            "BssAsw) values ('PG1', 'E1', 'A1', 'WT', 480, 720, 3, 2.5, 1)");
     }
 
     // The output of read and the number of statements it sent.
@@ -128,6 +149,8 @@ const MemoCase kMemoCases[] = {
      "delete from Qnd143Pse where PseVon = 900", "1403: 720-750 "},
     {"required qualifications", required_qualifications, "1403: Q1 Q2 ",
      "delete from Qnd717Qea where QeaQfk = 'Q1'", "1403: Q2 "},
+    {"requirement row", requirement, "0: 720 3 2.5", "update Qnd720Bss set BssSol = 4",
+     "0: 720 4 2.5"},
     // Last: the other cases need the calendar day.
     {"calendar arithmetic", datum_plus, "0: 20240102",
      "delete from QNSYSTEM.Qnd133Bak where BakDtm = '2024-01-02'", "1403: "},
@@ -180,6 +203,15 @@ TEST_P(MasterDataMemoTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
     EXPECT_EQ(plan_group(), "0: neu K2 1");
     // The plan group's calendar changed with it.
     EXPECT_EQ(kalendertag(), "1403: ");
+}
+
+TEST_P(MasterDataMemoTest, TheRunsAverageOfARequirementIsReadAgain) {
+    const db::MasterDataMemo memo;
+    EXPECT_EQ(requirement(), "0: 720 3 2.5");
+    BssSatz bss = requirement_key();
+    bss.BssMwt = 4.25;
+    ASSERT_EQ(Bss_Plg(bss), 0);
+    EXPECT_EQ(requirement(), "0: 720 3 4.25");
 }
 
 STAFFOMAT_BOTH_BACKENDS(MasterDataMemoTest);
