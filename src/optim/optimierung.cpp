@@ -8,6 +8,7 @@
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "optim/ueberbesetzung.hpp"
+#include "optim/over_bands.hpp"
 #include "optim/under_bands.hpp"
 #include "optim/umbesetzung.hpp"
 #include "optim/vain_searches.hpp"
@@ -31,12 +32,13 @@ struct Stufe {
 // changed, and the walk starts again with the band that is now worst. The
 // phase ends after a full pass without a proposal, or when the cursor fails.
 // Searches that already came back empty in this phase are not repeated (see
-// VainSearches), and the list is kept in step rather than read again (see
-// UnderBands).
+// VainSearches), and the lists of under- and over-staffed bands are kept in
+// step rather than read again (see UnderBands, OverBands).
 void Phase(const UntCursor& cursor, std::string_view tag, Stufe stufe, const Planparameter& copy,
            ErrSatz& err) {
     VainSearches vergeblich(stufe.scope);
     UnderBands baender(cursor, tag);
+    OverBands ueber;
     bool vorschlag = true;
     while (vorschlag) {
         vorschlag = false;
@@ -44,9 +46,11 @@ void Phase(const UntCursor& cursor, std::string_view tag, Stufe stufe, const Pla
             const BsmSatz& under = baender.rows()[i];
             if (vergeblich.known(under)) continue;
             const VainSearches::Mark vorher = VainSearches::mark();
-            if (stufe.suche(copy, under, err)) {
-                const uint64_t geschrieben =
-                    search_trace().proposals_written - vorher.trace.proposals_written;
+            const int gefunden = stufe.suche(copy, under, err);
+            const uint64_t geschrieben =
+                search_trace().proposals_written - vorher.trace.proposals_written;
+            ueber.after_search(geschrieben, last_proposal());
+            if (gefunden) {
                 baender.after_proposal(i, geschrieben, last_proposal());
                 vorschlag = true;
                 break;

@@ -2,6 +2,7 @@
 
 #include "db/staffing.hpp"
 #include "frame/log.hpp"
+#include "optim/over_bands.hpp"
 #include "optim/umbesetzung.hpp"
 
 namespace staffomat {
@@ -10,31 +11,18 @@ namespace {
 
 constexpr int32_t RC_NO_DATA = 1403;
 
-// One over-staffing cursor: the bands of the day and staffing type, most
-// over-staffed first.
-struct UebCursor {
-    int32_t (*open)(const BsmSatz&);
-    int32_t (*read)(BsmSatz&);
-    int32_t (*close)();
-};
-
 // Offers the over-staffed bands one after another to the person check until
-// one yields a proposal. Returns 1 then, else 0; *rc_out gets the last read.
+// one yields a proposal. Returns 1 then, else 0; rc gets the last read.
 int Suchen(const UebCursor& cursor, const Planparameter& copy, const BsmSatz& under,
            ErrSatz& err, int32_t& rc) {
-    int ergebnis = 0;
-    rc = cursor.open(under);
-    while (rc == 0) {
-        BsmSatz over;
-        rc = cursor.read(over);
-        if (rc != 0) break;
-        if (Prf_UebBsz_Pers(copy, under, over, err)) {
-            ergebnis = 1;
-            break;
+    const OverBands::Rows over = OverBands::of(cursor, under);
+    rc = over.rc;
+    for (const BsmSatz& band : over.rows)
+        if (Prf_UebBsz_Pers(copy, under, band, err)) {
+            rc = 0;
+            return 1;
         }
-    }
-    cursor.close();
-    return ergebnis;
+    return 0;
 }
 
 bool fehler(int32_t rc) { return rc != 0 && rc != RC_NO_DATA; }
@@ -44,7 +32,7 @@ bool fehler(int32_t rc) { return rc != 0 && rc != RC_NO_DATA; }
 int Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
     int32_t rc = 0;
     const int ergebnis =
-        Suchen({Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close}, copy, under, err, rc);
+        Suchen({Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2}, copy, under, err, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszEsa()->Bsm_EsaUebC_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
                    "DAT: %s",
@@ -56,7 +44,7 @@ int Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
 int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
     int32_t rc = 0;
     const int ergebnis =
-        Suchen({Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close}, copy, under, err, rc);
+        Suchen({Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1}, copy, under, err, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszEso()->Bsm_EsoUebC_Read() RC: %ld! PLG: %s ESO: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(),
@@ -67,7 +55,7 @@ int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
 int Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
     int32_t rc = 0;
     const int ergebnis =
-        Suchen({Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close}, copy, under, err, rc);
+        Suchen({Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0}, copy, under, err, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszPlg()->Bsm_PlgUebC_Read() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmBdt.c_str());

@@ -1,0 +1,69 @@
+#pragma once
+// The over-staffed bands a search offers to an under-staffed band, read once
+// per phase and kept in step with its proposals.
+//
+// Every search of a phase opens an over-staffing cursor for its band's day
+// and staffing type; in the plan group's phase that is every over-staffed
+// band of the plan group on that day, read again for each under-staffed band
+// it tries. A proposal rewrites exactly two staffing sums, the under- and the
+// over-staffed band's, and the cursor orders equal factors by the band's
+// key, so a list read once and corrected for the two rewritten bands is what
+// the cursor would give again. Where that is not sure (a read failed, or a
+// search did not leave exactly one proposal behind) the lists are read again.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/records.hpp"
+#include "frame/scoped_instance.hpp"
+#include "optim/umbesetzung.hpp"
+
+namespace staffomat {
+
+// One over-staffing cursor and how far it reaches: 0 the plan group, 1 the
+// place, 2 the place and kind of the under-staffed band.
+struct UebCursor {
+    int32_t (*open)(const BsmSatz&);
+    int32_t (*read)(BsmSatz&);
+    int32_t (*close)();
+    int reach = 0;
+};
+
+class OverBands : public ScopedInstance<OverBands> {
+  public:
+    OverBands() = default;
+
+    // The rows the cursor gives for `under`, and the status its reading
+    // ended with (1403 after the last row).
+    struct Rows {
+        std::vector<BsmSatz> rows;
+        int32_t rc = 0;
+    };
+    // Read through the memo when one lives, else straight from the cursor.
+    static Rows of(const UebCursor& cursor, const BsmSatz& under);
+
+    // A search ended; `written` proposals were written during it, `last`
+    // describes the last one.
+    void after_search(std::uint64_t written, const LastProposal& last);
+
+    // Equal factors go by place, kind and band start, byte by byte, as the
+    // cursor orders them.
+    static bool before(const BsmSatz& a, const BsmSatz& b);
+
+  private:
+    struct List {
+        BsmSatz scope;  // plan group, day, staffing type, place and kind as far as it reaches
+        int reach = 0;
+        std::vector<BsmSatz> rows;
+    };
+    static Rows read(const UebCursor& cursor, const BsmSatz& under);
+    static std::string key(const UebCursor& cursor, const BsmSatz& under);
+    static bool in_scope(const List& list, const BsmSatz& band);
+    static void replace(List& list, const BsmSatz& band);
+
+    std::map<std::string, List> lists_;
+};
+
+}  // namespace staffomat

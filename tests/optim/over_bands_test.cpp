@@ -1,0 +1,136 @@
+// The over-staffed bands kept in step with the proposals of a phase: after
+// each kind of change a proposal makes, the kept list equals what the cursor
+// gives when it is read again.
+
+#include "optim/over_bands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db/records.hpp"
+#include "db/staffing.hpp"
+#include "db_fixture.hpp"
+
+namespace staffomat {
+namespace {
+
+// A band of PG1 on 2 March 2026 with its factor.
+BsmSatz key(const char* eso, const char* esa, int szv, int asw, int fkt) {
+    BsmSatz b{};
+    b.BsmPlg = "PG1";
+    b.BsmBdt = "20260302";
+    b.BsmEso = eso;
+    b.BsmEsa = esa;
+    b.BsmSzv = szv;
+    b.BsmAsw = asw;
+    b.BsmFkt = fkt;
+    return b;
+}
+
+const UebCursor kPlanGroup{Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0};
+const UebCursor kPlace{Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1};
+const UebCursor kKind{Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2};
+
+// The cursor read as the search would read it without a memo.
+OverBands::Rows read_without_memo(const UebCursor& c, const BsmSatz& under) {
+    OverBands::Rows r;
+    r.rc = c.open(under);
+    while (r.rc == 0) {
+        BsmSatz b;
+        r.rc = c.read(b);
+        if (r.rc == 0) r.rows.push_back(b);
+    }
+    c.close();
+    return r;
+}
+
+class OverBandsTest : public test::DbTest {
+  protected:
+    void band(const BsmSatz& b) {
+        exec(
+            "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,"
+            "BsmMin,BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','" +
+            b.BsmEso.str() + "','" + b.BsmEsa.str() + "','B'," + std::to_string(b.BsmSzv) + "," +
+            std::to_string(b.BsmSzv + 60) + ",'WT',3,2,5,0,'PG1'," + std::to_string(b.BsmAsw) +
+            "," + std::to_string(b.BsmFkt) + ",1)");
+    }
+    void faktor(const BsmSatz& b) {
+        exec("update Qnd725Bsm set BsmFkt=" + std::to_string(b.BsmFkt) + " where BsmEso='" +
+             b.BsmEso.str() + "' and BsmEsa='" + b.BsmEsa.str() + "' and BsmSzv=" +
+             std::to_string(b.BsmSzv) + " and BsmAsw=" + std::to_string(b.BsmAsw));
+    }
+    static std::vector<std::string> keys(const OverBands::Rows& r) {
+        std::vector<std::string> out{std::to_string(r.rc)};
+        for (const BsmSatz& b : r.rows)
+            out.push_back(b.BsmEso.str() + "/" + b.BsmEsa.str() + "/" + std::to_string(b.BsmSzv) +
+                          " " + std::to_string(b.BsmFkt));
+        return out;
+    }
+};
+
+TEST(OverBandsOrder, MostOverStaffedFirstEqualFactorsByPlaceKindAndStartByteByByte) {
+    EXPECT_TRUE(OverBands::before(key("Z9", "Z9", 900, 1, 190), key("A1", "A1", 0, 1, 90)));
+    EXPECT_TRUE(OverBands::before(key("E1", "A1", 480, 1, 90), key("E2", "A1", 0, 1, 90)));
+    EXPECT_TRUE(OverBands::before(key("E1", "A1", 480, 1, 90), key("E1", "A2", 0, 1, 90)));
+    EXPECT_TRUE(OverBands::before(key("E1", "A1", 480, 1, 90), key("E1", "A1", 540, 1, 90)));
+    EXPECT_TRUE(OverBands::before(key("EZ", "A1", 0, 1, 90), key("Ea", "A1", 0, 1, 90)));
+}
+
+TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
+    struct Fall {
+        const char* name;
+        BsmSatz under, over;  // the two bands as the proposal rewrote them
+        bool under_stored, over_stored;
+        std::uint64_t written;
+    };
+    const BsmSatz under = key("E1", "A1", 480, 1, -50);
+    const Fall faelle[] = {
+        {"over-staffed band less so, among equal factors by key", under,
+         key("E1", "A1", 600, 1, 90), true, true, 1},
+        {"over-staffed band no longer", under, key("E1", "A1", 600, 1, 0), true, true, 1},
+        {"under-staffed band now over-staffed", key("E1", "A1", 480, 1, 90),
+         key("E1", "A1", 600, 1, 90), true, true, 1},
+        {"band of another place and kind", under, key("E2", "A2", 540, 1, 0), true, true, 1},
+        {"rewrite of the over-staffed band not stored", under, key("E1", "A1", 600, 1, 0), true,
+         false, 1},
+        {"two proposals in one search: read again", under, key("E1", "A1", 600, 1, 90), true, true,
+         2},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        exec("delete from Qnd725Bsm");
+        band(under);
+        band(key("E1", "A1", 600, 1, 190));
+        band(key("E1", "A2", 600, 1, 90));
+        band(key("EZ", "A1", 480, 1, 90));  // byte order puts "EZ" before "Ea"
+        band(key("Ea", "A1", 480, 1, 90));
+        band(key("E2", "A2", 540, 1, 190));
+        band(key("E1", "A1", 720, 2, 190));  // another staffing type
+        OverBands memo;
+        for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) OverBands::of(*c, under);
+
+        if (f.under_stored) faktor(f.under);
+        if (f.over_stored) faktor(f.over);
+        if (f.written == 2) faktor(key("E1", "A2", 600, 1, 0));  // a change not described
+        LastProposal p{f.under, f.over, f.under_stored, f.over_stored};
+        memo.after_search(f.written, p);
+
+        for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) {
+            SCOPED_TRACE(c->reach);
+            const uint64_t vorher = db::statement_count();
+            const OverBands::Rows kept = OverBands::of(*c, under);
+            EXPECT_EQ(db::statement_count() > vorher, f.written == 2) << "read again";
+            EXPECT_TRUE(std::is_sorted(kept.rows.begin(), kept.rows.end(), OverBands::before));
+            EXPECT_EQ(keys(kept), keys(read_without_memo(*c, under)));
+        }
+    }
+}
+
+STAFFOMAT_BOTH_BACKENDS(OverBandsTest);
+
+}  // namespace
+}  // namespace staffomat
