@@ -25,7 +25,7 @@
 namespace staffomat::db {
 
 class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
-public:
+  public:
     MasterDataMemo() = default;
 
     // The kept answer of a read, or nullptr when it was not asked yet.
@@ -40,7 +40,7 @@ public:
     // Forgets what the living memo, if any, has kept.
     static void forget_current();
 
-private:
+  private:
     std::unordered_map<std::string, Answer> answers_;
 };
 

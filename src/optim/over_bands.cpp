@@ -4,17 +4,13 @@
 #include <tuple>
 
 #include "frame/memo_key.hpp"
+#include "optim/under_bands.hpp"
 
 namespace staffomat {
 
 namespace {
 
 constexpr int32_t RC_NO_DATA = 1403;
-
-bool same_band(const BsmSatz& a, const BsmSatz& b) {
-    return a.BsmEso.view() == b.BsmEso.view() && a.BsmEsa.view() == b.BsmEsa.view() &&
-           a.BsmSzv == b.BsmSzv && a.BsmAsw == b.BsmAsw;
-}
 
 }  // namespace
 

@@ -43,6 +43,8 @@ class OverBands : public ScopedInstance<OverBands> {
     };
     // Read through the memo when one lives, else straight from the cursor.
     static Rows of(const UebCursor& cursor, const BsmSatz& under);
+    // Straight from the cursor.
+    static Rows read(const UebCursor& cursor, const BsmSatz& under);
 
     // A search ended; `written` proposals were written during it, `last`
     // describes the last one.
@@ -58,7 +60,6 @@ class OverBands : public ScopedInstance<OverBands> {
         int reach = 0;
         std::vector<BsmSatz> rows;
     };
-    static Rows read(const UebCursor& cursor, const BsmSatz& under);
     static std::string key(const UebCursor& cursor, const BsmSatz& under);
     static bool in_scope(const List& list, const BsmSatz& band);
     static void replace(List& list, const BsmSatz& band);

@@ -13,12 +13,12 @@ auto order_key(const BsmSatz& b) {
     return std::make_tuple(b.BsmFkt, b.BsmEso.view(), b.BsmEsa.view(), b.BsmSzv, b.BsmAsw);
 }
 
+}  // namespace
+
 bool same_band(const BsmSatz& a, const BsmSatz& b) {
     return a.BsmEso.view() == b.BsmEso.view() && a.BsmEsa.view() == b.BsmEsa.view() &&
            a.BsmSzv == b.BsmSzv && a.BsmAsw == b.BsmAsw;
 }
-
-}  // namespace
 
 UnderBands::UnderBands(const UntCursor& cursor, std::string_view day)
     : cursor_(cursor), day_(day) {

@@ -22,6 +22,9 @@
 
 namespace staffomat {
 
+// The same band of a day: place, kind, band start and staffing type.
+bool same_band(const BsmSatz& a, const BsmSatz& b);
+
 // The under-staffing cursor of the run's scope, opened for one day.
 struct UntCursor {
     std::function<int32_t(std::string_view day)> open;

@@ -344,7 +344,8 @@ std::string proposal_band_key(std::string_view bdt, std::string_view eso, std::s
 }  // namespace
 
 int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
-    const std::string k = proposal_band_key(bsm.BsmBdt, bsm.BsmEso, bsm.BsmEsa, bsm.BsmSzv, bsm.BsmAsw);
+    const std::string k =
+        proposal_band_key(bsm.BsmBdt, bsm.BsmEso, bsm.BsmEsa, bsm.BsmSzv, bsm.BsmAsw);
     const auto found = counts_.find(k);
     if (found != counts_.end()) {
         leaving = found->second.leaving;

@@ -62,7 +62,8 @@ std::string breaks() {
     int32_t rc = Pse_PsmCur_Open("AZ1");
     std::string rows;
     int32_t von = 0, bis = 0;
-    while (rc == 0 && (rc = Pse_PsmCur_Read(von, bis)) == 0) rows += fmt::format("{}-{} ", von, bis);
+    while (rc == 0 && (rc = Pse_PsmCur_Read(von, bis)) == 0)
+        rows += fmt::format("{}-{} ", von, bis);
     Pse_PsmCur_Close();
     return fmt::format("{}: {}", rc, rows);
 }
@@ -101,7 +102,9 @@ class MasterDataMemoTest : public test::DbTest {
             "insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, BakWtg, "
             "BakJtg) values ('2024-01-01', 2024, 1, 1, 1, 1, 1), "
             "('2024-01-02', 2024, 1, 2, 1, 2, 2)");
-        exec("insert into Qnd701Plg (PlgPlg, PlgTxt, PlgKal, PlgQu1) values ('PG1', 'alt', 'K1', 1)");
+        exec(
+            "insert into Qnd701Plg (PlgPlg, PlgTxt, PlgKal, PlgQu1) values ('PG1', 'alt', 'K1', "
+            "1)");
         exec(
             "insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
             "values ('K1', '2024-01-02', 'WT', 'WT', 100)");
@@ -111,11 +114,16 @@ class MasterDataMemoTest : public test::DbTest {
         exec(
             "insert into Qnd708Pss (PssKss, PssGvo, PssGbi, PssWrt) "
             "values ('S1', '2024-01-01', NULL, 31.5)");
-        exec("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values ('AZ1', 1, '2024-01-01', 'PS1')");
-        exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('PS1', 720, 750), ('PS1', 900, 915)");
+        exec(
+            "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values ('AZ1', 1, "
+            "'2024-01-01', 'PS1')");
+        exec(
+            "insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('PS1', 720, 750), ('PS1', 900, "
+            "915)");
         exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'Q1'), ('A1', 'Q2')");
         exec(
-            "insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssVon, BssBis, BssSol, BssMwt, "
+            "insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssVon, BssBis, BssSol, "
+            "BssMwt, "
             "BssAsw) values ('PG1', 'E1', 'A1', 'WT', 480, 720, 3, 2.5, 1)");
     }
 
@@ -143,8 +151,7 @@ const MemoCase kMemoCases[] = {
     {"own day type of the plan group", own_day_type, "0: FT 50", "update Qnd755Pka set PkaGwt = 70",
      "0: FT 70"},
     {"cost rate", cost_rate, "0: 31.5", "update Qnd708Pss set PssWrt = 40", "0: 40"},
-    {"plan group", plan_group, "0: alt K1 1", "update Qnd701Plg set PlgTxt = 'neu'",
-     "0: neu K1 1"},
+    {"plan group", plan_group, "0: alt K1 1", "update Qnd701Plg set PlgTxt = 'neu'", "0: neu K1 1"},
     {"breaks of a model", breaks, "1403: 720-750 900-915 ",
      "delete from Qnd143Pse where PseVon = 900", "1403: 720-750 "},
     {"required qualifications", required_qualifications, "1403: Q1 Q2 ",

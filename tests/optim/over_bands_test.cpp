@@ -10,59 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "day_bands.hpp"
 #include "db/client.hpp"
 #include "db/records.hpp"
 #include "db/staffing.hpp"
-#include "db_fixture.hpp"
 
 namespace staffomat {
 namespace {
 
 // A band of PG1 on 2 March 2026 with its factor.
-BsmSatz key(const char* eso, const char* esa, int szv, int asw, int fkt) {
-    BsmSatz b{};
-    b.BsmPlg = "PG1";
-    b.BsmBdt = "20260302";
-    b.BsmEso = eso;
-    b.BsmEsa = esa;
-    b.BsmSzv = szv;
-    b.BsmAsw = asw;
-    b.BsmFkt = fkt;
-    return b;
-}
+constexpr auto key = test::day_band;
 
 const UebCursor kPlanGroup{Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0};
 const UebCursor kPlace{Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1};
 const UebCursor kKind{Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2};
 
-// The cursor read as the search would read it without a memo.
-OverBands::Rows read_without_memo(const UebCursor& c, const BsmSatz& under) {
-    OverBands::Rows r;
-    r.rc = c.open(under);
-    while (r.rc == 0) {
-        BsmSatz b;
-        r.rc = c.read(b);
-        if (r.rc == 0) r.rows.push_back(b);
-    }
-    c.close();
-    return r;
-}
-
-class OverBandsTest : public test::DbTest {
+class OverBandsTest : public test::DayBandsTest {
   protected:
-    void band(const BsmSatz& b) {
-        exec(
-            "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,"
-            "BsmMin,BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','" +
-            b.BsmEso.str() + "','" + b.BsmEsa.str() + "','B'," + std::to_string(b.BsmSzv) + "," +
-            std::to_string(b.BsmSzv + 60) + ",'WT',3,2,5,0,'PG1'," + std::to_string(b.BsmAsw) +
-            "," + std::to_string(b.BsmFkt) + ",1)");
-    }
-    void faktor(const BsmSatz& b) {
-        exec("update Qnd725Bsm set BsmFkt=" + std::to_string(b.BsmFkt) + " where BsmEso='" +
-             b.BsmEso.str() + "' and BsmEsa='" + b.BsmEsa.str() + "' and BsmSzv=" +
-             std::to_string(b.BsmSzv) + " and BsmAsw=" + std::to_string(b.BsmAsw));
-    }
     static std::vector<std::string> keys(const OverBands::Rows& r) {
         std::vector<std::string> out{std::to_string(r.rc)};
         for (const BsmSatz& b : r.rows)
@@ -113,9 +77,9 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
         OverBands memo;
         for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) OverBands::of(*c, under);
 
-        if (f.under_stored) faktor(f.under);
-        if (f.over_stored) faktor(f.over);
-        if (f.written == 2) faktor(key("E1", "A2", 600, 1, 0));  // a change not described
+        if (f.under_stored) faktor(f.under, f.under.BsmFkt);
+        if (f.over_stored) faktor(f.over, f.over.BsmFkt);
+        if (f.written == 2) faktor(key("E1", "A2", 600, 1, 90), 0);  // a change not described
         LastProposal p{f.under, f.over, f.under_stored, f.over_stored};
         memo.after_search(f.written, p);
 
@@ -125,7 +89,7 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
             const OverBands::Rows kept = OverBands::of(*c, under);
             EXPECT_EQ(db::statement_count() > vorher, f.written == 2) << "read again";
             EXPECT_TRUE(std::is_sorted(kept.rows.begin(), kept.rows.end(), OverBands::before));
-            EXPECT_EQ(keys(kept), keys(read_without_memo(*c, under)));
+            EXPECT_EQ(keys(kept), keys(OverBands::read(*c, under)));
         }
     }
 }

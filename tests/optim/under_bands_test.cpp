@@ -10,41 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "day_bands.hpp"
 #include "db/records.hpp"
 #include "db/staffing.hpp"
-#include "db_fixture.hpp"
 
 namespace staffomat {
 namespace {
 
 // A band of PG1 on 2 March 2026 with its factor.
-BsmSatz key(const char* eso, const char* esa, int szv, int asw, int fkt) {
-    BsmSatz b{};
-    b.BsmPlg = "PG1";
-    b.BsmBdt = "20260302";
-    b.BsmEso = eso;
-    b.BsmEsa = esa;
-    b.BsmSzv = szv;
-    b.BsmAsw = asw;
-    b.BsmFkt = fkt;
-    return b;
-}
+constexpr auto key = test::day_band;
 
-class UnderBandsTest : public test::DbTest {
+class UnderBandsTest : public test::DayBandsTest {
   protected:
-    void band(const char* eso, const char* esa, int szv, int asw, int fkt) {
-        exec(
-            "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,"
-            "BsmMin,BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','" +
-            std::string(eso) + "','" + esa + "','B'," + std::to_string(szv) + "," +
-            std::to_string(szv + 60) + ",'WT',3,2,5,0,'PG1'," + std::to_string(asw) + "," +
-            std::to_string(fkt) + ",1)");
-    }
-    void faktor(const BsmSatz& b, int fkt) {
-        exec("update Qnd725Bsm set BsmFkt=" + std::to_string(fkt) + " where BsmEso='" +
-             b.BsmEso.str() + "' and BsmEsa='" + b.BsmEsa.str() +
-             "' and BsmSzv=" + std::to_string(b.BsmSzv) + " and BsmAsw=" + std::to_string(b.BsmAsw));
-    }
     static std::vector<std::string> keys(const std::vector<BsmSatz>& rows) {
         std::vector<std::string> out;
         for (const BsmSatz& r : rows)
@@ -67,10 +44,10 @@ UntCursor place_cursor() {
 TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
     struct Fall {
         const char* name;
-        bool place_only;    // the cursor of place E1 instead of the plan group's
-        int under_after;    // factor of E1/A1/480 after the proposal
+        bool place_only;  // the cursor of place E1 instead of the plan group's
+        int under_after;  // factor of E1/A1/480 after the proposal
         bool under_stored;
-        int over_after;     // factor of the over-staffed E2/A1/600 (or E1/A2/600) after it
+        int over_after;  // factor of the over-staffed E2/A1/600 (or E1/A2/600) after it
         bool over_in_e1;
         bool over_stored;
         std::uint64_t written;
@@ -78,7 +55,8 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
     const Fall faelle[] = {
         {"still under-staffed, among equal factors by key", false, -50, true, 90, false, true, 1},
         {"no longer under-staffed", false, 0, true, 90, false, true, 1},
-        {"the over-staffed band falls below its requirement", false, -50, true, -50, false, true, 1},
+        {"the over-staffed band falls below its requirement", false, -50, true, -50, false, true,
+         1},
         {"... at a place the cursor does not select", true, -50, true, -50, false, true, 1},
         {"... at the cursor's place", true, -50, true, -50, true, true, 1},
         {"rewrite of the under-staffed band not stored", false, -50, false, 90, false, true, 1},
@@ -87,19 +65,20 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd725Bsm");
-        band("E1", "A1", 480, 1, -150);
-        band("E1", "A1", 540, 1, -50);
-        band("E1", "A2", 480, 1, -50);
-        band("E0", "A9", 480, 2, -50);
-        band("EZ", "A1", 480, 1, -50);  // byte order puts "EZ" before "Ea"
-        band("Ea", "A1", 480, 1, -50);
-        band("E2", "A1", 480, 1, -100);
-        band(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, 190);
+        band(key("E1", "A1", 480, 1, -150));
+        band(key("E1", "A1", 540, 1, -50));
+        band(key("E1", "A2", 480, 1, -50));
+        band(key("E0", "A9", 480, 2, -50));
+        band(key("EZ", "A1", 480, 1, -50));  // byte order puts "EZ" before "Ea"
+        band(key("Ea", "A1", 480, 1, -50));
+        band(key("E2", "A1", 480, 1, -100));
+        band(key(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, 190));
         const UntCursor cursor = f.place_only ? place_cursor() : plan_group_cursor();
         UnderBands baender(cursor, "20260302");
         ASSERT_EQ(baender.rows().front().BsmSzv, 480);
         ASSERT_EQ(baender.rows().front().BsmFkt, -150);
-        EXPECT_TRUE(std::is_sorted(baender.rows().begin(), baender.rows().end(), UnderBands::before));
+        EXPECT_TRUE(
+            std::is_sorted(baender.rows().begin(), baender.rows().end(), UnderBands::before));
 
         LastProposal p;
         p.under = baender.rows().front();
