@@ -69,6 +69,10 @@ public:
     Backend backend() const { return backend_; }
     const Dialect& dialect() const { return dialect_for(backend_); }
 
+    // Where the session's planning schema lives, for the plan-group guard:
+    // SQLite the database file (canonical path), PostgreSQL the schema name.
+    std::string location;
+
     // Plan-group reads and staffing-sum statements each have their switch.
     ColumnSwitch plg_columns;
     ColumnSwitch bsm_columns;

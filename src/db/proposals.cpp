@@ -236,7 +236,9 @@ int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
     });
 }
 
-int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
+int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,
+                             int32_t* first_status) {
+    if (first_status) *first_status = db::RC_NOT_CONNECTED;
     return db::read([&](db::Connection& c) {
         auto& s = db::prepared_sound<OptCountStmts>(c);
         s.bdt.set(bsm.BsmBdt);
@@ -252,6 +254,7 @@ int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& ente
         // The answer is the second count's status; a failed first one still
         // has the statements renewed.
         if (first < 0) s.run_failed = true;
+        if (first_status) *first_status = first;
         return second;
     });
 }

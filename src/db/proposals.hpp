@@ -21,8 +21,10 @@ int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count);
 
 // The optimisation's proposals leaving and entering the band of bsm. Both
 // counts run; each output is set when its own count succeeded; the status
-// is that of the second count.
-int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering);
+// is that of the second count. first_status, when given, receives the
+// status of the first count.
+int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,
+                             int32_t* first_status = nullptr);
 
 // Reads the proposal under bdk.BdkKey for the staffing of the plan-data row.
 // On 0 every field but BdkKey, BdkLfd, BdkZvo and BdkZbi is filled.

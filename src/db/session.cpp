@@ -95,12 +95,17 @@ int32_t open_postgresql(const std::string& rest, std::string_view login,
     return db::RC_OK;
 }
 
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return lower;
+}
+
 // The schema statement of PostgreSQL. The name has passed the identifier
 // check; it is quoted in the lower case an unquoted name folds to.
 int32_t set_pg_schema(soci::session& sql, std::string_view schema) {
-    std::string lower(schema);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const std::string lower = lower_case(schema);
     return db::guarded([&] {
         db::pg::exec(sql, "SET client_min_messages TO warning; SET search_path TO \"" + lower +
                               "\"");
@@ -109,6 +114,15 @@ int32_t set_pg_schema(soci::session& sql, std::string_view schema) {
             soci::into(found);
         return found > 0 ? db::RC_OK : RC_NO_SUCH_SCHEMA;
     });
+}
+
+// What names the planning schema to the plan-group guard: the database file
+// however the connect string reached it, or the schema as PostgreSQL folds it.
+std::string guard_location(const ConnectTarget& target, std::string_view schema) {
+    if (target.backend == Backend::postgresql) return lower_case(schema);
+    std::error_code ec;
+    const auto path = std::filesystem::canonical(sqlite_path(target.rest), ec);
+    return ec ? sqlite_path(target.rest) : path.string();
 }
 
 }  // namespace
@@ -134,7 +148,9 @@ int32_t dbConnect(std::string_view login, std::string_view password, std::string
         rc = set_pg_schema(*sql, schema);
         if (rc != db::RC_OK) return rc;
     }
-    db::set_connection(std::make_unique<db::Connection>(std::move(sql), target.backend));
+    auto c = std::make_unique<db::Connection>(std::move(sql), target.backend);
+    c->location = guard_location(target, schema);
+    db::set_connection(std::move(c));
     return db::RC_OK;
 }
 

@@ -16,13 +16,28 @@ struct Line {
     bool has_break = false;  // ended by "\n" (a "\r" before it belongs to the break)
 };
 
+// The file as a stream of at most konfig_file_limit bytes.
+class BoundedFile {
+public:
+    explicit BoundedFile(std::FILE* file) : file_(file) {}
+    int get() {
+        if (left_ == 0) return EOF;
+        --left_;
+        return std::fgetc(file_);
+    }
+
+private:
+    std::FILE* file_;
+    std::size_t left_ = konfig_file_limit;
+};
+
 // Reads one line. A line longer than the limit keeps its first characters and
 // the rest of it is skipped, so that entries stay paired line by line.
-std::optional<Line> read_line(std::FILE* file, std::size_t limit) {
+std::optional<Line> read_line(BoundedFile& file, std::size_t limit) {
     Line line;
-    int c = std::fgetc(file);
+    int c = file.get();
     if (c == EOF) return std::nullopt;
-    for (; c != EOF; c = std::fgetc(file)) {
+    for (; c != EOF; c = file.get()) {
         if (c == '\n') {
             line.has_break = true;
             break;
@@ -87,8 +102,8 @@ bool matches(const Entry& entry, std::string_view section, std::string_view name
     return entry.section == section || entry.name == name || entry.number == number;
 }
 
-std::optional<Entry> find_entry(std::FILE* file, std::string_view section, std::string_view name,
-                                int number) {
+std::optional<Entry> find_entry(BoundedFile& file, std::string_view section,
+                                std::string_view name, int number) {
     for (;;) {
         const std::optional<Line> first = read_line(file, konfig_first_line_limit);
         if (!first) return std::nullopt;
@@ -112,7 +127,8 @@ std::string KonfigWert_Lesen(std::string_view section, std::string_view name, in
     if (path == nullptr) return {};
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) return {};
-    const std::optional<Entry> entry = find_entry(file, section, name, number);
+    BoundedFile bounded(file);
+    const std::optional<Entry> entry = find_entry(bounded, section, name, number);
     std::fclose(file);
     if (!entry) return {};
     return KonfigWert_Entschluesseln(entry->value, konfig_key());

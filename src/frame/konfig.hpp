@@ -15,6 +15,10 @@ namespace staffomat {
 constexpr std::size_t konfig_first_line_limit = 198;
 constexpr std::size_t konfig_second_line_limit = 398;
 constexpr std::size_t konfig_field_limit = 200;
+// A configuration file holds a few entries; reading stops after this many
+// bytes, so that an endless or huge file (a device, a wrong path) cannot hold
+// up the start.
+constexpr std::size_t konfig_file_limit = 1024 * 1024;
 
 constexpr std::string_view konfig_default_key = "KORVALD";
 

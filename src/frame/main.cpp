@@ -9,6 +9,8 @@
 
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
+#include "db/run_guard.hpp"
+#include "db/structure.hpp"
 #include "db/session.hpp"
 #include "frame/konfig.hpp"
 #include "frame/log.hpp"
@@ -72,9 +74,41 @@ void Statistik_Schreiben() {
     }
 }
 
+// Another live run works on the plan group: say whose work mark it carries.
+void Plangruppe_Belegt(const PlgSatz& plg) {
+    PlgSatz mark{};
+    mark.PlgPlg = plg.PlgPlg;
+    const int32_t rc = Plg_PKey_Read(mark, 0);
+    if (rc != 0) mark = PlgSatz{};
+    Log_Writef("-Fehler: Plangruppen_Bearbeiten() PLG: %s wird von einem anderen Lauf bearbeitet "
+               "(USER: %s BEGINN: %s), nicht bearbeitet!",
+               plg.PlgPlg.c_str(), mark.PlgUsr.c_str(), mark.PlgBeg.c_str());
+}
+
+// Takes the plan group's guard for this run; a plan group that another live
+// run holds, or whose guard cannot be asked, is left alone.
+bool Plangruppe_Sperren(db::PlanGroupGuard& guard, const PlgSatz& plg) {
+    int32_t rc = 0;
+    switch (guard.take(plg.PlgPlg, rc)) {
+        case db::GuardState::taken:
+            return true;
+        case db::GuardState::held_elsewhere:
+            Plangruppe_Belegt(plg);
+            return false;
+        case db::GuardState::failed:
+            break;
+    }
+    Log_Writef("-Fehler: Plangruppen_Bearbeiten()->Plangruppe_Sperren() RC: %ld! PLG: %s",
+               static_cast<long>(rc), plg.PlgPlg.c_str());
+    return false;
+}
+
 void Plangruppen_Bearbeiten() {
     Plangruppen_Ermitteln(g_Planparameter);
     for (PlgSatz& plg : g_Plangruppen) {
+        // No two runs plan or optimise one plan group at the same time.
+        db::PlanGroupGuard guard;
+        if (!Plangruppe_Sperren(guard, plg)) continue;
         // Calendars, settings and master data, read once while the plan group is worked on.
         const db::MasterDataMemo master_data;
         Einsatzplan_Erstellen(plg, g_Planparameter.Eso, g_Planparameter.Esa);

@@ -45,4 +45,9 @@ int32_t Zufall() {
     return static_cast<int32_t>(engine()() >> 17);
 }
 
+int32_t independent_draw() {
+    static std::mt19937 instance{std::random_device{}()};
+    return static_cast<int32_t>(instance() >> 17);
+}
+
 }  // namespace staffomat

@@ -17,6 +17,11 @@ void Zufall_Initialisieren(uint32_t seed);
 // The next value, 0 to zufall_max.
 int32_t Zufall();
 
+// A value 0 to zufall_max from a generator of its own, seeded from the
+// system's entropy: for what must differ between runs (a fresh proposal key
+// after a clash) without moving the run's own, repeatable sequence.
+int32_t independent_draw();
+
 // A seed written as a decimal number from 0 to 4294967295; nullopt otherwise.
 std::optional<uint32_t> seed_from_text(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "db/calendar.hpp"
+#include "db/client.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
 #include "db/staffing.hpp"
@@ -32,11 +33,14 @@ std::string staffing_key(std::string_view pnr, std::string_view eso, std::string
     return memo_key({pnr, eso, esa, bdt}, {szv});
 }
 
+// Tries of a fresh key after a clash with a proposal already stored.
+constexpr int key_tries = 8;
+
 // "OPTVS" and four draws of the generator, the one drawn last first; with
 // values up to 32767 the key has at most 25 characters.
-Text<32> Vorschlag_Schluessel() {
+Text<32> Vorschlag_Schluessel(int32_t (*draw)() = Zufall) {
     long z[4];
-    for (long& v : z) v = Zufall();
+    for (long& v : z) v = draw();
     char key[64];
     std::snprintf(key, sizeof key, "OPTVS%ld%ld%ld%ld", z[3], z[2], z[1], z[0]);
     return Text<32>(key);
@@ -153,7 +157,15 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
     Regeln_Pruefen(p, target, 2);
     if (schon_verplant(current)) return 0;
     bdk.BdkFnr = p.Fnr;
-    const int32_t rc = Bdk_Insert(bdk);
+    int32_t rc = Bdk_Insert(bdk);
+    // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
+    // draw the same keys. The clash is settled with keys from an independent
+    // generator, so that the run's own sequence, and with it every later
+    // plan and proposal, stays as it would be alone.
+    for (int i = 0; rc == db::RC_UNIQUE && i < key_tries; ++i) {
+        bdk.BdkKey = Vorschlag_Schluessel(independent_draw);
+        rc = Bdk_Insert(bdk);
+    }
     if (rc == 0) {
         if (OpenProposalMemo* memo = OpenProposalMemo::current())
             memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));

@@ -352,8 +352,10 @@ int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& 
         entering = found->second.entering;
         return db::RC_OK;
     }
-    const int32_t rc = Count_OptVorschlaege(bsm, leaving, entering);
-    if (rc == db::RC_OK) counts_.emplace(k, Counts{leaving, entering});
+    int32_t first = db::RC_OK;
+    const int32_t rc = Count_OptVorschlaege(bsm, leaving, entering, &first);
+    // Kept only when both counts were read: a failed one is asked again.
+    if (rc == db::RC_OK && first == db::RC_OK) counts_.emplace(k, Counts{leaving, entering});
     return rc;
 }
 

@@ -93,6 +93,15 @@ int32_t pausenanteil(int32_t a, int32_t b, int32_t v, int32_t w) {
     return 0;
 }
 
+// A band past midnight also holds the breaks of the small hours: a break of
+// 02:00-02:45 counts in a band of 22:00-06:00 on the next day's clock. The two
+// positions of the break never overlap, so their shares add up.
+int32_t pausenanteil_im_band(int32_t a, int32_t b, int32_t v, int32_t w) {
+    int32_t anteil = pausenanteil(a, b, v, w);
+    if (b > MINUTEN_TAG) anteil += pausenanteil(a, b, v + MINUTEN_TAG, w + MINUTEN_TAG);
+    return anteil;
+}
+
 void kalender_setzen(BdpSatz& bdp, const PnrSatz& p) {
     KalenderTagSatz k;
     k.Dtm = p.Dat;
@@ -290,7 +299,7 @@ int32_t BdpPauZt_Ermitteln(int32_t von, int32_t bis, std::string_view azt) {
     int32_t summe = 0;
     int32_t v = 0;
     int32_t w = 0;
-    while ((rc = Pse_PsmCur_Read(v, w)) == 0) summe += pausenanteil(von, bis, v, w);
+    while ((rc = Pse_PsmCur_Read(v, w)) == 0) summe += pausenanteil_im_band(von, bis, v, w);
     Pse_PsmCur_Close();
     if (rc != db::RC_NO_DATA) {
         Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Read() RC: %ld! Azt: %s",

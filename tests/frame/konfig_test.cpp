@@ -130,6 +130,15 @@ TEST_F(KonfigFile, MissingFileOrPathGivesEmptyValue) {
     EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, dir_.str().c_str()), "");
 }
 
+TEST_F(KonfigFile, ReadingStopsAtTheFileLimit) {
+    // An endless file ends the lookup instead of holding up the start.
+    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, "/dev/zero"), "");
+    // Entries behind the limit are not reached; those before it are.
+    const std::string filler = "S;X;\n9;FILL;" + std::string(konfig_file_limit, 'A') + "\n";
+    EXPECT_EQ(setting(entry("DB", "1", "NET8", "before") + filler, "NET8"), "before");
+    EXPECT_EQ(setting(filler + entry("DB", "1", "NET8", "after"), "NET8"), "");
+}
+
 TEST_F(KonfigFile, ValuesAreDecryptedWithTheKeySetting) {
     const std::string file =
         "S;DB;\n1;NET8;" + KonfigWert_Verschluesseln("other key", "SESAM") + "\n";

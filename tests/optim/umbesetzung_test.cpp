@@ -309,16 +309,37 @@ TEST_P(UmbesetzungTest, CandidateMemoReadsEachBandOnce) {
 
 // A proposal whose key is taken: nothing is written, the failure is logged
 // with both sides of the move, and the answer is 0.
-TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
+// A key drawn by another run seeded alike is already stored: the proposal is
+// written all the same, under a key of the independent generator, and the
+// run's own sequence goes on as if there had been no clash.
+TEST_P(UmbesetzungTest, ClashingKeyIsReplacedWithoutMovingTheSequence) {
     const std::string key = schluessel(815);
     vorschlag_einfuegen(key, tools::add_days(tag_, 2), 840, 0);
+    const std::string next_key = [] {
+        schluessel(815);
+        for (int i = 0; i < 4; ++i) Zufall();
+        return std::to_string(Zufall());
+    }();
+    Zufall_Initialisieren(815);
+    PnrSatz p = person(840, 1320);
+    EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 2);
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey<>'" + key +
+                        "' and BdkKey like 'OPTVS%' and BdkSta=9 and BdkPnr='P1'"),
+              1);
+    EXPECT_EQ(std::to_string(Zufall()), next_key);
+    EXPECT_TRUE(log_zeilen().empty());
+}
+
+TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
+    exec("alter table Qnd735Bdk rename column BdkFnr to BdkFnx");
     PnrSatz p = person(840, 1320);
     EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 0);
-    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
     EXPECT_EQ(log_zeilen(),
               std::vector<std::string>{
-                  "-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: -1! PLG: PG1 PNR: "
-                  "P1 DAT: " +
+                  "-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: -904! PLG: PG1 "
+                  "PNR: P1 DAT: " +
                   tag_ +
                   "\n    Von: ESO: E2 ESA: A2 VON: 840 KNZ: S Art: 1 \n   Nach: ESO: E1 ESA: A1 "
                   "VON: 360 KNZ: F Art: 1 "});

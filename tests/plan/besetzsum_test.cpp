@@ -565,6 +565,28 @@ TEST_P(BesetzSumDb, ProposalCountMemoKeepsTheCountsInStep) {
     EXPECT_EQ(zaehle("E2"), "0: 1 1") << "a band not counted before is read";
 }
 
+// A band whose first count failed is not kept, even though the second count
+// (whose status the caller gets) succeeded: the next count reads it again.
+TEST_P(BesetzSumDb, ProposalCountMemoKeepsOnlyWhollyReadCounts) {
+    const auto zaehle = [](const char* eso) {
+        BsmSatz bsm = band_480();
+        bsm.BsmEso = eso;
+        int32_t verlassend = -1, kommend = -1;
+        const int32_t rc = ProposalCountMemo::current()->count(bsm, verlassend, kommend);
+        return std::to_string(rc) + ": " + std::to_string(verlassend);
+    };
+    ProposalCountMemo memo;
+    EXPECT_EQ(zaehle("E1"), "0: 0");
+    // The count of proposals leaving a band fails, the one entering it does not.
+    exec("alter table Qnd735Bdk rename column BdkSzv to BdkSzx");
+    EXPECT_EQ(zaehle("E2"), "0: -1");
+    exec("alter table Qnd735Bdk rename column BdkSzx to BdkSzv");
+    exec(
+        "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,BdkSta,"
+        "BdkErf) values ('OPTVS1',1,'P9','2026-03-02','E2','A1',480,1,9,'OPTIMIERUNG')");
+    EXPECT_EQ(zaehle("E2"), "0: 1") << "read again";
+}
+
 TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
     BsmSatz bsm{};
     bsm.BsmBdt = "20260302";

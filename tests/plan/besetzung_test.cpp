@@ -496,6 +496,15 @@ TEST_P(BesetzungDb, BreaksInsideTheBand) {
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P1', 450, 500)");
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P1', 720, 750)");
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P1', 1410, 30)");
+    // Breaks of the small hours (P2), before midnight (P3), and both (P4).
+    for (const char* model : {"'M2', 480, '2020-01-01', 'P2'", "'M3', 480, '2020-01-01', 'P3'",
+                              "'M4', 480, '2020-01-01', 'P4'"})
+        exec(std::string("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values (") +
+             model + ")");
+    exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P2', 120, 165)");
+    exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P3', 1380, 1410)");
+    exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P4', 1380, 1410)");
+    exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P4', 120, 165)");
     struct Fall {
         const char* name;
         int von, bis;
@@ -509,6 +518,12 @@ TEST_P(BesetzungDb, BreaksInsideTheBand) {
         {"band inside a break", 460, 490, "M1", 30},
         {"break reaching past the band end", 700, 740, "M1", 20},
         {"night band with the midnight break", 1320, 360, "M1", 60},
+        {"night band up to a morning break", 1320, 480, "M1", 60 + 30},
+        {"night band, break after midnight", 1320, 360, "M2", 45},
+        {"night band, break before midnight", 1320, 360, "M3", 30},
+        {"night band, breaks on both sides of midnight", 1320, 360, "M4", 30 + 45},
+        {"day band, break of the small hours outside", 480, 960, "M2", 0},
+        {"early band, break inside", 60, 480, "M2", 45},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
