@@ -177,8 +177,9 @@ std::string RunResult::describe() const {
            "\n--- log ---\n" + log + "--- output ---\n" + output;
 }
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const fs::path& workdir, const EnvChanges& env, const fs::path& output_file) {
+StartedProgram start_program(const std::string& program, const std::vector<std::string>& args,
+                             const fs::path& workdir, const EnvChanges& env,
+                             const fs::path& output_file) {
     std::vector<std::string> argv_text{program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<std::string> env_text = child_environment(env);
@@ -195,10 +196,19 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
     if (pid == 0) exec_child(wd.c_str(), out_fd, argv.data(), envp.data());
     ::close(out_fd);
+    return {pid, output_file};
+}
+
+RunResult finish_program(const StartedProgram& started) {
     RunResult r;
-    r.status = wait_for(pid, r.signal);
-    r.output = read_file(output_file);
+    r.status = wait_for(started.pid, r.signal);
+    r.output = read_file(started.output_file);
     return r;
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const fs::path& workdir, const EnvChanges& env, const fs::path& output_file) {
+    return finish_program(start_program(program, args, workdir, env, output_file));
 }
 
 std::vector<std::string> RunArgs::list() const {
@@ -327,21 +337,36 @@ std::string planner_binary() {
     return other != nullptr && *other != '\0' ? std::string(other) : std::string(STAFFOMAT_BINARY);
 }
 
-RunResult ScenarioTest::run_planner(const std::vector<std::string>& args) {
+StartedProgram ScenarioTest::start_planner(const std::vector<std::string>& args) {
     std::vector<std::string> all{config_file().string()};
     all.insert(all.end(), args.begin(), args.end());
-    const auto offset = file_size_or_zero(log_file());
     const fs::path out = dir() / ("planner-" + std::to_string(++runs_) + ".out");
-    RunResult r = run_program(
+    return start_program(
         planner_binary(), all, dir(),
         {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()}, {"STAFFOMAT_SEED", std::string("42")}},
         out);
+}
+
+RunResult ScenarioTest::run_planner(const std::vector<std::string>& args) {
+    const auto offset = file_size_or_zero(log_file());
+    RunResult r = finish_program(start_planner(args));
     r.log = text_after(log_file(), offset);
     return r;
 }
 
 RunResult ScenarioTest::plan(const RunArgs& args) {
     return run_planner(args.list());
+}
+
+std::vector<RunResult> ScenarioTest::plan_together(const std::vector<RunArgs>& runs) {
+    const auto offset = file_size_or_zero(log_file());
+    std::vector<StartedProgram> started;
+    for (const RunArgs& a : runs) started.push_back(start_planner(a.list()));
+    std::vector<RunResult> results;
+    for (const StartedProgram& s : started) results.push_back(finish_program(s));
+    const std::string log = text_after(log_file(), offset);
+    for (RunResult& r : results) r.log = log;
+    return results;
 }
 
 std::vector<Record> ScenarioTest::records(const std::string& sql) {

@@ -69,8 +69,21 @@ struct RunResult {
 // Environment changes of a run: a value sets the variable, nullopt removes it.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-// Runs program with the arguments (no shell) in workdir with the environment
-// changed as given; its standard output and error go to output_file.
+// A program started and not yet waited for.
+struct StartedProgram {
+    int pid = -1;
+    std::filesystem::path output_file;
+};
+
+// Starts program with the arguments (no shell) in workdir with the
+// environment changed as given; its standard output and error go to
+// output_file. finish_program waits for it.
+StartedProgram start_program(const std::string& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& workdir, const EnvChanges& env,
+                             const std::filesystem::path& output_file);
+RunResult finish_program(const StartedProgram& started);
+
+// Runs program as start_program does and waits for it.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& workdir, const EnvChanges& env,
                       const std::filesystem::path& output_file);
@@ -139,6 +152,9 @@ class ScenarioTest : public DbTest {
     RunResult run_planner(const std::vector<std::string>& args);
     // Runs the planner for the run parameters.
     RunResult plan(const RunArgs& args);
+    // Starts one planner per entry at once and waits for all; each result
+    // carries the log of all of them.
+    std::vector<RunResult> plan_together(const std::vector<RunArgs>& runs);
 
     // Rows of a query on the test database. Dates come back as 'YYYY-MM-DD',
     // time stamps as 'YYYY-MM-DD HH:MM:SS' on both backends.
@@ -149,6 +165,7 @@ class ScenarioTest : public DbTest {
     std::filesystem::path log_file() const;
 
   private:
+    StartedProgram start_planner(const std::vector<std::string>& args);
     int runs_ = 0;
 };
 
