@@ -1,0 +1,179 @@
+// Runs side by side: a plan group that a live run holds is left alone (and
+// the log says whose it is), a dead run's work mark blocks nobody, two runs
+// started together on one plan group leave what one run leaves, and two runs
+// drawing the same random numbers on two plan groups write each the
+// proposals it writes alone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/run_guard.hpp"
+#include "other_run.hpp"
+#include "plan_data.hpp"
+#include "scenario.hpp"
+
+namespace staffomat::test {
+namespace {
+
+constexpr const char* ENDE = "*** Programmende Staffomat ***";
+
+// The output tables of a plan group, every row and column but the insert
+// time stamps (and, where asked, the proposal keys), sorted.
+struct Output {
+    std::vector<std::string> rows;
+    bool operator==(const Output&) const = default;
+};
+
+class OverlappingRuns : public ScenarioTest {
+protected:
+    void SetUp() override {
+        ScenarioTest::SetUp();
+        d0 = next_monday();
+        tools::PlanBuilder b = builder();
+        fill_calendar(b, "K1");
+        tools::add_model(b, core_model("MS", 840, 1320));
+        gruppe(b, "PG1", "E1", "P");
+        gruppe(b, "PG2", "E2", "Q");
+    }
+
+    // A plan group with one place whose late shift is over-staffed by six
+    // persons and whose early shift (same staffing type) wants two.
+    void gruppe(tools::PlanBuilder& b, const std::string& plg, const std::string& eso,
+                const std::string& pnr_prefix) {
+        tools::PlanGroupSpec s = plan_group(plg, "K1");
+        s.opl = 1;
+        tools::add_plan_group(b, s);
+        tools::add_place(b, eso, plg, "Station " + eso);
+        tools::add_assignment(b, assignment(plg, eso, "A1"));
+        tools::add_requirement(b, requirement(plg, eso, "A1", "WT", "F", 360, 840, 2, 1, 3));
+        tools::add_requirement(b, requirement(plg, eso, "A1", "WT", "S", 840, 1320, 0, 0, 3));
+        for (int i = 1; i <= 6; ++i) {
+            const std::string pnr = pnr_prefix + std::to_string(i);
+            tools::add_person(b, person(pnr, eso, "A1", tools::add_days(d0, -30)));
+            for (int day = -1; day <= 5; ++day)
+                tools::add_working_day(b, pnr, tools::add_days(d0, day), "MS");
+        }
+    }
+
+    RunArgs args(const std::string& plg) const {
+        RunArgs a;
+        a.begin = d0;
+        a.end = tools::add_days(d0, 4);
+        a.plg = plg;
+        a.opt = "PLAN_OPTIM";
+        return a;
+    }
+
+    Output output(const std::string& plg, bool with_keys = true) {
+        static const std::set<std::string> stamps = {"bsmdat", "bdpdat", "bdkdat", "errdat"};
+        Output out;
+        const std::string tables[][2] = {{"Qnd730Bdp", "BdpPlg"},
+                                         {"Qnd725Bsm", "BsmPlg"},
+                                         {"Qnd746Err", "ErrPlg"},
+                                         {"Qnd735Bdk", "BdkPlg"}};
+        for (const auto& [table, column] : tables) {
+            for (const Record& r : records("select * from " + table + " where " + column + "='" +
+                                           plg + "'")) {
+                std::string row = table;
+                for (const auto& [name, value] : r) {
+                    if (stamps.count(name) || (!with_keys && name == "bdkkey")) continue;
+                    row += "|" + name + "=" + value;
+                }
+                out.rows.push_back(row);
+            }
+        }
+        std::sort(out.rows.begin(), out.rows.end());
+        return out;
+    }
+
+    std::size_t count(const std::string& sql) { return static_cast<std::size_t>(query_int(sql)); }
+
+    // The guard of a killed run is free again once the server has noticed.
+    void wait_until_free(const std::string& plg) {
+        for (int i = 0; i < 100; ++i) {
+            db::PlanGroupGuard probe;
+            int32_t rc = 0;
+            if (probe.take(plg, rc) == db::GuardState::taken) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "guard of " << plg << " still held";
+    }
+
+    static void clean(const RunResult& r) {
+        EXPECT_EQ(r.status, 0) << r.describe();
+        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_EQ(r.count_prefix("-Fehler"), 0u) << r.describe();
+    }
+
+    std::string d0;
+};
+
+TEST_P(OverlappingRuns, PlanGroupOfALiveRunIsLeftAloneTheOthersArePlanned) {
+    exec("update Qnd701Plg set PlgUsr='ANDERER', PlgBeg='2027-01-04 08:30:00' where "
+         "PlgPlg='PG1'");
+    OtherRun other(db_, "PG1");
+    ASSERT_TRUE(other.holds());
+    RunArgs all = args("00000");
+    const RunResult r = plan(all);
+    EXPECT_TRUE(r.has("-Fehler: Plangruppen_Bearbeiten() PLG: PG1 wird von einem anderen Lauf "
+                      "bearbeitet (USER: ANDERER BEGINN: 20270104083000), nicht bearbeitet!"))
+        << r.describe();
+    EXPECT_EQ(r.count_prefix("-Fehler"), 1u) << r.describe();
+    EXPECT_EQ(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
+    EXPECT_EQ(count("select count(*) from Qnd701Plg where PlgPlg='PG1' and PlgUsr='ANDERER'"), 1u)
+        << "the live run's mark stays";
+    EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG2'"), 0u);
+    EXPECT_GT(count("select count(*) from Qnd735Bdk where BdkPlg='PG2'"), 0u);
+
+    // The other run dies: its mark is left, and blocks nobody.
+    other.kill();
+    wait_until_free("PG1");
+    clean(plan(args("PG1")));
+    EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
+    EXPECT_EQ(count("select count(*) from Qnd701Plg where PlgPlg='PG1' and PlgUsr is null"), 1u);
+}
+
+TEST_P(OverlappingRuns, TwoRunsStartedTogetherLeaveWhatOneRunLeaves) {
+    const std::vector<RunResult> both = plan_together({args("PG1"), args("PG1")});
+    const std::string skipped = "-Fehler: Plangruppen_Bearbeiten() PLG: PG1 wird von einem";
+    // Either the second found the first at work, or it came after it.
+    EXPECT_LE(both[0].count_prefix(skipped), 1u) << both[0].describe();
+    EXPECT_EQ(both[0].count_prefix("-Fehler"), both[0].count_prefix(skipped))
+        << both[0].describe();
+    EXPECT_EQ(both[0].count(ENDE), 2u) << both[0].describe();
+    const Output together = output("PG1");
+    EXPECT_GT(together.rows.size(), 0u);
+
+    clean(plan(args("PG1")));
+    EXPECT_EQ(output("PG1"), together);
+}
+
+TEST_P(OverlappingRuns, SameSeedOnTwoPlanGroupsGivesEachItsOwnProposals) {
+    // Both runs draw the same numbers (one seed), so they draw the same keys.
+    const std::vector<RunResult> both = plan_together({args("PG1"), args("PG2")});
+    for (const RunResult& r : both) clean(r);
+    const Output pg1 = output("PG1", false);
+    const Output pg2 = output("PG2", false);
+    const std::size_t proposals = count("select count(*) from Qnd735Bdk");
+    EXPECT_GT(proposals, 0u);
+    EXPECT_EQ(count("select count(distinct BdkKey) from Qnd735Bdk"), proposals);
+    EXPECT_EQ(count("select count(*) from Qnd735Bdk where BdkPlg='PG1'"),
+              count("select count(*) from Qnd735Bdk where BdkPlg='PG2'"));
+
+    // Each alone, one after the other, writes the same.
+    clean(plan(args("PG1")));
+    clean(plan(args("PG2")));
+    EXPECT_EQ(output("PG1", false), pg1);
+    EXPECT_EQ(output("PG2", false), pg2);
+}
+
+STAFFOMAT_BOTH_BACKENDS(OverlappingRuns);
+
+}  // namespace
+}  // namespace staffomat::test
