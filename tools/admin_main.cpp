@@ -9,6 +9,7 @@
 #include "config_cmd.hpp"
 #include "db_cmd.hpp"
 #include "demo_cmd.hpp"
+#include "marks_cmd.hpp"
 #include "summary_cmd.hpp"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr Command commands[] = {
     {"db", staffomat::tools::cmd_db, "create the planning schema and the shared calendar schema"},
     {"calendar", staffomat::tools::cmd_calendar, "fill the shared calendar and a calendar's day types"},
     {"demo", staffomat::tools::cmd_demo, "build a complete demo database with its configuration file"},
+    {"marks", staffomat::tools::cmd_marks, "list work marks of plan groups, clear those of dead runs"},
     {"summary", staffomat::tools::cmd_summary, "print what the planner wrote: rows, factors, errors, proposals"},
 };
 

@@ -76,7 +76,9 @@ std::string guard_file(std::string_view database_file, std::string_view plan_gro
     return path;
 }
 
-PlanGroupGuard::~PlanGroupGuard() { release(); }
+PlanGroupGuard::~PlanGroupGuard() {
+    release();
+}
 
 GuardState PlanGroupGuard::take(std::string_view plan_group, int32_t& status) {
     release();
@@ -109,8 +111,8 @@ void PlanGroupGuard::release() {
     (void)read([&](Connection& c) {
         long long k = pg_key_;
         int released = 0;
-        c.sql() << "select CAST(pg_advisory_unlock(CAST(:p1 AS bigint)) AS integer)",
-            soci::use(k), soci::into(released);
+        c.sql() << "select CAST(pg_advisory_unlock(CAST(:p1 AS bigint)) AS integer)", soci::use(k),
+            soci::into(released);
         return RC_OK;
     });
 }

@@ -23,7 +23,7 @@ enum class GuardState {
 };
 
 class PlanGroupGuard {
-public:
+  public:
     PlanGroupGuard() = default;
     ~PlanGroupGuard();
     PlanGroupGuard(const PlanGroupGuard&) = delete;
@@ -36,7 +36,7 @@ public:
     void release();
     bool held() const { return fd_ >= 0 || pg_held_; }
 
-private:
+  private:
     int fd_ = -1;
     bool pg_held_ = false;
     int64_t pg_key_ = 0;

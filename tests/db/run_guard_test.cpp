@@ -21,7 +21,7 @@ using db::GuardState;
 using db::PlanGroupGuard;
 
 class RunGuardTest : public test::DbTest {
-protected:
+  protected:
     GuardState take(PlanGroupGuard& guard, const std::string& plg) {
         int32_t rc = 0;
         const GuardState state = guard.take(plg, rc);

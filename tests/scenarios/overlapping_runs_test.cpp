@@ -31,7 +31,7 @@ struct Output {
 };
 
 class OverlappingRuns : public ScenarioTest {
-protected:
+  protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         d0 = next_monday();
@@ -78,8 +78,8 @@ protected:
                                          {"Qnd746Err", "ErrPlg"},
                                          {"Qnd735Bdk", "BdkPlg"}};
         for (const auto& [table, column] : tables) {
-            for (const Record& r : records("select * from " + table + " where " + column + "='" +
-                                           plg + "'")) {
+            for (const Record& r :
+                 records("select * from " + table + " where " + column + "='" + plg + "'")) {
                 std::string row = table;
                 for (const auto& [name, value] : r) {
                     if (stamps.count(name) || (!with_keys && name == "bdkkey")) continue;
@@ -115,14 +115,16 @@ protected:
 };
 
 TEST_P(OverlappingRuns, PlanGroupOfALiveRunIsLeftAloneTheOthersArePlanned) {
-    exec("update Qnd701Plg set PlgUsr='ANDERER', PlgBeg='2027-01-04 08:30:00' where "
-         "PlgPlg='PG1'");
+    exec(
+        "update Qnd701Plg set PlgUsr='ANDERER', PlgBeg='2027-01-04 08:30:00' where "
+        "PlgPlg='PG1'");
     OtherRun other(db_, "PG1");
     ASSERT_TRUE(other.holds());
     RunArgs all = args("00000");
     const RunResult r = plan(all);
-    EXPECT_TRUE(r.has("-Fehler: Plangruppen_Bearbeiten() PLG: PG1 wird von einem anderen Lauf "
-                      "bearbeitet (USER: ANDERER BEGINN: 20270104083000), nicht bearbeitet!"))
+    EXPECT_TRUE(
+        r.has("-Fehler: Plangruppen_Bearbeiten() PLG: PG1 wird von einem anderen Lauf "
+              "bearbeitet (USER: ANDERER BEGINN: 20270104083000), nicht bearbeitet!"))
         << r.describe();
     EXPECT_EQ(r.count_prefix("-Fehler"), 1u) << r.describe();
     EXPECT_EQ(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
@@ -144,8 +146,7 @@ TEST_P(OverlappingRuns, TwoRunsStartedTogetherLeaveWhatOneRunLeaves) {
     const std::string skipped = "-Fehler: Plangruppen_Bearbeiten() PLG: PG1 wird von einem";
     // Either the second found the first at work, or it came after it.
     EXPECT_LE(both[0].count_prefix(skipped), 1u) << both[0].describe();
-    EXPECT_EQ(both[0].count_prefix("-Fehler"), both[0].count_prefix(skipped))
-        << both[0].describe();
+    EXPECT_EQ(both[0].count_prefix("-Fehler"), both[0].count_prefix(skipped)) << both[0].describe();
     EXPECT_EQ(both[0].count(ENDE), 2u) << both[0].describe();
     const Output together = output("PG1");
     EXPECT_GT(together.rows.size(), 0u);

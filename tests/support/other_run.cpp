@@ -2,11 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <soci/soci.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <soci/soci.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -70,7 +69,9 @@ OtherRun::OtherRun(const TestDatabase& db, const std::string& plan_group) {
     holds_ = n == 1 && taken == 1;
 }
 
-OtherRun::~OtherRun() { kill(); }
+OtherRun::~OtherRun() {
+    kill();
+}
 
 void OtherRun::kill() {
     if (pid_ <= 0) return;

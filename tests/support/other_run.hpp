@@ -13,7 +13,7 @@
 namespace staffomat::test {
 
 class OtherRun {
-public:
+  public:
     // Needs the test's session (dbConnect) for where the database lives.
     OtherRun(const TestDatabase& db, const std::string& plan_group);
     ~OtherRun();
@@ -25,7 +25,7 @@ public:
     // Ends the process with SIGKILL and waits for it.
     void kill();
 
-private:
+  private:
     int pid_ = -1;
     bool holds_ = false;
 };
