@@ -1,6 +1,13 @@
 #include "frame/log.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -24,13 +31,31 @@ std::string local_time_text() {
     return buffer;
 }
 
-// The results of delete and rename are left alone on purpose: when they fail,
-// the next open continues the big file and the next line tries again.
-std::FILE* rotate(std::FILE* file) {
-    std::fclose(file);
+// Moves the log to the backup. The results of delete and rename are left
+// alone on purpose: when they fail, the big file is continued and the next
+// line tries again.
+bool rotate() {
     std::remove(g_backup_path.c_str());
-    std::rename(g_log_path.c_str(), g_backup_path.c_str());
-    return std::fopen(g_log_path.c_str(), "a");
+    return std::rename(g_log_path.c_str(), g_backup_path.c_str()) == 0;
+}
+
+// Whether fd is still the file the log path names (another run may have
+// moved it to the backup while this one waited for the lock).
+bool still_named(int fd) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::stat(g_log_path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void write_whole(int fd, const std::string& line) {
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace
@@ -47,27 +72,43 @@ void Log_SetPaths(std::string_view schema) {
     g_backup_path = base + ".bak";
 }
 
-std::FILE* Log_Open() {
-    std::FILE* file = std::fopen(g_log_path.c_str(), "a");
-    if (file == nullptr) return nullptr;
-    if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) > log_rotation_threshold) {
-        return rotate(file);
+int Log_Open() {
+    // Several runs (parallel plan groups) append to one log. The lock makes
+    // the size check, the rotation and the line one step, so that no line is
+    // torn, lost, or moved twice.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(g_log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        int rc = 0;
+        do {
+            rc = ::flock(fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        // A file system without locks still gets the line.
+        if (rc != 0) return fd;
+        if (!still_named(fd)) {
+            ::close(fd);
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_size <= log_rotation_threshold || !rotate()) return fd;
+        // Closing gives the moved file's lock to whoever waits on it; they
+        // find it moved and open the new log as we do now.
+        ::close(fd);
     }
-    return file;
+    return -1;
 }
 
 void Log_Write(const char* message) {
     ++g_line_count;
-    std::FILE* file = Log_Open();
-    if (file == nullptr) return;
-    // One write of the whole line, so that two runs appending to the same
-    // file interleave whole lines only.
+    const int fd = Log_Open();
+    if (fd < 0) return;
+    // One write of the whole line under the lock.
     std::string line = local_time_text();
     line += "  ";
     line += message != nullptr ? message : "";
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    write_whole(fd, line);
+    ::close(fd);
 }
 
 std::uint64_t log_line_count() { return g_line_count; }

@@ -1,6 +1,7 @@
 #pragma once
 // The run's log file: one line per message, stamped with the local time,
-// opened and closed for every line, with one backup generation.
+// opened and closed for every line, with one backup generation. Several
+// processes may write one log at the same time.
 
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +27,10 @@ std::string log_dir();
 // "<dir>/staffomat_<schema>.log" and ".bak".
 void Log_SetPaths(std::string_view schema);
 
-// The log file opened for appending, rotated first when it has grown beyond
-// the threshold; nullptr when it cannot be opened.
-std::FILE* Log_Open();
+// The log file opened for appending and locked against the other runs that
+// write it, rotated first when it has grown beyond the threshold; a file
+// descriptor to write one line to and close, or -1 when it cannot be opened.
+int Log_Open();
 
 // Appends "<yyyy-mm-dd hh:mm:ss>  <message>\n". The message is written as
 // given; failures are silent.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "scoped_env.hpp"
@@ -141,6 +147,43 @@ TEST_F(LogFile, FileBeyondTheThresholdBecomesTheBackup) {
     }
 }
 
+// Runs planning plan groups side by side write one log: every line arrives
+// whole and once, also across the rotation, which happens once.
+TEST_F(LogFile, ProcessesWritingTogetherLoseNoLineAcrossTheRotation) {
+    constexpr int writers = 4;
+    constexpr int lines = 400;
+    const std::string filler(log_rotation_threshold - 2000, 'f');
+    write_file(log_, filler + "\n");
+    const std::string padding(80, 'x');
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < lines; ++i)
+                Log_Writef("writer %d line %d %s", w, i, padding.c_str());
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string backup = read_file(bak_);
+    ASSERT_EQ(backup.rfind(filler + "\n", 0), 0u) << "rotated once, the old log kept whole";
+    std::set<std::string> seen;
+    std::istringstream all(backup.substr(filler.size() + 1) + read_file(log_));
+    for (std::string line; std::getline(all, line);) {
+        ASSERT_TRUE(starts_with_stamp(line)) << line;
+        const std::string message = line.substr(21);
+        ASSERT_EQ(message.substr(message.size() - padding.size()), padding) << line;
+        EXPECT_TRUE(seen.insert(message).second) << "twice: " << line;
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(writers * lines));
+}
+
 TEST_F(LogFile, UnopenableLogIsSilentlySkipped) {
     write_file((dir_ / "plain_file").string(), "not a folder\n");
     for (const std::string& folder :
@@ -148,7 +191,7 @@ TEST_F(LogFile, UnopenableLogIsSilentlySkipped) {
         SCOPED_TRACE(folder);
         ScopedEnv elsewhere("STAFFOMAT_LOG_DIR", folder);
         Log_SetPaths("TEST");
-        EXPECT_EQ(Log_Open(), nullptr);
+        EXPECT_EQ(Log_Open(), -1);
         Log_Write("lost");
         EXPECT_FALSE(std::filesystem::exists(folder + "/staffomat_TEST.log"));
     }
