@@ -10,6 +10,7 @@
 #include "db_cmd.hpp"
 #include "demo_cmd.hpp"
 #include "marks_cmd.hpp"
+#include "plan_all_cmd.hpp"
 #include "summary_cmd.hpp"
 
 namespace {
@@ -26,6 +27,7 @@ constexpr Command commands[] = {
     {"calendar", staffomat::tools::cmd_calendar, "fill the shared calendar and a calendar's day types"},
     {"demo", staffomat::tools::cmd_demo, "build a complete demo database with its configuration file"},
     {"marks", staffomat::tools::cmd_marks, "list work marks of plan groups, clear those of dead runs"},
+    {"plan-all", staffomat::tools::cmd_plan_all, "plan many plan groups at once, one planner per plan group"},
     {"summary", staffomat::tools::cmd_summary, "print what the planner wrote: rows, factors, errors, proposals"},
 };
 

@@ -22,6 +22,7 @@ namespace {
 const char* const usage_text =
     "usage: staffomat-admin demo DIR [--persons N] [--places P] [--kinds K]\n"
     "                                [--weeks W] [--seed S] [--from YYYYMMDD]\n"
+    "                                [--plan-groups G]\n"
     "\n"
     "Builds a complete SQLite demo plan in DIR (plan.db and qnsystem.db) with its\n"
     "encrypted configuration file DIR/staffomat.cfg: calendar, one plan group\n"
@@ -29,7 +30,9 @@ const char* const usage_text =
     "N persons with core-time and flexitime models, breaks, qualifications,\n"
     "employments, cost rates, absences, and a handful of deliberate data faults.\n"
     "The same seed gives the same plan. Defaults: 60 persons, 3 places, 2 kinds,\n"
-    "4 weeks from today, seed 1. DIR must not hold a plan.db yet.\n";
+    "4 weeks from today, seed 1. DIR must not hold a plan.db yet.\n"
+    "With --plan-groups G (1 to 99) the plan holds G such plan groups, DEMO1,\n"
+    "DEMO2, ..., each with its own places and N persons.\n";
 
 bool int_option(const std::string& text, int min, int max, int& out) {
     char* end = nullptr;
@@ -55,6 +58,7 @@ int parse(int argc, char** argv, std::string& dir, DemoOptions& o) {
         else if (arg == "--places") ok = int_option(value, 1, 99, o.places);
         else if (arg == "--kinds") ok = int_option(value, 1, 20, o.kinds);
         else if (arg == "--weeks") ok = int_option(value, 1, 52, o.weeks);
+        else if (arg == "--plan-groups") ok = int_option(value, 1, 99, o.plan_groups);
         else if (arg == "--seed") {
             const auto s = seed_from_text(value);
             ok = s.has_value();
@@ -131,8 +135,11 @@ int cmd_demo(int argc, char** argv) {
                      abs.c_str(), std::strerror(err));
         return 1;
     }
-    std::printf("demo plan in %s (plan group %s, period %s to %s, %ld rows)\n", abs.c_str(),
-                s.plan_group.c_str(), s.first_day.c_str(), s.last_day.c_str(), s.rows);
+    std::string groups;
+    for (const std::string& g : s.plan_groups) groups += (groups.empty() ? "" : ", ") + g;
+    std::printf("demo plan in %s (plan group%s %s, period %s to %s, %ld rows)\n", abs.c_str(),
+                s.plan_groups.size() == 1 ? "" : "s", groups.c_str(), s.first_day.c_str(),
+                s.last_day.c_str(), s.rows);
     std::printf("configuration: %s/staffomat.cfg\n", abs.c_str());
     return 0;
 }

@@ -11,7 +11,6 @@ namespace staffomat::tools {
 
 namespace {
 
-constexpr const char* PLG = "DEMO";
 constexpr const char* KALENDER = "K1";
 constexpr int EARLY_FROM = 360, EARLY_TO = 840;    // 06:00-14:00
 constexpr int LATE_FROM = 840, LATE_TO = 1320;     // 14:00-22:00
@@ -27,7 +26,18 @@ std::string numbered_key(const char* prefix, int number, std::size_t width) {
     return key;
 }
 
-std::string place_key(int i) { return numbered_key("ST", i + 1, 0); }
+// Plan groups: DEMO alone; of several, DEMO1 .. DEMO9, DEM10 .. DEM99.
+std::string plan_group_key(int g, int groups) {
+    if (groups == 1) return "DEMO";
+    return g + 1 < 10 ? numbered_key("DEMO", g + 1, 0) : numbered_key("DEM", g + 1, 2);
+}
+
+// Places of the first plan group ST1, ST2, ...; of a further plan group g,
+// S + two digits of g + two of the place.
+std::string place_key(int g, int i) {
+    if (g == 0) return numbered_key("ST", i + 1, 0);
+    return numbered_key("S", g, 2) + numbered_key("", i + 1, 2);
+}
 
 std::string kind_key(int i) {
     static const char* names[] = {"PFL", "ASS", "THE", "ORG", "LOG", "SVC", "EMP", "LAB"};
@@ -43,16 +53,19 @@ struct Context {
     PlanBuilder& b;
     const DemoOptions& o;
     std::mt19937 rng;
+    int group = 0;           // the plan group being built
+    std::string plg;         // its key
     std::string from, to;      // plan period
     std::string cal_from, cal_to;
     long rows = 0;
     int percent(int p) { return static_cast<int>(rng() % 100) < p; }
+    std::string place(int i) const { return place_key(group, i); }
 };
 
 void build_structure(Context& c) {
     PlanGroupSpec g;
-    g.plg = PLG;
-    g.text = "Demo hospital";
+    g.plg = c.plg;
+    g.text = c.o.plan_groups == 1 ? "Demo hospital" : "Demo hospital " + std::to_string(c.group + 1);
     g.calendar = KALENDER;
     g.horizon_weeks = c.o.weeks;
     g.checks1 = {1, 1, 1, 1, 0, 0};
@@ -61,14 +74,16 @@ void build_structure(Context& c) {
     g.opl = 1;
     add_plan_group(c.b, g);
     for (int p = 0; p < c.o.places; ++p) {
-        add_place(c.b, place_key(p), PLG, "Ward " + std::to_string(p + 1));
+        add_place(c.b, c.place(p), c.plg, "Ward " + std::to_string(p + 1));
         for (int k = 0; k < c.o.kinds; ++k)
-            add_assignment(c.b, {PLG, place_key(p), kind_key(k), "Ward/" + kind_key(k),
+            add_assignment(c.b, {c.plg, c.place(p), kind_key(k), "Ward/" + kind_key(k),
                                  "KST" + std::to_string(p + 1), 10, 11});
     }
     // A kind of deployment nobody is assigned to (error 1111).
-    add_assignment(c.b, {PLG, place_key(0), "VAK", "Vacant", "KST1", 10, 11});
-    for (int k = 0; k < c.o.kinds; ++k) require_qualification(c.b, kind_key(k), "EXAM");
+    add_assignment(c.b, {c.plg, c.place(0), "VAK", "Vacant", "KST1", 10, 11});
+    // Kinds of deployment are shared by the plan groups.
+    if (c.group == 0)
+        for (int k = 0; k < c.o.kinds; ++k) require_qualification(c.b, kind_key(k), "EXAM");
 }
 
 void build_models(Context& c) {
@@ -106,15 +121,15 @@ void build_requirements(Context& c, int persons_per_assignment) {
                     const double want = present * band.share * vary(c.rng) * (weekday ? 1.0 : 0.9);
                     const int sol = std::max(1, static_cast<int>(want + 0.5));
                     const int slack = std::max(1, sol / 5);
-                    add_requirement(c.b, {PLG, place_key(p), kind_key(k), ttp, band.bsz,
+                    add_requirement(c.b, {c.plg, c.place(p), kind_key(k), ttp, band.bsz,
                                           band.von, band.bis, sol, std::max(0, sol - slack),
                                           sol + slack, band.asw, 7, weekday ? 1 : 0, ""});
                     ++c.rows;
                 }
     // A kind whose requirements are all for another working mode (error 1415).
-    add_assignment(c.b, {PLG, place_key(0), "ZWEI", "Type 2 only", "KST1", 10, 11});
+    add_assignment(c.b, {c.plg, c.place(0), "ZWEI", "Type 2 only", "KST1", 10, 11});
     for (const char* ttp : types)
-        add_requirement(c.b, {PLG, place_key(0), "ZWEI", ttp, "V", 480, 720, 1, 0, 2, 2, 7, 0, ""});
+        add_requirement(c.b, {c.plg, c.place(0), "ZWEI", ttp, "V", 480, 720, 1, 0, 2, 2, 7, 0, ""});
 }
 
 const char* shift_model(int person, int week) {
@@ -145,8 +160,8 @@ void build_person_days(Context& c, int i, const std::string& pnr, bool flexi,
 void build_person(Context& c, int i) {
     const int assignments = c.o.places * c.o.kinds;
     const int a = i % assignments;
-    const std::string pnr = person_key(i);
-    const std::string eso = place_key(a / c.o.kinds), esa = kind_key(a % c.o.kinds);
+    const std::string pnr = person_key(c.group * c.o.persons + i);
+    const std::string eso = c.place(a / c.o.kinds), esa = kind_key(a % c.o.kinds);
     const bool flexi = c.percent(15);
     std::string sst = c.percent(92) ? numbered_key("TARIF", 1 + static_cast<int>(c.rng() % 3), 0) : "";
     add_person(c.b, {pnr, eso, esa, add_days(c.cal_from, -300), "", flexi ? 2 : 1,
@@ -164,8 +179,9 @@ void build_person(Context& c, int i) {
 // all for mode 2 (error 1415).
 void build_mismatched_persons(Context& c) {
     for (int i = 0; i < 2; ++i) {
-        const std::string pnr = numbered_key("Z", i + 1, 0);
-        add_person(c.b, {pnr, place_key(0), "ZWEI", add_days(c.cal_from, -300), "", 1, 1, ""});
+        const std::string pnr = c.group == 0 ? numbered_key("Z", i + 1, 0)
+                                             : numbered_key("Z", c.group, 2) + std::to_string(i + 1);
+        add_person(c.b, {pnr, c.place(0), "ZWEI", add_days(c.cal_from, -300), "", 1, 1, ""});
         add_qualification(c.b, pnr, "EXAM");
         build_person_days(c, i, pnr, false, "KST1");
     }
@@ -184,15 +200,22 @@ DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,
     b.shared_calendar(add_days(c.from, -60), add_days(c.to, 60));
     b.calendar_days(KALENDER, add_days(c.from, -60), add_days(c.to, 60),
                     {add_days(c.from, 9)});
-    build_structure(c);
     build_models(c);
-    build_requirements(c, std::max(1, o.persons / std::max(1, o.places * o.kinds)));
-    for (int i = 0; i < o.persons; ++i) {
-        build_person(c, i);
-        if (progress && (i % 50 == 0 || i + 1 == o.persons)) progress(i + 1, o.persons);
-    }
-    build_mismatched_persons(c);
     DemoSummary s;
+    const long total = static_cast<long>(o.persons) * o.plan_groups;
+    for (c.group = 0; c.group < o.plan_groups; ++c.group) {
+        c.plg = plan_group_key(c.group, o.plan_groups);
+        s.plan_groups.push_back(c.plg);
+        build_structure(c);
+        build_requirements(c, std::max(1, o.persons / std::max(1, o.places * o.kinds)));
+        for (int i = 0; i < o.persons; ++i) {
+            build_person(c, i);
+            const long done = static_cast<long>(c.group) * o.persons + i + 1;
+            if (progress && (i % 50 == 0 || done == total)) progress(done, total);
+        }
+        build_mismatched_persons(c);
+    }
+    s.plan_group = s.plan_groups.front();
     s.first_day = c.from;
     s.last_day = c.to;
     s.rows = c.rows;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "plan_builder.hpp"
 
@@ -18,12 +19,14 @@ struct DemoOptions {
     int places = 3;
     int kinds = 2;
     int weeks = 4;
+    int plan_groups = 1;  // each with its own places and persons
     uint32_t seed = 1;
     std::string first_day;  // 'yyyymmdd'; empty = today
 };
 
 struct DemoSummary {
-    std::string plan_group = "DEMO";
+    std::string plan_group = "DEMO";      // the first
+    std::vector<std::string> plan_groups;  // all of them
     std::string first_day, last_day;  // the plan period the demo is made for
     long rows = 0;                    // rows written
 };
