@@ -15,6 +15,9 @@ namespace staffomat {
 constexpr std::size_t konfig_first_line_limit = 198;
 constexpr std::size_t konfig_second_line_limit = 398;
 constexpr std::size_t konfig_field_limit = 200;
+// The longest connect string, login and password (characters), and schema.
+constexpr std::size_t konfig_setting_limit = 199;
+constexpr std::size_t konfig_schema_limit = 20;
 
 constexpr std::string_view konfig_default_key = "KORVALD";
 
@@ -26,6 +29,11 @@ std::string konfig_key();
 // matches; empty when none does or the file cannot be read.
 std::string KonfigWert_Lesen(std::string_view section, std::string_view name, int number,
                              const char* path);
+
+// A connection setting as the planner takes it: NET8, LOGIN and PASS whole
+// when they have 1 to 199 characters, SCHEMA without its last character (the
+// stored schema carries one more) when it has 1 to 21; otherwise empty.
+std::string konfig_setting(std::string_view name, std::string value);
 
 // Plaintext of a stored value, up to its first zero byte. Empty when the
 // key is empty or the text is not whole groups of 16 upper-case hex digits.
