@@ -135,10 +135,11 @@ class ScenarioTest : public DbTest {
     tools::PlanBuilder builder();
 
     // Runs the planner with the configuration file and the given arguments
-    // after it (all nine run parameters are up to the caller).
-    RunResult run_planner(const std::vector<std::string>& args);
+    // after it (all nine run parameters are up to the caller), with the
+    // environment changed as given on top of the log folder and seed.
+    RunResult run_planner(const std::vector<std::string>& args, const EnvChanges& env = {});
     // Runs the planner for the run parameters.
-    RunResult plan(const RunArgs& args);
+    RunResult plan(const RunArgs& args, const EnvChanges& env = {});
 
     // Rows of a query on the test database. Dates come back as 'YYYY-MM-DD',
     // time stamps as 'YYYY-MM-DD HH:MM:SS' on both backends.
