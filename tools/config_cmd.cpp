@@ -24,12 +24,11 @@ constexpr int exit_ok = 0;
 constexpr int exit_error = 1;
 constexpr int exit_usage = 2;
 
-// A value field holds 200 characters, so at most 12 blocks of hex text:
-// longer plaintexts could be written but never read back.
+// A value field holds 200 hex digits, so at most 12 blocks: longer plaintexts
+// could be written but never read back. The limit is in bytes of the UTF-8
+// plaintext, since the blocks are bytes.
 constexpr std::size_t max_plain_length =
     konfig_field_limit / (2 * blowfish_block_size) * blowfish_block_size;
-// The planner drops the last character of the decrypted schema.
-constexpr std::size_t max_schema_length = 20;
 constexpr std::size_t max_password_read = 4096;
 
 constexpr const char* config_help =
@@ -55,7 +54,8 @@ constexpr const char* write_help =
     "\n"
     "The password is read from standard input (its first line) or, on a terminal,\n"
     "from a prompt without echo. It is never taken from the command line.\n"
-    "Each value may have at most 96 characters.\n";
+    "Each value may have at most 96 bytes of UTF-8 (fewer characters where\n"
+    "characters take more than one byte).\n";
 
 constexpr const char* show_help =
     "usage: staffomat-admin config show FILE [--key-from-env]\n"
@@ -162,7 +162,8 @@ int parse_write(int argc, char** argv, WriteOptions& options) {
 }
 
 bool is_schema_name(std::string_view schema) {
-    if (schema.empty() || schema.size() > max_schema_length) return false;
+    // Letters and digits of ASCII only, so bytes are characters here.
+    if (schema.empty() || schema.size() > konfig_schema_limit) return false;
     for (const char c : schema) {
         const bool ok =
             std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
@@ -175,7 +176,7 @@ bool is_schema_name(std::string_view schema) {
 // zero byte, at which the decrypted text would end.
 bool storable(std::string_view what, std::string_view value) {
     if (value.size() > max_plain_length) {
-        std::fprintf(stderr, "staffomat-admin config: %.*s has %zu characters, at most %zu fit\n",
+        std::fprintf(stderr, "staffomat-admin config: %.*s has %zu bytes, at most %zu fit\n",
                      static_cast<int>(what.size()), what.data(), value.size(), max_plain_length);
         return false;
     }
@@ -266,17 +267,6 @@ int run_write(int argc, char** argv) {
     return write_config(options);
 }
 
-// The settings as the planner takes them: whole when 1 to 199 characters,
-// the schema without its last character when 1 to 21.
-std::string taken_setting(std::string_view name, const std::string& value) {
-    if (name == "SCHEMA") {
-        return value.size() <= max_schema_length + 1 && !value.empty()
-                   ? value.substr(0, value.size() - 1)
-                   : std::string();
-    }
-    return value.size() < 200 ? value : std::string();
-}
-
 // Non-printable characters (a wrong key yields them) are shown escaped.
 std::string printable(std::string_view value) {
     if (value.empty()) return "(empty)";
@@ -303,10 +293,10 @@ int show_config(const std::string& path) {
     }
     std::fclose(probe);
     for (const char* name : {"NET8", "SCHEMA", "LOGIN"}) {
-        const std::string value = taken_setting(name, KonfigWert_Lesen("", name, 0, path.c_str()));
+        const std::string value = konfig_setting(name, KonfigWert_Lesen("", name, 0, path.c_str()));
         std::printf("%-7s %s\n", (std::string(name) + ":").c_str(), printable(value).c_str());
     }
-    std::string password = taken_setting("PASS", KonfigWert_Lesen("", "PASS", 0, path.c_str()));
+    std::string password = konfig_setting("PASS", KonfigWert_Lesen("", "PASS", 0, path.c_str()));
     std::printf("%-7s %s\n", "PASS:", password.empty() ? "(empty)" : "********");
     clear_secret(password);
     return exit_ok;

@@ -191,7 +191,7 @@ void build_mismatched_persons(Context& c) {
 
 DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,
                        const std::function<void(long, long)>& progress) {
-    Context c{b, o, std::mt19937(o.seed), {}, {}, {}, {}};
+    Context c{b, o, std::mt19937(o.seed), 0, {}, {}, {}, {}, {}};
     c.from = o.first_day.empty() ? today() : o.first_day;
     c.to = add_days(c.from, o.weeks * 7 - 1);
     c.cal_from = add_days(c.from, -14);

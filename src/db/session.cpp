@@ -102,13 +102,17 @@ std::string lower_case(std::string_view text) {
     return lower;
 }
 
-// The schema statement of PostgreSQL. The name has passed the identifier
-// check; it is quoted in the lower case an unquoted name folds to.
+// The session settings and schema statement of PostgreSQL. Our texts are
+// UTF-8, whatever client encoding the environment (PGCLIENTENCODING) or the
+// database would choose. The name has passed the identifier check; it is
+// quoted in the lower case an unquoted name folds to.
 int32_t set_pg_schema(soci::session& sql, std::string_view schema) {
     const std::string lower = lower_case(schema);
     return db::guarded([&] {
-        db::pg::exec(sql, "SET client_min_messages TO warning; SET search_path TO \"" + lower +
-                              "\"");
+        db::pg::exec(sql,
+                     "SET client_encoding TO 'UTF8'; SET client_min_messages TO warning;"
+                     " SET search_path TO \"" +
+                         lower + "\"");
         int found = 0;
         sql << "select count(*) from pg_namespace where nspname = :p1", soci::use(lower),
             soci::into(found);

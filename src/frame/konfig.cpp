@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "frame/blowfish_format.hpp"
+#include "frame/utf8.hpp"
 
 namespace staffomat {
 
@@ -132,6 +133,16 @@ std::string KonfigWert_Lesen(std::string_view section, std::string_view name, in
     std::fclose(file);
     if (!entry) return {};
     return KonfigWert_Entschluesseln(entry->value, konfig_key());
+}
+
+std::string konfig_setting(std::string_view name, std::string value) {
+    const std::size_t length = utf8_length(value);
+    if (name == "SCHEMA") {
+        if (length == 0 || length > konfig_schema_limit + 1) return {};
+        return std::string(utf8_prefix(value, length - 1));
+    }
+    if (length == 0 || length > konfig_setting_limit) return {};
+    return value;
 }
 
 std::string KonfigWert_Entschluesseln(std::string_view hex, std::string_view key) {

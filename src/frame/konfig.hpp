@@ -19,6 +19,9 @@ constexpr std::size_t konfig_field_limit = 200;
 // bytes, so that an endless or huge file (a device, a wrong path) cannot hold
 // up the start.
 constexpr std::size_t konfig_file_limit = 1024 * 1024;
+// The longest connect string, login and password (characters), and schema.
+constexpr std::size_t konfig_setting_limit = 199;
+constexpr std::size_t konfig_schema_limit = 20;
 
 constexpr std::string_view konfig_default_key = "KORVALD";
 
@@ -30,6 +33,11 @@ std::string konfig_key();
 // matches; empty when none does or the file cannot be read.
 std::string KonfigWert_Lesen(std::string_view section, std::string_view name, int number,
                              const char* path);
+
+// A connection setting as the planner takes it: NET8, LOGIN and PASS whole
+// when they have 1 to 199 characters, SCHEMA without its last character (the
+// stored schema carries one more) when it has 1 to 21; otherwise empty.
+std::string konfig_setting(std::string_view name, std::string value);
 
 // Plaintext of a stored value, up to its first zero byte. Empty when the
 // key is empty or the text is not whole groups of 16 upper-case hex digits.

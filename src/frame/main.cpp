@@ -38,23 +38,11 @@ struct Verbindung {
     }
 };
 
-// NET8, LOGIN and PASS are taken whole when they have 1 to 199 characters.
-std::string ganz_oder_leer(std::string value) {
-    if (value.empty() || value.size() > 199) return {};
-    return value;
-}
-
-// The stored schema carries one character more than the schema itself.
-std::string schema_aus(const std::string& value) {
-    if (value.empty() || value.size() > 21) return {};
-    return value.substr(0, value.size() - 1);
-}
-
 void Einstellungen_Lesen(const char* path, Verbindung& v) {
-    v.net8 = ganz_oder_leer(KonfigWert_Lesen("", "NET8", 0, path));
-    v.schema = schema_aus(KonfigWert_Lesen("", "SCHEMA", 0, path));
-    v.login = ganz_oder_leer(KonfigWert_Lesen("", "LOGIN", 0, path));
-    v.pass = ganz_oder_leer(KonfigWert_Lesen("", "PASS", 0, path));
+    v.net8 = konfig_setting("NET8", KonfigWert_Lesen("", "NET8", 0, path));
+    v.schema = konfig_setting("SCHEMA", KonfigWert_Lesen("", "SCHEMA", 0, path));
+    v.login = konfig_setting("LOGIN", KonfigWert_Lesen("", "LOGIN", 0, path));
+    v.pass = konfig_setting("PASS", KonfigWert_Lesen("", "PASS", 0, path));
 }
 
 bool optimieren(const Planparameter& parameter, const PlgSatz& plg) {

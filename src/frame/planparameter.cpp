@@ -26,7 +26,8 @@ void copy_argument(const char* arg, Text<N>& field) {
 }
 
 // Plan group, place and kind: "00000" at the start means all, anything else
-// is a key of up to five characters ending before a blank.
+// is a key of up to five characters ending before a blank. The zeros are
+// ASCII, so comparing the first five bytes compares the first five characters.
 template <std::size_t N>
 void read_key(const char* arg, Text<N>& field) {
     if (arg == nullptr || std::strncmp(arg, all_keys.data(), all_keys.size()) == 0) return;
@@ -43,8 +44,9 @@ int32_t optimisation_mode(const char* arg) {
 }
 
 // A date text sorts before a day unless it is the "00000000" placeholder.
+// The fields hold at most 8 characters, so the whole text is compared.
 bool lies_before(std::string_view date, std::string_view day) {
-    return date.substr(0, 8) < day && date != no_date;
+    return date < day && date != no_date;
 }
 
 }  // namespace

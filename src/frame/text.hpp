@@ -1,21 +1,24 @@
 #pragma once
 // Fixed-width, NUL-terminated text fields of the records. A field of width N
-// holds at most N characters; a longer value is cut to N, never overflows.
+// holds at most N UTF-8 characters (room for four bytes each); a longer value
+// is cut after its N-th character, never inside one, and never overflows.
 
-#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "frame/utf8.hpp"
+
 namespace staffomat {
 
 template <std::size_t N>
 struct Text {
-    char v[N + 1] = {};
+    static constexpr std::size_t width = N;         // characters, as VARCHAR(N)
+    static constexpr std::size_t capacity = 4 * N;  // bytes: N characters of up to four
 
-    static constexpr std::size_t width = N;
+    char v[capacity + 1] = {};
 
     Text() = default;
     Text(std::string_view s) { assign(s); }  // NOLINT: implicit by design
@@ -39,18 +42,18 @@ struct Text {
         // Stop at an embedded NUL as a C string would.
         const std::size_t nul = s.find('\0');
         if (nul != std::string_view::npos) s = s.substr(0, nul);
-        const std::size_t n = std::min(s.size(), N);
-        if (n > 0) std::memmove(v, s.data(), n);
-        std::memset(v + n, 0, N + 1 - n);
+        s = utf8_prefix(s, N);
+        if (!s.empty()) std::memmove(v, s.data(), s.size());
+        std::memset(v + s.size(), 0, capacity + 1 - s.size());
     }
-    void clear() { std::memset(v, 0, N + 1); }
+    void clear() { std::memset(v, 0, capacity + 1); }
 
     const char* c_str() const { return v; }
-    std::string_view view() const { return std::string_view(v, ::strnlen(v, N)); }
+    std::string_view view() const { return std::string_view(v, ::strnlen(v, capacity)); }
     std::string str() const { return std::string(view()); }
     operator std::string_view() const { return view(); }  // NOLINT: implicit by design
     bool empty() const { return v[0] == '\0'; }
-    std::size_t size() const { return view().size(); }
+    std::size_t size() const { return view().size(); }  // in bytes, as std::string_view
 
     // Cut the text before the first blank, if there is one.
     void cut_at_blank() {

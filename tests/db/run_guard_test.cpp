@@ -62,8 +62,9 @@ TEST_P(RunGuardTest, ReleasedGuardCanBeTakenByAnotherRun) {
         EXPECT_TRUE(other.holds()) << "released on request";
     }
     {
+        // The other run above was killed; the server lets go a moment later.
         PlanGroupGuard guard;
-        ASSERT_EQ(take(guard, "PG1"), GuardState::taken);
+        ASSERT_EQ(take_soon(guard, "PG1"), GuardState::taken);
     }
     test::OtherRun other(db_, "PG1");
     EXPECT_TRUE(other.holds()) << "released with the guard object";

@@ -147,6 +147,38 @@ TEST_F(KonfigFile, ValuesAreDecryptedWithTheKeySetting) {
     EXPECT_EQ(setting(file, "NET8"), "other key");
 }
 
+// A text of n times the character c (of any number of bytes).
+std::string times(std::size_t n, const std::string& c) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += c;
+    return out;
+}
+
+// Lengths are characters: a setting of umlauts has twice as many bytes.
+TEST(KonfigSetting, LimitsCountCharacters) {
+    struct Case {
+        const char* name;
+        std::string setting;
+        std::string value;
+        std::string expected;
+    } cases[] = {
+        {"login of 199 umlauts taken whole", "LOGIN", times(199, "ü"), times(199, "ü")},
+        {"connect string of 200 umlauts refused", "NET8", times(200, "ü"), ""},
+        {"password of 199 ASCII characters", "PASS", std::string(199, 'p'), std::string(199, 'p')},
+        {"empty password", "PASS", "", ""},
+        {"schema loses its last character, not a byte", "SCHEMA", "PLANÜ", "PLAN"},
+        {"schema of 21 characters keeps 20", "SCHEMA", std::string(20, 'S') + "€",
+         std::string(20, 'S')},
+        {"schema of 21 umlauts keeps 20", "SCHEMA", times(21, "ü"), times(20, "ü")},
+        {"schema of 22 characters refused", "SCHEMA", times(22, "ü"), ""},
+        {"schema of one character gives an empty schema", "SCHEMA", "ü", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(konfig_setting(c.setting, c.value), c.expected);
+    }
+}
+
 TEST(KonfigKey, DefaultUnlessSetAndNotEmpty) {
     {
         ScopedEnv key("STAFFOMAT_CONFIG_KEY", std::nullopt);

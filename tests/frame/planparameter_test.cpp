@@ -22,6 +22,13 @@ std::time_t fixed_moment() {
     return std::mktime(&local);
 }
 
+// A text of n times the character c (of any number of bytes).
+std::string times(std::size_t n, const std::string& c) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += c;
+    return out;
+}
+
 // Positions 1 to 11 of an ordinary optimising run.
 std::vector<std::string> ordinary_line() {
     return {"plan.cfg", "MEIER", "20240401", "20240430", "NEU",       "JOB-D",
@@ -74,6 +81,9 @@ TEST(PlanparameterLesen, UserIsCutToWidthThenAtFirstBlank) {
         {"longer than 50", fifty + "xyz", fifty},
         {"blank only after position 50", fifty + " rest", fifty},
         {"blank at position 50", std::string(49, 'u') + " x", std::string(49, 'u')},
+        {"fifty umlauts then a blank", times(50, "ü") + " rest", times(50, "ü")},
+        {"umlauts longer than 50", times(51, "ä") + "x", times(50, "ä")},
+        {"umlaut name before a blank", "Zoë Ñú", "Zoë"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +105,10 @@ TEST(PlanparameterLesen, PositionsThreeToSevenAreCutToWidthWithBlanksKept) {
         {"first job id cut to 14", 6, "123456789012345678", "12345678901234"},
         {"second job id cut to 32", 7, std::string(40, 'k'), std::string(32, 'k')},
         {"second job id keeps blanks", 7, "job with blanks", "job with blanks"},
+        {"kind cut to 3 characters", 5, "NÄUE", "NÄU"},
+        {"first job id of 17 characters cut to 14", 6, "JÖB-ÄÜ-1234567890", "JÖB-ÄÜ-1234567"},
+        {"second job id of 33 characters cut to 32", 7, times(33, "ß"), times(32, "ß")},
+        {"second job id of 32 four-byte characters", 7, times(32, "😀"), times(32, "😀")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +132,9 @@ TEST(PlanparameterLesen, KeyPositionsMeanAllForFiveZerosElseCutAtBlank) {
         {"cut to five", "ABCDEFG", "ABCDE"},
         {"blank after five characters", "ABCDE F", "ABCDE"},
         {"leading blank leaves it empty", " AB", ""},
+        {"umlaut key whole", "KÜCHE", "KÜCHE"},
+        {"umlaut key cut to five characters", "KÜCHEN", "KÜCHE"},
+        {"umlaut key cut at the blank", "ÖL X", "ÖL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

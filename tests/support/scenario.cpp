@@ -337,25 +337,26 @@ std::string planner_binary() {
     return other != nullptr && *other != '\0' ? std::string(other) : std::string(STAFFOMAT_BINARY);
 }
 
-StartedProgram ScenarioTest::start_planner(const std::vector<std::string>& args) {
+StartedProgram ScenarioTest::start_planner(const std::vector<std::string>& args,
+                                           const EnvChanges& env) {
     std::vector<std::string> all{config_file().string()};
     all.insert(all.end(), args.begin(), args.end());
     const fs::path out = dir() / ("planner-" + std::to_string(++runs_) + ".out");
-    return start_program(
-        planner_binary(), all, dir(),
-        {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()}, {"STAFFOMAT_SEED", std::string("42")}},
-        out);
+    EnvChanges changes = {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()},
+                          {"STAFFOMAT_SEED", std::string("42")}};
+    changes.insert(changes.end(), env.begin(), env.end());
+    return start_program(planner_binary(), all, dir(), changes, out);
 }
 
-RunResult ScenarioTest::run_planner(const std::vector<std::string>& args) {
+RunResult ScenarioTest::run_planner(const std::vector<std::string>& args, const EnvChanges& env) {
     const auto offset = file_size_or_zero(log_file());
-    RunResult r = finish_program(start_planner(args));
+    RunResult r = finish_program(start_planner(args, env));
     r.log = text_after(log_file(), offset);
     return r;
 }
 
-RunResult ScenarioTest::plan(const RunArgs& args) {
-    return run_planner(args.list());
+RunResult ScenarioTest::plan(const RunArgs& args, const EnvChanges& env) {
+    return run_planner(args.list(), env);
 }
 
 std::vector<RunResult> ScenarioTest::plan_together(const std::vector<RunArgs>& runs) {

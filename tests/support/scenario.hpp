@@ -148,10 +148,11 @@ class ScenarioTest : public DbTest {
     tools::PlanBuilder builder();
 
     // Runs the planner with the configuration file and the given arguments
-    // after it (all nine run parameters are up to the caller).
-    RunResult run_planner(const std::vector<std::string>& args);
+    // after it (all nine run parameters are up to the caller), with the
+    // environment changed as given on top of the log folder and seed.
+    RunResult run_planner(const std::vector<std::string>& args, const EnvChanges& env = {});
     // Runs the planner for the run parameters.
-    RunResult plan(const RunArgs& args);
+    RunResult plan(const RunArgs& args, const EnvChanges& env = {});
     // Starts one planner per entry at once and waits for all; each result
     // carries the log of all of them.
     std::vector<RunResult> plan_together(const std::vector<RunArgs>& runs);
@@ -165,7 +166,7 @@ class ScenarioTest : public DbTest {
     std::filesystem::path log_file() const;
 
   private:
-    StartedProgram start_planner(const std::vector<std::string>& args);
+    StartedProgram start_planner(const std::vector<std::string>& args, const EnvChanges& env = {});
     int runs_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../frame/scoped_env.hpp"
@@ -20,6 +21,13 @@ namespace {
 
 using test::ScopedEnv;
 using test::TempDir;
+
+// A text of n times the character c (of any number of bytes).
+std::string times(std::size_t n, std::string_view c) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += c;
+    return out;
+}
 
 struct Outcome {
     int rc = -1;
@@ -87,6 +95,8 @@ TEST_F(ConfigCommand, WrittenFileRoundTripsThroughThePlannersLookup) {
          std::string(96, 'l'),
          std::string(96, 'p'),
          {}},
+        // The field limit is bytes: 96 bytes are 48 two-byte characters.
+        {"longest values in umlauts", times(48, "ä"), "S", times(48, "ü"), times(48, "ö"), {}},
         {"empty login and password", "sqlite3://db=/tmp/plan.db", "main", "", "", {}},
     };
     for (const auto& c : cases) {
@@ -255,12 +265,17 @@ TEST_F(ConfigCommand, RefusesBadCallsWithoutWritingAFile) {
          {"write", file, "--net8", std::string(97, 'n'), "--schema", "S", "--login", "l"},
          "pw",
          2,
-         "NET8 has 97 characters, at most 96 fit"},
+         "NET8 has 97 bytes, at most 96 fit"},
+        {"connect string of 49 umlauts",
+         {"write", file, "--net8", times(49, "ä"), "--schema", "S", "--login", "l"},
+         "pw",
+         2,
+         "NET8 has 98 bytes, at most 96 fit"},
         {"password too long",
          {"write", file, "--net8", "n", "--schema", "S", "--login", "l"},
          std::string(97, 'p'),
          1,
-         "the password has 97 characters"},
+         "the password has 97 bytes"},
         {"folder missing",
          {"write", missing_dir, "--net8", "n", "--schema", "S", "--login", "l"},
          "pw",
