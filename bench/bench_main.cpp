@@ -13,6 +13,7 @@
 #include "bench_database.hpp"
 #include "bench_options.hpp"
 #include "bench_report.hpp"
+#include "parallel_runs.hpp"
 #include "config_file.hpp"
 #include "db/session.hpp"
 #include "plan_builder.hpp"
@@ -129,6 +130,14 @@ Measurement measure(const BenchOptions& o, const std::string& work, int persons,
 int run(const BenchOptions& o) {
     const std::string work = o.work_dir.empty() ? make_work_dir() : o.work_dir;
     std::filesystem::create_directories(work);
+    if (o.plan_groups > 0) {
+        const int rc = run_parallel(o, work);
+        if (o.keep)
+            std::fprintf(stderr, "kept: %s\n", work.c_str());
+        else if (o.work_dir.empty())
+            std::filesystem::remove_all(work);
+        return rc;
+    }
     std::vector<Measurement> ms;
     for (const int persons : o.sizes)
         for (const db::Backend b : o.backends) ms.push_back(measure(o, work, persons, b));

@@ -15,6 +15,7 @@ const char* const usage_text =
     "                       [--weeks 4] [--kinds 2] [--seed 1] [--out FILE.md]\n"
     "                       [--planner PATH] [--work DIR] [--keep] [--no-floors]\n"
     "                       [--profile] [--profile-lib PATH]\n"
+    "                       [--plan-groups G [--jobs 1,2,4]]\n"
     "\n"
     "Builds a demo plan per size (persons; places = persons/100, at least 3),\n"
     "runs the planner with PLAN_OPTIM on it and prints, per size and backend:\n"
@@ -25,7 +26,13 @@ const char* const usage_text =
     "pattern). PostgreSQL is reached through PGHOST, PGPORT, PGUSER and\n"
     "PGPASSWORD (bench/run starts a throwaway server). --profile runs the\n"
     "planner with the statement profiler and leaves profile.txt per run in the\n"
-    "work folder (implies --keep).\n";
+    "work folder (implies --keep).\n"
+    "\n"
+    "With --plan-groups G it measures staffomat-admin plan-all instead: per\n"
+    "backend and --jobs value a fresh demo plan of G plan groups of the first\n"
+    "size's persons each, planned and optimised by one planner per plan group,\n"
+    "J at a time; wall time, speed-up against the first --jobs value, rows\n"
+    "written and failure lines in the log.\n";
 
 bool to_int(const std::string& text, int min, int max, int& out) {
     char* end = nullptr;
@@ -68,6 +75,8 @@ bool take_value(const std::string& arg, const std::string& value, BenchOptions& 
     if (arg == "--sizes") return parse_sizes(value, o.sizes);
     if (arg == "--backends") return parse_backends(value, o.backends);
     if (arg == "--weeks") return to_int(value, 1, 52, o.weeks);
+    if (arg == "--plan-groups") return to_int(value, 1, 99, o.plan_groups);
+    if (arg == "--jobs") return parse_sizes(value, o.jobs);
     if (arg == "--kinds") return to_int(value, 1, 8, o.kinds);
     if (arg == "--seed") {
         if (!to_int(value, 0, 1000000000, seed)) return false;

@@ -22,6 +22,8 @@ struct BenchOptions {
     bool floors = true;       // measure the two write floors
     bool profile = false;     // run the planner with the statement profiler
     std::string profile_lib;  // the profiler's library
+    int plan_groups = 0;      // > 0: plan-all over this many plan groups instead
+    std::vector<int> jobs{1, 2, 4};  // plan-all's --jobs values
 };
 
 // Places of deployment for a number of persons: about a hundred persons per

@@ -29,7 +29,12 @@ double seconds(const timeval& tv) {
     std::vector<char*> argv;
     std::string cfg = "staffomat.cfg";
     std::vector<std::string> args = call.args;
+    std::string command = call.command;
+    // What an admin command prints stays out of the benchmark's own table.
+    if (!command.empty() && std::freopen((command + ".out").c_str(), "w", stdout) == nullptr)
+        _exit(126);
     argv.push_back(const_cast<char*>(call.planner.c_str()));
+    if (!command.empty()) argv.push_back(command.data());
     argv.push_back(cfg.data());
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -17,6 +17,7 @@ struct PlannerRun {
 
 struct PlannerCall {
     std::string planner;            // the binary
+    std::string command;            // given first (staffomat-admin's command), if any
     std::string dir;                // working folder; holds staffomat.cfg, log/ and stats.txt
     std::vector<std::string> args;  // after the configuration file
     std::vector<std::pair<std::string, std::string>> env;  // set in the child only
