@@ -335,14 +335,19 @@ TEST_P(SchemaConstraintTest, TextLongerThanItsColumnIsRefused) {
         std::size_t width;
     } cases[] = {{"ErrPlg", 5},  {"ErrPnr", 8},  {"ErrKnz", 5},
                  {"ErrErf", 50}, {"ErrJbd", 14}, {"ErrJbk", 32}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.column);
-        const std::string insert =
-            std::string("insert into Qnd746Err (") + c.column + ") values ('";
-        EXPECT_NO_THROW(exec(insert + std::string(c.width, 'x') + "')"));
-        EXPECT_ANY_THROW(exec(insert + std::string(c.width + 1, 'x') + "')"));
+    // Widths count characters: as many umlauts fit, of twice as many bytes.
+    for (const std::string character : {"x", "ä"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.column) + " of " + character);
+            std::string fits;
+            for (std::size_t i = 0; i < c.width; ++i) fits += character;
+            const std::string insert =
+                std::string("insert into Qnd746Err (") + c.column + ") values ('";
+            EXPECT_NO_THROW(exec(insert + fits + "')"));
+            EXPECT_ANY_THROW(exec(insert + fits + character + "')"));
+        }
     }
-    EXPECT_EQ(query_int("select count(*) from Qnd746Err"), 6);
+    EXPECT_EQ(query_int("select count(*) from Qnd746Err"), 12);
 }
 
 TEST_P(SchemaConstraintTest, RowKeysAreUnique) {
