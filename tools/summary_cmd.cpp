@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 
@@ -82,7 +83,8 @@ int cmd_summary(int argc, char** argv) {
     }
     const char* password = std::getenv("PGPASSWORD");
     if (const int32_t rc = dbConnect(login, password ? password : "", connect, schema); rc != 0) {
-        std::fprintf(stderr, "staffomat-admin summary: cannot connect (status %d)\n", rc);
+        std::fprintf(stderr, "staffomat-admin summary: cannot connect: %s (status %d)\n",
+                     connect_failure(rc).c_str(), rc);
         return 1;
     }
     int status = 0;

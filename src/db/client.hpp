@@ -32,6 +32,7 @@ inline constexpr int32_t RC_LOGON_DENIED = -1017;       // login or password ref
 inline constexpr int32_t RC_NOT_NULL = -1400;           // NULL into a NOT NULL column
 inline constexpr int32_t RC_NULL_FETCHED = -1405;       // NULL read without indicator
 inline constexpr int32_t RC_TOO_MANY_ROWS = -1422;      // single-row read found several
+inline constexpr int32_t RC_NO_SUCH_SCHEMA = -1435;     // the schema of the settings is missing
 inline constexpr int32_t RC_NOT_CONNECTED = -3114;      // no connection
 inline constexpr int32_t RC_VALUE_TOO_LARGE = -12899;   // value too large for its column
 inline constexpr int32_t RC_BAD_CONNECT = -12154;       // connect string not usable
