@@ -39,6 +39,11 @@ inline constexpr int32_t RC_BAD_CONNECT = -12154;       // connect string not us
 inline constexpr int32_t RC_BAD_SCHEMA = -20001;        // schema name refused
 inline constexpr int32_t RC_OTHER = -20000;             // any other database error
 
+// The local time of this process now, 'yyyymmddHHMMSS'; its first eight
+// characters are today. Writes stamp it into their time-stamp columns, the
+// same clock as the run's own stamps, whatever the server's clock or zone.
+Text<14> local_stamp_now();
+
 // Maps an exception from SOCI (or anything else) to our status number.
 int32_t status_of(const std::exception& e) noexcept;
 
