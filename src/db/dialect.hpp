@@ -33,7 +33,9 @@ struct Dialect {
     // An integer placeholder in a position where the type cannot be inferred.
     std::string int_param(std::string_view placeholder) const;
     // A text column in an order by, compared byte by byte whatever the
-    // database's collation (the order a program can reproduce).
+    // database's collation (the order a program can reproduce). Every text
+    // that an order by sorts goes through it: a column, or an expression of
+    // the select list that the order by names by its position.
     std::string binary_order(std::string_view column) const;
 };
 

@@ -109,10 +109,12 @@ struct BssPlgCStmt {
     db::TextIn plg;
     BssRow row;
     soci::statement st;
-    BssPlgCStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+    BssPlgCStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         use_text(st, plg);
         row.bind(st);
-        prepare(st, bss_select("BssPlg = :p1 order by BssEso, BssEsa, BssTtp, BssVon"));
+        prepare(st, bss_select("BssPlg = :p1 order by " + d.binary_order("BssEso") + ", " +
+                               d.binary_order("BssEsa") + ", " + d.binary_order("BssTtp") +
+                               ", BssVon"));
     }
 };
 
@@ -515,7 +517,8 @@ std::string period_condition(soci::statement& st, Placeholders& ph, const db::Di
 std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dialect& d, Span span,
                            Selection& in) {
     if (span == Span::period)
-        return period_condition(st, ph, d, in) + " order by BsmBdt, BsmEso, BsmEsa, BsmSzv";
+        return period_condition(st, ph, d, in) + " order by BsmBdt, " + d.binary_order("BsmEso") +
+               ", " + d.binary_order("BsmEsa") + ", BsmSzv";
     std::string where = " and BsmBdt = " + d.date_in(ph.next());
     use_text(st, in.from);
     // Equally under-staffed bands in the order of their key, so that the

@@ -131,6 +131,10 @@ class ScenarioTest : public DbTest {
   protected:
     void SetUp() override;
 
+    // Moves the test to a fresh database of its backend whose texts sort as
+    // given (the one before is dropped), connected and ready for runs.
+    void start_over(Collation collation);
+
     // A builder on the test database's session; every insert commits.
     tools::PlanBuilder builder();
 
@@ -149,6 +153,8 @@ class ScenarioTest : public DbTest {
     std::filesystem::path log_file() const;
 
   private:
+    void prepare_runs();
+
     int runs_ = 0;
 };
 
