@@ -34,6 +34,17 @@ const Output outputs[] = {
     {"Qnd746Err", "errdat"},
 };
 
+// "column: byte order | German" for every column in which two rows differ.
+std::string differences(const Record& bytes, const Record& german) {
+    std::string out;
+    for (const auto& [column, value] : bytes) {
+        const auto other = german.find(column);
+        const std::string seen = other == german.end() ? "(missing)" : other->second;
+        if (seen != value) out += "\n  " + column + ": " + value + " | " + seen;
+    }
+    return out;
+}
+
 class TextOrderScenario : public ScenarioTest {
   protected:
     void SetUp() override {
@@ -114,7 +125,7 @@ TEST_P(TextOrderScenario, GermanCollationGivesTheSamePlanAsByteOrder) {
     ASSERT_EQ(bytes.size(), german.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         SCOPED_TRACE(bytes[i].at("table") + " row " + std::to_string(i));
-        ASSERT_EQ(bytes[i], german[i]);
+        ASSERT_TRUE(bytes[i] == german[i]) << differences(bytes[i], german[i]);
     }
 }
 
