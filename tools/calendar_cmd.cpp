@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "plan_builder.hpp"
@@ -107,7 +108,8 @@ int cmd_calendar(int argc, char** argv) {
     const char* password = std::getenv("PGPASSWORD");
     const int32_t rc = dbConnect(o.login, password ? password : "", o.connect, o.schema);
     if (rc != 0) {
-        std::fprintf(stderr, "staffomat-admin calendar: cannot connect (status %d)\n", rc);
+        std::fprintf(stderr, "staffomat-admin calendar: cannot connect: %s (status %d)\n",
+                     connect_failure(rc).c_str(), rc);
         return 1;
     }
     try {

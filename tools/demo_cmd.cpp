@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config_file.hpp"
+#include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "demo_data.hpp"
@@ -84,7 +85,8 @@ void show_progress(long done, long total) {
 int build(const std::string& connect, const DemoOptions& o, DemoSummary& s) {
     const int32_t rc = dbConnect("", "", connect, "planung");
     if (rc != 0) {
-        std::fprintf(stderr, "staffomat-admin demo: cannot connect (status %d)\n", rc);
+        std::fprintf(stderr, "staffomat-admin demo: cannot connect: %s (status %d)\n",
+                     connect_failure(rc).c_str(), rc);
         return 1;
     }
     try {

@@ -1,6 +1,5 @@
 #include "schema_init.hpp"
 
-#include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <algorithm>
@@ -9,7 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "connect_failure.hpp"
 #include "db/client.hpp"
+#include "db/pg_functions.hpp"
 #include "db/session.hpp"
 #include "embedded_sql.hpp"
 
@@ -22,17 +23,29 @@ namespace fs = std::filesystem;
 constexpr std::string_view section_marker = "-- @section ";
 constexpr std::string_view newer_marker = "@newer";
 
-// A session that does not open: wrong file, host, database or login.
+// A session that does not open: wrong file, host or database
+// (RC_BAD_CONNECT), or a login or password the server refused
+// (RC_LOGON_DENIED).
 struct connect_error : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    connect_error(const std::string& what, int32_t status)
+        : std::runtime_error(what), status(status) {}
+    int32_t status;
 };
 
-template <class Factory>
-std::unique_ptr<soci::session> open_with(const Factory& factory, const std::string& params) {
+std::unique_ptr<soci::session> open_sqlite(const std::string& params) {
     try {
-        return std::make_unique<soci::session>(factory, params);
+        return std::make_unique<soci::session>(*soci::factory_sqlite3(), params);
     } catch (const soci::soci_error& e) {
-        throw connect_error(e.what());
+        throw connect_error(e.what(), db::RC_BAD_CONNECT);
+    }
+}
+
+// Login and password, if any, are part of the parameters.
+std::unique_ptr<soci::session> open_postgresql(const std::string& params) {
+    try {
+        return db::pg::open_session(params, {}, {});
+    } catch (const soci::soci_error& e) {
+        throw connect_error(e.what(), db::pg::open_failure_status(e));
     }
 }
 
@@ -86,7 +99,7 @@ std::string sqlite_params_for(const fs::path& file) {
 
 // One SQLite file: WAL mode (it stays with the file), then its tables in one transaction.
 void init_sqlite_file(const std::string& params, const std::vector<std::string>& statements) {
-    const auto session = open_with(*soci::factory_sqlite3(), params);
+    const auto session = open_sqlite(params);
     soci::session& sql = *session;
     int timeout_ms = 0;
     sql << "PRAGMA busy_timeout = 10000", soci::into(timeout_ms);
@@ -138,7 +151,7 @@ void create_pg_schema(soci::session& sql, const std::string& identifier,
 }
 
 int init_postgresql(const std::string& params, const std::string& schema, bool legacy) {
-    const auto session = open_with(*soci::factory_postgresql(), params);
+    const auto session = open_postgresql(params);
     soci::session& sql = *session;
     // "already exists, skipping" notices would fill the terminal on a second run.
     sql << "SET client_min_messages = warning";
@@ -160,8 +173,8 @@ int mapping_errors(F&& f, std::string& error) {
     try {
         return f();
     } catch (const connect_error& e) {
-        error = "cannot connect: " + message_of(e);
-        return db::RC_BAD_CONNECT;
+        error = "cannot connect: " + connect_failure(e.status) + ": " + message_of(e);
+        return e.status;
     } catch (const std::invalid_argument& e) {
         error = message_of(e);
         return db::RC_BAD_CONNECT;
@@ -237,8 +250,8 @@ std::unique_ptr<soci::session> open_session(std::string_view connect) {
     ConnectString cs;
     if (!parse_connect(connect, cs))
         throw std::invalid_argument("connect string is neither sqlite3://... nor postgresql://...");
-    if (cs.backend == "sqlite3") return open_with(*soci::factory_sqlite3(), cs.params);
-    return open_with(*soci::factory_postgresql(), cs.params);
+    if (cs.backend == "sqlite3") return open_sqlite(cs.params);
+    return open_postgresql(cs.params);
 }
 
 int init_schema(const std::string& connect, const std::string& schema, bool legacy,

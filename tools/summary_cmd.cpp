@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 
@@ -27,12 +28,13 @@ long count(soci::session& sql, const std::string& query) {
     return n;
 }
 
-void print_errors(soci::session& sql) {
+void print_errors(soci::session& sql, const db::Dialect& d) {
     std::string kng;
     int fnr = 0;
     long n = 0;
     soci::statement st = (sql.prepare << "select ErrKng, ErrFnr, count(*) from Qnd746Err "
-                                         "group by ErrKng, ErrFnr order by ErrKng, ErrFnr",
+                                         "group by ErrKng, ErrFnr order by " +
+                                             d.binary_order("ErrKng") + ", ErrFnr",
                           soci::into(kng), soci::into(fnr), soci::into(n));
     st.execute();
     std::printf("error rows by number:\n");
@@ -44,7 +46,7 @@ void print_errors(soci::session& sql) {
     if (!any) std::printf("  (none)\n");
 }
 
-void print_summary(soci::session& sql) {
+void print_summary(soci::session& sql, const db::Dialect& d) {
     std::printf("plan rows:                %8ld\n", count(sql, "select count(*) from Qnd730Bdp"));
     std::printf("staffing sums:            %8ld\n", count(sql, "select count(*) from Qnd725Bsm"));
     std::printf("  under-staffed (factor<0) %7ld\n",
@@ -53,7 +55,7 @@ void print_summary(soci::session& sql) {
                 count(sql, "select count(*) from Qnd725Bsm where BsmFkt = 0"));
     std::printf("  over-staffed (factor>0)  %7ld\n",
                 count(sql, "select count(*) from Qnd725Bsm where BsmFkt > 0"));
-    print_errors(sql);
+    print_errors(sql, d);
     std::printf("re-staffing proposals:    %8ld\n", count(sql, "select count(*) from Qnd735Bdk"));
 }
 
@@ -82,12 +84,13 @@ int cmd_summary(int argc, char** argv) {
     }
     const char* password = std::getenv("PGPASSWORD");
     if (const int32_t rc = dbConnect(login, password ? password : "", connect, schema); rc != 0) {
-        std::fprintf(stderr, "staffomat-admin summary: cannot connect (status %d)\n", rc);
+        std::fprintf(stderr, "staffomat-admin summary: cannot connect: %s (status %d)\n",
+                     connect_failure(rc).c_str(), rc);
         return 1;
     }
     int status = 0;
     try {
-        print_summary(db::connection()->sql());
+        print_summary(db::connection()->sql(), db::connection()->dialect());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "staffomat-admin summary: %s\n", e.what());
         status = 1;

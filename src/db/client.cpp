@@ -4,10 +4,12 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "db/pg_functions.hpp"
 #include "db/sqlite_functions.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat::db {
 
@@ -67,6 +69,10 @@ int32_t status_of(const std::exception& e) noexcept {
     // SOCI reports some SQLite failures as plain soci_error with the message.
     const int32_t sqlite_status = status_of_sqlite_message(msg);
     return sqlite_status;
+}
+
+Text<14> local_stamp_now() {
+    return local_timestamp(std::time(nullptr));
 }
 
 Connection::Connection(std::unique_ptr<soci::session> sql, Backend backend)

@@ -32,11 +32,17 @@ inline constexpr int32_t RC_LOGON_DENIED = -1017;       // login or password ref
 inline constexpr int32_t RC_NOT_NULL = -1400;           // NULL into a NOT NULL column
 inline constexpr int32_t RC_NULL_FETCHED = -1405;       // NULL read without indicator
 inline constexpr int32_t RC_TOO_MANY_ROWS = -1422;      // single-row read found several
+inline constexpr int32_t RC_NO_SUCH_SCHEMA = -1435;     // the schema of the settings is missing
 inline constexpr int32_t RC_NOT_CONNECTED = -3114;      // no connection
 inline constexpr int32_t RC_VALUE_TOO_LARGE = -12899;   // value too large for its column
 inline constexpr int32_t RC_BAD_CONNECT = -12154;       // connect string not usable
 inline constexpr int32_t RC_BAD_SCHEMA = -20001;        // schema name refused
 inline constexpr int32_t RC_OTHER = -20000;             // any other database error
+
+// The local time of this process now, 'yyyymmddHHMMSS'; its first eight
+// characters are today. Writes stamp it into their time-stamp columns, the
+// same clock as the run's own stamps, whatever the server's clock or zone.
+Text<14> local_stamp_now();
 
 // Maps an exception from SOCI (or anything else) to our status number.
 int32_t status_of(const std::exception& e) noexcept;

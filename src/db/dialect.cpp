@@ -19,9 +19,13 @@ std::string Dialect::date_in(std::string_view expr) const {
     return join({"to_date(", expr, ",'YYYYMMDD')"});
 }
 
+// to_timestamp yields a moment in the session's time zone; a wall-clock time
+// that the zone skips (02:30 on the spring day) or repeats would come back
+// moved. Read as UTC and taken back out of UTC, the digits stay as written.
 std::string Dialect::stamp_in(std::string_view expr) const {
     if (backend == Backend::sqlite) return join({"sf_stamp(", expr, ")"});
-    return join({"CAST(to_timestamp(", expr, ",'YYYYMMDDHH24MISS') AS timestamp(0))"});
+    return join({"CAST(to_timestamp('+00'||", expr,
+                 ",'TZHYYYYMMDDHH24MISS') AT TIME ZONE 'UTC' AS timestamp(0))"});
 }
 
 std::string Dialect::date_out(std::string_view column) const {
@@ -33,16 +37,6 @@ std::string Dialect::stamp_out(std::string_view column) const {
     if (backend == Backend::sqlite)
         return join({"replace(replace(replace(", column, ",'-',''),' ',''),':','')"});
     return join({"to_char(", column, ",'YYYYMMDDHH24MISS')"});
-}
-
-std::string Dialect::now() const {
-    if (backend == Backend::sqlite) return "datetime('now','localtime')";
-    return "LOCALTIMESTAMP(0)";
-}
-
-std::string Dialect::today() const {
-    if (backend == Backend::sqlite) return "date('now','localtime')";
-    return "CURRENT_DATE";
 }
 
 std::string Dialect::date_plus(std::string_view date_expr, std::string_view days_expr) const {

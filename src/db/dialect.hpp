@@ -5,7 +5,10 @@
 //
 // Records carry days as 'yyyymmdd' and time stamps as 'yyyymmddHHMMSS'.
 // PostgreSQL stores date and timestamp(0); SQLite stores ISO text
-// 'YYYY-MM-DD' and 'YYYY-MM-DD HH:MM:SS'.
+// 'YYYY-MM-DD' and 'YYYY-MM-DD HH:MM:SS'. A stamp is a wall-clock reading
+// and comes back exactly as written: no time zone of the server or of the
+// session enters. The current time is never the database's: writes bind
+// the local time of this process (db::local_stamp_now).
 
 #include <string>
 #include <string_view>
@@ -25,16 +28,14 @@ struct Dialect {
     std::string date_out(std::string_view column) const;
     // time stamp column -> 'yyyymmddHHMMSS' text.
     std::string stamp_out(std::string_view column) const;
-    // The statement's current local time, as a time stamp value.
-    std::string now() const;
-    // Today at midnight, as a date value.
-    std::string today() const;
     // A date value moved by an integer number of days (an expression or placeholder).
     std::string date_plus(std::string_view date_expr, std::string_view days_expr) const;
     // An integer placeholder in a position where the type cannot be inferred.
     std::string int_param(std::string_view placeholder) const;
     // A text column in an order by, compared byte by byte whatever the
-    // database's collation (the order a program can reproduce).
+    // database's collation (the order a program can reproduce). Every text
+    // that an order by sorts goes through it: a column, or an expression of
+    // the select list that the order by names by its position.
     std::string binary_order(std::string_view column) const;
 };
 

@@ -15,7 +15,7 @@ void use_text(soci::statement& st, db::TextIn& t) {
 }
 
 struct ErrInsertStmt {
-    db::TextIn plg, kng;
+    db::TextIn plg, kng, dat;
     int lfn = 0;
     db::TextIn pnr, eso, esa, knz, bdt;
     int ztv = 0, ztb = 0, fnr = 0;
@@ -25,6 +25,7 @@ struct ErrInsertStmt {
     ErrInsertStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         use_text(st, plg);
         use_text(st, kng);
+        use_text(st, dat);
         st.exchange(use(lfn));
         for (db::TextIn* t : {&pnr, &eso, &esa, &knz, &bdt}) use_text(st, *t);
         for (int* v : {&ztv, &ztb, &fnr}) st.exchange(use(*v));
@@ -34,14 +35,15 @@ struct ErrInsertStmt {
             "insert into Qnd746Err (ErrPlg, ErrKng, ErrDat, ErrLfn, ErrPnr, ErrEso,"
             " ErrEsa, ErrKnz, ErrBdt, ErrZtv, ErrZtb, ErrFnr, ErrErf, ErrJbd, ErrJbk)"
             " values (:p1, :p2, " +
-            d.now() + ", :p3, :p4, :p5, :p6, :p7, " + d.date_in(":p8") +
-            ", :p9, :p10, :p11, :p12, :p13, :p14)");
+            d.stamp_in(":p3") + ", :p4, :p5, :p6, :p7, :p8, " + d.date_in(":p9") +
+            ", :p10, :p11, :p12, :p13, :p14, :p15)");
         st.define_and_bind();
     }
 
     void set(const ErrSatz& e) {
         plg.set(e.ErrPlg);
         kng.set(e.ErrKng);
+        dat.set(db::local_stamp_now().view());
         lfn = e.ErrLfn;
         pnr.set(e.ErrPnr);
         eso.set(e.ErrEso);
@@ -64,7 +66,7 @@ enum class Selection { plan_group, place, kind };
 // earlier runs never pile up beyond the period being planned again.
 template <Selection S>
 struct ErrDeleteStmt {
-    db::TextIn plg, eso, esa, kng, von, bis;
+    db::TextIn plg, eso, esa, kng, von, bis, today;
     soci::statement st;
 
     ErrDeleteStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
@@ -80,12 +82,13 @@ struct ErrDeleteStmt {
             use_text(st, esa);
         }
         keys += " and ErrKng = :p" + std::to_string(++n);
-        for (db::TextIn* t : {&kng, &von, &bis}) use_text(st, *t);
+        for (db::TextIn* t : {&kng, &von, &bis, &today}) use_text(st, *t);
         const std::string from = d.date_in(":p" + std::to_string(n + 1));
         const std::string to = d.date_in(":p" + std::to_string(n + 2));
+        const std::string before = d.date_in(":p" + std::to_string(n + 3));
         st.alloc();
         st.prepare("delete from Qnd746Err where (" + keys + ") and ((ErrBdt >= " + from +
-                   " and ErrBdt <= " + to + ") or ErrBdt is null or ErrBdt < " + d.today() + ")");
+                   " and ErrBdt <= " + to + ") or ErrBdt is null or ErrBdt < " + before + ")");
         st.define_and_bind();
     }
 };
@@ -100,6 +103,7 @@ int32_t delete_errors(db::Connection& c, const Planparameter& p, std::string_vie
     s.kng.set(kind_of_run);
     s.von.set(p.Von);
     s.bis.set(p.Bis);
+    s.today.set(db::local_stamp_now().view().substr(0, 8));
     s.st.execute(true);
     return db::affected_status(s.st);
 }

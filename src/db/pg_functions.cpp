@@ -2,15 +2,107 @@
 
 #include <soci/postgresql/soci-postgresql.h>
 
+#include <utility>
+#include <vector>
+
+#include "db/client.hpp"
+
 namespace staffomat::db::pg {
 
 namespace {
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
 
 PGconn* handle(soci::session& sql) {
     return static_cast<soci::postgresql_session_backend*>(sql.get_backend())->conn_;
 }
 
+// The settings the string names, as libpq itself reads them.
+Settings parse_conninfo(const std::string& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    if (options == nullptr) {
+        // libpq's message quotes the string, and the string may hold a password.
+        PQfreemem(error);
+        throw soci::soci_error("the connect string is not a libpq connection string");
+    }
+    Settings settings;
+    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o)
+        if (o->val != nullptr) settings.emplace_back(o->keyword, o->val);
+    PQconninfoFree(options);
+    return settings;
+}
+
+void put(Settings& settings, std::string_view keyword, std::string_view value) {
+    if (value.empty()) return;
+    for (auto& [k, v] : settings) {
+        if (k == keyword) {
+            v = value;
+            return;
+        }
+    }
+    settings.emplace_back(keyword, value);
+}
+
+// Every byte but the unreserved characters of RFC 3986 as %XX.
+std::string percent_encoded(std::string_view value) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : value) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                                byte == '_' || byte == '~';
+        if (unreserved) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0x0F]);
+        }
+    }
+    return out;
+}
+
+// SOCI 4.0 takes the connection string apart at blanks and knows only
+// double quotes, then glues the pieces together again: a quoted libpq value
+// with a blank or a tab in it reaches libpq broken. The URI form of the
+// same settings has no blank and no quote anywhere, so it passes unchanged,
+// and the percent-encoding keeps every value inside its own parameter.
+std::string as_uri(const Settings& settings) {
+    if (settings.empty()) return {};  // libpq's defaults (PGHOST, PGUSER, ...)
+    std::string uri = "postgresql://?";
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        if (i > 0) uri.push_back('&');
+        uri += settings[i].first + "=" + percent_encoded(settings[i].second);
+    }
+    return uri;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
 }  // namespace
+
+std::unique_ptr<soci::session> open_session(const std::string& conninfo, std::string_view login,
+                                            std::string_view password) {
+    Settings settings = parse_conninfo(conninfo);
+    put(settings, "user", login);
+    put(settings, "password", password);
+    return std::make_unique<soci::session>(soci::postgresql, as_uri(settings));
+}
+
+int32_t open_failure_status(const std::exception& e) {
+    const std::string_view msg = e.what();
+    // The server's answers to a wrong password or an unknown role (password,
+    // md5, scram, peer, ident), and libpq's when the server asks for a
+    // password and none was given.
+    const bool refused = contains(msg, "authentication failed") ||
+                         contains(msg, "no password supplied") ||
+                         (contains(msg, "role \"") && contains(msg, "does not exist"));
+    return refused ? RC_LOGON_DENIED : RC_BAD_CONNECT;
+}
 
 void exec(soci::session& sql, const std::string& statements) {
     PGresult* res = PQexec(handle(sql), statements.c_str());

@@ -3,7 +3,7 @@
 namespace staffomat::db {
 
 std::string value_expr(const Dialect& d, ColumnKind kind, Placeholders& ph) {
-    if (kind == ColumnKind::stamp) return d.now();
+    if (kind == ColumnKind::stamp) return d.stamp_in(ph.next());
     if (kind == ColumnKind::day) return d.date_in(ph.next());
     return ph.next();
 }
@@ -163,7 +163,7 @@ struct UpdateStmt : db::RenewedAfterFailure {
             if (is_key_column(c.name)) continue;
             if (!set.empty()) set += ',';
             set += std::string(c.name) + '=' + db::value_expr(d, c.kind, ph);
-            if (c.kind != db::ColumnKind::stamp) in.bind(st, i);
+            in.bind(st, i);
         }
         key.bind(st);
         db::prepare_statement(st, "update Qnd730Bdp set " + set + " where " + BdpKey::where(d, ph));

@@ -21,7 +21,7 @@
 namespace staffomat {
 
 // Single rows, matched on the row key (BdpPlg, BdpEso, BdpEsa, BdpPnr,
-// BdpBdt, BdpSzv, BdpAsw, BdpAkt). BdpDat is set by the database.
+// BdpBdt, BdpSzv, BdpAsw, BdpAkt). BdpDat is set to the time of the write.
 int32_t Bdp_Insert(const BdpSatz& rec);
 int32_t Bdp_PKeyUpd(const BdpSatz& rec);
 // Fills every field (BdpDat included) only on status 0.
@@ -45,7 +45,7 @@ namespace staffomat::db {
 enum class ColumnKind {
     text,     // text field; an empty text binds as NULL
     day,      // 'yyyymmdd' text, stored as a date
-    stamp,    // 'yyyymmddHHMMSS' text; writes set it to the database's current time
+    stamp,    // 'yyyymmddHHMMSS' text; writes set it to the local time of the write
     integer,  // int32_t field
     amount,   // double field
 };
@@ -151,8 +151,8 @@ int32_t run_marked(Stmt& s, Run&& run) {
     return rc;
 }
 
-// The value a write puts into a column: its placeholder (converted for a
-// day) or, for a time stamp, the current time without a placeholder.
+// The value a write puts into a column: its placeholder, converted for a
+// day or a time stamp.
 std::string value_expr(const Dialect& d, ColumnKind kind, Placeholders& ph);
 // The column as read back: days and time stamps in the records' forms.
 std::string select_expr(const Dialect& d, const char* name, ColumnKind kind);
@@ -182,14 +182,18 @@ class RowInput {
             st.exchange(soci::use(s.text.value, s.text.ind));
     }
 
+    // A time-stamp column takes the time of this call, not the record's field.
     void set(const Rec& r) {
+        const Text<14> now = local_stamp_now();
         for (std::size_t i = 0; i < cols_.size(); ++i) {
             const RowColumn<Rec>& c = cols_[i];
             if (c.kind == ColumnKind::integer)
                 slots_[i].integer = r.*c.integer;
             else if (c.kind == ColumnKind::amount)
                 slots_[i].amount = r.*c.amount;
-            else if (c.kind != ColumnKind::stamp)
+            else if (c.kind == ColumnKind::stamp)
+                slots_[i].text.set(now.view());
+            else
                 slots_[i].text.set(c.get_text(r));
         }
     }
@@ -220,7 +224,7 @@ std::string bind_insert(soci::statement& st, const Dialect& d, std::string_view 
         }
         names += c.name;
         values += value_expr(d, c.kind, ph);
-        if (c.kind != ColumnKind::stamp) in.bind(st, i);
+        in.bind(st, i);
     }
     std::string sql = "insert into ";
     sql.append(table).append(" (").append(names).append(") values (").append(values);

@@ -67,7 +67,8 @@ struct BszPnrStmt : RowSelect {
     BszPnrStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         band.bind(st);
         prepare(d, band_where(d) + " and BdpAkt<>9999 and BdpSts=' ' and BdpSta=0 and " +
-                       kNoDayCodes + " order by BdpBdt,BdpEso,BdpEsa,BdpSzv,BdpRnd");
+                       kNoDayCodes + " order by BdpBdt," + d.binary_order("BdpEso") + "," +
+                       d.binary_order("BdpEsa") + ",BdpSzv,BdpRnd");
     }
 };
 
@@ -75,7 +76,8 @@ struct BszPnrNoKosStmt : RowSelect {
     BandInputs band;
     BszPnrNoKosStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         band.bind(st);
-        prepare(d, band_where(d) + " and BdpKos=0.0 and BdpAkt<>9999 order by BdpPnr");
+        prepare(d, band_where(d) + " and BdpKos=0.0 and BdpAkt<>9999 order by " +
+                       d.binary_order("BdpPnr"));
     }
 };
 
@@ -84,8 +86,8 @@ struct PnrDatStmt : RowSelect {
     PnrDatStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         use_texts(st, {&pnr, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") +
-                       " and BdpAkt<>9999 and BdpSts<>'O' and BdpSts<>'D'"
-                       " order by BdpPnr,BdpBdt,BdpSzv,BdpOsv");
+                       " and BdpAkt<>9999 and BdpSts<>'O' and BdpSts<>'D' order by " +
+                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv,BdpOsv");
     }
 };
 
@@ -93,8 +95,8 @@ struct PnrBszStmt : RowSelect {
     TextIn pnr, dat;
     PnrBszStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         use_texts(st, {&pnr, &dat});
-        prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") +
-                       " and BdpSts<>'D' order by BdpPnr,BdpBdt,BdpSzv");
+        prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") + " and BdpSts<>'D' order by " +
+                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv");
     }
 };
 
@@ -130,7 +132,8 @@ struct VorNchBszStmt : RowSelect {
         prepare(d, "BdpPnr=:p1 and BdpBdt>=" + d.date_plus(d.date_in(":p2"), "-1") +
                        " and BdpBdt<=" + d.date_plus(d.date_in(":p3"), "1") +
                        " and BdpAkt<>9999 and " + kNoDayCodes +
-                       " and BdpSts<>'D' and BdpSts<>'O' order by BdpPnr,BdpBdt,BdpAkt");
+                       " and BdpSts<>'D' and BdpSts<>'O' order by " + d.binary_order("BdpPnr") +
+                       ",BdpBdt,BdpAkt");
     }
 };
 
@@ -141,8 +144,9 @@ struct KorrTageStmt : db::RenewedAfterFailure {
     KorrTageStmt(soci::session& sql, const Dialect& d) : st(sql) {
         st.exchange(soci::into(day));
         use_texts(st, {&pnr, &von, &bis, &sts});
+        // The day texts sort by their own collation: byte by byte.
         db::prepare_statement(
-            st, "select distinct " + d.date_out("BdpBdt") +
+            st, "select distinct " + d.binary_order(d.date_out("BdpBdt")) +
                     " from Qnd730Bdp where BdpPnr=:p1 and BdpBdt>=" + d.date_in(":p2") +
                     " and BdpBdt<=" + d.date_in(":p3") + " and BdpSts=:p4 order by 1");
     }

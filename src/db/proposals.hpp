@@ -11,7 +11,7 @@
 
 namespace staffomat {
 
-// Inserts the proposal; BdkDat is set by the database, BdkZvo and BdkZbi
+// Inserts the proposal; BdkDat is set to the time of the write, BdkZvo and BdkZbi
 // are stored as the 'yyyymmdd' texts they are.
 int32_t Bdk_Insert(const BdkSatz& rec);
 

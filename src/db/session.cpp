@@ -18,9 +18,6 @@ namespace {
 
 using db::Backend;
 
-// Oracle's "user does not exist": the schema named in the settings is missing.
-constexpr int32_t RC_NO_SUCH_SCHEMA = -1435;
-
 struct ConnectTarget {
     Backend backend = Backend::sqlite;
     std::string rest;  // the backend-specific part after "backend://"
@@ -75,22 +72,12 @@ int32_t open_sqlite(const std::string& rest, std::unique_ptr<soci::session>& sql
     });
 }
 
-int32_t logon_status(const std::exception& e) {
-    const std::string msg = e.what();
-    if (msg.find("authentication failed") != std::string::npos) return db::RC_LOGON_DENIED;
-    return db::RC_BAD_CONNECT;
-}
-
-int32_t open_postgresql(const std::string& rest, std::string_view login,
-                        std::string_view password, std::unique_ptr<soci::session>& sql) {
-    std::string conninfo = rest;
-    if (!login.empty()) conninfo += " user=" + db::pg::conninfo_quote(std::string(login));
-    if (!password.empty())
-        conninfo += " password=" + db::pg::conninfo_quote(std::string(password));
+int32_t open_postgresql(const std::string& rest, std::string_view login, std::string_view password,
+                        std::unique_ptr<soci::session>& sql) {
     try {
-        sql = std::make_unique<soci::session>(soci::postgresql, conninfo);
+        sql = db::pg::open_session(rest, login, password);
     } catch (const std::exception& e) {
-        return logon_status(e);
+        return db::pg::open_failure_status(e);
     }
     return db::RC_OK;
 }
@@ -116,7 +103,7 @@ int32_t set_pg_schema(soci::session& sql, std::string_view schema) {
         int found = 0;
         sql << "select count(*) from pg_namespace where nspname = :p1", soci::use(lower),
             soci::into(found);
-        return found > 0 ? db::RC_OK : RC_NO_SUCH_SCHEMA;
+        return found > 0 ? db::RC_OK : db::RC_NO_SUCH_SCHEMA;
     });
 }
 

@@ -109,10 +109,12 @@ struct BssPlgCStmt {
     db::TextIn plg;
     BssRow row;
     soci::statement st;
-    BssPlgCStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+    BssPlgCStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         use_text(st, plg);
         row.bind(st);
-        prepare(st, bss_select("BssPlg = :p1 order by BssEso, BssEsa, BssTtp, BssVon"));
+        prepare(st, bss_select("BssPlg = :p1 order by " + d.binary_order("BssEso") + ", " +
+                               d.binary_order("BssEsa") + ", " + d.binary_order("BssTtp") +
+                               ", BssVon"));
     }
 };
 
@@ -394,7 +396,7 @@ void bsm_to_cells(const BsmSatz& r, BsmCells& cells, bool full) {
     each_bsm_column(r, full, [&](std::string_view, const auto& field) { load(cells[i++], field); });
 }
 
-// BsmDat is never bound: the database stamps it.
+// BsmDat takes the time of the write (run_bsm_write), not the record's field.
 template <bool Full>
 struct BsmInsertStmt {
     static constexpr bool full = Full;
@@ -408,12 +410,13 @@ struct BsmInsertStmt {
         each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
             Cell& c = cells[i++];
             append(columns, column);
-            if (column == "BsmDat") {
-                append(values, d.now());
-                return;
-            }
             const std::string p = ph.next();
-            append(values, column == "BsmBdt" ? d.date_in(p) : p);
+            if (column == "BsmBdt")
+                append(values, d.date_in(p));
+            else if (column == "BsmDat")
+                append(values, d.stamp_in(p));
+            else
+                append(values, p);
             bind_in(st, c, field);
         });
         prepare(st, "insert into Qnd725Bsm (" + columns + ") values (" + values + ")");
@@ -433,11 +436,9 @@ struct BsmUpdateStmt {
         each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
             Cell& c = cells[i++];
             if (is_key_column(column)) return;
-            if (column == "BsmDat") {
-                append(assignments, "BsmDat = " + d.now());
-                return;
-            }
-            append(assignments, std::string(column) + " = " + ph.next());
+            const std::string p = ph.next();
+            append(assignments,
+                   std::string(column) + " = " + (column == "BsmDat" ? d.stamp_in(p) : p));
             bind_in(st, c, field);
         });
         prepare(st, "update Qnd725Bsm set " + assignments + " where " + key_condition(d, ph));
@@ -459,7 +460,9 @@ struct BsmUpdateStmt {
 template <class Stmt>
 int32_t run_bsm_write(db::Connection& c, const BsmSatz& bsm) {
     auto& s = c.prepared<Stmt>();
-    bsm_to_cells(bsm, s.cells, Stmt::full);
+    BsmSatz stamped = bsm;
+    stamped.BsmDat = db::local_stamp_now();
+    bsm_to_cells(stamped, s.cells, Stmt::full);
     s.st.execute(true);
     return db::affected_status(s.st);
 }
@@ -514,7 +517,8 @@ std::string period_condition(soci::statement& st, Placeholders& ph, const db::Di
 std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dialect& d, Span span,
                            Selection& in) {
     if (span == Span::period)
-        return period_condition(st, ph, d, in) + " order by BsmBdt, BsmEso, BsmEsa, BsmSzv";
+        return period_condition(st, ph, d, in) + " order by BsmBdt, " + d.binary_order("BsmEso") +
+               ", " + d.binary_order("BsmEsa") + ", BsmSzv";
     std::string where = " and BsmBdt = " + d.date_in(ph.next());
     use_text(st, in.from);
     // Equally under-staffed bands in the order of their key, so that the

@@ -53,7 +53,8 @@ std::string plg_pkey_text(const db::Dialect& d, int phase, bool with_opt) {
 std::string plg_cur_text(const db::Dialect& d, bool with_opt) {
     return "select PlgPlg, PlgTxt, PlgKal, PlgHzt, PlgSta, " + d.stamp_out("PlgDat") +
            ", PlgErf, " + d.stamp_out("PlgPdt") + ", PlgPlr" +
-           (with_opt ? ", PlgOpt, PlgOpl" : "") + " from Qnd701Plg order by PlgPlg";
+           (with_opt ? ", PlgOpt, PlgOpl" : "") + " from Qnd701Plg order by " +
+           d.binary_order("PlgPlg");
 }
 
 template <class T>
@@ -325,27 +326,30 @@ struct PgzUpdStmt {
               soci::use(key_eso.value, key_eso.ind), soci::use(key_esa.value, key_esa.ind))) {}
 };
 
+std::string pgz_order(const db::Dialect& d) {
+    return " order by " + d.binary_order("PgzPlg") + ", " + d.binary_order("PgzEso") + ", " +
+           d.binary_order("PgzEsa");
+}
+
 struct PgzPlgCurStmt : PgzHead {
     TextIn plg_in;
     soci::statement st;
-    PgzPlgCurStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+    PgzPlgCurStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         bind_pgz_head(st, *this);
         st.exchange(soci::use(plg_in.value, plg_in.ind));
-        prepare(st, std::string(PGZ_HEAD) +
-                        " from Qnd712Pgz where PgzPlg = :p1 order by PgzPlg, PgzEso, PgzEsa");
+        prepare(st, std::string(PGZ_HEAD) + " from Qnd712Pgz where PgzPlg = :p1" + pgz_order(d));
     }
 };
 
 struct PgzEsoCurStmt : PgzHead {
     TextIn plg_in, eso_in;
     soci::statement st;
-    PgzEsoCurStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+    PgzEsoCurStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         bind_pgz_head(st, *this);
         st.exchange(soci::use(plg_in.value, plg_in.ind));
         st.exchange(soci::use(eso_in.value, eso_in.ind));
-        prepare(st, std::string(PGZ_HEAD) +
-                        " from Qnd712Pgz where PgzPlg = :p1 and PgzEso = :p2"
-                        " order by PgzPlg, PgzEso, PgzEsa");
+        prepare(st, std::string(PGZ_HEAD) + " from Qnd712Pgz where PgzPlg = :p1 and PgzEso = :p2" +
+                        pgz_order(d));
     }
 };
 
@@ -395,7 +399,9 @@ struct PbvEsoEsaStmt {
                                  " where PbvGvo <= " +
                                  d.date_in(":p1") + " and (PbvGbi >= " + d.date_in(":p2") +
                                  " or PbvGbi is null) and PbvEso = :p3 and PbvEsa = :p4"
-                                 " and PbvAwp <> 3 order by PbvEso, PbvEsa, PbvPnr",
+                                 " and PbvAwp <> 3 order by " +
+                                 d.binary_order("PbvEso") + ", " + d.binary_order("PbvEsa") + ", " +
+                                 d.binary_order("PbvPnr"),
               soci::into(pnr), soci::into(gvo), soci::into(gbi.value, gbi.ind), soci::into(eso),
               soci::into(esa), soci::into(zrm.value, zrm.ind), soci::into(awp.value, awp.ind),
               soci::into(sst.value, sst.ind), soci::use(bis.value, bis.ind),

@@ -6,12 +6,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "db/client.hpp"
 #include "db_fixture.hpp"
 #include "frame/planparameter.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
 namespace {
@@ -41,13 +43,16 @@ class ErrorRowTest : public test::DbTest {
   protected:
     const db::Dialect& dialect() const { return db::dialect_for(backend()); }
 
-    std::string db_today() { return query_text("select " + dialect().date_out(dialect().today())); }
+    // Today on the clock of this process, which stamps the rows.
+    static std::string today() {
+        return std::string(local_timestamp(std::time(nullptr)).view().substr(0, 8));
+    }
 };
 
 TEST_P(ErrorRowTest, InsertedRowReadsBackColumnByColumn) {
-    const std::string before = db_today();
+    const std::string before = today();
     ASSERT_EQ(0, Err_Insert(distinct_error()));
-    const std::string after = db_today();
+    const std::string after = today();
 
     struct TextColumn {
         const char* column;
@@ -121,7 +126,7 @@ class ErrorDeleteTest : public ErrorRowTest {
     };
 
     std::vector<Row> rows() const {
-        const std::string today = dialect().today();
+        const std::string today = dialect().date_in("'" + ErrorRowTest::today() + "'");
         return {
             {1, "G1", "PLANG", "'E1'", "'A1'", "'2099-03-01'", "in the period"},
             {2, "G1", "PLANG", "'E1'", "'A1'", "NULL", "without day"},

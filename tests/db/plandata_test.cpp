@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "db/dialect.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
 namespace {
@@ -136,11 +138,8 @@ void expect_same_row(const BdpSatz& a, const BdpSatz& b) {
 
 class PlanDataTest : public test::DbTest {
   protected:
-    // The database's clock in the records' time-stamp form.
-    std::string db_now() {
-        const db::Dialect& d = db::dialect_for(backend());
-        return query_text("select " + d.stamp_out(d.now()));
-    }
+    // The clock of this process, which stamps the rows, in the records' form.
+    static std::string now() { return local_timestamp(std::time(nullptr)).str(); }
 
     long long rows() { return query_int("select count(*) from Qnd730Bdp"); }
     long long rows_where(const std::string& cond) {
@@ -150,9 +149,9 @@ class PlanDataTest : public test::DbTest {
 
 TEST_P(PlanDataTest, InsertedRowReadsBackFieldByField) {
     const BdpSatz row = full_row();
-    const std::string before = db_now();
+    const std::string before = now();
     ASSERT_EQ(Bdp_Insert(row), 0);
-    const std::string after = db_now();
+    const std::string after = now();
 
     BdpSatz got = key_of(row);
     ASSERT_EQ(Bdp_PKeyRead(got), 0);
@@ -246,7 +245,7 @@ TEST_P(PlanDataTest, UpdateSetsEveryNonKeyColumnAndTheTime) {
     changed.BdpId8 = 0;
     changed.BdpBnr = 5;
     changed.BdpKos = 0.5;
-    const std::string before = db_now();
+    const std::string before = now();
     ASSERT_EQ(Bdp_PKeyUpd(changed), 0);
 
     BdpSatz got = key_of(row);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "db/client.hpp"
 #include "db/dialect.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
 namespace {
@@ -146,11 +148,11 @@ class ProposalTest : public test::DbTest {
 };
 
 TEST_P(ProposalTest, InsertedProposalReadsBackForItsPlanRow) {
-    const db::Dialect& d = db::dialect_for(backend());
-    const std::string before = query_text("select " + d.stamp_out(d.now()));
+    // Stamped on the clock of this process.
+    const std::string before = local_timestamp(std::time(nullptr)).str();
     const BdkSatz k = proposal("OPTVS1234567890");
     insert(k);
-    const std::string after = query_text("select " + d.stamp_out(d.now()));
+    const std::string after = local_timestamp(std::time(nullptr)).str();
 
     BdkSatz got = reader("OPTVS1234567890");
     ASSERT_EQ(Bdk_BdpKor_Read(staffing_of(k), got), 0);

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "db/client.hpp"
 #include "db_fixture.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
 namespace {
@@ -121,7 +123,10 @@ class StaffingSumTest : public test::DbTest {
   protected:
     const db::Dialect& dialect() const { return db::dialect_for(backend()); }
 
-    std::string db_today() { return query_text("select " + dialect().date_out(dialect().today())); }
+    // Today on the clock of this process, which stamps the rows.
+    static std::string today() {
+        return std::string(local_timestamp(std::time(nullptr)).view().substr(0, 8));
+    }
 
     void insert_all(const std::vector<BsmSatz>& rows) {
         for (const BsmSatz& b : rows) ASSERT_EQ(0, Bsm_Insert(b)) << key_of(b);
@@ -163,9 +168,9 @@ class StaffingSumTest : public test::DbTest {
 
 TEST_P(StaffingSumTest, InsertedRowReadsBackFieldByField) {
     const BsmSatz in = distinct_band();
-    const std::string before = db_today();
+    const std::string before = today();
     ASSERT_EQ(0, Bsm_Insert(in));
-    const std::string after = db_today();
+    const std::string after = today();
 
     const BsmSatz out = read_back(in);
     EXPECT_EQ(describe(in), describe(out));
@@ -236,9 +241,9 @@ TEST_P(StaffingSumTest, UpdateRewritesEveryColumnButTheBandsPosition) {
     changed.BsmKo2 = 1e6;
     changed.BsmOva = 17;
     changed.BsmOve = 18;
-    const std::string before = db_today();
+    const std::string before = today();
     ASSERT_EQ(0, Bsm_PKeyUpd(changed));
-    const std::string after = db_today();
+    const std::string after = today();
 
     const BsmSatz out = read_back(first);
     EXPECT_EQ(describe(changed), describe(out));

@@ -87,16 +87,21 @@ void drop_pg_database(soci::session& sql, const std::string& name) {
     sql << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
 }
 
+// The tables in a new database; a failure drops it again.
+void create_schema(soci::session& sql, const std::string& name, bool legacy) {
+    std::string error;
+    if (tools::init_schema("postgresql://" + pg_server_params() + "dbname=" + name, test_schema,
+                           legacy, error) != 0) {
+        drop_pg_database(sql, name);
+        throw std::runtime_error("creating the schema failed: " + error);
+    }
+}
+
 void build_template(soci::session& sql, const std::string& name, bool legacy) {
     const std::string build = name + "_" + std::to_string(::getpid());
     drop_pg_database(sql, build);
     sql << "CREATE DATABASE " + build + copy_strategy(sql);
-    std::string error;
-    if (tools::init_schema("postgresql://" + pg_server_params() + "dbname=" + build, test_schema,
-                           legacy, error) != 0) {
-        drop_pg_database(sql, build);
-        throw std::runtime_error("creating the schema failed: " + error);
-    }
+    create_schema(sql, build, legacy);
     try {
         sql << "ALTER DATABASE " + build + " RENAME TO " + name;
     } catch (const soci::soci_error& e) {
@@ -114,21 +119,40 @@ std::string ensure_template(soci::session& sql, bool legacy) {
     return name;
 }
 
+// The options of CREATE DATABASE for a collation other than the server's.
+std::string collation_options(soci::session& sql, Collation collation) {
+    if (collation == Collation::bytes) return " LOCALE 'C.UTF-8'";
+    int icu = 0;
+    sql << "select count(*) from pg_collation where collprovider = 'i'", soci::into(icu);
+    if (icu == 0) throw std::runtime_error("the PostgreSQL server was built without ICU");
+    return " LOCALE_PROVIDER icu ICU_LOCALE 'de-DE' LOCALE 'C.UTF-8'";
+}
+
+// The schema template has the server's collation: a database of another one
+// is a copy of template0, and its schema is created afterwards.
+std::string template_clause(soci::session& sql, bool legacy, Collation collation) {
+    if (collation == Collation::server_default)
+        return " TEMPLATE " + ensure_template(sql, legacy) + copy_strategy(sql);
+    return " TEMPLATE template0 ENCODING 'UTF8'" + collation_options(sql, collation);
+}
+
 // The names are ours (t_<pid>_<n>, staffomat_tpl_...), never outside input.
 // A leftover of an earlier process with the same pid (kept databases) moves
 // us to the next n.
-std::string create_pg_database(bool legacy) {
+std::string create_pg_database(bool legacy, Collation collation) {
     const auto sql = open_maintenance();
-    const std::string from = " TEMPLATE " + ensure_template(*sql, legacy) + copy_strategy(*sql);
+    const std::string from = template_clause(*sql, legacy, collation);
     for (int attempt = 1;; ++attempt) {
         const std::string name = next_pg_dbname();
         try {
             *sql << "CREATE DATABASE " + name + from;
-            return name;
         } catch (const soci::soci_error& e) {
             if (!error_says(e, "already exists") || attempt == 20)
                 throw std::runtime_error("CREATE DATABASE " + name + " failed: " + e.what());
+            continue;
         }
+        if (collation != Collation::server_default) create_schema(*sql, name, legacy);
+        return name;
     }
 }
 
@@ -163,8 +187,8 @@ void create_sqlite(TestDatabase& db, bool legacy) {
         throw std::runtime_error("creating the schema failed: " + error);
 }
 
-void create_postgresql(TestDatabase& db, bool legacy) {
-    db.pg_dbname = create_pg_database(legacy);
+void create_postgresql(TestDatabase& db, bool legacy, Collation collation) {
+    db.pg_dbname = create_pg_database(legacy, collation);
     db.connect = "postgresql://" + pg_server_params() + "dbname=" + db.pg_dbname;
 }
 
@@ -174,7 +198,7 @@ std::string backend_name(const ::testing::TestParamInfo<db::Backend>& info) {
     return info.param == db::Backend::sqlite ? "sqlite" : "postgresql";
 }
 
-TestDatabase TestDatabase::create(db::Backend backend, bool legacy) {
+TestDatabase TestDatabase::create(db::Backend backend, bool legacy, Collation collation) {
     TestDatabase db;
     db.backend = backend;
     db.schema = test_schema;
@@ -183,7 +207,7 @@ TestDatabase TestDatabase::create(db::Backend backend, bool legacy) {
         if (backend == db::Backend::sqlite) {
             create_sqlite(db, legacy);
         } else {
-            create_postgresql(db, legacy);
+            create_postgresql(db, legacy, collation);
         }
     } catch (...) {
         db.drop();

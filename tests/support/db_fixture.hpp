@@ -20,6 +20,13 @@ namespace staffomat::test {
 
 std::string backend_name(const ::testing::TestParamInfo<db::Backend>& info);
 
+// How a PostgreSQL test database sorts texts; SQLite always compares bytes.
+enum class Collation {
+    server_default,  // as the server creates databases (a copy of the schema template)
+    bytes,           // LOCALE 'C.UTF-8'
+    german,          // ICU de-DE, as a site in Germany may create its database
+};
+
 // A fresh, empty, schema-initialised database of one backend.
 struct TestDatabase {
     db::Backend backend = db::Backend::sqlite;
@@ -29,7 +36,8 @@ struct TestDatabase {
     std::string pg_dbname; // PostgreSQL: the throwaway database, dropped at the end
 
     // Creates it; legacy leaves out PlgOpt, PlgOpl, BsmOva, BsmOve.
-    static TestDatabase create(db::Backend backend, bool legacy = false);
+    static TestDatabase create(db::Backend backend, bool legacy = false,
+                               Collation collation = Collation::server_default);
     // Drops it (unless STAFFOMAT_KEEP_TEST_DB is set).
     void drop();
 };

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "db/client.hpp"
+#include "db/session.hpp"
 #include "frame/konfig.hpp"
 #include "temp_dir.hpp"
 
@@ -318,8 +319,20 @@ void fill_calendar(tools::PlanBuilder& b, const std::string& key) {
 void ScenarioTest::SetUp() {
     DbTest::SetUp();
     if (HasFatalFailure()) return;
+    prepare_runs();
+}
+
+void ScenarioTest::prepare_runs() {
     write_config(config_file(), config_for(db_));
     fs::create_directories(dir() / "log");
+}
+
+void ScenarioTest::start_over(Collation collation) {
+    dbDisconnect();
+    db_.drop();
+    db_ = TestDatabase::create(backend(), legacy(), collation);
+    ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0) << db_.connect;
+    prepare_runs();
 }
 
 tools::PlanBuilder ScenarioTest::builder() {

@@ -144,6 +144,10 @@ class ScenarioTest : public DbTest {
   protected:
     void SetUp() override;
 
+    // Moves the test to a fresh database of its backend whose texts sort as
+    // given (the one before is dropped), connected and ready for runs.
+    void start_over(Collation collation);
+
     // A builder on the test database's session; every insert commits.
     tools::PlanBuilder builder();
 
@@ -167,6 +171,8 @@ class ScenarioTest : public DbTest {
 
   private:
     StartedProgram start_planner(const std::vector<std::string>& args, const EnvChanges& env = {});
+    void prepare_runs();
+
     int runs_ = 0;
 };
 
