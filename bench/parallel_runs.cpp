@@ -52,14 +52,13 @@ void plan_all_on(const BenchOptions& o, const BenchDatabase& db, const DemoFacts
     call.planner = admin_binary(o.planner);
     call.command = "plan-all";
     call.dir = db.dir;
-    call.args = {"bench", demo.first_day, demo.last_day, "NEU",   "BENCH",
-                 "RUN1",  "PLAN_OPTIM",   "--jobs",      std::to_string(m.jobs)};
+    call.args = {"bench",      demo.first_day, demo.last_day,         "NEU", "BENCH", "RUN1",
+                 "PLAN_OPTIM", "--jobs",       std::to_string(m.jobs)};
     call.env = {{"STAFFOMAT_SEED", std::to_string(o.seed)}};
     std::fprintf(stderr, "   plan-all --jobs %d\n", m.jobs);
     m.run = run_planner(call);
     if (m.run.exit_status != 0)
-        throw std::runtime_error("plan-all ended with status " +
-                                 std::to_string(m.run.exit_status));
+        throw std::runtime_error("plan-all ended with status " + std::to_string(m.run.exit_status));
     connect_to(db);
     try {
         m.out = count_output(demo.first_day, demo.last_day);
@@ -85,9 +84,9 @@ ParallelMeasurement measure(const BenchOptions& o, const std::string& work, db::
     BenchDatabase db;
     try {
         std::filesystem::create_directories(dir + "/log");
-        db = create_database(b, dir,
-                             "staffomat_bench_" + std::to_string(::getpid()) + "_jobs" +
-                                 std::to_string(jobs));
+        db = create_database(
+            b, dir,
+            "staffomat_bench_" + std::to_string(::getpid()) + "_jobs" + std::to_string(jobs));
         tools::DemoOptions demo;
         demo.persons = persons;
         demo.places = places_for(persons);

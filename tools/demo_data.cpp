@@ -12,10 +12,10 @@ namespace staffomat::tools {
 namespace {
 
 constexpr const char* KALENDER = "K1";
-constexpr int EARLY_FROM = 360, EARLY_TO = 840;    // 06:00-14:00
-constexpr int LATE_FROM = 840, LATE_TO = 1320;     // 14:00-22:00
-constexpr int NIGHT_FROM = 1320, NIGHT_TO = 360;   // 22:00-06:00
-constexpr int FLEX_FROM = 420, FLEX_TO = 960;      // 07:00-16:00 flexitime
+constexpr int EARLY_FROM = 360, EARLY_TO = 840;   // 06:00-14:00
+constexpr int LATE_FROM = 840, LATE_TO = 1320;    // 14:00-22:00
+constexpr int NIGHT_FROM = 1320, NIGHT_TO = 360;  // 22:00-06:00
+constexpr int FLEX_FROM = 420, FLEX_TO = 960;     // 07:00-16:00 flexitime
 
 // Prefix and number, the number padded with zeros to width digits.
 std::string numbered_key(const char* prefix, int number, std::size_t width) {
@@ -53,9 +53,9 @@ struct Context {
     PlanBuilder& b;
     const DemoOptions& o;
     std::mt19937 rng;
-    int group = 0;           // the plan group being built
-    std::string plg;         // its key
-    std::string from, to;      // plan period
+    int group = 0;         // the plan group being built
+    std::string plg;       // its key
+    std::string from, to;  // plan period
     std::string cal_from, cal_to;
     long rows = 0;
     int percent(int p) { return static_cast<int>(rng() % 100) < p; }
@@ -65,7 +65,8 @@ struct Context {
 void build_structure(Context& c) {
     PlanGroupSpec g;
     g.plg = c.plg;
-    g.text = c.o.plan_groups == 1 ? "Demo hospital" : "Demo hospital " + std::to_string(c.group + 1);
+    g.text =
+        c.o.plan_groups == 1 ? "Demo hospital" : "Demo hospital " + std::to_string(c.group + 1);
     g.calendar = KALENDER;
     g.horizon_weeks = c.o.weeks;
     g.checks1 = {1, 1, 1, 1, 0, 0};
@@ -105,7 +106,11 @@ void build_models(Context& c) {
 // end up under-staffed and some over-staffed.
 void build_requirements(Context& c, int persons_per_assignment) {
     const double present = persons_per_assignment * 5.0 / 7.0;
-    struct Band { const char* bsz; int von, bis, asw; double share; };
+    struct Band {
+        const char* bsz;
+        int von, bis, asw;
+        double share;
+    };
     const Band bands[] = {{"F", EARLY_FROM, EARLY_TO, 1, 0.85 * 0.4},
                           {"S", LATE_FROM, LATE_TO, 1, 0.85 * 0.4},
                           {"N", NIGHT_FROM, NIGHT_TO, 1, 0.85 * 0.2},
@@ -121,9 +126,9 @@ void build_requirements(Context& c, int persons_per_assignment) {
                     const double want = present * band.share * vary(c.rng) * (weekday ? 1.0 : 0.9);
                     const int sol = std::max(1, static_cast<int>(want + 0.5));
                     const int slack = std::max(1, sol / 5);
-                    add_requirement(c.b, {c.plg, c.place(p), kind_key(k), ttp, band.bsz,
-                                          band.von, band.bis, sol, std::max(0, sol - slack),
-                                          sol + slack, band.asw, 7, weekday ? 1 : 0, ""});
+                    add_requirement(c.b, {c.plg, c.place(p), kind_key(k), ttp, band.bsz, band.von,
+                                          band.bis, sol, std::max(0, sol - slack), sol + slack,
+                                          band.asw, 7, weekday ? 1 : 0, ""});
                     ++c.rows;
                 }
     // A kind whose requirements are all for another working mode (error 1415).
@@ -163,9 +168,10 @@ void build_person(Context& c, int i) {
     const std::string pnr = person_key(c.group * c.o.persons + i);
     const std::string eso = c.place(a / c.o.kinds), esa = kind_key(a % c.o.kinds);
     const bool flexi = c.percent(15);
-    std::string sst = c.percent(92) ? numbered_key("TARIF", 1 + static_cast<int>(c.rng() % 3), 0) : "";
-    add_person(c.b, {pnr, eso, esa, add_days(c.cal_from, -300), "", flexi ? 2 : 1,
-                     flexi ? 2 : 1, sst});
+    std::string sst =
+        c.percent(92) ? numbered_key("TARIF", 1 + static_cast<int>(c.rng() % 3), 0) : "";
+    add_person(c.b,
+               {pnr, eso, esa, add_days(c.cal_from, -300), "", flexi ? 2 : 1, flexi ? 2 : 1, sst});
     add_employment(c.b, pnr, add_days(c.cal_from, -300));
     // A few persons with two overlapping employments: the lookup fails (1402).
     if (i % 211 == 7) add_employment(c.b, pnr, add_days(c.cal_from, -100));
@@ -179,8 +185,9 @@ void build_person(Context& c, int i) {
 // all for mode 2 (error 1415).
 void build_mismatched_persons(Context& c) {
     for (int i = 0; i < 2; ++i) {
-        const std::string pnr = c.group == 0 ? numbered_key("Z", i + 1, 0)
-                                             : numbered_key("Z", c.group, 2) + std::to_string(i + 1);
+        const std::string pnr = c.group == 0
+                                    ? numbered_key("Z", i + 1, 0)
+                                    : numbered_key("Z", c.group, 2) + std::to_string(i + 1);
         add_person(c.b, {pnr, c.place(0), "ZWEI", add_days(c.cal_from, -300), "", 1, 1, ""});
         add_qualification(c.b, pnr, "EXAM");
         build_person_days(c, i, pnr, false, "KST1");
@@ -198,8 +205,7 @@ DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,
     c.cal_to = add_days(c.to, 14);
     // The shared calendar reaches further, for averaging windows and horizons.
     b.shared_calendar(add_days(c.from, -60), add_days(c.to, 60));
-    b.calendar_days(KALENDER, add_days(c.from, -60), add_days(c.to, 60),
-                    {add_days(c.from, 9)});
+    b.calendar_days(KALENDER, add_days(c.from, -60), add_days(c.to, 60), {add_days(c.from, 9)});
     build_models(c);
     DemoSummary s;
     const long total = static_cast<long>(o.persons) * o.plan_groups;

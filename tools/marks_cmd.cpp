@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/run_guard.hpp"
 #include "db/session.hpp"
@@ -160,7 +161,8 @@ int cmd_marks(int argc, char** argv) {
     const char* password = std::getenv("PGPASSWORD");
     if (const int32_t rc = dbConnect(o.login, password ? password : "", o.connect, o.schema);
         rc != 0) {
-        std::fprintf(stderr, "staffomat-admin marks: cannot connect (status %d)\n", rc);
+        std::fprintf(stderr, "staffomat-admin marks: cannot connect: %s (status %d)\n",
+                     connect_failure(rc).c_str(), rc);
         return 1;
     }
     int status = 0;

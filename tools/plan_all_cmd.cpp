@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "frame/blowfish_format.hpp"
@@ -80,7 +81,8 @@ std::vector<std::string> split_list(const std::string& text) {
 }
 
 bool parse_jobs(const std::string& text, int& jobs) {
-    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     jobs = std::stoi(text);
     return jobs >= 1 && jobs <= 256;
@@ -190,11 +192,10 @@ bool start(Job& job, const Options& o) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     job.started = Clock::now();
-    const int rc = o.planner.find('/') == std::string::npos
-                       ? ::posix_spawnp(&job.pid, o.planner.c_str(), nullptr, nullptr,
-                                        argv.data(), environ)
-                       : ::posix_spawn(&job.pid, o.planner.c_str(), nullptr, nullptr, argv.data(),
-                                       environ);
+    const int rc =
+        o.planner.find('/') == std::string::npos
+            ? ::posix_spawnp(&job.pid, o.planner.c_str(), nullptr, nullptr, argv.data(), environ)
+            : ::posix_spawn(&job.pid, o.planner.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc == 0) return true;
     job.ended = job.started;
     job.outcome = std::string("could not be started: ") + std::strerror(rc);
@@ -203,8 +204,9 @@ bool start(Job& job, const Options& o) {
 
 std::string outcome_of(int status) {
     if (WIFEXITED(status))
-        return WEXITSTATUS(status) == 0 ? std::string()
-                                        : "ended with status " + std::to_string(WEXITSTATUS(status));
+        return WEXITSTATUS(status) == 0
+                   ? std::string()
+                   : "ended with status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
     return "ended abnormally";
 }
@@ -258,8 +260,8 @@ long count_for(db::Connection& c, const std::string& sql, const std::string& plg
 
 void print_results(const std::vector<Job>& jobs) {
     db::Connection* c = db::connection();
-    std::printf("%-6s %9s %10s %7s %7s %7s %7s %9s  %s\n", "group", "time s", "plan rows",
-                "under", "exact", "over", "errors", "proposals", "");
+    std::printf("%-6s %9s %10s %7s %7s %7s %7s %9s  %s\n", "group", "time s", "plan rows", "under",
+                "exact", "over", "errors", "proposals", "");
     for (const Job& job : jobs) {
         const double seconds = std::chrono::duration<double>(job.ended - job.started).count();
         const std::string& p = job.plan_group;
@@ -268,9 +270,12 @@ void print_results(const std::vector<Job>& jobs) {
             std::printf(
                 " %10ld %7ld %7ld %7ld %7ld %9ld",
                 count_for(*c, "select count(*) from Qnd730Bdp where BdpPlg = :p1", p),
-                count_for(*c, "select count(*) from Qnd725Bsm where BsmPlg = :p1 and BsmFkt < 0", p),
-                count_for(*c, "select count(*) from Qnd725Bsm where BsmPlg = :p1 and BsmFkt = 0", p),
-                count_for(*c, "select count(*) from Qnd725Bsm where BsmPlg = :p1 and BsmFkt > 0", p),
+                count_for(*c, "select count(*) from Qnd725Bsm where BsmPlg = :p1 and BsmFkt < 0",
+                          p),
+                count_for(*c, "select count(*) from Qnd725Bsm where BsmPlg = :p1 and BsmFkt = 0",
+                          p),
+                count_for(*c, "select count(*) from Qnd725Bsm where BsmPlg = :p1 and BsmFkt > 0",
+                          p),
                 count_for(*c, "select count(*) from Qnd746Err where ErrPlg = :p1", p),
                 count_for(*c, "select count(*) from Qnd735Bdk where BdkPlg = :p1", p));
         }
@@ -285,8 +290,8 @@ int cmd_plan_all(int argc, char** argv) {
     if (const int rc = parse(argc, argv, o); rc != 0) return rc < 0 ? 0 : rc;
     if (o.planner.empty()) o.planner = default_planner();
     if (const int32_t rc = connect_with(o.config); rc != 0) {
-        std::fprintf(stderr, "staffomat-admin plan-all: cannot connect with %s (status %d)\n",
-                     o.config.c_str(), rc);
+        std::fprintf(stderr, "staffomat-admin plan-all: cannot connect with %s: %s (status %d)\n",
+                     o.config.c_str(), connect_failure(rc).c_str(), rc);
         return 1;
     }
     std::vector<std::string> chosen;
@@ -305,7 +310,8 @@ int cmd_plan_all(int argc, char** argv) {
     bool all_ok = all_known;
     for (const Job& job : jobs) all_ok = all_ok && job.outcome.empty();
     try {
-        if (connect_with(o.config) != 0) std::fprintf(stderr, "staffomat-admin plan-all: no counts\n");
+        if (connect_with(o.config) != 0)
+            std::fprintf(stderr, "staffomat-admin plan-all: no counts\n");
         print_results(jobs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "staffomat-admin plan-all: %s\n", e.what());
