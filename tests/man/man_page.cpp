@@ -1,6 +1,8 @@
 #include "man_page.hpp"
 
+#include <algorithm>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "temp_dir.hpp"
@@ -21,7 +23,8 @@ std::string argument_of(std::string_view line) {
 }
 
 // The escapes the pages use: \fB \fI \fR \fP (fonts), \c and \& (joins),
-// \(xx (special characters), \e (backslash), \- (minus).
+// \(xx (quotes, the only special characters they use, read as '),
+// \e (backslash), \- (minus).
 std::string without_escapes(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -75,13 +78,9 @@ std::string plain_roff(std::string_view line) {
 ManPage::ManPage(const std::filesystem::path& file) {
     const std::string text = read_file(file);
     if (text.empty()) throw std::runtime_error("cannot read " + file.string());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line(text.data() + start, end - start);
-        if (line.substr(0, 3) != ".\\\"") lines_.emplace_back(line);
-        start = end + 1;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".\\\"", 0) != 0) lines_.push_back(line);  // not a comment
     }
 }
 
