@@ -62,7 +62,7 @@ for soname in $(readelf -d "$root/usr/bin/staffomat" "$root/usr/bin/staffomat-ad
     owner="$(dpkg-query -S "*/$multiarch/$soname" 2>/dev/null | head -n 1 | cut -d: -f1)"
     if [ -z "$owner" ]; then
         fail "no installed package holds $soname"
-    elif ! tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$owner"; then
+    elif ! tr ',|' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$owner"; then
         fail "Depends lacks $owner (for $soname)"
     fi
 done
