@@ -8,6 +8,10 @@ staffomat_packages=(
     nettle-dev libfmt-dev googletest libgtest-dev
 )
 
+# What the check of the Debian package needs besides (scripts/test only):
+# cpack's dpkg-shlibdeps, man -l, systemd-analyze, lintian.
+staffomat_package_check_packages=(dpkg-dev file man-db systemd lintian)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
@@ -19,9 +23,10 @@ as_root() {
     fi
 }
 
+# install_packages [EXTRA_PACKAGE...]: the build's packages and the extra ones.
 install_packages() {
     local missing=() p
-    for p in "${staffomat_packages[@]}"; do
+    for p in "${staffomat_packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$p")
     done

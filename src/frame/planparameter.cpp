@@ -37,9 +37,9 @@ void read_key(const char* arg, Text<N>& field) {
 
 int32_t optimisation_mode(const char* arg) {
     if (arg == nullptr) return 0;
-    const std::string_view word = arg;
-    if (word == "PLAN_OPTIM") return 1;
-    if (word == "AUTO_OPTIM") return 2;
+    for (const OptimisationWord& w : optimisation_words) {
+        if (w.word == arg) return w.mode;
+    }
     return 0;
 }
 

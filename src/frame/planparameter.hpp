@@ -1,8 +1,10 @@
 #pragma once
 // The run parameters: what one run plans, taken from its command line.
 
+#include <array>
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 
 #include "frame/text.hpp"
 
@@ -23,6 +25,17 @@ struct Planparameter {
     Text<32> Jbk;
     int32_t OptModus = 0;  // 0 none, 1 every plan group, 2 plan groups marked for it
 };
+
+// The optional word after the nine run parameters and the optimisation mode
+// it selects; any other word, or none, selects 0.
+struct OptimisationWord {
+    std::string_view word;
+    int32_t mode;
+};
+inline constexpr std::array<OptimisationWord, 2> optimisation_words = {{
+    {"PLAN_OPTIM", 1},
+    {"AUTO_OPTIM", 2},
+}};
 
 // The run's parameters; the optimisation works on a copy.
 extern Planparameter g_Planparameter;
