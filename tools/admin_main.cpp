@@ -1,5 +1,5 @@
 // staffomat-admin: everything around the planner: configuration files,
-// schema, calendar and demo databases.
+// schema, calendar, demo databases and the plan report.
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "db_cmd.hpp"
 #include "demo_cmd.hpp"
 #include "marks_cmd.hpp"
+#include "report_cmd.hpp"
 #include "summary_cmd.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr Command commands[] = {
     {"demo", staffomat::tools::cmd_demo, "build a complete demo database with its configuration file"},
     {"marks", staffomat::tools::cmd_marks, "list work marks of plan groups, clear those of dead runs"},
     {"summary", staffomat::tools::cmd_summary, "print what the planner wrote: rows, factors, errors, proposals"},
+    {"report", staffomat::tools::cmd_report, "write the plan report of a plan group as one HTML page"},
 };
 
 void usage(std::FILE* out) {
