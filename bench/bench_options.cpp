@@ -14,7 +14,8 @@ const char* const usage_text =
     "usage: staffomat-bench [--sizes 100,1000,5000] [--backends sqlite,postgresql]\n"
     "                       [--weeks 4] [--kinds 2] [--seed 1] [--out FILE.md]\n"
     "                       [--planner PATH] [--work DIR] [--keep] [--no-floors]\n"
-    "                       [--profile] [--profile-lib PATH]\n"
+    "                       [--profile] [--profile-lib PATH] [--no-report]\n"
+    "                       [--admin PATH] [--chromium PATH]\n"
     "\n"
     "Builds a demo plan per size (persons; places = persons/100, at least 3),\n"
     "runs the planner with PLAN_OPTIM on it and prints, per size and backend:\n"
@@ -25,7 +26,10 @@ const char* const usage_text =
     "pattern). PostgreSQL is reached through PGHOST, PGPORT, PGUSER and\n"
     "PGPASSWORD (bench/run starts a throwaway server). --profile runs the\n"
     "planner with the statement profiler and leaves profile.txt per run in the\n"
-    "work folder (implies --keep).\n";
+    "work folder (implies --keep). After each run it writes the plan report\n"
+    "(staffomat-admin report) and, on SQLite, renders it to a screenshot with\n"
+    "headless Chromium: the time of each and the page's size (--no-report\n"
+    "leaves this out).\n";
 
 bool to_int(const std::string& text, int min, int max, int& out) {
     char* end = nullptr;
@@ -82,6 +86,10 @@ bool take_value(const std::string& arg, const std::string& value, BenchOptions& 
         o.work_dir = value;
     else if (arg == "--profile-lib")
         o.profile_lib = value;
+    else if (arg == "--admin")
+        o.admin = value;
+    else if (arg == "--chromium")
+        o.chromium = value;
     else
         return false;
     return !value.empty();
@@ -94,6 +102,8 @@ bool take_flag(const std::string& arg, BenchOptions& o) {
         o.floors = false;
     else if (arg == "--profile")
         o.profile = o.keep = true;
+    else if (arg == "--no-report")
+        o.report = false;
     else
         return false;
     return true;

@@ -22,6 +22,9 @@ struct BenchOptions {
     bool floors = true;       // measure the two write floors
     bool profile = false;     // run the planner with the statement profiler
     std::string profile_lib;  // the profiler's library
+    bool report = true;       // write the plan report and render it (SQLite) after each run
+    std::string admin;        // the staffomat-admin binary
+    std::string chromium;     // the browser that renders the report; empty: found on PATH
 };
 
 // Places of deployment for a number of persons: about a hundred persons per
