@@ -66,11 +66,14 @@ std::string report_rows(const std::vector<Measurement>& ms) {
         s += fmt::format("| {} | {} | {:.2f} | {:.2f} | {:.2f} | {} |\n", m.persons,
                          backend_name(m.backend), m.report.write_s, m.report.write_cpu_s,
                          static_cast<double>(m.report.bytes) / (1024.0 * 1024.0),
-                         m.report.rendered ? fmt::format("{:.2f}", m.report.render_s) : "–");
+                         m.report.rendered ? fmt::format("{:.2f} | {:.2f}", m.report.render_s,
+                                                         m.report.render_cpu_s)
+                                           : "– | –");
     }
     if (s.empty()) return s;
-    return "| persons | backend | report s | report CPU s | page MB | Chromium render s |\n"
-           "|---:|---|---:|---:|---:|---:|\n" +
+    return "| persons | backend | report s | report CPU s | page MB | Chromium render s "
+           "| Chromium CPU s |\n"
+           "|---:|---|---:|---:|---:|---:|---:|\n" +
            s;
 }
 

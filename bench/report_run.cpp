@@ -117,6 +117,7 @@ ReportRun measure_report(const ReportCall& call, const BenchDatabase& db, const 
     }
     r.rendered = true;
     r.render_s = c.wall_s;
+    r.render_cpu_s = c.cpu_s;
     return r;
 }
 

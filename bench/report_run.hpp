@@ -11,12 +11,13 @@ namespace staffomat::bench {
 
 struct ReportRun {
     bool measured = false;
-    double write_s = 0.0;      // staffomat-admin report, wall time
-    double write_cpu_s = 0.0;  // its user + system time
-    long bytes = 0;            // size of the page
-    bool rendered = false;     // Chromium ran (it is installed, the backend is SQLite)
-    double render_s = 0.0;     // Chromium: start, load, layout, screenshot
-    std::string error;         // what failed, when something did
+    double write_s = 0.0;       // staffomat-admin report, wall time
+    double write_cpu_s = 0.0;   // its user + system time
+    long bytes = 0;             // size of the page
+    bool rendered = false;      // Chromium ran (it is installed, the backend is SQLite)
+    double render_s = 0.0;      // Chromium: start, load, layout, screenshot
+    double render_cpu_s = 0.0;  // its processes' user + system time
+    std::string error;          // what failed, when something did
 };
 
 struct ReportCall {

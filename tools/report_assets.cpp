@@ -57,9 +57,17 @@ table.list th { background: #f2f2f2; }
 details.errgroup { margin: 6px 0; }
 details.errgroup summary { cursor: pointer; }
 .chart { display: block; margin: 6px 0; }
+/* Grids and lists out of view are laid out when they scroll in: a plan of
+   thousands of persons opens at once. */
+.unit, details.errgroup, #proposals table { content-visibility: auto; contain-intrinsic-size: auto 400px; }
 .hide { display: none !important; }
 @media print {
   nav { display: none; }
+  body { margin: 0; font-size: 10px; }
+  /* Four weeks of days across one A4 landscape page. */
+  table.grid { font-size: 6.5px; }
+  table.grid th, table.grid td { padding: 0 1px; }
+  td.c small { font-size: 5.5px; }
   table.grid thead th { position: static; }
   h2 { break-before: page; }
   section:first-of-type h2 { break-before: auto; }

@@ -305,7 +305,8 @@ std::string cell_title(const BandSum& s, const std::vector<int32_t>* errors) {
     if (s.htg + s.htv + s.htn > 0)
         t +=
             fmt::format("; day codes: {} whole day, {} morning, {} afternoon", s.htg, s.htv, s.htn);
-    t += fmt::format("; open proposals: {} leaving, {} entering", s.leaving, s.entering);
+    if (s.leaving + s.entering > 0)
+        t += fmt::format("; open proposals: {} leaving, {} entering", s.leaving, s.entering);
     if (errors)
         for (const int32_t n : *errors) t += fmt::format("; error {} {}", n, error_name(n));
     return t;
@@ -682,6 +683,41 @@ void band_cell(Page& p, const std::string& eso, const std::string& esa, const st
     p.raw("</td>");
 }
 
+// The proposals of one day from one band to another: both bands' factors
+// are the same for all of them, the persons differ.
+struct ProposalGroup {
+    const Proposal* first = nullptr;
+    std::vector<const Proposal*> proposals;
+};
+
+std::map<std::tuple<std::string, BandKey, BandKey>, ProposalGroup> group_proposals(
+    const ReportData& data) {
+    std::map<std::tuple<std::string, BandKey, BandKey>, ProposalGroup> groups;
+    for (const Proposal& pr : data.proposals) {
+        ProposalGroup& g = groups[{pr.date,
+                                   {pr.eso, pr.esa, pr.date, pr.szv, pr.asw},
+                                   {pr.oso, pr.osa, pr.date, pr.osv, pr.osw}}];
+        if (!g.first) g.first = &pr;
+        g.proposals.push_back(&pr);
+    }
+    for (auto& [key, g] : groups)
+        std::sort(g.proposals.begin(), g.proposals.end(), [](const Proposal* a, const Proposal* b) {
+            return std::tie(a->pnr, a->key) < std::tie(b->pnr, b->key);
+        });
+    return groups;
+}
+
+void proposal_persons(Page& p, const ProposalGroup& g) {
+    p.raw("<td>");
+    bool first = true;
+    for (const Proposal* pr : g.proposals) {
+        p.raw(first ? "" : ", ").raw("<span data-proposal=\"").text(pr->key).raw("\">");
+        p.text(pr->pnr).raw("</span>");
+        first = false;
+    }
+    p.raw("</td>");
+}
+
 void proposals(Page& p, const ReportData& data) {
     p.raw("<section id=\"proposals\"><h2>Proposals</h2>\n");
     if (data.proposals.empty()) {
@@ -696,26 +732,24 @@ void proposals(Page& p, const ReportData& data) {
         const auto it = sums.find(k);
         return it == sums.end() ? nullptr : it->second;
     };
-    std::vector<const Proposal*> rows;
-    for (const Proposal& pr : data.proposals) rows.push_back(&pr);
-    std::sort(rows.begin(), rows.end(), [](const Proposal* a, const Proposal* b) {
-        return std::tie(a->date, a->pnr, a->eso, a->esa, a->szv, a->key) <
-               std::tie(b->date, b->pnr, b->eso, b->esa, b->szv, b->key);
-    });
     p.raw(
-        "<p class=\"legend\">Factors as planned → with every open proposal counted.</p>\n"
-        "<table class=\"list\"><thead><tr><th>Person</th><th>Day</th><th>From band "
-        "(over-staffed)</th><th>Factor</th><th>To band (under-staffed)</th><th>Factor</th>"
+        "<p class=\"legend\">Each line: the persons proposed on a day to move from one band "
+        "to another; factors as planned → with every open proposal counted.</p>\n"
+        "<table class=\"list\"><thead><tr><th>Day</th><th>From band (over-staffed)</th>"
+        "<th>Factor</th><th>To band (under-staffed)</th><th>Factor</th><th>Persons</th>"
         "</tr></thead><tbody>\n");
-    for (const Proposal* pr : rows) {
-        const BandSum* from = find({pr->eso, pr->esa, pr->date, pr->szv, pr->asw});
-        const BandSum* to = find({pr->oso, pr->osa, pr->date, pr->osv, pr->osw});
-        p.raw("<tr data-proposal=\"").text(pr->key).raw("\"><td>").text(pr->pnr).raw("</td><td>");
-        p.text(day_text(pr->date)).raw("</td>");
-        band_cell(p, pr->eso, pr->esa, pr->bsz, pr->szv, pr->szb, pr->asw, from);
+    for (const auto& [key, g] : group_proposals(data)) {
+        const Proposal& pr = *g.first;
+        const auto& [day, from_key, to_key] = key;
+        const BandSum* from = find(from_key);
+        const BandSum* to = find(to_key);
+        p.raw("<tr data-proposals=\"").num(static_cast<long>(g.proposals.size())).raw("\"><td>");
+        p.text(day_text(day)).raw("</td>");
+        band_cell(p, pr.eso, pr.esa, pr.bsz, pr.szv, pr.szb, pr.asw, from);
         factor_cell(p, from);
-        band_cell(p, pr->oso, pr->osa, pr->osz, pr->osv, pr->osb, pr->osw, to);
+        band_cell(p, pr.oso, pr.osa, pr.osz, pr.osv, pr.osb, pr.osw, to);
         factor_cell(p, to);
+        proposal_persons(p, g);
         p.raw("</tr>\n");
     }
     p.raw("</tbody></table>\n</section>\n");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -202,12 +203,17 @@ TEST_P(ReportCommand, RenderedPageMatchesTheDatabase) {
     EXPECT_NE(dom.by_id("r-E1-A1-P6-" + d0), nullptr) << "1412 of P6 on the first day";
 
     SCOPED_TRACE("proposals");
-    std::set<std::string> keys;
-    for (const Record& r : records("select BdkKey from Qnd735Bdk where BdkSta=9"))
-        keys.insert(r.begin()->second);
-    EXPECT_EQ(attr_values(dom.all([](const Element& e) { return e.has("data-proposal"); }),
-                          "data-proposal"),
-              keys);
+    std::map<std::string, std::string> proposed;  // key -> person
+    for (const Record& r : records("select BdkKey, BdkPnr from Qnd735Bdk where BdkSta=9"))
+        proposed[r.at("bdkkey")] = r.at("bdkpnr");
+    std::map<std::string, std::string> shown;
+    for (const Element* e : dom.all([](const Element& e) { return e.has("data-proposal"); }))
+        shown[e->attr("data-proposal")] = e->text;
+    EXPECT_EQ(shown, proposed);
+    long long lines = 0;
+    for (const Element* tr : dom.all([](const Element& e) { return e.has("data-proposals"); }))
+        lines += std::stoll(tr->attr("data-proposals"));
+    EXPECT_EQ(lines, open);
 
     SCOPED_TRACE("screenshot");
     const fs::path png = dir() / "report.png";
@@ -385,7 +391,7 @@ TEST_P(ReportCommand, HostileTextsStayText) {
     for (const std::string& t : {place_text, kind_text, user, pnr, eso, esa, std::string("<u>x")})
         EXPECT_TRUE(text_has(t)) << t;
     EXPECT_EQ(dom.with("tr", "data-person", pnr).size(), 1u);
-    EXPECT_EQ(dom.with("tr", "data-proposal", "\"><b id=k>").size(), 1u);
+    EXPECT_EQ(dom.with("span", "data-proposal", "\"><b id=k>").size(), 1u);
     EXPECT_EQ(dom.with("td", "data-class", "under").size(), 1u);
     // The error's link reaches the roster cell of the hostile person.
     const auto links = dom.all(
