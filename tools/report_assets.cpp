@@ -34,8 +34,9 @@ table.grid thead th { background: #f2f2f2; position: sticky; top: 28px; z-index:
 table.grid tbody th { text-align: left; background: #fafafa; }
 col.we { background: #eceff3; }
 col.ho { background: #f6eccf; }
-th.we { color: #335; }
-th.ho { color: #7a4a00; text-decoration: underline; }
+table.grid thead th.we { background: #d5dce8; color: #223; }
+table.grid thead th.ho { background: #f3dc9a; color: #5a3500; text-decoration: underline; }
+.top { display: flex; flex-wrap: wrap; gap: 8px 28px; align-items: flex-start; }
 td.c small { display: block; font-size: 9px; }
 td.c:hover, table.roster td:hover { outline: 2px solid #000; }
 .u3 { background-color: #d7301f; color: #fff; background-image: repeating-linear-gradient(135deg, rgba(0,0,0,.35) 0 2px, transparent 2px 5px); }

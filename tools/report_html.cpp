@@ -221,11 +221,11 @@ void day_chart(Page& p, const ReportData& data) {
 void header(Page& p, const ReportData& data, const std::string& written_at) {
     p.raw("<header id=\"summary\"><h1>Plan report ").text(data.group.plg);
     if (!data.group.text.empty()) p.raw(" – ").text(data.group.text);
-    p.raw("</h1>\n");
+    p.raw("</h1>\n<div class=\"top\">\n");
     facts(p, data, written_at);
     counts(p, data);
     if (!data.sums.empty()) day_chart(p, data);
-    p.raw("</header>\n");
+    p.raw("</div>\n</header>\n");
 }
 
 void navigation(Page& p, const ReportData& data) {
@@ -408,7 +408,7 @@ void legend(Page& p) {
         "<span class=\"c u3\">▼▼ below minimum</span><span class=\"c u2\">▼ under</span>"
         "<span class=\"c u1\">▽ slightly under</span><span class=\"c e\">= exact</span>"
         "<span class=\"c o1\">△ over</span><span class=\"c o2\">▲▲ above maximum</span>"
-        "Shaded columns: weekends; yellow, underlined: holidays.</p>\n");
+        "Days: weekends with a grey head, holidays with a yellow, underlined one.</p>\n");
 }
 
 void coverage(Page& p, const ReportData& data) {
@@ -598,6 +598,10 @@ void error_row(Page& p, const ReportData& data, const ErrorRow& e,
     p.raw("</td></tr>\n");
 }
 
+std::string counted(std::size_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 void error_group(Page& p, const ReportData& data, int32_t number,
                  const std::vector<const ErrorRow*>& rows,
                  const std::map<std::tuple<std::string, std::string, std::string, int32_t>,
@@ -614,7 +618,8 @@ void error_group(Page& p, const ReportData& data, int32_t number,
         .raw("\"")
         .raw(rows.size() <= 30 ? " open" : "");
     p.raw("><summary><b>").num(number).raw("</b> ").text(error_name(number)).raw(" — ");
-    p.raw(fmt::format("{} rows, {} persons, {} days", rows.size(), persons.size(), days.size()));
+    p.raw(counted(rows.size(), "row")).raw(", ").raw(counted(persons.size(), "person"));
+    p.raw(", ").raw(counted(days.size(), "day"));
     p.raw("</summary>\n<p>")
         .text(entry ? entry->meaning : "The planner does not write this number.");
     if (!band_codes.empty()) {
