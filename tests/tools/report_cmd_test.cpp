@@ -252,6 +252,28 @@ TEST_P(ReportCommand, PlaceAndDefaults) {
     EXPECT_TRUE(holiday[0]->has_class("ho"));
     EXPECT_TRUE(all.with("th", "data-date", tools::add_days(d0, 5)).at(0)->has_class("we"));
     EXPECT_NE(all.with("dd", "data-fact", "planned").at(0)->text.find("planer"), std::string::npos);
+
+    // The totals of the first day: actual and required over the bands of A1.
+    const auto totals =
+        all.all([](const Element& e) { return e.name == "tr" && e.has_class("tot"); });
+    ASSERT_EQ(totals.size(), 1u);
+    const auto first_total = all.all([&](const Element& e) {
+        return e.name == "td" && e.parent >= 0 && &all.elements[e.parent] == totals[0];
+    });
+    ASSERT_EQ(first_total.size(), 7u) << "one total per day";
+    const std::string day_sum =
+        "from Qnd725Bsm where BsmEso='E1' and BsmEsa='A1' and BsmBdt='" + tools::iso_day(d0) + "'";
+    EXPECT_EQ(first_total[0]->text, std::to_string(count("select sum(BsmIst) " + day_sum)) + "/" +
+                                        std::to_string(count("select sum(BsmSol) " + day_sum)));
+
+    // Every person-day with an error row carries the mark, and no other.
+    const long long marked = count(
+        "select count(*) from (select distinct ErrPnr, ErrBdt from Qnd746Err where ErrPnr is not "
+        "null and ErrBdt is not null) d");
+    EXPECT_EQ(
+        static_cast<long long>(
+            all.all([](const Element& e) { return e.name == "td" && e.has_class("x"); }).size()),
+        marked);
     EXPECT_NE(all.with("dd", "data-fact", "optimise").at(0)->text.find("level 3"),
               std::string::npos);
 
