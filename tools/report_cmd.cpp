@@ -102,7 +102,8 @@ std::string local_time_text() {
 // The period asked for, completed from the staffing sums or the horizon.
 int settle_period(db::Connection& c, const ReportGroup& g, Options& o) {
     std::string first, last;
-    if (read_sum_period(c, g.plg, first, last) != db::RC_OK) {
+    if (read_sum_period(c, g.plg, first, last) != db::RC_OK || !valid_day(first) ||
+        !valid_day(last)) {
         first = today();
         last = add_days(first, 7 * std::max(1, g.horizon_weeks) - 1);
         if (o.from.empty() || o.to.empty())
@@ -164,7 +165,8 @@ int report(db::Connection& c, Options& o) {
 
 std::string report_file_name(const std::string& plan_group, const std::string& from,
                              const std::string& to) {
-    return "report_" + safe_token(plan_group) + "_" + from + "_" + to + ".html";
+    return "report_" + safe_token(plan_group) + "_" + safe_token(from) + "_" + safe_token(to) +
+           ".html";
 }
 
 int cmd_report(int argc, char** argv) {

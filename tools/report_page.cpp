@@ -30,11 +30,13 @@ std::string unit_token(const std::string& eso, const std::string& esa) {
 }
 std::string roster_id(const std::string& eso, const std::string& esa, const std::string& pnr,
                       const std::string& date) {
-    return "r-" + unit_token(eso, esa) + "-" + safe_token(pnr) + "-" + date;
+    // Days come from the database too: a text column of a foreign database
+    // may hold anything, and an id is written without escaping.
+    return "r-" + unit_token(eso, esa) + "-" + safe_token(pnr) + "-" + safe_token(date);
 }
 std::string coverage_id(const BandKey& k) {
-    return "c-" + unit_token(k.eso, k.esa) + "-" + k.date + "-" + std::to_string(k.szv) + "-" +
-           std::to_string(k.asw);
+    return "c-" + unit_token(k.eso, k.esa) + "-" + safe_token(k.date) + "-" +
+           std::to_string(k.szv) + "-" + std::to_string(k.asw);
 }
 
 bool in_period(const ReportData& data, const std::string& date) {
