@@ -18,6 +18,7 @@
 #include "db/session.hpp"
 #include "plan_builder.hpp"
 #include "planner_run.hpp"
+#include "report_run.hpp"
 #include "write_floor.hpp"
 
 namespace staffomat::bench {
@@ -89,6 +90,15 @@ void measure_on(const BenchOptions& o, BenchDatabase& db, Measurement& m) {
     run_planner_on(o, db, m);
     measure_output(o, db, m);
     if (m.out.bdp == 0) m.error = "the planner wrote no plan rows (see " + db.dir + "/log)";
+    if (o.report && m.error.empty()) {
+        std::fprintf(stderr, "   plan report\n");
+        // The page is the same on both backends: Chromium renders the SQLite one.
+        const ReportCall call{o.admin, o.chromium.empty() ? find_chromium() : o.chromium,
+                              db.backend == db::Backend::sqlite};
+        m.report = measure_report(call, db, m.demo, "DEMO");
+        if (!m.report.error.empty())
+            std::fprintf(stderr, "   report: %s\n", m.report.error.c_str());
+    }
 }
 
 Measurement measure(const BenchOptions& o, const std::string& work, int persons, db::Backend b) {
@@ -161,6 +171,7 @@ int main(int argc, char** argv) {
     staffomat::bench::BenchOptions o;
     o.planner = STAFFOMAT_PLANNER_PATH;
     o.profile_lib = STAFFOMAT_PROFILE_LIB;
+    o.admin = STAFFOMAT_ADMIN_PATH;
     const int parsed = staffomat::bench::parse_options(argc, argv, o);
     if (parsed != 0) return parsed == 1 ? 0 : 2;
     try {

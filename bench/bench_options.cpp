@@ -14,7 +14,8 @@ const char* const usage_text =
     "usage: staffomat-bench [--sizes 100,1000,5000] [--backends sqlite,postgresql]\n"
     "                       [--weeks 4] [--kinds 2] [--seed 1] [--out FILE.md]\n"
     "                       [--planner PATH] [--work DIR] [--keep] [--no-floors]\n"
-    "                       [--profile] [--profile-lib PATH]\n"
+    "                       [--profile] [--profile-lib PATH] [--no-report]\n"
+    "                       [--admin PATH] [--chromium PATH]\n"
     "                       [--plan-groups G [--jobs 1,2,4]]\n"
     "\n"
     "Builds a demo plan per size (persons; places = persons/100, at least 3),\n"
@@ -26,7 +27,10 @@ const char* const usage_text =
     "pattern). PostgreSQL is reached through PGHOST, PGPORT, PGUSER and\n"
     "PGPASSWORD (bench/run starts a throwaway server). --profile runs the\n"
     "planner with the statement profiler and leaves profile.txt per run in the\n"
-    "work folder (implies --keep).\n"
+    "work folder (implies --keep). After each run it writes the plan report\n"
+    "(staffomat-admin report) and, on SQLite, renders it to a screenshot with\n"
+    "headless Chromium: the time of each and the page's size (--no-report\n"
+    "leaves this out).\n"
     "\n"
     "With --plan-groups G it measures staffomat-admin plan-all instead: per\n"
     "backend and --jobs value a fresh demo plan of G plan groups of the first\n"
@@ -91,6 +95,10 @@ bool take_value(const std::string& arg, const std::string& value, BenchOptions& 
         o.work_dir = value;
     else if (arg == "--profile-lib")
         o.profile_lib = value;
+    else if (arg == "--admin")
+        o.admin = value;
+    else if (arg == "--chromium")
+        o.chromium = value;
     else
         return false;
     return !value.empty();
@@ -103,6 +111,8 @@ bool take_flag(const std::string& arg, BenchOptions& o) {
         o.floors = false;
     else if (arg == "--profile")
         o.profile = o.keep = true;
+    else if (arg == "--no-report")
+        o.report = false;
     else
         return false;
     return true;

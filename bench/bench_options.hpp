@@ -24,6 +24,9 @@ struct BenchOptions {
     std::string profile_lib;  // the profiler's library
     int plan_groups = 0;      // > 0: plan-all over this many plan groups instead
     std::vector<int> jobs{1, 2, 4};  // plan-all's --jobs values
+    bool report = true;       // write the plan report and render it (SQLite) after each run
+    std::string admin;        // the staffomat-admin binary
+    std::string chromium;     // the browser that renders the report; empty: found on PATH
 };
 
 // Places of deployment for a number of persons: about a hundred persons per

@@ -59,6 +59,24 @@ std::string details(const std::vector<Measurement>& ms) {
     return s;
 }
 
+std::string report_rows(const std::vector<Measurement>& ms) {
+    std::string s;
+    for (const auto& m : ms) {
+        if (!m.error.empty() || !m.report.measured) continue;
+        s += fmt::format("| {} | {} | {:.2f} | {:.2f} | {:.2f} | {} |\n", m.persons,
+                         backend_name(m.backend), m.report.write_s, m.report.write_cpu_s,
+                         static_cast<double>(m.report.bytes) / (1024.0 * 1024.0),
+                         m.report.rendered ? fmt::format("{:.2f} | {:.2f}", m.report.render_s,
+                                                         m.report.render_cpu_s)
+                                           : "– | –");
+    }
+    if (s.empty()) return s;
+    return "| persons | backend | report s | report CPU s | page MB | Chromium render s "
+           "| Chromium CPU s |\n"
+           "|---:|---|---:|---:|---:|---:|---:|\n" +
+           s;
+}
+
 const Measurement* find(const std::vector<Measurement>& ms, int persons, db::Backend b) {
     for (const auto& m : ms)
         if (m.persons == persons && m.backend == b && m.error.empty()) return &m;
@@ -110,11 +128,35 @@ std::string other_targets(const std::vector<Measurement>& ms) {
     return s;
 }
 
+std::string report_targets(const std::vector<Measurement>& ms) {
+    std::string s;
+    const struct {
+        int persons;
+        double limit;
+    } limits[] = {{1000, 3.0}, {5000, 15.0}};
+    for (const auto& l : limits) {
+        const Measurement* m = find(ms, l.persons, db::Backend::sqlite);
+        if (!m || !m->report.measured) continue;
+        s += fmt::format("- report of {} persons on sqlite under {:.0f} s: {:.2f} s, {}\n",
+                         l.persons, l.limit, m->report.write_s,
+                         verdict(m->report.write_s < l.limit));
+        if (l.persons != 1000) continue;
+        const double mb = static_cast<double>(m->report.bytes) / (1024.0 * 1024.0);
+        s += fmt::format("- page of 1,000 persons under 10 MB: {:.2f} MB, {}\n", mb,
+                         verdict(mb < 10.0));
+        if (m->report.rendered)
+            s += fmt::format("- Chromium renders the 1,000-person page under 10 s: {:.2f} s, {}\n",
+                             m->report.render_s, verdict(m->report.render_s < 10.0));
+    }
+    return s;
+}
+
 }  // namespace
 
 std::string markdown_report(const std::vector<Measurement>& ms) {
     std::string s = "### Figures\n\n" + figures(ms) + "\n### Details\n\n" + details(ms);
-    const std::string targets = time_targets(ms) + other_targets(ms);
+    if (const std::string r = report_rows(ms); !r.empty()) s += "\n### Plan report\n\n" + r;
+    const std::string targets = time_targets(ms) + other_targets(ms) + report_targets(ms);
     if (!targets.empty()) s += "\n### Targets\n\n" + targets;
     return s;
 }

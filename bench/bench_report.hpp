@@ -8,6 +8,7 @@
 #include "bench_database.hpp"
 #include "db/dialect.hpp"
 #include "planner_run.hpp"
+#include "report_run.hpp"
 #include "write_floor.hpp"
 
 namespace staffomat::bench {
@@ -20,6 +21,7 @@ struct Measurement {
     OutputCounts out;
     bool has_floors = false;
     FloorResult floor;
+    ReportRun report;   // the plan report of the run's plan
     std::string error;  // the measurement failed: what happened
 };
 

@@ -1,11 +1,13 @@
-# Shared by the project's scripts: the Debian packages the build needs and
-# their installation (as root, or through sudo).
+# Shared by the project's scripts: the Debian packages the build and the
+# tests need (chromium renders the plan report in its tests, libpng reads the
+# screenshots) and their installation (as root, or through sudo).
 
 staffomat_packages=(
     build-essential cmake g++ pkg-config
     libsoci-dev libboost-dev libpq-dev libsqlite3-dev
     postgresql postgresql-common
     nettle-dev libfmt-dev googletest libgtest-dev
+    chromium libpng-dev
 )
 
 # What the check of the Debian package needs besides (scripts/test only):

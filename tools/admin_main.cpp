@@ -1,5 +1,5 @@
 // staffomat-admin: everything around the planner: configuration files,
-// schema, calendar and demo databases.
+// schema, calendar, demo databases and the plan report.
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "demo_cmd.hpp"
 #include "marks_cmd.hpp"
 #include "plan_all_cmd.hpp"
+#include "report_cmd.hpp"
 #include "summary_cmd.hpp"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr Command commands[] = {
     {"marks", staffomat::tools::cmd_marks, "list work marks of plan groups, clear those of dead runs"},
     {"plan-all", staffomat::tools::cmd_plan_all, "plan many plan groups at once, one planner per plan group"},
     {"summary", staffomat::tools::cmd_summary, "print what the planner wrote: rows, factors, errors, proposals"},
+    {"report", staffomat::tools::cmd_report, "write the plan report of a plan group as one HTML page"},
 };
 
 void usage(std::FILE* out) {

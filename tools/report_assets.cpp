@@ -1,0 +1,131 @@
+#include "report_assets.hpp"
+
+namespace staffomat::tools {
+
+namespace {
+
+// Colours say under (red), exact (green) and over (blue) with their
+// intensity; stripes (under) and dots (over) and the signs in the cells say
+// the same on a black-and-white print.
+constexpr std::string_view style = R"CSS(
+@page { size: A4 landscape; margin: 8mm; }
+* { box-sizing: border-box; }
+html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+body { font: 13px/1.35 system-ui, "DejaVu Sans", Arial, sans-serif; color: #111; margin: 0 16px 24px; }
+h1 { font-size: 20px; margin: 12px 0 4px; }
+h2 { font-size: 17px; margin: 22px 0 6px; border-bottom: 2px solid #444; }
+h3 { font-size: 14px; margin: 14px 0 4px; }
+a { color: #0645ad; }
+nav { position: sticky; top: 0; background: #fff; border-bottom: 1px solid #bbb; padding: 4px 0; z-index: 3; }
+nav a { margin-right: 12px; }
+nav input, nav select, nav button { font: inherit; margin-left: 8px; }
+.facts { display: grid; grid-template-columns: max-content auto; gap: 1px 14px; margin: 6px 0; }
+.facts dt { font-weight: 600; }
+.facts dd { margin: 0; }
+.counts { border-collapse: collapse; margin: 6px 0; }
+.counts th, .counts td { border: 1px solid #999; padding: 2px 8px; text-align: right; }
+.counts th { background: #eee; text-align: left; }
+.note { color: #444; font-style: italic; }
+.empty { color: #444; font-style: italic; padding: 6px; border: 1px dashed #999; }
+.legend span.c { display: inline-block; min-width: 60px; padding: 1px 6px; margin-right: 6px; border: 1px solid #999; }
+table.grid { border-collapse: collapse; font-size: 11px; }
+table.grid th, table.grid td { border: 1px solid #bbb; padding: 1px 3px; text-align: center; white-space: nowrap; }
+table.grid thead th { background: #f2f2f2; position: sticky; top: 28px; z-index: 2; }
+table.grid tbody th { text-align: left; background: #fafafa; }
+col.we { background: #eceff3; }
+col.ho { background: #f6eccf; }
+table.grid thead th.we { background: #d5dce8; color: #223; }
+table.grid thead th.ho { background: #f3dc9a; color: #5a3500; text-decoration: underline; }
+.top { display: flex; flex-wrap: wrap; gap: 8px 28px; align-items: flex-start; }
+td.c small { display: block; font-size: 9px; }
+td.c:hover, table.roster td:hover { outline: 2px solid #000; }
+.u3 { background-color: #d7301f; color: #fff; background-image: repeating-linear-gradient(135deg, rgba(0,0,0,.35) 0 2px, transparent 2px 5px); }
+.u2 { background-color: #fc8d59; background-image: repeating-linear-gradient(135deg, rgba(0,0,0,.25) 0 1px, transparent 1px 6px); }
+.u1 { background-color: #fdd49e; background-image: repeating-linear-gradient(135deg, rgba(0,0,0,.18) 0 1px, transparent 1px 8px); }
+.e  { background-color: #c7e9c0; }
+.o1 { background-color: #c6dbef; background-image: radial-gradient(rgba(0,0,0,.25) 1px, transparent 1.5px); background-size: 6px 6px; }
+.o2 { background-color: #4a89c8; color: #fff; background-image: radial-gradient(rgba(0,0,0,.45) 1.2px, transparent 1.8px); background-size: 5px 5px; }
+tr.tot th, tr.tot td { border-top: 2px solid #444; font-weight: 600; background: #f4f4f4; }
+.er { color: #b00; font-weight: 700; }
+td.x { box-shadow: inset 0 0 0 2px #b00; }
+:target { outline: 3px solid #000 !important; outline-offset: -1px; }
+.ab { font-style: italic; color: #6a3d9a; }
+.mv { text-decoration: underline dotted; }
+.ph { color: #777; }
+table.list { border-collapse: collapse; font-size: 12px; margin: 4px 0 10px; }
+table.list th, table.list td { border: 1px solid #bbb; padding: 2px 6px; text-align: left; }
+table.list th { background: #f2f2f2; }
+details.errgroup { margin: 6px 0; }
+details.errgroup summary { cursor: pointer; }
+.chart { display: block; margin: 6px 0; }
+/* Grids and lists out of view are laid out when they scroll in: a plan of
+   thousands of persons opens at once. */
+.unit, details.errgroup, #proposals table { content-visibility: auto; contain-intrinsic-size: auto 400px; }
+.hide { display: none !important; }
+@media print {
+  nav { display: none; }
+  body { margin: 0; font-size: 10px; }
+  /* Four weeks of days across one A4 landscape page. */
+  table.grid { font-size: 6.5px; }
+  table.grid th, table.grid td { padding: 0 1px; }
+  td.c small { font-size: 5.5px; }
+  table.grid thead th { position: static; }
+  h2 { break-before: page; }
+  section:first-of-type h2 { break-before: auto; }
+  tr, td { break-inside: avoid; }
+}
+)CSS";
+
+// Filters (place, person) and the error groups' open state; the page reads
+// the same without it. The last line tells a test that the script ran.
+constexpr std::string_view script = R"JS(
+(function () {
+  "use strict";
+  var doc = document;
+  var nav = doc.getElementById("tools");
+  if (nav) nav.classList.remove("hide");
+  var place = doc.getElementById("place-filter");
+  var person = doc.getElementById("person-filter");
+  function apply() {
+    var eso = place ? place.value : "";
+    var who = person ? person.value.trim().toLowerCase() : "";
+    doc.querySelectorAll(".unit").forEach(function (u) {
+      u.classList.toggle("hide", eso !== "" && u.getAttribute("data-eso") !== eso);
+    });
+    doc.querySelectorAll("tr[data-person]").forEach(function (r) {
+      var name = r.getAttribute("data-person").toLowerCase();
+      r.classList.toggle("hide", who !== "" && name.indexOf(who) < 0);
+    });
+  }
+  if (place) place.addEventListener("change", apply);
+  if (person) person.addEventListener("input", apply);
+  var toggle = doc.getElementById("errors-toggle");
+  if (toggle) toggle.addEventListener("click", function () {
+    var groups = doc.querySelectorAll("details.errgroup");
+    var open = Array.prototype.some.call(groups, function (g) { return !g.open; });
+    groups.forEach(function (g) { g.open = open; });
+  });
+  // A link to a cell in a closed group or a hidden unit shows it first.
+  window.addEventListener("hashchange", function () {
+    var t = doc.getElementById(decodeURIComponent(location.hash.slice(1)));
+    if (!t) return;
+    var u = t.closest(".unit");
+    if (u && u.classList.contains("hide")) { if (place) place.value = ""; apply(); }
+    var d = t.closest("details");
+    if (d) d.open = true;
+  });
+  doc.documentElement.setAttribute("data-script", "ran");
+})();
+)JS";
+
+}  // namespace
+
+std::string_view report_style() {
+    return style;
+}
+
+std::string_view report_script() {
+    return script;
+}
+
+}  // namespace staffomat::tools

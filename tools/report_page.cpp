@@ -1,0 +1,78 @@
+#include "report_page.hpp"
+
+#include "report_html.hpp"
+
+namespace staffomat::tools {
+
+namespace {
+
+constexpr const char* weekday_names[] = {"", "Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+
+}  // namespace
+
+const ErrorNumber* error_entry(int32_t number) {
+    for (const ErrorNumber& e : error_numbers)
+        if (e.number == number) return &e;
+    return nullptr;
+}
+
+std::string error_name(int32_t number) {
+    const ErrorNumber* e = error_entry(number);
+    return e ? e->name : "not a number this planner writes";
+}
+
+std::string band_text(const std::string& bsz, int32_t szv, int32_t szb) {
+    return (bsz.empty() ? "?" : bsz) + " " + clock_text(szv) + "–" + clock_text(szb);
+}
+
+std::string unit_token(const std::string& eso, const std::string& esa) {
+    return safe_token(eso) + "-" + safe_token(esa);
+}
+std::string roster_id(const std::string& eso, const std::string& esa, const std::string& pnr,
+                      const std::string& date) {
+    // Days come from the database too: a text column of a foreign database
+    // may hold anything, and an id is written without escaping.
+    return "r-" + unit_token(eso, esa) + "-" + safe_token(pnr) + "-" + safe_token(date);
+}
+std::string coverage_id(const BandKey& k) {
+    return "c-" + unit_token(k.eso, k.esa) + "-" + safe_token(k.date) + "-" +
+           std::to_string(k.szv) + "-" + std::to_string(k.asw);
+}
+
+bool in_period(const ReportData& data, const std::string& date) {
+    return !date.empty() && date >= data.from && date <= data.to;
+}
+
+std::string counted(std::size_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+// The columns of the days, weekends and holidays marked on the whole column.
+void day_columns(Page& p, const ReportData& data, int label_columns) {
+    p.raw("<colgroup><col span=\"").num(label_columns).raw("\">");
+    for (const ReportDay& d : data.days)
+        p.raw(d.holiday ? "<col class=\"ho\">" : d.weekend ? "<col class=\"we\">" : "<col>");
+    p.raw("</colgroup>\n");
+}
+
+void day_heads(Page& p, const ReportData& data) {
+    for (const ReportDay& d : data.days) {
+        p.raw("<th class=\"d")
+            .raw(d.holiday   ? " ho"
+                 : d.weekend ? " we"
+                             : "")
+            .raw("\" data-date=\"");
+        p.raw(d.date).raw("\" title=\"").text(day_text(d.date));
+        if (!d.day_type.empty()) p.raw(", day type ").text(d.day_type);
+        if (d.holiday) p.raw(", holiday");
+        p.raw("\">").raw(weekday_names[d.weekday >= 1 && d.weekday <= 7 ? d.weekday : 0]);
+        p.raw("<br>").raw(d.date.substr(6, 2)).raw("</th>");
+    }
+}
+
+std::string unit_title(const ReportUnit& u) {
+    return u.eso + (u.place_text.empty() ? "" : " " + u.place_text) + " · " + u.esa +
+           (u.kind_text.empty() ? "" : " " + u.kind_text);
+}
+
+}  // namespace staffomat::tools
