@@ -23,13 +23,6 @@ namespace {
 
 constexpr const char* ENDE = "*** Programmende Staffomat ***";
 
-// The output tables of a plan group, every row and column but the insert
-// time stamps (and, where asked, the proposal keys), sorted.
-struct Output {
-    std::vector<std::string> rows;
-    bool operator==(const Output&) const = default;
-};
-
 class OverlappingRuns : public ScenarioTest {
   protected:
     void SetUp() override {
@@ -70,26 +63,9 @@ class OverlappingRuns : public ScenarioTest {
         return a;
     }
 
+    using Output = std::vector<std::string>;
     Output output(const std::string& plg, bool with_keys = true) {
-        static const std::set<std::string> stamps = {"bsmdat", "bdpdat", "bdkdat", "errdat"};
-        Output out;
-        const std::string tables[][2] = {{"Qnd730Bdp", "BdpPlg"},
-                                         {"Qnd725Bsm", "BsmPlg"},
-                                         {"Qnd746Err", "ErrPlg"},
-                                         {"Qnd735Bdk", "BdkPlg"}};
-        for (const auto& [table, column] : tables) {
-            for (const Record& r :
-                 records("select * from " + table + " where " + column + "='" + plg + "'")) {
-                std::string row = table;
-                for (const auto& [name, value] : r) {
-                    if (stamps.count(name) || (!with_keys && name == "bdkkey")) continue;
-                    row += "|" + name + "=" + value;
-                }
-                out.rows.push_back(row);
-            }
-        }
-        std::sort(out.rows.begin(), out.rows.end());
-        return out;
+        return output_rows(plg, with_keys);
     }
 
     std::size_t count(const std::string& sql) { return static_cast<std::size_t>(query_int(sql)); }
@@ -149,7 +125,7 @@ TEST_P(OverlappingRuns, TwoRunsStartedTogetherLeaveWhatOneRunLeaves) {
     EXPECT_EQ(both[0].count_prefix("-Fehler"), both[0].count_prefix(skipped)) << both[0].describe();
     EXPECT_EQ(both[0].count(ENDE), 2u) << both[0].describe();
     const Output together = output("PG1");
-    EXPECT_GT(together.rows.size(), 0u);
+    EXPECT_GT(together.size(), 0u);
 
     clean(plan(args("PG1")));
     EXPECT_EQ(output("PG1"), together);

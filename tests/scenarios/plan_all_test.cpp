@@ -18,7 +18,7 @@ namespace {
 const std::vector<std::string> groups = {"PG1", "PG2", "PG3"};
 
 class PlanAll : public ScenarioTest {
-protected:
+  protected:
     void SetUp() override {
         ScenarioTest::SetUp();
         d0 = next_monday();
@@ -63,26 +63,7 @@ protected:
                            dir() / "plan-all.out");
     }
 
-    // Every output row of the plan group but insert stamps and proposal keys.
-    std::vector<std::string> output(const std::string& plg) {
-        static const std::set<std::string> left_out = {"bsmdat", "bdpdat", "bdkdat", "errdat",
-                                                       "bdkkey"};
-        std::vector<std::string> out;
-        const std::string tables[][2] = {{"Qnd730Bdp", "BdpPlg"},
-                                         {"Qnd725Bsm", "BsmPlg"},
-                                         {"Qnd746Err", "ErrPlg"},
-                                         {"Qnd735Bdk", "BdkPlg"}};
-        for (const auto& [table, column] : tables)
-            for (const Record& r :
-                 records("select * from " + table + " where " + column + "='" + plg + "'")) {
-                std::string row = table;
-                for (const auto& [name, value] : r)
-                    if (!left_out.count(name)) row += "|" + name + "=" + value;
-                out.push_back(row);
-            }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> output(const std::string& plg) { return output_rows(plg); }
 
     std::string d0;
 };

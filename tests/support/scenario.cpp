@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -381,6 +383,28 @@ std::vector<RunResult> ScenarioTest::plan_together(const std::vector<RunArgs>& r
     const std::string log = text_after(log_file(), offset);
     for (RunResult& r : results) r.log = log;
     return results;
+}
+
+std::vector<std::string> ScenarioTest::output_rows(const std::string& plg, bool with_keys) {
+    static const std::set<std::string> stamps = {"bsmdat", "bdpdat", "bdkdat", "errdat"};
+    static const char* const tables[][2] = {{"Qnd730Bdp", "BdpPlg"},
+                                            {"Qnd725Bsm", "BsmPlg"},
+                                            {"Qnd746Err", "ErrPlg"},
+                                            {"Qnd735Bdk", "BdkPlg"}};
+    std::vector<std::string> out;
+    for (const auto& [table, column] : tables) {
+        for (const Record& r : records(std::string("select * from ") + table + " where " + column +
+                                       "='" + plg + "'")) {
+            std::string row = table;
+            for (const auto& [name, value] : r) {
+                if (stamps.count(name) || (!with_keys && name == "bdkkey")) continue;
+                row += "|" + name + "=" + value;
+            }
+            out.push_back(row);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::vector<Record> ScenarioTest::records(const std::string& sql) {

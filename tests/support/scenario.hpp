@@ -161,6 +161,12 @@ class ScenarioTest : public DbTest {
     // carries the log of all of them.
     std::vector<RunResult> plan_together(const std::vector<RunArgs>& runs);
 
+    // Every output row of a plan group (plan rows, staffing sums, error rows,
+    // proposals) as "table|column=value|...", sorted, without the insert time
+    // stamps and, unless asked for, without the proposal keys: what two runs
+    // that planned the same must agree on.
+    std::vector<std::string> output_rows(const std::string& plg, bool with_keys = false);
+
     // Rows of a query on the test database. Dates come back as 'YYYY-MM-DD',
     // time stamps as 'YYYY-MM-DD HH:MM:SS' on both backends.
     std::vector<Record> records(const std::string& sql);
