@@ -134,7 +134,8 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     if (rc != 0)
         Log_Writef("-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
-    if (!p.Sst.empty()) Pss_Wrt_Read(p);
+    // A day without a valid rate keeps Wrt as it was; the read is not reported.
+    if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
     rc = Ztg_AbzTag_Read(p);
     if (rc == 0) return 1;
     Log_Writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",

@@ -130,7 +130,7 @@ int32_t teiler(int32_t n) {
 void mittelwert_ermitteln(BssSatz& bss, std::string_view heute) {
     Text<8> beginn;
     // Outside the calendar the window starts today (the helper returns the input).
-    KalenderTag_Addieren(-(bss.BssAtg + 1), heute, beginn);
+    (void)KalenderTag_Addieren(-(bss.BssAtg + 1), heute, beginn);
     BsmSatz bsm{};
     bsm.BsmBdt = beginn;
     bsm.BsmPlg = bss.BssPlg;
@@ -144,7 +144,9 @@ void mittelwert_ermitteln(BssSatz& bss, std::string_view heute) {
     // Whole-day and morning codes count whole, only the afternoon codes half.
     if (rc == db::RC_OK && anzahl > 0)
         bss.BssMwt = (bsm.BsmIst - bsm.BsmHtg - (bsm.BsmHtv + 0.5 * bsm.BsmHtn)) / anzahl;
-    Bss_Plg(bss);
+    // The average is a statistic for the planners and recomputed after every
+    // planning; a failed write is not reported and keeps the old value.
+    (void)Bss_Plg(bss);
 }
 
 }  // namespace
@@ -265,7 +267,9 @@ int Update_BsmSatz(BsmSatz& bsm) {
     if (BandSumsMemo* memo = BandSumsMemo::current())
         memo->fill(sum);
     else
-        Fill_BssInfo(sum);
+        // The counts as far as they were filled; a failure is not reported
+        // here, the update of the row reports its own.
+        (void)Fill_BssInfo(sum);
     // Required, minimum, maximum and the indicator sums stay as stored.
     summen_uebernehmen(bsm, sum);
     if (hat_faktor(bsm)) {

@@ -248,7 +248,8 @@ void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err) {
 
 void VorEnde_Setzen(PnrSatz& p, const BssSatz& bss) {
     Text<8> tag = p.Dat;
-    if (bss.BssBis <= bss.BssVon) KalenderTag_Addieren(1, p.Dat, tag);
+    // Outside the calendar the band ends on its own day (the helper returns the input).
+    if (bss.BssBis <= bss.BssVon) (void)KalenderTag_Addieren(1, p.Dat, tag);
     std::string stempel = tag.str();
     stempel += Minuten_InUhrzeit(bss.BssBis).view();
     p.VorEnde = stempel;

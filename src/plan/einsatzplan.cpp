@@ -100,13 +100,16 @@ void Plangruppe_Abschliessen(PlgSatz& plg) {
 // The end of a period given as "00000000": the last weekday (7) of the week
 // that lies PlgHzt weeks after the week of the begin, as far as the calendar reaches.
 void Planende_Ableiten(const PlgSatz& plg, Planparameter& parameter) {
+    // A failed read of the horizon or the weekday leaves it 0 and the end is
+    // derived all the same; neither read is reported, nor the fallback to
+    // the calendar's last day.
     int32_t horizont = 0;
-    Plg_Hzt_Read(plg.PlgPlg, horizont);
+    (void)Plg_Hzt_Read(plg.PlgPlg, horizont);
     int32_t wochentag = 0;
-    Bak_Wtg_Read(parameter.Von, wochentag);
+    (void)Bak_Wtg_Read(parameter.Von, wochentag);
     const int32_t tage = horizont * 7 + (7 - wochentag);
     if (KalenderTag_Addieren(tage, parameter.Von, parameter.Bis) != 0)
-        Bak_MaxDtm_Read(parameter.Bis);
+        (void)Bak_MaxDtm_Read(parameter.Bis);
 }
 
 void Plangruppe_Stempeln(std::string_view plg_key, const Planparameter& parameter) {

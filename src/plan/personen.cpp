@@ -56,7 +56,8 @@ void anhaengen(std::vector<T>& liste, const T& eintrag, const char* funktion) {
 
 // Loads what the day needs and has its staffing determined.
 void Tag_Planen(PnrSatz& p) {
-    if (!p.Sst.empty()) Pss_Wrt_Read(p);
+    // A day without a valid rate keeps Wrt as it was; the read is not reported.
+    if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
     if (p.TagAnz > 0) setTagesmeldung(p);
     Besetzung_Ermitteln(p);
     const Text<8> dat = p.Dat;

@@ -138,8 +138,11 @@ void Verschiebung_Aufloesen(const BdpSatz& row) {
         return;
     }
     if (quelle.BdpSts == "M") return;
-    Bdp_PKeyDel(quelle);
-    Bdp_PKeyDel(row);
+    // The plan-group level has never reported these two deletes (the
+    // corrections of the place and kind levels do); a row left behind comes
+    // up again in the next "AEN" run.
+    (void)Bdp_PKeyDel(quelle);
+    (void)Bdp_PKeyDel(row);
 }
 
 void Verschiebungen_Aufloesen(const Bereich& b) {

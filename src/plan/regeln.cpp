@@ -59,7 +59,8 @@ class Folgetage {
             if (e.tag == tag) return e.folgetag;
         Eintrag e;
         e.tag = tag;
-        KalenderTag_Addieren(1, tag, e.folgetag);
+        // Outside the calendar the next day is the day itself (the helper returns the input).
+        (void)KalenderTag_Addieren(1, tag, e.folgetag);
         bekannt_.push_back(e);
         return e.folgetag;
     }
@@ -310,7 +311,8 @@ int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss) {
     }
     if (!p.NchBeginn.empty()) {
         Text<8> tag = p.Dat;
-        if (bss.BssBis < bss.BssVon) KalenderTag_Addieren(1, p.Dat, tag);
+        // Outside the calendar the band ends on its own day (the helper returns the input).
+        if (bss.BssBis < bss.BssVon) (void)KalenderTag_Addieren(1, p.Dat, tag);
         if (verletzt(abstand_minuten(p.NchBeginn, zeitstempel(tag.view(), band.bis))))
             bestanden = 0;
     }
