@@ -12,6 +12,7 @@
 #include "frame/memo_key.hpp"
 #include "frame/planparameter.hpp"
 #include "plan/einsatzplan.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 
 namespace staffomat {
@@ -308,7 +309,7 @@ int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
     while (rc == db::RC_OK) {
         BdpSatz bdp{};
         rc = Bdp_BszPnrNoKos_Read(bdp);
-        if (rc == db::RC_OK) Err_Write(bdp, 1591, err);
+        if (rc == db::RC_OK) Err_Write(bdp, ERR_NO_COST, err);
     }
     Bdp_BszPnrNoKos_Close();
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)

@@ -10,6 +10,7 @@
 #include "frame/random.hpp"
 #include "frame/zeit.hpp"
 #include "plan/einsatzplan.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 #include "plan/regeln.hpp"
 
@@ -18,14 +19,6 @@ namespace staffomat {
 namespace {
 
 constexpr int32_t MINUTEN_TAG = 1440;
-constexpr int32_t FNR_ZEITLAGE = 1501;
-constexpr int32_t FNR_BDP_MAX = 1505;
-constexpr int32_t FNR_KEINE_ANFORDERUNG = 1415;
-
-// Kinds whose band reaches outside the working time.
-bool reicht_hinaus(int32_t kind) {
-    return kind == 2 || kind == 3 || kind == 4 || kind == 8 || kind == 9;
-}
 
 // Position kind of a band a..b that is neither equal to nor excluded by the
 // working time c..d.
@@ -47,7 +40,7 @@ struct BesteAnforderung {
 void staffing_write(PnrSatz& p, const BssSatz& bss, int32_t kind) {
     Regeln_Pruefen(p, bss, 1);
     // A band outside the working time outranks any rule number.
-    if (reicht_hinaus(kind)) p.Fnr = FNR_ZEITLAGE;
+    if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
     AddBesetzung(p, bss, g_ErrSatz);
     VorEnde_Setzen(p, bss);
 }
@@ -143,7 +136,7 @@ void person_felder(BdpSatz& bdp, const PnrSatz& p) {
     bdp.BdpFc2 = p.Fc2;
     bdp.BdpFc3 = p.Fc3;
     bdp.BdpPlg = p.Plg;
-    bdp.BdpFnr = std::min(p.Fnr, FNR_BDP_MAX);
+    bdp.BdpFnr = std::min(p.Fnr, ERR_ROW_RULE_FAILED);
     bdp.BdpTtp = p.Ptp;
 }
 
@@ -186,7 +179,11 @@ void Besetzung_Ermitteln(PnrSatz& p) {
         return;
     }
     if (beste.anteil > 0) staffing_write(p, beste.bss, beste.kind);
-    if (!passend) Err_Write(p, FNR_KEINE_ANFORDERUNG, g_ErrSatz);
+    if (!passend) Err_Write(p, ERR_NO_BAND_FOR_MODE, g_ErrSatz);
+}
+
+bool band_reaches_outside(int32_t kind) {
+    return kind == 2 || kind == 3 || kind == 4 || kind == 8 || kind == 9;
 }
 
 int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind, int32_t& anteil) {
@@ -242,8 +239,8 @@ void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err) {
             bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(), static_cast<long>(bdp.BdpSzv));
     }
     p.Akt = bdp.BdpAkt;
-    // The row keeps at most 1505; the error row names the exact rule.
-    if (bdp.BdpFnr > 1500) Err_Write(bdp, p.Fnr, err);
+    // The row keeps at most ERR_ROW_RULE_FAILED; the error row names the exact rule.
+    if (bdp.BdpFnr >= ERR_OUTSIDE_WORKING_TIME) Err_Write(bdp, p.Fnr, err);
 }
 
 void VorEnde_Setzen(PnrSatz& p, const BssSatz& bss) {

@@ -5,10 +5,12 @@
 #include <new>
 
 #include "db/calendar.hpp"
+#include "db/client.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "frame/zeit.hpp"
 #include "plan/besetzsum.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 #include "plan/personen.hpp"
 #include "plan/plandaten_loeschen.hpp"
@@ -20,8 +22,7 @@ ErrSatz g_ErrSatz;
 
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
-constexpr int32_t FEHLER_KEINE_ZUORDNUNG = 1101;
+using db::RC_NO_DATA;
 constexpr std::string_view KEIN_DATUM = "00000000";
 
 // The list grows one plan group at a time; running out of memory ends the
@@ -205,7 +206,7 @@ void Plangruppe_Planen(const PlgSatz& plg) {
     if (rc == 0) rc = Pgz_PlgCur_Read(pgz);
     Text<5> aktueller_ort;
     if (rc == RC_NO_DATA)
-        Err_Write(pgz, FEHLER_KEINE_ZUORDNUNG, g_ErrSatz);
+        Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     else if (rc == 0)
         aktueller_ort = pgz.PgzEso;
     while (rc == 0) {
@@ -235,7 +236,7 @@ void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso) {
     pgz.PgzEso = eso;
     int32_t rc = Pgz_EsoCur_Open(plg.PlgPlg, eso);
     if (rc == 0) rc = Pgz_EsoCur_Read(pgz);
-    if (rc == RC_NO_DATA) Err_Write(pgz, FEHLER_KEINE_ZUORDNUNG, g_ErrSatz);
+    if (rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     while (rc == 0) {
         Pgz_Planen(pgz);
         pgz = PgzSatz{};
@@ -260,7 +261,7 @@ void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view
         Pgz_Planen(pgz);
         return;
     }
-    if (rc == RC_NO_DATA) Err_Write(pgz, FEHLER_KEINE_ZUORDNUNG, g_ErrSatz);
+    if (rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     Log_Writef("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: %ld! PLG: %s ESO: %s ESA: %s",
                static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str());
 }

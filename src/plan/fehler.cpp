@@ -7,6 +7,7 @@
 #include "db/errors.hpp"
 #include "db/staffing.hpp"
 #include "frame/log.hpp"
+#include "plan/error_numbers.hpp"
 
 namespace staffomat {
 
@@ -160,15 +161,15 @@ int BsmError_Pruefen(const BsmSatz& bsm, ErrSatz& err) {
     // Persons with a whole-day code are absent; half-day codes only in pairs.
     const int32_t c = bsm.BsmIst - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn);
     if (c == 0 && bsm.BsmSol > 0) {
-        Err_Write(bsm, 1601, err);
+        Err_Write(bsm, ERR_NOBODY_STAFFED, err);
         return 1;
     }
     if (c < bsm.BsmSol) {
-        Err_Write(bsm, c < bsm.BsmMin ? 1602 : 1603, err);
+        Err_Write(bsm, c < bsm.BsmMin ? ERR_BELOW_MINIMUM : ERR_BELOW_REQUIREMENT, err);
         return 1;
     }
     if (c > bsm.BsmSol) {
-        Err_Write(bsm, c > bsm.BsmMax ? 1605 : 1604, err);
+        Err_Write(bsm, c > bsm.BsmMax ? ERR_ABOVE_MAXIMUM : ERR_ABOVE_REQUIREMENT, err);
         return 1;
     }
     return 0;

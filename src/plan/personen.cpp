@@ -5,6 +5,7 @@
 #include <new>
 
 #include "db/calendar.hpp"
+#include "db/client.hpp"
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/structure.hpp"
@@ -12,6 +13,7 @@
 #include "frame/planparameter.hpp"
 #include "plan/besetzung.hpp"
 #include "plan/einsatzplan.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 #include "plan/pnrsatz.hpp"
 
@@ -19,7 +21,7 @@ namespace staffomat {
 
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
+using db::RC_NO_DATA;
 constexpr const char* KEIN_CODE = "   ";
 
 bool fehler(int32_t rc) { return rc != 0 && rc != RC_NO_DATA; }
@@ -66,11 +68,11 @@ void Tag_Planen(PnrSatz& p) {
 
 void Tag_Bearbeiten(PnrSatz& p) {
     if (!isDateInBsv(p))
-        Err_Write(p, 1402, g_ErrSatz);
+        Err_Write(p, ERR_NOT_EMPLOYED, g_ErrSatz);
     else if (ist_korrekturtag(p))
         return;  // days with a correction ('M' row) stay as they are
     else if (p.ArbVon == p.ArbBis)
-        Err_Write(p, 1412, g_ErrSatz);
+        Err_Write(p, ERR_EMPTY_WORKING_TIME, g_ErrSatz);
     else
         Tag_Planen(p);
 }
@@ -84,7 +86,7 @@ void Personen_Ermitteln(const PgzSatz& pgz) {
     int32_t rc = Pbv_EsoEsa_Open(pgz.PgzEso, pgz.PgzEsa, pp.Von, pp.Bis);
     p.Dat = pp.Von;
     if (rc == 0) rc = Pbv_EsoEsa_Read(p);
-    if (rc == RC_NO_DATA) Err_Write(pgz, 1111, g_ErrSatz);
+    if (rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_PERSON, g_ErrSatz);
     while (rc == 0) {
         p.Plg = pgz.PgzPlg;
         p.Azk = pgz.PgzAzk;
@@ -115,7 +117,7 @@ void Person_ArbZtErmitteln(PnrSatz& p) {
     if (rc == 0) rc = Ztg_AbzPnr_Read(p);
     if (rc == RC_NO_DATA) {
         p.Dat = von;
-        Err_Write(p, 1411, g_ErrSatz);
+        Err_Write(p, ERR_NO_WORKING_DAY, g_ErrSatz);
     }
     while (rc == 0) {
         Tag_Bearbeiten(p);

@@ -1,5 +1,6 @@
 #include "plan/plandaten_loeschen.hpp"
 
+#include "db/client.hpp"
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
@@ -12,7 +13,7 @@
 namespace staffomat {
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
+using db::RC_NO_DATA;
 
 bool fehlgeschlagen(int32_t rc) {
     return rc != 0 && rc != RC_NO_DATA;

@@ -10,17 +10,12 @@
 #include "frame/log.hpp"
 #include "frame/zeit.hpp"
 #include "plan/besetzung.hpp"
+#include "plan/error_numbers.hpp"
 
 namespace staffomat {
 
 namespace {
 
-constexpr int32_t FNR_ZEITLAGE = 1501;
-constexpr int32_t FNR_QUALIFIKATION = 1511;
-constexpr int32_t FNR_ARBEITSZEIT = 1521;
-constexpr int32_t FNR_RUHEZEIT = 1531;
-constexpr int32_t FNR_MEHRFACH = 1541;
-constexpr int32_t FNR_KEINE_ARBEITSZEIT = 1412;
 constexpr int32_t MAX_SPANNEN = 20;
 constexpr const char* KEIN_CODE = "   ";
 
@@ -38,10 +33,6 @@ Spanne besetzung_von(const PnrSatz& p, const BssSatz& bss) {
 Spanne arbeitszeit_von(const PnrSatz& p) {
     if (p.Awp == 3) return {p.Aw3Von, p.Aw3Bis};
     return {p.ArbVon, p.ArbBis};
-}
-
-bool reicht_hinaus(int32_t kind) {
-    return kind == 2 || kind == 3 || kind == 4 || kind == 8 || kind == 9;
 }
 
 Text<14> zeitstempel(std::string_view tag, int32_t minuten) {
@@ -193,7 +184,7 @@ bool ersatzmodell_passt(PnrSatz& p, int32_t von, int32_t bis, int32_t& kind) {
     int32_t anteil = 0;
     while (!passt && (rc = Ers_AzeCur_Read(p)) == 0) {
         if (Zeitlage_Pruefen(von, bis, p.ArbVon, p.ArbBis, kind, anteil) == 1) {
-            if (reicht_hinaus(kind)) p.Fnr = FNR_ZEITLAGE;
+            if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
             passt = true;
         }
     }
@@ -264,7 +255,7 @@ int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss) {
         Log_Writef("-Fehler: Qualifikationen_OK->Qea_Qlf2Esa_Read() RC: %ld! ESA %s",
                    static_cast<long>(rc), bss.BssEsa.c_str());
     }
-    if (!bestanden) p.Fnr = FNR_QUALIFIKATION;
+    if (!bestanden) p.Fnr = ERR_QUALIFICATION;
     return bestanden;
 }
 
@@ -283,7 +274,7 @@ int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& /*bss*/) {
     if (p.TagArbZt * faktor / teiler <= grenze) return 1;
     TagArbZt_Neu(p);
     if (p.TagArbZt * faktor / teiler <= grenze) return 1;
-    p.Fnr = FNR_ARBEITSZEIT;
+    p.Fnr = ERR_WORKING_TIME_LIMIT;
     return 0;
 }
 
@@ -316,13 +307,13 @@ int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss) {
         if (verletzt(abstand_minuten(p.NchBeginn, zeitstempel(tag.view(), band.bis))))
             bestanden = 0;
     }
-    if (!bestanden) p.Fnr = FNR_RUHEZEIT;
+    if (!bestanden) p.Fnr = ERR_REST_TIME;
     return bestanden;
 }
 
 int Mehrfach_Pruefen(PnrSatz& p, const BssSatz& /*bss*/) {
     if (p.Mehrfach != 1) return 1;
-    p.Fnr = FNR_MEHRFACH;
+    p.Fnr = ERR_OVERLAP;
     return 0;
 }
 
@@ -331,12 +322,12 @@ int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode
     p.Fnr = 0;
     int32_t anteil = 0;
     if (Zeitlage_Pruefen(von, bis, p.ArbVon, p.ArbBis, kind, anteil) == 1) {
-        if (reicht_hinaus(kind)) p.Fnr = FNR_ZEITLAGE;
+        if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
         return 1;
     }
     const bool passt = p.Awp == 1 && ersatzmodell_passt(p, von, bis, kind);
     if (passt || mode == 3) return 1;
-    p.Fnr = FNR_KEINE_ARBEITSZEIT;
+    p.Fnr = ERR_EMPTY_WORKING_TIME;
     return 0;
 }
 
