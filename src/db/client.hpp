@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/cursor_registry.hpp"
 #include "db/dialect.hpp"
 #include "frame/text.hpp"
 
@@ -268,6 +269,8 @@ private:
     std::size_t next_ = 0;
     int32_t end_status_ = RC_NO_DATA;
     bool is_open_ = false;
+    // Closed with every other cursor when the session changes.
+    CursorRegistration registration_{this, [](void* c) { static_cast<Cursor*>(c)->close(); }};
 };
 
 // Helper for cursor opens: executes st and calls collect() for every row.
