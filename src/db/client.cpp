@@ -122,12 +122,14 @@ int32_t finish_write(Connection& c, const char* savepoint, int32_t rc) {
         });
         if (rc == RC_OK) return RC_OK;
     }
-    guarded([&] {
+    // The caller gets the failure that brought us here; a rollback or a
+    // commit that fails as well has nothing to add to it.
+    (void)guarded([&] {
         c.rollback_to(savepoint);
         return RC_OK;
     });
     // Whatever happened, leave no transaction open behind us.
-    guarded([&] {
+    (void)guarded([&] {
         c.commit_open();
         return RC_OK;
     });

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/cursor_registry.hpp"
 #include "db/dialect.hpp"
 #include "frame/text.hpp"
 
@@ -45,11 +46,11 @@ inline constexpr int32_t RC_OTHER = -20000;             // any other database er
 Text<14> local_stamp_now();
 
 // Maps an exception from SOCI (or anything else) to our status number.
-int32_t status_of(const std::exception& e) noexcept;
+[[nodiscard]] int32_t status_of(const std::exception& e) noexcept;
 
 // Runs f, which returns a status and may throw; exceptions become statuses.
 template <class F>
-int32_t guarded(F&& f) noexcept {
+[[nodiscard]] int32_t guarded(F&& f) noexcept {
     try {
         return f();
     } catch (const std::exception& e) {
@@ -141,29 +142,30 @@ void set_connection(std::unique_ptr<Connection> c);
 // its own transaction, committed when it succeeds and leaving nothing when it
 // fails - the same outcome in one round trip instead of three (BEGIN and
 // SAVEPOINT, the statement, COMMIT).
-int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement);
+[[nodiscard]] int32_t write(const char* savepoint,
+                            const std::function<int32_t(Connection&)>& statement);
 
 // The same for reads: no transaction, exceptions mapped.
-int32_t read(const std::function<int32_t(Connection&)>& statement);
+[[nodiscard]] int32_t read(const std::function<int32_t(Connection&)>& statement);
 
 // The column-switch pattern of a writing statement family: with the switch
 // on, run the long form; on -904 turn the switch off and run the short form
 // in the same savepoint. With the switch off only the short form runs.
-int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_switch,
-                       const std::function<int32_t(Connection&)>& long_form,
-                       const std::function<int32_t(Connection&)>& short_form);
+[[nodiscard]] int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_switch,
+                                     const std::function<int32_t(Connection&)>& long_form,
+                                     const std::function<int32_t(Connection&)>& short_form);
 
 // The same for reads and cursor opens.
-int32_t read_switched(ColumnSwitch Connection::*column_switch,
-                      const std::function<int32_t(Connection&)>& long_form,
-                      const std::function<int32_t(Connection&)>& short_form);
+[[nodiscard]] int32_t read_switched(ColumnSwitch Connection::*column_switch,
+                                    const std::function<int32_t(Connection&)>& long_form,
+                                    const std::function<int32_t(Connection&)>& short_form);
 
 // 0 when the executed statement touched rows, 1403 otherwise.
-int32_t affected_status(soci::statement& st);
+[[nodiscard]] int32_t affected_status(soci::statement& st);
 
 // Executes a single-row select: 0 with the row in the into() buffers, 1403
 // without a row, RC_TOO_MANY_ROWS when a second row exists.
-int32_t fetch_single(soci::statement& st);
+[[nodiscard]] int32_t fetch_single(soci::statement& st);
 
 // A text bound as input: an empty text binds as NULL.
 struct TextIn {
@@ -213,7 +215,7 @@ public:
     // fails the open; a row that cannot be fetched (a NULL without
     // indicator, say) is the read's failure, after the rows before it.
     template <class Exec>
-    int32_t open(Exec&& exec) {
+    [[nodiscard]] int32_t open(Exec&& exec) {
         rows_.clear();
         next_ = 0;
         end_status_ = RC_NO_DATA;
@@ -238,7 +240,7 @@ public:
         end_status_ = fetch_status;
         return RC_OK;
     }
-    int32_t read(Row& out) {
+    [[nodiscard]] int32_t read(Row& out) {
         if (!is_open_) return RC_OTHER;
         if (next_ >= rows_.size()) return end_status_;
         out = rows_[next_++];
@@ -267,12 +269,14 @@ private:
     std::size_t next_ = 0;
     int32_t end_status_ = RC_NO_DATA;
     bool is_open_ = false;
+    // Closed with every other cursor when the session changes.
+    CursorRegistration registration_{this, [](void* c) { static_cast<Cursor*>(c)->close(); }};
 };
 
 // Helper for cursor opens: executes st and calls collect() for every row.
 // Errors of the execution propagate; errors of a fetch come as FetchFailure.
 template <class Collect>
-int32_t fetch_all(soci::statement& st, Collect&& collect) {
+[[nodiscard]] int32_t fetch_all(soci::statement& st, Collect&& collect) {
     st.execute(false);
     try {
         while (st.fetch()) collect();

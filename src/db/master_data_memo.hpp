@@ -48,7 +48,7 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
 // writes value only on status 0; `out` receives the (kept) value on 0 and
 // stays as it is otherwise.
 template <class Value, class Read>
-int32_t remembered_read(const std::string& key, Value& out, Read&& read) {
+[[nodiscard]] int32_t remembered_read(const std::string& key, Value& out, Read&& read) {
     MasterDataMemo* memo = MasterDataMemo::current();
     if (memo == nullptr) return read(out);
     if (const MasterDataMemo::Answer* a = memo->find(key)) {
@@ -66,7 +66,7 @@ int32_t remembered_read(const std::string& key, Value& out, Read&& read) {
 // A cursor open through the memo: its rows are kept when the open succeeded
 // and every row could be fetched; a kept open sends no statement.
 template <class Row, class Exec>
-int32_t remembered_open(const std::string& key, Cursor<Row>& cursor, Exec&& exec) {
+[[nodiscard]] int32_t remembered_open(const std::string& key, Cursor<Row>& cursor, Exec&& exec) {
     MasterDataMemo* memo = MasterDataMemo::current();
     if (memo == nullptr) return cursor.open(exec);
     if (const MasterDataMemo::Answer* a = memo->find(key)) {

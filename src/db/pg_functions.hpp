@@ -21,7 +21,7 @@ std::unique_ptr<soci::session> open_session(const std::string& conninfo, std::st
 
 // The status of a failed open_session: RC_LOGON_DENIED when the server
 // refused the login or the password, else RC_BAD_CONNECT.
-int32_t open_failure_status(const std::exception& e);
+[[nodiscard]] int32_t open_failure_status(const std::exception& e);
 
 // Runs one or more statements without results on the raw connection in one
 // round trip; throws soci::postgresql_soci_error on failure.

@@ -22,20 +22,22 @@ namespace staffomat {
 
 // Single rows, matched on the row key (BdpPlg, BdpEso, BdpEsa, BdpPnr,
 // BdpBdt, BdpSzv, BdpAsw, BdpAkt). BdpDat is set to the time of the write.
-int32_t Bdp_Insert(const BdpSatz& rec);
-int32_t Bdp_PKeyUpd(const BdpSatz& rec);
+[[nodiscard]] int32_t Bdp_Insert(const BdpSatz& rec);
+[[nodiscard]] int32_t Bdp_PKeyUpd(const BdpSatz& rec);
 // Fills every field (BdpDat included) only on status 0.
-int32_t Bdp_PKeyRead(BdpSatz& rec);
-int32_t Bdp_PKeyDel(const BdpSatz& rec);
+[[nodiscard]] int32_t Bdp_PKeyRead(BdpSatz& rec);
+[[nodiscard]] int32_t Bdp_PKeyDel(const BdpSatz& rec);
 
 // Bulk deletes; von and bis are inclusive 'yyyymmdd' days. The NoSts
 // deletes remove only the rows planning regenerates (status " " and "D").
-int32_t Bdp_PlgDel(std::string_view plg, std::string_view von, std::string_view bis);
-int32_t Bdp_PlgNoSts_Del(std::string_view plg, std::string_view von, std::string_view bis);
-int32_t Bdp_EsoNoSts_Del(std::string_view plg, std::string_view eso, std::string_view von,
-                         std::string_view bis);
-int32_t Bdp_EsaNoSts_Del(std::string_view plg, std::string_view eso, std::string_view esa,
-                         std::string_view von, std::string_view bis);
+[[nodiscard]] int32_t Bdp_PlgDel(std::string_view plg, std::string_view von, std::string_view bis);
+[[nodiscard]] int32_t Bdp_PlgNoSts_Del(std::string_view plg, std::string_view von,
+                                       std::string_view bis);
+[[nodiscard]] int32_t Bdp_EsoNoSts_Del(std::string_view plg, std::string_view eso,
+                                       std::string_view von, std::string_view bis);
+[[nodiscard]] int32_t Bdp_EsaNoSts_Del(std::string_view plg, std::string_view eso,
+                                       std::string_view esa, std::string_view von,
+                                       std::string_view bis);
 
 }  // namespace staffomat
 

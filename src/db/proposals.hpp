@@ -13,30 +13,30 @@ namespace staffomat {
 
 // Inserts the proposal; BdkDat is set to the time of the write, BdkZvo and BdkZbi
 // are stored as the 'yyyymmdd' texts they are.
-int32_t Bdk_Insert(const BdkSatz& rec);
+[[nodiscard]] int32_t Bdk_Insert(const BdkSatz& rec);
 
 // The number of optimisation proposals (BdkSta 9) for the person's staffing
 // of the plan-data row. count is set to 0 first and holds the count on 0.
-int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count);
+[[nodiscard]] int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count);
 
 // The optimisation's proposals leaving and entering the band of bsm. Both
 // counts run; each output is set when its own count succeeded; the status
 // is that of the second count. first_status, when given, receives the
 // status of the first count.
-int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,
-                             int32_t* first_status = nullptr);
+[[nodiscard]] int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,
+                                           int32_t* first_status = nullptr);
 
 // Reads the proposal under bdk.BdkKey for the staffing of the plan-data row.
 // On 0 every field but BdkKey, BdkLfd, BdkZvo and BdkZbi is filled.
-int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk);
+[[nodiscard]] int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk);
 
 // Deletes of a period (inclusive 'yyyymmdd' days) of a plan group; the place
 // and the place-and-kind forms remove a proposal when either its current or
 // its proposed side lies there.
-int32_t Bdk_PlgDel(std::string_view plg, std::string_view von, std::string_view bis);
-int32_t Bdk_EsoDel(std::string_view plg, std::string_view eso, std::string_view von,
-                   std::string_view bis);
-int32_t Bdk_EsaDel(std::string_view plg, std::string_view eso, std::string_view esa,
-                   std::string_view von, std::string_view bis);
+[[nodiscard]] int32_t Bdk_PlgDel(std::string_view plg, std::string_view von, std::string_view bis);
+[[nodiscard]] int32_t Bdk_EsoDel(std::string_view plg, std::string_view eso, std::string_view von,
+                                 std::string_view bis);
+[[nodiscard]] int32_t Bdk_EsaDel(std::string_view plg, std::string_view eso, std::string_view esa,
+                                 std::string_view von, std::string_view bis);
 
 }  // namespace staffomat

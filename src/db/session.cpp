@@ -9,6 +9,7 @@
 #include <string>
 
 #include "db/client.hpp"
+#include "db/cursor_registry.hpp"
 #include "db/pg_functions.hpp"
 #include "db/sqlite_functions.hpp"
 
@@ -141,11 +142,16 @@ int32_t dbConnect(std::string_view login, std::string_view password, std::string
     }
     auto c = std::make_unique<db::Connection>(std::move(sql), target.backend);
     c->location = guard_location(target, schema);
+    // No cursor opened on the session before reads on this one.
+    db::close_all_cursors();
     db::set_connection(std::move(c));
     return db::RC_OK;
 }
 
-void dbDisconnect() { db::set_connection(nullptr); }
+void dbDisconnect() {
+    db::close_all_cursors();
+    db::set_connection(nullptr);
+}
 
 int32_t DB_Commit() {
     db::Connection* c = db::connection();

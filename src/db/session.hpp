@@ -9,14 +9,14 @@ namespace staffomat {
 // Connects with login, password, connect string ("sqlite3://db=/path/plan.db"
 // or "postgresql://host=H port=P dbname=D") and schema. 0 on success, else the
 // failing status; a refused schema name never reaches a statement.
-int32_t dbConnect(std::string_view login, std::string_view password, std::string_view connect,
-                  std::string_view schema);
+[[nodiscard]] int32_t dbConnect(std::string_view login, std::string_view password,
+                                std::string_view connect, std::string_view schema);
 
 // Ends the session (the planner never calls it; tests and tools do).
 void dbDisconnect();
 
 // Commits the session's open transaction.
-int32_t DB_Commit();
+[[nodiscard]] int32_t DB_Commit();
 
 // True when the name is a plain identifier of 1 to 20 letters, digits, '_', '$', '#'.
 bool schema_name_ok(std::string_view schema);

@@ -19,78 +19,82 @@ namespace staffomat {
 // --- requirements ---------------------------------------------------------
 
 // All requirement rows of a plan group, by place, kind, day type and band start.
-int32_t Bss_PlgC_Open(std::string_view plan_group);
-int32_t Bss_PlgC_Read(BssSatz& out);
+[[nodiscard]] int32_t Bss_PlgC_Open(std::string_view plan_group);
+[[nodiscard]] int32_t Bss_PlgC_Read(BssSatz& out);
 int32_t Bss_PlgC_Close();
 
 // The requirement rows of a plan group, kind and day type whose place is the
 // given place or one the person is assigned to on the date (Qnd711Peo). With
 // an empty person number and date only the given place qualifies.
-int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
-                        std::string_view day_type, std::string_view person, std::string_view date);
-int32_t Bss_BssTtp_Read(BssSatz& out);
+[[nodiscard]] int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place,
+                                      std::string_view kind, std::string_view day_type,
+                                      std::string_view person, std::string_view date);
+[[nodiscard]] int32_t Bss_BssTtp_Read(BssSatz& out);
 int32_t Bss_BssTtp_Close();
 
 // Reads the row with the record's BssPlg, BssEso, BssEsa, BssTtp, BssVon and
 // BssAsw into the record.
-int32_t Bss_PKeyRead(BssSatz& bss);
+[[nodiscard]] int32_t Bss_PKeyRead(BssSatz& bss);
 
 // Writes the record's BssMwt into its row; nothing else changes.
-int32_t Bss_Plg(const BssSatz& bss);
+[[nodiscard]] int32_t Bss_Plg(const BssSatz& bss);
 
 // The day-specific required value of the band: -1 when BsaSol is NULL.
 // required is written only on 0.
-int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required);
+[[nodiscard]] int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required);
 
 // --- staffing-sum writes ----------------------------------------------------
 
-int32_t Bsm_Insert(const BsmSatz& bsm);
+[[nodiscard]] int32_t Bsm_Insert(const BsmSatz& bsm);
 // Updates every non-key column of the row with the record's key.
-int32_t Bsm_PKeyUpd(const BsmSatz& bsm);
-int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from, std::string_view to);
-int32_t Bsm_EsoDel(std::string_view plan_group, std::string_view place, std::string_view from,
-                   std::string_view to);
-int32_t Bsm_EsaDel(std::string_view plan_group, std::string_view place, std::string_view kind,
-                   std::string_view from, std::string_view to);
+[[nodiscard]] int32_t Bsm_PKeyUpd(const BsmSatz& bsm);
+[[nodiscard]] int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from,
+                                 std::string_view to);
+[[nodiscard]] int32_t Bsm_EsoDel(std::string_view plan_group, std::string_view place,
+                                 std::string_view from, std::string_view to);
+[[nodiscard]] int32_t Bsm_EsaDel(std::string_view plan_group, std::string_view place,
+                                 std::string_view kind, std::string_view from, std::string_view to);
 
 // --- staffing-sum cursors -------------------------------------------------
 
 // The rows of a period, by day, place, kind and band start.
-int32_t Bsm_PlgVonBis_Open(std::string_view plan_group, std::string_view from, std::string_view to);
-int32_t Bsm_PlgVonBis_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_PlgVonBis_Open(std::string_view plan_group, std::string_view from,
+                                         std::string_view to);
+[[nodiscard]] int32_t Bsm_PlgVonBis_Read(BsmSatz& out);
 int32_t Bsm_PlgVonBis_Close();
-int32_t Bsm_EsoVonBis_Open(std::string_view plan_group, std::string_view place,
-                           std::string_view from, std::string_view to);
-int32_t Bsm_EsoVonBis_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_EsoVonBis_Open(std::string_view plan_group, std::string_view place,
+                                         std::string_view from, std::string_view to);
+[[nodiscard]] int32_t Bsm_EsoVonBis_Read(BsmSatz& out);
 int32_t Bsm_EsoVonBis_Close();
-int32_t Bsm_EsaVonBis_Open(std::string_view plan_group, std::string_view place,
-                           std::string_view kind, std::string_view from, std::string_view to);
-int32_t Bsm_EsaVonBis_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_EsaVonBis_Open(std::string_view plan_group, std::string_view place,
+                                         std::string_view kind, std::string_view from,
+                                         std::string_view to);
+[[nodiscard]] int32_t Bsm_EsaVonBis_Read(BsmSatz& out);
 int32_t Bsm_EsaVonBis_Close();
 
 // The under-staffed bands of one day, worst (lowest BsmFkt) first.
-int32_t Bsm_PlgUntC_Open(std::string_view plan_group, std::string_view date);
-int32_t Bsm_PlgUntC_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_PlgUntC_Open(std::string_view plan_group, std::string_view date);
+[[nodiscard]] int32_t Bsm_PlgUntC_Read(BsmSatz& out);
 int32_t Bsm_PlgUntC_Close();
-int32_t Bsm_EsoUntC_Open(std::string_view plan_group, std::string_view place,
-                         std::string_view date);
-int32_t Bsm_EsoUntC_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_EsoUntC_Open(std::string_view plan_group, std::string_view place,
+                                       std::string_view date);
+[[nodiscard]] int32_t Bsm_EsoUntC_Read(BsmSatz& out);
 int32_t Bsm_EsoUntC_Close();
-int32_t Bsm_EsaUntC_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
-                         std::string_view date);
-int32_t Bsm_EsaUntC_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_EsaUntC_Open(std::string_view plan_group, std::string_view place,
+                                       std::string_view kind, std::string_view date);
+[[nodiscard]] int32_t Bsm_EsaUntC_Read(BsmSatz& out);
 int32_t Bsm_EsaUntC_Close();
 
 // The over-staffed bands of the under-staffed band's day and staffing type,
 // most over-staffed first.
-int32_t Bsm_PlgUebC_Open(const BsmSatz& under);
-int32_t Bsm_PlgUebC_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_PlgUebC_Open(const BsmSatz& under);
+[[nodiscard]] int32_t Bsm_PlgUebC_Read(BsmSatz& out);
 int32_t Bsm_PlgUebC_Close();
-int32_t Bsm_EsoUebC_Open(const BsmSatz& under);
-int32_t Bsm_EsoUebC_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_EsoUebC_Open(const BsmSatz& under);
+[[nodiscard]] int32_t Bsm_EsoUebC_Read(BsmSatz& out);
 int32_t Bsm_EsoUebC_Close();
-int32_t Bsm_EsaUebC_Open(const BsmSatz& under);
-int32_t Bsm_EsaUebC_Read(BsmSatz& out);
+[[nodiscard]] int32_t Bsm_EsaUebC_Open(const BsmSatz& under);
+[[nodiscard]] int32_t Bsm_EsaUebC_Read(BsmSatz& out);
 int32_t Bsm_EsaUebC_Close();
 
 // --- staffing-sum aggregate -------------------------------------------------
@@ -98,6 +102,6 @@ int32_t Bsm_EsaUebC_Close();
 // Over the rows of the record's band and day type from its BsmBdt to to_date:
 // count(BsmSol) into count and the sums of BsmSol, BsmIst, BsmHtg, BsmHtv and
 // BsmHtn into the record (0 where no row adds to them).
-int32_t Bsm_SumRead(BsmSatz& bsm, std::string_view to_date, int32_t& count);
+[[nodiscard]] int32_t Bsm_SumRead(BsmSatz& bsm, std::string_view to_date, int32_t& count);
 
 }  // namespace staffomat

@@ -11,6 +11,6 @@ namespace staffomat {
 
 // Reads the row with the record's BsmPlg, BsmEso, BsmEsa, BsmBdt, BsmSzv and
 // BsmAsw into the record; on any status but 0 the record is unchanged.
-int32_t Bsm_PKeyRead(BsmSatz& bsm);
+[[nodiscard]] int32_t Bsm_PKeyRead(BsmSatz& bsm);
 
 }  // namespace staffomat

@@ -16,56 +16,57 @@ namespace staffomat {
 
 // The plan group g.PlgPlg with the six check switches of the phase (1, 2 or
 // 3; any other phase gives 0 in all six).
-int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase);
+[[nodiscard]] int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase);
 
 // Writes texts, stamps, status and PlgFts of g.PlgPlg; check switches,
 // PlgOpt and PlgOpl are not written.
-int32_t Plg_PKey_Upd(const PlgSatz& g);
+[[nodiscard]] int32_t Plg_PKey_Upd(const PlgSatz& g);
 
 // All plan groups by key; a read fills PlgPlg .. PlgPlr, PlgOpt and PlgOpl only.
-int32_t Plg_Cur_Open();
-int32_t Plg_Cur_Read(PlgSatz& g);
+[[nodiscard]] int32_t Plg_Cur_Open();
+[[nodiscard]] int32_t Plg_Cur_Read(PlgSatz& g);
 int32_t Plg_Cur_Close();
 
 // The planning horizon (weeks) of a plan group.
-int32_t Plg_Hzt_Read(std::string_view plg, int32_t& hzt);
+[[nodiscard]] int32_t Plg_Hzt_Read(std::string_view plg, int32_t& hzt);
 
-int32_t Eso_PKey_Read(EsoSatz& e);
-int32_t Eso_PKey_Upd(const EsoSatz& e);
+[[nodiscard]] int32_t Eso_PKey_Read(EsoSatz& e);
+[[nodiscard]] int32_t Eso_PKey_Upd(const EsoSatz& e);
 
-int32_t Pgz_PKey_Read(PgzSatz& z);
-int32_t Pgz_PKey_Upd(const PgzSatz& z);
+[[nodiscard]] int32_t Pgz_PKey_Read(PgzSatz& z);
+[[nodiscard]] int32_t Pgz_PKey_Upd(const PgzSatz& z);
 
 // The assignments of z.PgzPlg by key; a read fills the keys, PgzTxt, PgzKst,
 // PgzAzk, PgzRzk and PgzSta only.
-int32_t Pgz_PlgCur_Open(const PgzSatz& z);
-int32_t Pgz_PlgCur_Read(PgzSatz& z);
+[[nodiscard]] int32_t Pgz_PlgCur_Open(const PgzSatz& z);
+[[nodiscard]] int32_t Pgz_PlgCur_Read(PgzSatz& z);
 int32_t Pgz_PlgCur_Close();
 
 // The same for one plan group and one place.
-int32_t Pgz_EsoCur_Open(std::string_view plg, std::string_view eso);
-int32_t Pgz_EsoCur_Read(PgzSatz& z);
+[[nodiscard]] int32_t Pgz_EsoCur_Open(std::string_view plg, std::string_view eso);
+[[nodiscard]] int32_t Pgz_EsoCur_Read(PgzSatz& z);
 int32_t Pgz_EsoCur_Close();
 
 // The persons assigned to a place and kind at some time in [von, bis]
 // (working mode 3 excluded), by person; a read fills Pnr, Gvo, Gbi, Eso,
 // Esa, Zrm, Awp and Sst only.
-int32_t Pbv_EsoEsa_Open(std::string_view eso, std::string_view esa, std::string_view von,
-                        std::string_view bis);
-int32_t Pbv_EsoEsa_Read(PnrSatz& p);
+[[nodiscard]] int32_t Pbv_EsoEsa_Open(std::string_view eso, std::string_view esa,
+                                      std::string_view von, std::string_view bis);
+[[nodiscard]] int32_t Pbv_EsoEsa_Read(PnrSatz& p);
 int32_t Pbv_EsoEsa_Close();
 
 // The person's assignment valid on p.Dat with the limits of its plan-group
 // assignment in p.Plg: Eso, Esa, Sst, Zrm, Awp, Azk, Rzk. The record is
 // unchanged unless both reads succeed.
-int32_t Komplett_PnrSatz(PnrSatz& p);
+[[nodiscard]] int32_t Komplett_PnrSatz(PnrSatz& p);
 
 // 0 when the person holds the qualification on the day.
-int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day);
+[[nodiscard]] int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk,
+                                      std::string_view day);
 
 // The qualifications a kind of deployment requires.
-int32_t Qea_Qlf2Esa_Open(std::string_view esa);
-int32_t Qea_Qlf2Esa_Read(Text<5>& qfk);
+[[nodiscard]] int32_t Qea_Qlf2Esa_Open(std::string_view esa);
+[[nodiscard]] int32_t Qea_Qlf2Esa_Read(Text<5>& qfk);
 int32_t Qea_Qlf2Esa_Close();
 
 }  // namespace staffomat

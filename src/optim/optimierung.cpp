@@ -73,7 +73,9 @@ void Tage_Optimieren(const UntCursor& cursor, const Planparameter& copy, ErrSatz
         if (eso_phase) Phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
         if (plg_phase)
             Phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy, err);
-        DB_Commit();
+        // Every proposal and staffing-sum update has committed on its own;
+        // the day's commit adds nothing, so its status is not looked at.
+        (void)DB_Commit();
         Text<8> naechster;
         if (KalenderTag_Addieren(1, tag, naechster) != 0) break;
         tag = naechster;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "db/client.hpp"
 #include "frame/memo_key.hpp"
 #include "optim/under_bands.hpp"
 
@@ -10,7 +11,7 @@ namespace staffomat {
 
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
+using db::RC_NO_DATA;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "optim/ueberbesetzung.hpp"
 
+#include "db/client.hpp"
 #include "db/staffing.hpp"
 #include "frame/log.hpp"
 #include "optim/over_bands.hpp"
@@ -9,7 +10,7 @@ namespace staffomat {
 
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
+using db::RC_NO_DATA;
 
 // Offers the over-staffed bands one after another to the person check until
 // one yields a proposal. Returns 1 then, else 0; rc gets the last read.

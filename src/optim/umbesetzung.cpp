@@ -14,6 +14,7 @@
 #include "frame/memo_key.hpp"
 #include "frame/random.hpp"
 #include "plan/besetzsum.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/pnrsatz.hpp"
 #include "plan/regeln.hpp"
 
@@ -21,7 +22,7 @@ namespace staffomat {
 
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
+using db::RC_NO_DATA;
 
 SearchTrace g_trace;
 LastProposal g_last;
@@ -134,13 +135,14 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     if (rc != 0)
         Log_Writef("-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
-    if (!p.Sst.empty()) Pss_Wrt_Read(p);
+    // A day without a valid rate keeps Wrt as it was; the read is not reported.
+    if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
     rc = Ztg_AbzTag_Read(p);
     if (rc == 0) return 1;
     Log_Writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",
                static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
     if (p.Awp == 3) return 1;
-    p.Fnr = 1411;
+    p.Fnr = ERR_NO_WORKING_DAY;
     return 0;
 }
 

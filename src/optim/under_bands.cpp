@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <tuple>
 
+#include "db/client.hpp"
+
 namespace staffomat {
 
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
+using db::RC_NO_DATA;
 
 auto order_key(const BsmSatz& b) {
     return std::make_tuple(b.BsmFkt, b.BsmEso.view(), b.BsmEsa.view(), b.BsmSzv, b.BsmAsw);

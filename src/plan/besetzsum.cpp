@@ -12,6 +12,7 @@
 #include "frame/memo_key.hpp"
 #include "frame/planparameter.hpp"
 #include "plan/einsatzplan.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 
 namespace staffomat {
@@ -19,7 +20,7 @@ namespace staffomat {
 namespace {
 
 // The counts and sums of a band, before Fill_BssInfo fills them again.
-void zaehler_leeren(BszSumSatz& sum) {
+void clear_counts(BszSumSatz& sum) {
     sum.full_count = 0;
     sum.partial_count = 0;
     sum.total_count = 0;
@@ -34,11 +35,11 @@ void zaehler_leeren(BszSumSatz& sum) {
 }
 
 // One requirement row of the day: count its plan data and store the sum.
-void band_summieren(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& sum) {
+void sum_band(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& sum) {
     sum.staffing_type = bss.BssAsw;
     sum.band_start = bss.BssVon;
     sum.band_end = bss.BssBis;
-    zaehler_leeren(sum);
+    clear_counts(sum);
     int32_t rc = Fill_BssInfo(sum);
     if (rc != db::RC_OK)
         Log_Writef(
@@ -59,13 +60,13 @@ void band_summieren(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& 
 }
 
 // Every requirement row of the place, kind and plan day type of the day.
-void tag_summieren(const KalenderTagSatz& kal, BszSumSatz& sum) {
+void sum_day(const KalenderTagSatz& kal, BszSumSatz& sum) {
     // Without person and date only the rows of the place itself come.
     int32_t rc = Bss_BssTtp_Open(sum.plan_group, sum.place, sum.kind, sum.day_type, "", "");
     BssSatz bss{};
     while (rc == db::RC_OK) {
         rc = Bss_BssTtp_Read(bss);
-        if (rc == db::RC_OK) band_summieren(bss, kal, sum);
+        if (rc == db::RC_OK) sum_band(bss, kal, sum);
     }
     Bss_BssTtp_Close();
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)
@@ -78,7 +79,7 @@ void tag_summieren(const KalenderTagSatz& kal, BszSumSatz& sum) {
 
 // Required, minimum and maximum of the day: a day-specific value stands and
 // widens the range; a weighted value is clamped into it, maximum first.
-void soll_setzen(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal, int32_t tagessoll) {
+void set_required(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal, int32_t tagessoll) {
     bsm.BsmMin = bss.BssMin;
     bsm.BsmMax = bss.BssMax;
     if (tagessoll >= 0) {
@@ -94,7 +95,7 @@ void soll_setzen(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal, i
     }
 }
 
-void summen_uebernehmen(BsmSatz& bsm, const BszSumSatz& sum) {
+void take_sums(BsmSatz& bsm, const BszSumSatz& sum) {
     bsm.BsmIst = sum.total_count;
     bsm.BsmHtg = sum.whole_day_count;
     bsm.BsmHtv = sum.morning_count;
@@ -104,7 +105,7 @@ void summen_uebernehmen(BsmSatz& bsm, const BszSumSatz& sum) {
     bsm.BsmKo2 = sum.cost_without_m;
 }
 
-void indikatoren_uebernehmen(BsmSatz& bsm, const BszSumSatz& sum) {
+void take_indicator_sums(BsmSatz& bsm, const BszSumSatz& sum) {
     bsm.BsmId1 = sum.id_sum[0];
     bsm.BsmId2 = sum.id_sum[1];
     bsm.BsmId3 = sum.id_sum[2];
@@ -116,21 +117,21 @@ void indikatoren_uebernehmen(BsmSatz& bsm, const BszSumSatz& sum) {
 }
 
 // Staffing types 3 and 4 are never under- or over-staffed for the optimisation.
-bool hat_faktor(const BsmSatz& bsm) {
+bool has_factor(const BsmSatz& bsm) {
     return bsm.BsmAsw != 3 && bsm.BsmAsw != 4;
 }
 
 // A bad requirement row (negative minimum or required value) must not
 // divide by zero and end the run.
-int32_t teiler(int32_t n) {
+int32_t divisor(int32_t n) {
     return n > 0 ? n : 1;
 }
 
 // The average actual staffing of one requirement row over its window.
-void mittelwert_ermitteln(BssSatz& bss, std::string_view heute) {
+void compute_average(BssSatz& bss, std::string_view heute) {
     Text<8> beginn;
     // Outside the calendar the window starts today (the helper returns the input).
-    KalenderTag_Addieren(-(bss.BssAtg + 1), heute, beginn);
+    (void)KalenderTag_Addieren(-(bss.BssAtg + 1), heute, beginn);
     BsmSatz bsm{};
     bsm.BsmBdt = beginn;
     bsm.BsmPlg = bss.BssPlg;
@@ -144,7 +145,9 @@ void mittelwert_ermitteln(BssSatz& bss, std::string_view heute) {
     // Whole-day and morning codes count whole, only the afternoon codes half.
     if (rc == db::RC_OK && anzahl > 0)
         bss.BssMwt = (bsm.BsmIst - bsm.BsmHtg - (bsm.BsmHtv + 0.5 * bsm.BsmHtn)) / anzahl;
-    Bss_Plg(bss);
+    // The average is a statistic for the planners and recomputed after every
+    // planning; a failed write is not reported and keeps the old value.
+    (void)Bss_Plg(bss);
 }
 
 }  // namespace
@@ -165,7 +168,7 @@ void BesetzSum_Ermitteln(const PgzSatz& pgz) {
                        static_cast<long>(rc), pgz.PgzPlg.c_str(), tag.c_str());
         sum.date = tag;
         sum.day_type = kal.Ptp;
-        tag_summieren(kal, sum);
+        sum_day(kal, sum);
         // The day does not advance past the calendar's last day: the loop ends there.
         const int32_t next = KalenderTag_Addieren(1, tag, tag);
         if (next == db::RC_OK) continue;
@@ -198,9 +201,9 @@ int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal,
             "UHRVON: %ld DAT: %s BSASOLL: %ld",
             static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
             static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str(), static_cast<long>(tagessoll));
-    soll_setzen(bsm, bss, kal, tagessoll);
-    summen_uebernehmen(bsm, sum);
-    indikatoren_uebernehmen(bsm, sum);
+    set_required(bsm, bss, kal, tagessoll);
+    take_sums(bsm, sum);
+    take_indicator_sums(bsm, sum);
     bsm.BsmKng = 0;
     bsm.BsmFkt = 0;
     bsm.BsmOva = 0;
@@ -213,7 +216,7 @@ int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal,
     bsm.BsmJwc = kal.WchJhr;
     // New sums need no proposal counts: the period's proposals were deleted
     // before planning.
-    if (hat_faktor(bsm)) BsmFkt_Ermitteln(bsm);
+    if (has_factor(bsm)) BsmFkt_Ermitteln(bsm);
     return 1;
 }
 
@@ -227,7 +230,7 @@ void BsmFkt_Ermitteln(BsmSatz& bsm) {
     if (i == s)
         bsm.BsmFkt = 0;
     else if (i < s)
-        bsm.BsmFkt = i < n ? -100 - (n - i) * 100 / teiler(n) : -((s - i) * 100 / teiler(s));
+        bsm.BsmFkt = i < n ? -100 - (n - i) * 100 / divisor(n) : -((s - i) * 100 / divisor(s));
     else
         // Above the maximum ranks before within it when over-staffed bands are offered.
         bsm.BsmFkt = i > x ? 190 : 90;
@@ -265,10 +268,12 @@ int Update_BsmSatz(BsmSatz& bsm) {
     if (BandSumsMemo* memo = BandSumsMemo::current())
         memo->fill(sum);
     else
-        Fill_BssInfo(sum);
+        // The counts as far as they were filled; a failure is not reported
+        // here, the update of the row reports its own.
+        (void)Fill_BssInfo(sum);
     // Required, minimum, maximum and the indicator sums stay as stored.
-    summen_uebernehmen(bsm, sum);
-    if (hat_faktor(bsm)) {
+    take_sums(bsm, sum);
+    if (has_factor(bsm)) {
         checkOptimierungsVorschlaege(bsm);
         BsmFkt_Ermitteln(bsm);
     }
@@ -288,7 +293,7 @@ int BssMwt_Ermitteln(std::string_view plg, std::string_view heute) {
     while (rc == db::RC_OK) {
         BssSatz bss{};
         rc = Bss_PlgC_Read(bss);
-        if (rc == db::RC_OK) mittelwert_ermitteln(bss, heute);
+        if (rc == db::RC_OK) compute_average(bss, heute);
     }
     Bss_PlgC_Close();
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)
@@ -304,7 +309,7 @@ int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
     while (rc == db::RC_OK) {
         BdpSatz bdp{};
         rc = Bdp_BszPnrNoKos_Read(bdp);
-        if (rc == db::RC_OK) Err_Write(bdp, 1591, err);
+        if (rc == db::RC_OK) Err_Write(bdp, ERR_NO_COST, err);
     }
     Bdp_BszPnrNoKos_Close();
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)

@@ -10,6 +10,7 @@
 #include "frame/random.hpp"
 #include "frame/zeit.hpp"
 #include "plan/einsatzplan.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 #include "plan/regeln.hpp"
 
@@ -17,19 +18,11 @@ namespace staffomat {
 
 namespace {
 
-constexpr int32_t MINUTEN_TAG = 1440;
-constexpr int32_t FNR_ZEITLAGE = 1501;
-constexpr int32_t FNR_BDP_MAX = 1505;
-constexpr int32_t FNR_KEINE_ANFORDERUNG = 1415;
-
-// Kinds whose band reaches outside the working time.
-bool reicht_hinaus(int32_t kind) {
-    return kind == 2 || kind == 3 || kind == 4 || kind == 8 || kind == 9;
-}
+constexpr int32_t MINUTES_PER_DAY = 1440;
 
 // Position kind of a band a..b that is neither equal to nor excluded by the
 // working time c..d.
-int32_t lage_art(int32_t a, int32_t b, int32_t c, int32_t d) {
+int32_t position_kind(int32_t a, int32_t b, int32_t c, int32_t d) {
     const bool endet_danach =
         (b > d && d > c && b > a) || (b > d && d < c && b < a) || (b < d && d > c && b < a);
     if (a < c) return endet_danach ? 2 : (b == d ? 4 : 9);
@@ -38,21 +31,21 @@ int32_t lage_art(int32_t a, int32_t b, int32_t c, int32_t d) {
 }
 
 // The requirement of staffing type 1 that the working time covers best.
-struct BesteAnforderung {
+struct BestRequirement {
     BssSatz bss;
-    int32_t anteil = 0;
+    int32_t share = 0;
     int32_t kind = 0;
 };
 
 void staffing_write(PnrSatz& p, const BssSatz& bss, int32_t kind) {
     Regeln_Pruefen(p, bss, 1);
     // A band outside the working time outranks any rule number.
-    if (reicht_hinaus(kind)) p.Fnr = FNR_ZEITLAGE;
+    if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
     AddBesetzung(p, bss, g_ErrSatz);
     VorEnde_Setzen(p, bss);
 }
 
-void log_bss_fehler(const char* operation, int32_t rc, const PnrSatz& p) {
+void log_requirement_failure(const char* operation, int32_t rc, const PnrSatz& p) {
     Log_Writef(
         "-Fehler: Besetzung_Ermitteln->%s() RC: %ld! PLG: %s PNR: %s ESO: %s ESA: %s "
         "DAT: %s",
@@ -61,7 +54,7 @@ void log_bss_fehler(const char* operation, int32_t rc, const PnrSatz& p) {
 }
 
 // Handles one requirement read; true when it belongs to the person's working mode.
-bool anforderung_pruefen(PnrSatz& p, const BssSatz& bss, BesteAnforderung& beste) {
+bool check_requirement(PnrSatz& p, const BssSatz& bss, BestRequirement& beste) {
     p.Fnr = 0;
     if (bss.BssAsw == 3 || bss.BssAsw == 4 || bss.BssAsw != p.Awp) return false;
     int32_t kind = 0;
@@ -70,22 +63,22 @@ bool anforderung_pruefen(PnrSatz& p, const BssSatz& bss, BesteAnforderung& beste
         return true;
     if (bss.BssAsw == 2) {
         staffing_write(p, bss, kind);
-    } else if (bss.BssAsw == 1 && anteil > beste.anteil) {
+    } else if (bss.BssAsw == 1 && anteil > beste.share) {
         // Strictly greater: of equal shares the first one read stays.
         beste.bss = bss;
-        beste.anteil = anteil;
+        beste.share = anteil;
         beste.kind = kind;
     }
     return true;
 }
 
-int32_t bandlaenge(int32_t von, int32_t bis) {
-    return bis > von ? bis - von : bis + MINUTEN_TAG - von;
+int32_t band_length(int32_t von, int32_t bis) {
+    return bis > von ? bis - von : bis + MINUTES_PER_DAY - von;
 }
 
 // The share of one break v..w inside the band a..b (b already past midnight).
-int32_t pausenanteil(int32_t a, int32_t b, int32_t v, int32_t w) {
-    if (w < v) w += MINUTEN_TAG;
+int32_t break_share(int32_t a, int32_t b, int32_t v, int32_t w) {
+    if (w < v) w += MINUTES_PER_DAY;
     if (v <= a && w >= b) return b - a;
     if (v >= a && v <= b && w >= a && w <= b) return w - v;
     if (v < a && w > a && w < b) return w - a;
@@ -96,13 +89,13 @@ int32_t pausenanteil(int32_t a, int32_t b, int32_t v, int32_t w) {
 // A band past midnight also holds the breaks of the small hours: a break of
 // 02:00-02:45 counts in a band of 22:00-06:00 on the next day's clock. The two
 // positions of the break never overlap, so their shares add up.
-int32_t pausenanteil_im_band(int32_t a, int32_t b, int32_t v, int32_t w) {
-    int32_t anteil = pausenanteil(a, b, v, w);
-    if (b > MINUTEN_TAG) anteil += pausenanteil(a, b, v + MINUTEN_TAG, w + MINUTEN_TAG);
+int32_t break_share_in_band(int32_t a, int32_t b, int32_t v, int32_t w) {
+    int32_t anteil = break_share(a, b, v, w);
+    if (b > MINUTES_PER_DAY) anteil += break_share(a, b, v + MINUTES_PER_DAY, w + MINUTES_PER_DAY);
     return anteil;
 }
 
-void kalender_setzen(BdpSatz& bdp, const PnrSatz& p) {
+void set_calendar_fields(BdpSatz& bdp, const PnrSatz& p) {
     KalenderTagSatz k;
     k.Dtm = p.Dat;
     const int32_t rc = Read_KalenderTag(p.Plg, k);
@@ -118,13 +111,13 @@ void kalender_setzen(BdpSatz& bdp, const PnrSatz& p) {
 }
 
 // The year the calendar week belongs to.
-int32_t wochenjahr(int32_t jahr, int32_t monat, int32_t woche) {
+int32_t week_year(int32_t jahr, int32_t monat, int32_t woche) {
     if (monat == 12 && woche == 1) return jahr + 1;
     if (monat == 1 && woche > 51) return jahr - 1;
     return jahr;
 }
 
-void person_felder(BdpSatz& bdp, const PnrSatz& p) {
+void set_person_fields(BdpSatz& bdp, const PnrSatz& p) {
     bdp.BdpPnr = p.Pnr;
     bdp.BdpBdt = p.Dat;
     bdp.BdpZtv = p.ArbVon;
@@ -143,11 +136,11 @@ void person_felder(BdpSatz& bdp, const PnrSatz& p) {
     bdp.BdpFc2 = p.Fc2;
     bdp.BdpFc3 = p.Fc3;
     bdp.BdpPlg = p.Plg;
-    bdp.BdpFnr = std::min(p.Fnr, FNR_BDP_MAX);
+    bdp.BdpFnr = std::min(p.Fnr, ERR_ROW_RULE_FAILED);
     bdp.BdpTtp = p.Ptp;
 }
 
-void band_felder(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p) {
+void set_band_fields(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p) {
     bdp.BdpEso = bss.BssEso;
     bdp.BdpEsa = bss.BssEsa;
     bdp.BdpBsz = bss.BssBsz;
@@ -156,7 +149,7 @@ void band_felder(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p) {
     bdp.BdpAsw = bss.BssAsw;
     bdp.BdpAkt = bss.BssVon;
     bdp.BdpAzt = Zeitanteil_Berechnen(bss.BssVon, bss.BssBis, p.ArbVon, p.ArbBis);
-    bdp.BdpBzt = bandlaenge(bss.BssVon, bss.BssBis);
+    bdp.BdpBzt = band_length(bss.BssVon, bss.BssBis);
     bdp.BdpPau = BdpPauZt_Ermitteln(bss.BssVon, bss.BssBis, p.Azt);
     bdp.BdpKos = Kosten_Berechnen(bdp.BdpBzt, p.Wrt);
 }
@@ -166,27 +159,31 @@ void band_felder(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p) {
 void Besetzung_Ermitteln(PnrSatz& p) {
     int32_t rc = Bss_BssTtp_Open(p.Plg, p.Eso, p.Esa, p.Ptp, p.Pnr, p.Dat);
     if (rc != 0) {
-        log_bss_fehler("Bss_BssTtp_Open", rc, p);
+        log_requirement_failure("Bss_BssTtp_Open", rc, p);
         Bss_BssTtp_Close();
         return;
     }
-    BesteAnforderung beste;
+    BestRequirement beste;
     BssSatz bss;
     rc = Bss_BssTtp_Read(bss);
     // No requirement for the day type at all is no fault of the person.
     bool passend = rc == db::RC_NO_DATA;
     while (rc == 0) {
-        if (anforderung_pruefen(p, bss, beste)) passend = true;
+        if (check_requirement(p, bss, beste)) passend = true;
         bss = BssSatz{};
         rc = Bss_BssTtp_Read(bss);
     }
     Bss_BssTtp_Close();
     if (rc != db::RC_NO_DATA) {
-        log_bss_fehler("Bss_BssTtp_Read", rc, p);
+        log_requirement_failure("Bss_BssTtp_Read", rc, p);
         return;
     }
-    if (beste.anteil > 0) staffing_write(p, beste.bss, beste.kind);
-    if (!passend) Err_Write(p, FNR_KEINE_ANFORDERUNG, g_ErrSatz);
+    if (beste.share > 0) staffing_write(p, beste.bss, beste.kind);
+    if (!passend) Err_Write(p, ERR_NO_BAND_FOR_MODE, g_ErrSatz);
+}
+
+bool band_reaches_outside(int32_t kind) {
+    return kind == 2 || kind == 3 || kind == 4 || kind == 8 || kind == 9;
 }
 
 int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind, int32_t& anteil) {
@@ -194,25 +191,25 @@ int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind, 
     anteil = 0;
     if (b > a && b <= c) return 0;
     if (a >= d && d > c) return 0;
-    const int32_t e = c > d ? d + MINUTEN_TAG : d;
-    const int32_t f = a > b ? b + MINUTEN_TAG : b;
+    const int32_t e = c > d ? d + MINUTES_PER_DAY : d;
+    const int32_t f = a > b ? b + MINUTES_PER_DAY : b;
     const int32_t anfang = std::max(a, c);
     const int32_t ende = std::min(f, e);
-    const int32_t g = ende - anfang + (anfang >= ende ? MINUTEN_TAG : 0);
-    const int32_t h = f - a + (f <= a ? MINUTEN_TAG : 0);
+    const int32_t g = ende - anfang + (anfang >= ende ? MINUTES_PER_DAY : 0);
+    const int32_t h = f - a + (f <= a ? MINUTES_PER_DAY : 0);
     // Whole percent, cut toward zero, without the rounding noise of a division in floating point.
     anteil = g * 100 / h;
     if (a == c && b == d) {
         kind = 1;
         return 1;
     }
-    kind = lage_art(a, b, c, d);
+    kind = position_kind(a, b, c, d);
     const int32_t halbe_laenge = h / 2;
     if (kind == 9) {
-        const int32_t nach_beginn = f - c + (f <= c ? MINUTEN_TAG : 0);
+        const int32_t nach_beginn = f - c + (f <= c ? MINUTES_PER_DAY : 0);
         if (halbe_laenge > nach_beginn) return 0;
     } else if (kind == 8) {
-        const int32_t vor_ende = e - a + (e <= a ? MINUTEN_TAG : 0);
+        const int32_t vor_ende = e - a + (e <= a ? MINUTES_PER_DAY : 0);
         if (halbe_laenge > vor_ende) return 0;
     }
     return 1;
@@ -242,13 +239,14 @@ void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err) {
             bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(), static_cast<long>(bdp.BdpSzv));
     }
     p.Akt = bdp.BdpAkt;
-    // The row keeps at most 1505; the error row names the exact rule.
-    if (bdp.BdpFnr > 1500) Err_Write(bdp, p.Fnr, err);
+    // The row keeps at most ERR_ROW_RULE_FAILED; the error row names the exact rule.
+    if (bdp.BdpFnr >= ERR_OUTSIDE_WORKING_TIME) Err_Write(bdp, p.Fnr, err);
 }
 
 void VorEnde_Setzen(PnrSatz& p, const BssSatz& bss) {
     Text<8> tag = p.Dat;
-    if (bss.BssBis <= bss.BssVon) KalenderTag_Addieren(1, p.Dat, tag);
+    // Outside the calendar the band ends on its own day (the helper returns the input).
+    if (bss.BssBis <= bss.BssVon) (void)KalenderTag_Addieren(1, p.Dat, tag);
     std::string stempel = tag.str();
     stempel += Minuten_InUhrzeit(bss.BssBis).view();
     p.VorEnde = stempel;
@@ -256,14 +254,14 @@ void VorEnde_Setzen(PnrSatz& p, const BssSatz& bss) {
 
 void Fill_BdpSatz(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, std::string_view erf) {
     bdp = BdpSatz{};
-    person_felder(bdp, p);
-    band_felder(bdp, bss, p);
+    set_person_fields(bdp, p);
+    set_band_fields(bdp, bss, p);
     bdp.BdpSts = " ";
     bdp.BdpBnr = 1;
     bdp.BdpSta = 0;
     bdp.BdpErf = erf;
-    kalender_setzen(bdp, p);
-    bdp.BdpJwc = wochenjahr(bdp.BdpJhr, bdp.BdpMon, bdp.BdpWoc);
+    set_calendar_fields(bdp, p);
+    bdp.BdpJwc = week_year(bdp.BdpJhr, bdp.BdpMon, bdp.BdpWoc);
     bdp.BdpRnd = Zufall() % 100;
 }
 
@@ -281,13 +279,13 @@ int32_t Zeitanteil_Berechnen(int32_t a, int32_t b, int32_t c, int32_t d) {
     } else {
         ende = d > c ? d : std::min(b, d);
     }
-    if (ende < anfang) ende += MINUTEN_TAG;
+    if (ende < anfang) ende += MINUTES_PER_DAY;
     return ende - anfang;
 }
 
 int32_t BdpPauZt_Ermitteln(int32_t von, int32_t bis, std::string_view azt) {
     if (azt.empty()) return 0;
-    if (bis < von) bis += MINUTEN_TAG;
+    if (bis < von) bis += MINUTES_PER_DAY;
     const Text<5> modell = azt;
     int32_t rc = Pse_PsmCur_Open(azt);
     if (rc != 0) {
@@ -299,7 +297,7 @@ int32_t BdpPauZt_Ermitteln(int32_t von, int32_t bis, std::string_view azt) {
     int32_t summe = 0;
     int32_t v = 0;
     int32_t w = 0;
-    while ((rc = Pse_PsmCur_Read(v, w)) == 0) summe += pausenanteil_im_band(von, bis, v, w);
+    while ((rc = Pse_PsmCur_Read(v, w)) == 0) summe += break_share_in_band(von, bis, v, w);
     Pse_PsmCur_Close();
     if (rc != db::RC_NO_DATA) {
         Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Read() RC: %ld! Azt: %s",

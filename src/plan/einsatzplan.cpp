@@ -5,10 +5,12 @@
 #include <new>
 
 #include "db/calendar.hpp"
+#include "db/client.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "frame/zeit.hpp"
 #include "plan/besetzsum.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 #include "plan/personen.hpp"
 #include "plan/plandaten_loeschen.hpp"
@@ -20,13 +22,12 @@ ErrSatz g_ErrSatz;
 
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
-constexpr int32_t FEHLER_KEINE_ZUORDNUNG = 1101;
-constexpr std::string_view KEIN_DATUM = "00000000";
+using db::RC_NO_DATA;
+constexpr std::string_view NO_DATE = "00000000";
 
 // The list grows one plan group at a time; running out of memory ends the
 // run at once, as every other path ends it: with status 0.
-void Plangruppe_Anhaengen(const PlgSatz& plg) {
+void append_plan_group(const PlgSatz& plg) {
     try {
         g_Plangruppen.push_back(plg);
     } catch (const std::bad_alloc&) {
@@ -45,7 +46,7 @@ void Plangruppe_Anhaengen(const PlgSatz& plg) {
     }
 }
 
-void Plangruppe_Lesen(std::string_view plg_key) {
+void read_plan_group(std::string_view plg_key) {
     PlgSatz plg{};
     plg.PlgPlg = plg_key;
     const int32_t rc = Plg_PKey_Read(plg, 1);
@@ -54,16 +55,16 @@ void Plangruppe_Lesen(std::string_view plg_key) {
                    static_cast<long>(rc), plg.PlgPlg.c_str());
         return;
     }
-    Plangruppe_Anhaengen(plg);
+    append_plan_group(plg);
 }
 
 // The groups read before a failing read stay in the list.
-void Alle_Plangruppen_Lesen() {
+void read_all_plan_groups() {
     int32_t rc = Plg_Cur_Open();
     while (rc == 0) {
         PlgSatz plg{};
         rc = Plg_Cur_Read(plg);
-        if (rc == 0) Plangruppe_Anhaengen(plg);
+        if (rc == 0) append_plan_group(plg);
     }
     if (rc != RC_NO_DATA)
         Log_Writef("-Fehler: Plangruppen_Ermitteln->Plg_Cur_Read() RC: %ld!",
@@ -71,11 +72,11 @@ void Alle_Plangruppen_Lesen() {
     Plg_Cur_Close();
 }
 
-std::string_view Heute(const Planparameter& parameter) {
+std::string_view today_of(const Planparameter& parameter) {
     return parameter.Zeitstempel.view().substr(0, 8);
 }
 
-void Plangruppe_Markieren(PlgSatz& plg) {
+void mark_plan_group(PlgSatz& plg) {
     plg.PlgUsr = g_Planparameter.Usr;
     plg.PlgBeg = g_Planparameter.Zeitstempel;
     plg.PlgFts = 0;
@@ -85,7 +86,7 @@ void Plangruppe_Markieren(PlgSatz& plg) {
                    static_cast<long>(rc), plg.PlgPlg.c_str());
 }
 
-void Plangruppe_Abschliessen(PlgSatz& plg) {
+void finish_plan_group(PlgSatz& plg) {
     plg.PlgPgm = "";
     plg.PlgUsr = "";
     plg.PlgPlr = g_Planparameter.Usr;
@@ -99,17 +100,20 @@ void Plangruppe_Abschliessen(PlgSatz& plg) {
 
 // The end of a period given as "00000000": the last weekday (7) of the week
 // that lies PlgHzt weeks after the week of the begin, as far as the calendar reaches.
-void Planende_Ableiten(const PlgSatz& plg, Planparameter& parameter) {
+void derive_plan_end(const PlgSatz& plg, Planparameter& parameter) {
+    // A failed read of the horizon or the weekday leaves it 0 and the end is
+    // derived all the same; neither read is reported, nor the fallback to
+    // the calendar's last day.
     int32_t horizont = 0;
-    Plg_Hzt_Read(plg.PlgPlg, horizont);
+    (void)Plg_Hzt_Read(plg.PlgPlg, horizont);
     int32_t wochentag = 0;
-    Bak_Wtg_Read(parameter.Von, wochentag);
+    (void)Bak_Wtg_Read(parameter.Von, wochentag);
     const int32_t tage = horizont * 7 + (7 - wochentag);
     if (KalenderTag_Addieren(tage, parameter.Von, parameter.Bis) != 0)
-        Bak_MaxDtm_Read(parameter.Bis);
+        (void)Bak_MaxDtm_Read(parameter.Bis);
 }
 
-void Plangruppe_Stempeln(std::string_view plg_key, const Planparameter& parameter) {
+void stamp_plan_group(std::string_view plg_key, const Planparameter& parameter) {
     PlgSatz plg{};
     plg.PlgPlg = plg_key;
     if (Plg_PKey_Read(plg, 0) != 0) return;
@@ -124,7 +128,7 @@ void Plangruppe_Stempeln(std::string_view plg_key, const Planparameter& paramete
             parameter.Zeitstempel.c_str());
 }
 
-void Einsatzort_Stempeln(std::string_view eso_key, const Planparameter& parameter) {
+void stamp_place(std::string_view eso_key, const Planparameter& parameter) {
     EsoSatz eso{};
     eso.EsoEso = eso_key;
     if (Eso_PKey_Read(eso) != 0) return;
@@ -139,8 +143,8 @@ void Einsatzort_Stempeln(std::string_view eso_key, const Planparameter& paramete
             parameter.Zeitstempel.c_str());
 }
 
-void Zuordnung_Stempeln(std::string_view plg_key, std::string_view eso_key,
-                        std::string_view esa_key, const Planparameter& parameter) {
+void stamp_assignment(std::string_view plg_key, std::string_view eso_key, std::string_view esa_key,
+                      const Planparameter& parameter) {
     PgzSatz pgz{};
     pgz.PgzPlg = plg_key;
     pgz.PgzEso = eso_key;
@@ -161,13 +165,13 @@ void Zuordnung_Stempeln(std::string_view plg_key, std::string_view eso_key,
 
 void Plangruppen_Ermitteln(const Planparameter& parameter) {
     if (!parameter.Plg.empty())
-        Plangruppe_Lesen(parameter.Plg);
+        read_plan_group(parameter.Plg);
     else
-        Alle_Plangruppen_Lesen();
+        read_all_plan_groups();
 }
 
 void Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa) {
-    Plangruppe_Markieren(plg);
+    mark_plan_group(plg);
     Planzeitraum_Ermitteln(plg, g_Planparameter);
     ErrSatz_Init(plg.PlgPlg, g_ErrSatz, g_Planparameter, 1);
     ErrLog_Loeschen(g_Planparameter, plg.PlgPlg, 1);
@@ -178,19 +182,19 @@ void Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view 
         Einsatzort_Planen(plg, eso);
     else
         PlgEsoEsa_Planen(plg, eso, esa);
-    BssMwt_Ermitteln(plg.PlgPlg, Heute(g_Planparameter));
-    Plangruppe_Abschliessen(plg);
+    BssMwt_Ermitteln(plg.PlgPlg, today_of(g_Planparameter));
+    finish_plan_group(plg);
 }
 
 void Planzeitraum_Ermitteln(const PlgSatz& plg, Planparameter& parameter) {
-    if (parameter.PlanBeginn == KEIN_DATUM)
-        parameter.Von = Heute(parameter);
+    if (parameter.PlanBeginn == NO_DATE)
+        parameter.Von = today_of(parameter);
     else
         parameter.Von = parameter.PlanBeginn;
-    if (parameter.PlanEnde != KEIN_DATUM)
+    if (parameter.PlanEnde != NO_DATE)
         parameter.Bis = parameter.PlanEnde;
     else
-        Planende_Ableiten(plg, parameter);
+        derive_plan_end(plg, parameter);
 }
 
 // A place is stamped when the cursor moves on to the next place and, for the
@@ -202,7 +206,7 @@ void Plangruppe_Planen(const PlgSatz& plg) {
     if (rc == 0) rc = Pgz_PlgCur_Read(pgz);
     Text<5> aktueller_ort;
     if (rc == RC_NO_DATA)
-        Err_Write(pgz, FEHLER_KEINE_ZUORDNUNG, g_ErrSatz);
+        Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     else if (rc == 0)
         aktueller_ort = pgz.PgzEso;
     while (rc == 0) {
@@ -232,7 +236,7 @@ void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso) {
     pgz.PgzEso = eso;
     int32_t rc = Pgz_EsoCur_Open(plg.PlgPlg, eso);
     if (rc == 0) rc = Pgz_EsoCur_Read(pgz);
-    if (rc == RC_NO_DATA) Err_Write(pgz, FEHLER_KEINE_ZUORDNUNG, g_ErrSatz);
+    if (rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     while (rc == 0) {
         Pgz_Planen(pgz);
         pgz = PgzSatz{};
@@ -257,7 +261,7 @@ void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view
         Pgz_Planen(pgz);
         return;
     }
-    if (rc == RC_NO_DATA) Err_Write(pgz, FEHLER_KEINE_ZUORDNUNG, g_ErrSatz);
+    if (rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     Log_Writef("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: %ld! PLG: %s ESO: %s ESA: %s",
                static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str());
 }
@@ -271,11 +275,11 @@ void Pgz_Planen(const PgzSatz& pgz) {
 void Protokollierung(std::string_view plg, std::string_view eso, std::string_view esa,
                      const Planparameter& parameter) {
     if (!plg.empty() && eso.empty() && esa.empty())
-        Plangruppe_Stempeln(plg, parameter);
+        stamp_plan_group(plg, parameter);
     else if (plg.empty() && !eso.empty() && esa.empty())
-        Einsatzort_Stempeln(eso, parameter);
+        stamp_place(eso, parameter);
     else if (!plg.empty() && !eso.empty() && !esa.empty())
-        Zuordnung_Stempeln(plg, eso, esa, parameter);
+        stamp_assignment(plg, eso, esa, parameter);
 }
 
 void ErrSatz_Init(std::string_view plg, ErrSatz& err, const Planparameter& parameter, int kind) {

@@ -27,6 +27,10 @@ inline constexpr int32_t ERR_BELOW_REQUIREMENT = 1603;
 inline constexpr int32_t ERR_ABOVE_REQUIREMENT = 1604;
 inline constexpr int32_t ERR_ABOVE_MAXIMUM = 1605;
 
+// Not an error row: the number a plan-data row (BdpFnr) carries for any failed
+// rule above 1501; the error row of the staffing names the rule itself.
+inline constexpr int32_t ERR_ROW_RULE_FAILED = 1505;
+
 struct ErrorNumber {
     int32_t number;
     const char* name;     // a few words, for headings

@@ -7,15 +7,16 @@
 #include "db/errors.hpp"
 #include "db/staffing.hpp"
 #include "frame/log.hpp"
+#include "plan/error_numbers.hpp"
 
 namespace staffomat {
 
 namespace {
 
 // Running numbers of one header go 1..9999 and then start again at 1.
-constexpr int32_t letzte_lfn = 9999;
+constexpr int32_t LAST_RUNNING_NUMBER = 9999;
 
-void details_leeren(ErrSatz& err) {
+void clear_details(ErrSatz& err) {
     err.ErrPnr.clear();
     err.ErrEso.clear();
     err.ErrEsa.clear();
@@ -28,17 +29,17 @@ void details_leeren(ErrSatz& err) {
 
 // Inserts the row whose details the caller has filled. A failed insert
 // still uses up its running number.
-void fehler_schreiben(int32_t nummer, ErrSatz& err) {
+void insert_row(int32_t nummer, ErrSatz& err) {
     err.ErrLfn += 1;
     err.ErrFnr = nummer;
     const int32_t rc = Err_Insert(err);
     if (rc != db::RC_OK)
         Log_Writef("-Fehler: Err_Write->Err_Insert() RC: %ld!", static_cast<long>(rc));
-    details_leeren(err);
-    if (err.ErrLfn >= letzte_lfn) err.ErrLfn = 0;
+    clear_details(err);
+    if (err.ErrLfn >= LAST_RUNNING_NUMBER) err.ErrLfn = 0;
 }
 
-void loeschen(const Planparameter& parameter, std::string_view plg, std::string_view kng) {
+void delete_rows(const Planparameter& parameter, std::string_view plg, std::string_view kng) {
     const int32_t rc = Err_Delete(parameter, plg, kng);
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)
         Log_Writef("-Fehler: ErrLog_Loeschen->Err_Delete() RC: %ld!", static_cast<long>(rc));
@@ -46,11 +47,11 @@ void loeschen(const Planparameter& parameter, std::string_view plg, std::string_
 
 // The staffing-sum cursor of the run's selection, as one set of operations.
 struct BsmCursor {
-    int32_t (*lesen)(BsmSatz&);
-    int32_t (*schliessen)();
+    int32_t (*read)(BsmSatz&);
+    int32_t (*close)();
 };
 
-int32_t bsm_cursor_oeffnen(const Planparameter& p, std::string_view plg, BsmCursor& cur) {
+int32_t open_bsm_cursor(const Planparameter& p, std::string_view plg, BsmCursor& cur) {
     if (p.Eso.empty()) {
         cur = {Bsm_PlgVonBis_Read, Bsm_PlgVonBis_Close};
         return Bsm_PlgVonBis_Open(plg, p.Von, p.Bis);
@@ -63,7 +64,7 @@ int32_t bsm_cursor_oeffnen(const Planparameter& p, std::string_view plg, BsmCurs
     return Bsm_EsaVonBis_Open(plg, p.Eso, p.Esa, p.Von, p.Bis);
 }
 
-void bsm_cursor_fehler(const Planparameter& p, const char* plg, int32_t rc) {
+void log_bsm_cursor_failure(const Planparameter& p, const char* plg, int32_t rc) {
     const long status = static_cast<long>(rc);
     if (p.Eso.empty())
         Log_Writef("-Fehler: BsmError_Work->Bsm_PlgVonBis_Read() RC: %ld! PLG: %s VON: %s BIS: %s",
@@ -86,14 +87,14 @@ void bsm_cursor_fehler(const Planparameter& p, const char* plg, int32_t rc) {
 // the record its number's hundreds name (11 assignment, 14 person-day,
 // 15 plan-data row, 16 staffing sum).
 void Err_Write(const PgzSatz& source, int32_t nummer, ErrSatz& err) {
-    details_leeren(err);
+    clear_details(err);
     err.ErrEso = source.PgzEso;
     err.ErrEsa = source.PgzEsa;
-    fehler_schreiben(nummer, err);
+    insert_row(nummer, err);
 }
 
 void Err_Write(const PnrSatz& source, int32_t nummer, ErrSatz& err) {
-    details_leeren(err);
+    clear_details(err);
     err.ErrPnr = source.Pnr;
     err.ErrEso = source.Eso;
     err.ErrEsa = source.Esa;
@@ -107,11 +108,11 @@ void Err_Write(const PnrSatz& source, int32_t nummer, ErrSatz& err) {
         err.ErrZtv = source.Glv;
         err.ErrZtb = source.Glb;
     }
-    fehler_schreiben(nummer, err);
+    insert_row(nummer, err);
 }
 
 void Err_Write(const BdpSatz& source, int32_t nummer, ErrSatz& err) {
-    details_leeren(err);
+    clear_details(err);
     err.ErrPnr = source.BdpPnr;
     err.ErrEso = source.BdpEso;
     err.ErrEsa = source.BdpEsa;
@@ -119,56 +120,57 @@ void Err_Write(const BdpSatz& source, int32_t nummer, ErrSatz& err) {
     err.ErrBdt = source.BdpBdt;
     err.ErrZtv = source.BdpSzv;
     err.ErrZtb = source.BdpSzb;
-    fehler_schreiben(nummer, err);
+    insert_row(nummer, err);
 }
 
 void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err) {
-    details_leeren(err);
+    clear_details(err);
     err.ErrEso = source.BsmEso;
     err.ErrEsa = source.BsmEsa;
     err.ErrKnz = source.BsmBsz;
     err.ErrBdt = source.BsmBdt;
     err.ErrZtv = source.BsmSzv;
     err.ErrZtb = source.BsmSzb;
-    fehler_schreiben(nummer, err);
+    insert_row(nummer, err);
 }
 
 void ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind) {
     if (kind == 1) {
         // A new plan also drops the old optimisation's rows of the selection.
-        loeschen(parameter, plg, "PLANG");
-        loeschen(parameter, plg, "PLANO");
+        delete_rows(parameter, plg, "PLANG");
+        delete_rows(parameter, plg, "PLANO");
     } else if (kind == 2) {
-        loeschen(parameter, plg, "PLANO");
+        delete_rows(parameter, plg, "PLANO");
     }
 }
 
 void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz& err) {
     const std::string gruppe(plg);
     BsmCursor cur{};
-    int32_t rc = bsm_cursor_oeffnen(parameter, gruppe, cur);
+    int32_t rc = open_bsm_cursor(parameter, gruppe, cur);
     BsmSatz bsm{};
     while (rc == db::RC_OK) {
-        rc = cur.lesen(bsm);
+        rc = cur.read(bsm);
         if (rc == db::RC_OK) BsmError_Pruefen(bsm, err);
     }
-    cur.schliessen();
-    if (rc != db::RC_OK && rc != db::RC_NO_DATA) bsm_cursor_fehler(parameter, gruppe.c_str(), rc);
+    cur.close();
+    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
+        log_bsm_cursor_failure(parameter, gruppe.c_str(), rc);
 }
 
 int BsmError_Pruefen(const BsmSatz& bsm, ErrSatz& err) {
     // Persons with a whole-day code are absent; half-day codes only in pairs.
     const int32_t c = bsm.BsmIst - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn);
     if (c == 0 && bsm.BsmSol > 0) {
-        Err_Write(bsm, 1601, err);
+        Err_Write(bsm, ERR_NOBODY_STAFFED, err);
         return 1;
     }
     if (c < bsm.BsmSol) {
-        Err_Write(bsm, c < bsm.BsmMin ? 1602 : 1603, err);
+        Err_Write(bsm, c < bsm.BsmMin ? ERR_BELOW_MINIMUM : ERR_BELOW_REQUIREMENT, err);
         return 1;
     }
     if (c > bsm.BsmSol) {
-        Err_Write(bsm, c > bsm.BsmMax ? 1605 : 1604, err);
+        Err_Write(bsm, c > bsm.BsmMax ? ERR_ABOVE_MAXIMUM : ERR_ABOVE_REQUIREMENT, err);
         return 1;
     }
     return 0;

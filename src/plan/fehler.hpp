@@ -21,7 +21,7 @@ void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err);
 // (optimisation) "PLANO" rows of the selection and period.
 void ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind);
 
-// Error rows 1601..1605 from the staffing sums of the selection and period.
+// The error rows of the staffing sums (16xx) of the selection and period.
 void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz& err);
 
 // The deviation rule of one staffing-sum row; 1 when it wrote an error row.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "db/calendar.hpp"
+#include "db/client.hpp"
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/structure.hpp"
@@ -12,6 +13,7 @@
 #include "frame/planparameter.hpp"
 #include "plan/besetzung.hpp"
 #include "plan/einsatzplan.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 #include "plan/pnrsatz.hpp"
 
@@ -19,13 +21,15 @@ namespace staffomat {
 
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
-constexpr const char* KEIN_CODE = "   ";
+using db::RC_NO_DATA;
+constexpr const char* NO_CODE = "   ";
 
-bool fehler(int32_t rc) { return rc != 0 && rc != RC_NO_DATA; }
+bool failed(int32_t rc) {
+    return rc != 0 && rc != RC_NO_DATA;
+}
 
 // A day text 'yyyymmdd' as the number yyyymmdd (leading digits, 0 without).
-int32_t als_zahl(std::string_view text) {
+int32_t as_number(std::string_view text) {
     int32_t n = 0;
     for (char ch : text) {
         if (ch < '0' || ch > '9') break;
@@ -34,8 +38,8 @@ int32_t als_zahl(std::string_view text) {
     return n;
 }
 
-bool ist_korrekturtag(const PnrSatz& p) {
-    const int32_t d = als_zahl(p.Dat);
+bool is_correction_day(const PnrSatz& p) {
+    const int32_t d = as_number(p.Dat);
     for (int32_t tag : p.KorTage)
         if (tag == d) return true;
     return false;
@@ -43,7 +47,7 @@ bool ist_korrekturtag(const PnrSatz& p) {
 
 // The lists grow one entry at a time; running out of memory ends the run.
 template <class T>
-void anhaengen(std::vector<T>& liste, const T& eintrag, const char* funktion) {
+void append(std::vector<T>& liste, const T& eintrag, const char* funktion) {
     try {
         liste.push_back(eintrag);
     } catch (const std::bad_alloc&) {
@@ -55,23 +59,24 @@ void anhaengen(std::vector<T>& liste, const T& eintrag, const char* funktion) {
 }
 
 // Loads what the day needs and has its staffing determined.
-void Tag_Planen(PnrSatz& p) {
-    if (!p.Sst.empty()) Pss_Wrt_Read(p);
+void plan_day(PnrSatz& p) {
+    // A day without a valid rate keeps Wrt as it was; the read is not reported.
+    if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
     if (p.TagAnz > 0) setTagesmeldung(p);
     Besetzung_Ermitteln(p);
     const Text<8> dat = p.Dat;
     BdpBnr_Upd(p, dat);
 }
 
-void Tag_Bearbeiten(PnrSatz& p) {
+void handle_day(PnrSatz& p) {
     if (!isDateInBsv(p))
-        Err_Write(p, 1402, g_ErrSatz);
-    else if (ist_korrekturtag(p))
+        Err_Write(p, ERR_NOT_EMPLOYED, g_ErrSatz);
+    else if (is_correction_day(p))
         return;  // days with a correction ('M' row) stay as they are
     else if (p.ArbVon == p.ArbBis)
-        Err_Write(p, 1412, g_ErrSatz);
+        Err_Write(p, ERR_EMPTY_WORKING_TIME, g_ErrSatz);
     else
-        Tag_Planen(p);
+        plan_day(p);
 }
 
 }  // namespace
@@ -83,7 +88,7 @@ void Personen_Ermitteln(const PgzSatz& pgz) {
     int32_t rc = Pbv_EsoEsa_Open(pgz.PgzEso, pgz.PgzEsa, pp.Von, pp.Bis);
     p.Dat = pp.Von;
     if (rc == 0) rc = Pbv_EsoEsa_Read(p);
-    if (rc == RC_NO_DATA) Err_Write(pgz, 1111, g_ErrSatz);
+    if (rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_PERSON, g_ErrSatz);
     while (rc == 0) {
         p.Plg = pgz.PgzPlg;
         p.Azk = pgz.PgzAzk;
@@ -93,7 +98,7 @@ void Personen_Ermitteln(const PgzSatz& pgz) {
         rc = Pbv_EsoEsa_Read(p);
     }
     Pbv_EsoEsa_Close();
-    if (fehler(rc)) {
+    if (failed(rc)) {
         Log_Writef("-Fehler: Personen_Ermitteln->Pbv_EsoEsa_Read() RC: %ld! PLG: %s ESO: %s "
                    "ESA: %s VON: %s BIS: %s",
                    static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(),
@@ -114,15 +119,15 @@ void Person_ArbZtErmitteln(PnrSatz& p) {
     if (rc == 0) rc = Ztg_AbzPnr_Read(p);
     if (rc == RC_NO_DATA) {
         p.Dat = von;
-        Err_Write(p, 1411, g_ErrSatz);
+        Err_Write(p, ERR_NO_WORKING_DAY, g_ErrSatz);
     }
     while (rc == 0) {
-        Tag_Bearbeiten(p);
+        handle_day(p);
         PnrSatz_Init(p, 2);
         rc = Ztg_AbzPnr_Read(p);
     }
     Ztg_AbzPnr_Close();
-    if (fehler(rc))
+    if (failed(rc))
         Log_Writef("-Fehler: Person_ArbZtErmitteln->Ztg_AbzPnr_Read() RC: %ld! PLG: %s PNR: %s "
                    "VON: %s BIS: %s",
                    static_cast<long>(rc), p.Plg.c_str(), p.Pnr.c_str(), von.c_str(), bis.c_str());
@@ -139,7 +144,7 @@ void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
         Text<8> tag;
         rc = Bdp_ReadKorrTage_Read(tag);
         if (rc != 0) break;
-        anhaengen(p.KorTage, als_zahl(tag), "checkKorrekturTage");
+        append(p.KorTage, as_number(tag), "checkKorrekturTage");
         p.KorAnz = static_cast<int32_t>(p.KorTage.size());
     }
     if (rc != RC_NO_DATA)
@@ -152,14 +157,14 @@ void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
 
 namespace {
 
-void Tagesmeldungen_Lesen(PnrSatz& p, std::string_view von, std::string_view bis) {
+void read_daily_messages(PnrSatz& p, std::string_view von, std::string_view bis) {
     int32_t rc = Tag_GetTagesmeldungen_Open(p.Pnr, von, bis);
     while (rc == 0) {
         Tagesmeldung eintrag;
         rc = Tag_GetTagesmeldungen_Read(eintrag);
         if (rc != 0) break;
         // Rows inserted since the count are kept too: the list grows.
-        anhaengen(p.Tagesmeldungen, eintrag, "checkTagesmeldungen");
+        append(p.Tagesmeldungen, eintrag, "checkTagesmeldungen");
         p.TagAnz = static_cast<int32_t>(p.Tagesmeldungen.size());
     }
     if (rc != RC_NO_DATA)
@@ -190,23 +195,23 @@ void checkTagesmeldungen(PnrSatz& p, std::string_view von, std::string_view bis)
                    static_cast<long>(anzahl));
         std::exit(0);
     }
-    Tagesmeldungen_Lesen(p, von, bis);
+    read_daily_messages(p, von, bis);
 }
 
 void setTagesmeldung(PnrSatz& p) {
-    const int32_t d = als_zahl(p.Dat);
+    const int32_t d = as_number(p.Dat);
     for (const Tagesmeldung& e : p.Tagesmeldungen) {
         if (e.Tag > d) return;
         if (e.Tag != d) continue;
-        if (e.TagTgb > KEIN_CODE) p.Fc1 = e.TagTgb;
-        if (e.TagHtv > KEIN_CODE) p.Fc2 = e.TagHtv;
-        if (e.TagHtn > KEIN_CODE) p.Fc3 = e.TagHtn;
+        if (e.TagTgb > NO_CODE) p.Fc1 = e.TagTgb;
+        if (e.TagHtv > NO_CODE) p.Fc2 = e.TagHtv;
+        if (e.TagHtn > NO_CODE) p.Fc3 = e.TagHtn;
         return;
     }
 }
 
 bool isDateInBsv(PnrSatz& p) {
-    const int32_t d = als_zahl(p.Dat);
+    const int32_t d = as_number(p.Dat);
     if (p.BsvVon <= d && d <= p.BsvBis) return true;
     const int32_t rc = getBsvGvoGbi(p);
     if (rc == 0 || rc == RC_NO_DATA) return true;
@@ -235,7 +240,7 @@ void BdpBnr_Upd(const PnrSatz& p, std::string_view dat) {
                        static_cast<long>(row.BdpSzv));
     }
     Bdp_PnrBsz_Close();
-    if (fehler(rc))
+    if (failed(rc))
         Log_Writef("-Fehler: BdpBnr_Upd->Bdp_PnrBsz_Read() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), std::string(dat).c_str());
 }

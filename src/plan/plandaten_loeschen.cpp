@@ -1,5 +1,6 @@
 #include "plan/plandaten_loeschen.hpp"
 
+#include "db/client.hpp"
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
@@ -12,39 +13,39 @@
 namespace staffomat {
 namespace {
 
-constexpr int32_t RC_NO_DATA = 1403;
+using db::RC_NO_DATA;
 
-bool fehlgeschlagen(int32_t rc) {
+bool failed(int32_t rc) {
     return rc != 0 && rc != RC_NO_DATA;
 }
 
 // What is deleted: plan group, place and kind (empty = all) and the period.
-struct Bereich {
+struct Scope {
     Text<5> plg;
     Text<5> eso;
     Text<5> esa;
     Text<8> von;
     Text<8> bis;
     Text<3> art;
-    bool art_ebene = false;  // place and kind given
+    bool kind_level = false;  // place and kind given
 };
 
 // The four corrections differ in three respects only.
-struct Korrektur {
+struct Correction {
     const char* name;
     bool status_o;  // an 'O' row: its source row is active (BdpAkt = BdpOsv)
-    bool extern_;   // the source band lies outside the deleted place (or kind)
+    bool external;  // the source band lies outside the deleted place (or kind)
 };
 
-constexpr Korrektur O_EXT{"KorrekturO_ExtBsz", true, true};
-constexpr Korrektur O_INT{"KorrekturO_IntBsz", true, false};
-constexpr Korrektur UM_EXT{"KorrekturUM_ExtBsz", false, true};
-constexpr Korrektur UM_INT{"KorrekturUM_IntBsz", false, false};
+constexpr Correction O_EXT{"KorrekturO_ExtBsz", true, true};
+constexpr Correction O_INT{"KorrekturO_IntBsz", true, false};
+constexpr Correction UM_EXT{"KorrekturUM_ExtBsz", false, true};
+constexpr Correction UM_INT{"KorrekturUM_IntBsz", false, false};
 
 // The key of the source row. A moved row records no plan group for its
 // source; the row's own plan group is the only one known, and without one
 // the lookup could never find the source row.
-BdpSatz Quellschluessel(const BdpSatz& row, int32_t akt) {
+BdpSatz source_key(const BdpSatz& row, int32_t akt) {
     BdpSatz key{};
     key.BdpPlg = row.BdpPlg;
     key.BdpPnr = row.BdpPnr;
@@ -57,26 +58,27 @@ BdpSatz Quellschluessel(const BdpSatz& row, int32_t akt) {
     return key;
 }
 
-int Korrektur_Fehler(const Korrektur& k, const char* operation, int32_t rc, const BdpSatz& r) {
+int log_correction_failure(const Correction& k, const char* operation, int32_t rc,
+                           const BdpSatz& r) {
     Log_Writef("-Fehler: %s->%s RC: %ld! PLG: %s ESO: %s ESA %s PNR: %s DAT: %s UHRVON: %ld",
                k.name, operation, static_cast<long>(rc), r.BdpPlg.c_str(), r.BdpEso.c_str(),
                r.BdpEsa.c_str(), r.BdpPnr.c_str(), r.BdpBdt.c_str(), static_cast<long>(r.BdpSzv));
     return 0;
 }
 
-bool Quelle_Und_Zeile_Loeschen(const Korrektur& k, const BdpSatz& row, const BdpSatz& quelle) {
+bool delete_source_and_row(const Correction& k, const BdpSatz& row, const BdpSatz& quelle) {
     int32_t rc = Bdp_PKeyDel(quelle);
-    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyDel(M+U)", rc, quelle);
+    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(M+U)", rc, quelle);
     rc = Bdp_PKeyDel(row);
-    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyDel(O)", rc, row);
+    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(O)", rc, row);
     return true;
 }
 
 // The replacing row goes; the source row becomes a plain staffing again
 // (it stays inactive).
-bool Quelle_Wiederherstellen(const Korrektur& k, const BdpSatz& row, BdpSatz& quelle) {
+bool restore_source(const Correction& k, const BdpSatz& row, BdpSatz& quelle) {
     int32_t rc = Bdp_PKeyDel(row);
-    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyDel(M+U)", rc, row);
+    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(M+U)", rc, row);
     quelle.BdpOso = "";
     quelle.BdpOsa = "";
     quelle.BdpSts = " ";
@@ -84,14 +86,14 @@ bool Quelle_Wiederherstellen(const Korrektur& k, const BdpSatz& row, BdpSatz& qu
     quelle.BdpOsb = 0;
     quelle.BdpOsw = 0;
     rc = Bdp_PKeyUpd(quelle);
-    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyUpd()", rc, quelle);
+    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyUpd()", rc, quelle);
     return true;
 }
 
 // The stored staffing sum of the source band is recomputed from its own row:
 // a record holding only the key would write zeros over the required values
 // and the calendar fields. Without a stored row there is nothing to correct.
-int Quellband_Summieren(const Korrektur& k, const BdpSatz& row, const BdpSatz& quelle) {
+int resum_source_band(const Correction& k, const BdpSatz& row, const BdpSatz& quelle) {
     BsmSatz bsm{};
     bsm.BsmPlg = row.BdpPlg;
     bsm.BsmBdt = row.BdpBdt;
@@ -101,33 +103,33 @@ int Quellband_Summieren(const Korrektur& k, const BdpSatz& row, const BdpSatz& q
     bsm.BsmAsw = row.BdpOsw;
     const int32_t rc = Bsm_PKeyRead(bsm);
     if (rc == RC_NO_DATA) return 1;
-    if (rc != 0) return Korrektur_Fehler(k, "Bsm_PKeyRead()", rc, quelle);
+    if (rc != 0) return log_correction_failure(k, "Bsm_PKeyRead()", rc, quelle);
     return Update_BsmSatz(bsm) == 0 ? 0 : 1;
 }
 
-int Korrigieren(const Korrektur& k, const BdpSatz& row, std::string_view plan_art) {
-    BdpSatz quelle = Quellschluessel(row, k.status_o ? row.BdpOsv : BDP_INAKTIV);
+int correct(const Correction& k, const BdpSatz& row, std::string_view plan_art) {
+    BdpSatz quelle = source_key(row, k.status_o ? row.BdpOsv : BDP_INAKTIV);
     const int32_t rc = Bdp_PKeyRead(quelle);
-    if (rc != 0) return Korrektur_Fehler(k, "Bdp_PKeyRead()", rc, quelle);
+    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyRead()", rc, quelle);
     const Text<1>& status = k.status_o ? quelle.BdpSts : row.BdpSts;
     if (plan_art == "NEU" && status == "M") return 1;
-    const bool erledigt = k.status_o || !k.extern_ ? Quelle_Und_Zeile_Loeschen(k, row, quelle)
-                                                   : Quelle_Wiederherstellen(k, row, quelle);
+    const bool erledigt = k.status_o || !k.external ? delete_source_and_row(k, row, quelle)
+                                                    : restore_source(k, row, quelle);
     if (!erledigt) return 0;
-    return k.extern_ ? Quellband_Summieren(k, row, quelle) : 1;
+    return k.external ? resum_source_band(k, row, quelle) : 1;
 }
 
 // --- plan-group level -------------------------------------------------------
 
-void Plg_Fehler(const char* operation, int32_t rc, const Bereich& b) {
+void log_plan_group_failure(const char* operation, int32_t rc, const Scope& b) {
     Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s  VON: %s BIS: %s", operation,
                static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
 }
 
 // An 'O' row goes together with its source row, unless the source row
 // belongs to a move of the second kind.
-void Verschiebung_Aufloesen(const BdpSatz& row) {
-    BdpSatz quelle = Quellschluessel(row, row.BdpOsv);
+void resolve_move(const BdpSatz& row) {
+    BdpSatz quelle = source_key(row, row.BdpOsv);
     const int32_t rc = Bdp_PKeyRead(quelle);
     if (rc != 0) {
         Log_Writef(
@@ -138,46 +140,49 @@ void Verschiebung_Aufloesen(const BdpSatz& row) {
         return;
     }
     if (quelle.BdpSts == "M") return;
-    Bdp_PKeyDel(quelle);
-    Bdp_PKeyDel(row);
+    // The plan-group level has never reported these two deletes (the
+    // corrections of the place and kind levels do); a row left behind comes
+    // up again in the next "AEN" run.
+    (void)Bdp_PKeyDel(quelle);
+    (void)Bdp_PKeyDel(row);
 }
 
-void Verschiebungen_Aufloesen(const Bereich& b) {
+void resolve_moves(const Scope& b) {
     int32_t rc = Bdp_PlgStsEQ_Open(b.plg, b.von, b.bis, "O");
     while (rc == 0) {
         BdpSatz row{};
         rc = Bdp_PlgStsEQ_Read(row);
-        if (rc == 0) Verschiebung_Aufloesen(row);
+        if (rc == 0) resolve_move(row);
     }
     Bdp_PlgStsEQ_Close();
-    if (fehlgeschlagen(rc))
+    if (failed(rc))
         Log_Writef(
             "-Fehler: Plandaten_Loeschen->Bdp_PlgStsEQ_Read() RC: %ld! PLG: %s VON: %s "
             "BIS: %s",
             static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
 }
 
-void Plangruppe_Loeschen(const Bereich& b) {
+void delete_plan_group_level(const Scope& b) {
     int32_t rc = 0;
     if (b.art == "AEN") {
-        Verschiebungen_Aufloesen(b);
+        resolve_moves(b);
         rc = Bdp_PlgNoSts_Del(b.plg, b.von, b.bis);
-        if (fehlgeschlagen(rc)) Plg_Fehler("Bdp_PlgNoSts_Del()", rc, b);
+        if (failed(rc)) log_plan_group_failure("Bdp_PlgNoSts_Del()", rc, b);
     } else {
         rc = Bdp_PlgDel(b.plg, b.von, b.bis);
-        if (fehlgeschlagen(rc)) Plg_Fehler("Bdp_PlgDel()", rc, b);
+        if (failed(rc)) log_plan_group_failure("Bdp_PlgDel()", rc, b);
     }
     rc = Bsm_PlgDel(b.plg, b.von, b.bis);
-    if (fehlgeschlagen(rc)) Plg_Fehler("Bsm_PlgDel()", rc, b);
+    if (failed(rc)) log_plan_group_failure("Bsm_PlgDel()", rc, b);
     rc = Bdk_PlgDel(b.plg, b.von, b.bis);
-    if (fehlgeschlagen(rc)) Plg_Fehler("Bdk_PlgDel()", rc, b);
+    if (failed(rc)) log_plan_group_failure("Bdk_PlgDel()", rc, b);
 }
 
 // --- place and kind level ---------------------------------------------------
 
 // operation names the step, e.g. "Bdp_EsoStsEQ_Read(O)"; the kind level adds ESA.
-void Ebene_Fehler(const char* operation, int32_t rc, const Bereich& b) {
-    if (b.art_ebene)
+void log_level_failure(const char* operation, int32_t rc, const Scope& b) {
+    if (b.kind_level)
         Log_Writef(
             "-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s ESA: %s VON: %s "
             "BIS: %s",
@@ -189,24 +194,24 @@ void Ebene_Fehler(const char* operation, int32_t rc, const Bereich& b) {
                    b.bis.c_str());
 }
 
-int32_t Status_Oeffnen(const Bereich& b, std::string_view sts) {
-    if (b.art_ebene) return Bdp_EsaStsEQ_Open(b.plg, b.eso, b.esa, b.von, b.bis, sts);
+int32_t open_status(const Scope& b, std::string_view sts) {
+    if (b.kind_level) return Bdp_EsaStsEQ_Open(b.plg, b.eso, b.esa, b.von, b.bis, sts);
     return Bdp_EsoStsEQ_Open(b.plg, b.eso, b.von, b.bis, sts);
 }
 
-int32_t Status_Lesen(const Bereich& b, BdpSatz& row) {
-    return b.art_ebene ? Bdp_EsaStsEQ_Read(row) : Bdp_EsoStsEQ_Read(row);
+int32_t read_status(const Scope& b, BdpSatz& row) {
+    return b.kind_level ? Bdp_EsaStsEQ_Read(row) : Bdp_EsoStsEQ_Read(row);
 }
 
-void Status_Schliessen(const Bereich& b) {
-    if (b.art_ebene)
+void close_status(const Scope& b) {
+    if (b.kind_level)
         Bdp_EsaStsEQ_Close();
     else
         Bdp_EsoStsEQ_Close();
 }
 
-void Zeile_Korrigieren(const Bereich& b, char sts, const BdpSatz& row) {
-    const bool extern_ = row.BdpEso != row.BdpOso || (b.art_ebene && row.BdpEsa != row.BdpOsa);
+void correct_row(const Scope& b, char sts, const BdpSatz& row) {
+    const bool extern_ = row.BdpEso != row.BdpOso || (b.kind_level && row.BdpEsa != row.BdpOsa);
     if (sts == 'O')
         extern_ ? KorrekturO_ExtBsz(row, b.art) : KorrekturO_IntBsz(row, b.art);
     else
@@ -215,68 +220,68 @@ void Zeile_Korrigieren(const Bereich& b, char sts, const BdpSatz& row) {
 
 // The cursor delivers the rows that matched at open while the corrections
 // delete and update rows of the same table.
-void Status_Korrigieren(const Bereich& b, char sts) {
+void correct_status(const Scope& b, char sts) {
     const char status[2] = {sts, '\0'};
-    int32_t rc = Status_Oeffnen(b, status);
+    int32_t rc = open_status(b, status);
     while (rc == 0) {
         BdpSatz row{};
-        rc = Status_Lesen(b, row);
-        if (rc == 0) Zeile_Korrigieren(b, sts, row);
+        rc = read_status(b, row);
+        if (rc == 0) correct_row(b, sts, row);
     }
-    Status_Schliessen(b);
-    if (!fehlgeschlagen(rc)) return;
+    close_status(b);
+    if (!failed(rc)) return;
     const std::string operation =
-        std::string(b.art_ebene ? "Bdp_EsaStsEQ_Read(" : "Bdp_EsoStsEQ_Read(") + sts + ")";
-    Ebene_Fehler(operation.c_str(), rc, b);
+        std::string(b.kind_level ? "Bdp_EsaStsEQ_Read(" : "Bdp_EsoStsEQ_Read(") + sts + ")";
+    log_level_failure(operation.c_str(), rc, b);
 }
 
-void Ebene_Loeschen(const Bereich& b) {
-    Status_Korrigieren(b, 'O');
-    Status_Korrigieren(b, 'U');
-    if (b.art == "NEU") Status_Korrigieren(b, 'M');
-    int32_t rc = b.art_ebene ? Bdp_EsaNoSts_Del(b.plg, b.eso, b.esa, b.von, b.bis)
-                             : Bdp_EsoNoSts_Del(b.plg, b.eso, b.von, b.bis);
-    if (fehlgeschlagen(rc))
-        Ebene_Fehler(b.art_ebene ? "Bdp_EsaNoSts_Del()" : "Bdp_EsoNoSts_Del()", rc, b);
-    rc = b.art_ebene ? Bsm_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
-                     : Bsm_EsoDel(b.plg, b.eso, b.von, b.bis);
-    if (fehlgeschlagen(rc)) Ebene_Fehler(b.art_ebene ? "Bsm_EsaDel()" : "Bsm_EsoDel()", rc, b);
-    rc = b.art_ebene ? Bdk_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
-                     : Bdk_EsoDel(b.plg, b.eso, b.von, b.bis);
-    if (fehlgeschlagen(rc)) Ebene_Fehler(b.art_ebene ? "Bdk_EsaDel()" : "Bdk_EsoDel()", rc, b);
+void delete_place_level(const Scope& b) {
+    correct_status(b, 'O');
+    correct_status(b, 'U');
+    if (b.art == "NEU") correct_status(b, 'M');
+    int32_t rc = b.kind_level ? Bdp_EsaNoSts_Del(b.plg, b.eso, b.esa, b.von, b.bis)
+                              : Bdp_EsoNoSts_Del(b.plg, b.eso, b.von, b.bis);
+    if (failed(rc))
+        log_level_failure(b.kind_level ? "Bdp_EsaNoSts_Del()" : "Bdp_EsoNoSts_Del()", rc, b);
+    rc = b.kind_level ? Bsm_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
+                      : Bsm_EsoDel(b.plg, b.eso, b.von, b.bis);
+    if (failed(rc)) log_level_failure(b.kind_level ? "Bsm_EsaDel()" : "Bsm_EsoDel()", rc, b);
+    rc = b.kind_level ? Bdk_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
+                      : Bdk_EsoDel(b.plg, b.eso, b.von, b.bis);
+    if (failed(rc)) log_level_failure(b.kind_level ? "Bdk_EsaDel()" : "Bdk_EsoDel()", rc, b);
 }
 
 }  // namespace
 
 void Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
-    Bereich b;
+    Scope b;
     b.plg = plg.PlgPlg;
     b.eso = eso;
     b.esa = esa;
     b.von = g_Planparameter.Von;
     b.bis = g_Planparameter.Bis;
     b.art = g_Planparameter.PlanArt;
-    b.art_ebene = !b.eso.empty() && !b.esa.empty();
+    b.kind_level = !b.eso.empty() && !b.esa.empty();
     if (b.eso.empty())
-        Plangruppe_Loeschen(b);
+        delete_plan_group_level(b);
     else
-        Ebene_Loeschen(b);
+        delete_place_level(b);
 }
 
 int KorrekturO_ExtBsz(const BdpSatz& row, std::string_view plan_art) {
-    return Korrigieren(O_EXT, row, plan_art);
+    return correct(O_EXT, row, plan_art);
 }
 
 int KorrekturO_IntBsz(const BdpSatz& row, std::string_view plan_art) {
-    return Korrigieren(O_INT, row, plan_art);
+    return correct(O_INT, row, plan_art);
 }
 
 int KorrekturUM_ExtBsz(const BdpSatz& row, std::string_view plan_art) {
-    return Korrigieren(UM_EXT, row, plan_art);
+    return correct(UM_EXT, row, plan_art);
 }
 
 int KorrekturUM_IntBsz(const BdpSatz& row, std::string_view plan_art) {
-    return Korrigieren(UM_INT, row, plan_art);
+    return correct(UM_INT, row, plan_art);
 }
 
 }  // namespace staffomat

@@ -4,7 +4,7 @@ namespace staffomat {
 
 namespace {
 
-constexpr const char* KEIN_CODE = "   ";
+constexpr const char* NO_CODE = "   ";
 
 void clear_day(PnrSatz& p) {
     p.Azt.clear();
@@ -14,9 +14,9 @@ void clear_day(PnrSatz& p) {
     p.Ptp.clear();
     p.Txt.clear();
     p.BdkKey.clear();
-    p.Fc1 = KEIN_CODE;
-    p.Fc2 = KEIN_CODE;
-    p.Fc3 = KEIN_CODE;
+    p.Fc1 = NO_CODE;
+    p.Fc2 = NO_CODE;
+    p.Fc3 = NO_CODE;
     p.Kev = p.Keb = p.Glv = p.Glb = 0;
     p.ArbVon = p.ArbBis = p.Aw3Von = p.Aw3Bis = 0;
     p.Fnr = 0;
@@ -33,9 +33,9 @@ void PnrSatz_Init(PnrSatz& p, int32_t mode) {
     if (mode == 1) {
         // Assigning a fresh record releases both lists with the old ones.
         p = PnrSatz{};
-        p.Fc1 = KEIN_CODE;
-        p.Fc2 = KEIN_CODE;
-        p.Fc3 = KEIN_CODE;
+        p.Fc1 = NO_CODE;
+        p.Fc2 = NO_CODE;
+        p.Fc3 = NO_CODE;
         p.Akt = BDP_INAKTIV;
     } else if (mode == 2) {
         clear_day(p);

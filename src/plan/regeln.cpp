@@ -10,41 +10,32 @@
 #include "frame/log.hpp"
 #include "frame/zeit.hpp"
 #include "plan/besetzung.hpp"
+#include "plan/error_numbers.hpp"
 
 namespace staffomat {
 
 namespace {
 
-constexpr int32_t FNR_ZEITLAGE = 1501;
-constexpr int32_t FNR_QUALIFIKATION = 1511;
-constexpr int32_t FNR_ARBEITSZEIT = 1521;
-constexpr int32_t FNR_RUHEZEIT = 1531;
-constexpr int32_t FNR_MEHRFACH = 1541;
-constexpr int32_t FNR_KEINE_ARBEITSZEIT = 1412;
-constexpr int32_t MAX_SPANNEN = 20;
-constexpr const char* KEIN_CODE = "   ";
+constexpr int32_t MAX_SPANS = 20;
+constexpr const char* NO_CODE = "   ";
 
-struct Spanne {
+struct Span {
     int32_t von = 0;
     int32_t bis = 0;
 };
 
 // The band under check; working mode 3 staffings carry their own times.
-Spanne besetzung_von(const PnrSatz& p, const BssSatz& bss) {
+Span band_of(const PnrSatz& p, const BssSatz& bss) {
     if (bss.BssAsw == 3) return {p.Aw3Von, p.Aw3Bis};
     return {bss.BssVon, bss.BssBis};
 }
 
-Spanne arbeitszeit_von(const PnrSatz& p) {
+Span working_time_of(const PnrSatz& p) {
     if (p.Awp == 3) return {p.Aw3Von, p.Aw3Bis};
     return {p.ArbVon, p.ArbBis};
 }
 
-bool reicht_hinaus(int32_t kind) {
-    return kind == 2 || kind == 3 || kind == 4 || kind == 8 || kind == 9;
-}
-
-Text<14> zeitstempel(std::string_view tag, int32_t minuten) {
+Text<14> stamp_at(std::string_view tag, int32_t minuten) {
     std::string s(tag);
     s += Minuten_InUhrzeit(minuten).view();
     return Text<14>(s);
@@ -52,58 +43,59 @@ Text<14> zeitstempel(std::string_view tag, int32_t minuten) {
 
 // The calendar's next day of the few days one check looks at, each read
 // once per check.
-class Folgetage {
+class NextDays {
   public:
-    Text<8> von(std::string_view tag) {
-        for (const auto& e : bekannt_)
-            if (e.tag == tag) return e.folgetag;
-        Eintrag e;
-        e.tag = tag;
-        KalenderTag_Addieren(1, tag, e.folgetag);
-        bekannt_.push_back(e);
-        return e.folgetag;
+    Text<8> after(std::string_view tag) {
+        for (const auto& e : known_)
+            if (e.day == tag) return e.next;
+        Entry e;
+        e.day = tag;
+        // Outside the calendar the next day is the day itself (the helper returns the input).
+        (void)KalenderTag_Addieren(1, tag, e.next);
+        known_.push_back(e);
+        return e.next;
     }
 
   private:
-    struct Eintrag {
-        Text<8> tag;
-        Text<8> folgetag;
+    struct Entry {
+        Text<8> day;
+        Text<8> next;
     };
-    std::vector<Eintrag> bekannt_;
+    std::vector<Entry> known_;
 };
 
 // Start and end stamps of a span on a day; it ends on the next day when it
 // starts later than it ends.
-struct Stempel {
-    Text<14> beginn;
-    Text<14> ende;
+struct Stamps {
+    Text<14> start;
+    Text<14> end;
 };
 
-Stempel stempel_von(std::string_view tag, Spanne s, Folgetage& folgetage) {
-    Stempel st;
-    st.beginn = zeitstempel(tag, s.von);
-    const Text<8> endtag = s.von > s.bis ? folgetage.von(tag) : Text<8>(tag);
-    st.ende = zeitstempel(endtag, s.bis);
+Stamps stamps_of(std::string_view tag, Span s, NextDays& next_days) {
+    Stamps st;
+    st.start = stamp_at(tag, s.von);
+    const Text<8> endtag = s.von > s.bis ? next_days.after(tag) : Text<8>(tag);
+    st.end = stamp_at(endtag, s.bis);
     return st;
 }
 
-void log_person(const char* wo, int32_t rc, const PnrSatz& p) {
-    Log_Writef("-Fehler: %s() RC: %ld! PNR: %s DAT: %s", wo, static_cast<long>(rc), p.Pnr.c_str(),
-               p.Dat.c_str());
+void log_person(const char* where, int32_t rc, const PnrSatz& p) {
+    Log_Writef("-Fehler: %s() RC: %ld! PNR: %s DAT: %s", where, static_cast<long>(rc),
+               p.Pnr.c_str(), p.Dat.c_str());
 }
 
 // A row of the neighbouring days: its span (moved rows of working mode 3
 // keep it in the other-side fields) against the staffing S..E.
-void nachbar_pruefen(PnrSatz& p, const BdpSatz& row, const Stempel& neu, Folgetage& folgetage) {
+void check_neighbour(PnrSatz& p, const BdpSatz& row, const Stamps& neu, NextDays& next_days) {
     const bool aw3 = row.BdpAwp == 3 && row.BdpAsw == 3;
-    const Spanne s = aw3 ? Spanne{row.BdpOsv, row.BdpOsb} : Spanne{row.BdpSzv, row.BdpSzb};
-    const Stempel r = stempel_von(row.BdpBdt, s, folgetage);
-    if (neu.ende > r.beginn && r.ende > neu.beginn) p.Mehrfach = 1;
-    if (neu.beginn >= r.ende) p.VorEnde = r.ende;
-    if (r.beginn >= neu.ende) p.NchBeginn = r.beginn;
+    const Span s = aw3 ? Span{row.BdpOsv, row.BdpOsb} : Span{row.BdpSzv, row.BdpSzb};
+    const Stamps r = stamps_of(row.BdpBdt, s, next_days);
+    if (neu.end > r.start && r.end > neu.start) p.Mehrfach = 1;
+    if (neu.start >= r.end) p.VorEnde = r.end;
+    if (r.start >= neu.end) p.NchBeginn = r.start;
 }
 
-void nachbarn_lesen(PnrSatz& p, const Stempel& neu, Folgetage& folgetage) {
+void read_neighbours(PnrSatz& p, const Stamps& neu, NextDays& next_days) {
     int32_t rc = Bdp_VorNchBsz_Open(p);
     if (rc != 0) {
         log_person("Prefix_IndikatorPrf->Bdp_VorNchBsz_Open", rc, p);
@@ -112,7 +104,7 @@ void nachbarn_lesen(PnrSatz& p, const Stempel& neu, Folgetage& folgetage) {
     }
     BdpSatz row;
     while ((rc = Bdp_VorNchBsz_Read(row)) == 0) {
-        nachbar_pruefen(p, row, neu, folgetage);
+        check_neighbour(p, row, neu, next_days);
         row = BdpSatz{};
     }
     if (rc != db::RC_NO_DATA) log_person("Prefix_IndikatorPrf->Bdp_VorNchBsz_Read", rc, p);
@@ -120,17 +112,16 @@ void nachbarn_lesen(PnrSatz& p, const Stempel& neu, Folgetage& folgetage) {
 }
 
 // A span of the day's union with its stamps.
-struct Tagesspanne {
-    Spanne zeit;
-    Stempel stempel;
+struct DaySpan {
+    Span span;
+    Stamps stamps;
 };
 
 // The day's staffings in the cursor's order with the working time N put
 // before the first row that starts later.
-std::vector<Tagesspanne> tagesspannen(const PnrSatz& p, const Tagesspanne& n,
-                                      Folgetage& folgetage) {
-    std::vector<Tagesspanne> liste;
-    liste.reserve(MAX_SPANNEN);
+std::vector<DaySpan> day_spans(const PnrSatz& p, const DaySpan& n, NextDays& next_days) {
+    std::vector<DaySpan> liste;
+    liste.reserve(MAX_SPANS);
     bool n_drin = false;
     int32_t rc = Bdp_PnrDat_Open(p.Pnr, p.Dat);
     if (rc != 0) {
@@ -139,49 +130,49 @@ std::vector<Tagesspanne> tagesspannen(const PnrSatz& p, const Tagesspanne& n,
         int32_t von_davor = 0;
         BdpSatz row;
         while ((rc = Bdp_PnrDat_Read(row)) == 0) {
-            const Spanne s =
-                row.BdpAsw == 3 ? Spanne{row.BdpOsv, row.BdpOsb} : Spanne{row.BdpSzv, row.BdpSzb};
-            if (!n_drin && liste.size() < MAX_SPANNEN && s.von > n.zeit.von &&
-                n.zeit.von >= von_davor) {
+            const Span s =
+                row.BdpAsw == 3 ? Span{row.BdpOsv, row.BdpOsb} : Span{row.BdpSzv, row.BdpSzb};
+            if (!n_drin && liste.size() < MAX_SPANS && s.von > n.span.von &&
+                n.span.von >= von_davor) {
                 liste.push_back(n);
                 n_drin = true;
             }
-            if (liste.size() < MAX_SPANNEN)
-                liste.push_back({s, stempel_von(p.Dat.view(), s, folgetage)});
+            if (liste.size() < MAX_SPANS)
+                liste.push_back({s, stamps_of(p.Dat.view(), s, next_days)});
             von_davor = s.von;
             row = BdpSatz{};
         }
         if (rc != db::RC_NO_DATA) log_person("TagArbZt_Neu->Bdp_PnrDat_Read", rc, p);
     }
     Bdp_PnrDat_Close();
-    if (!n_drin && liste.size() < MAX_SPANNEN) liste.push_back(n);
+    if (!n_drin && liste.size() < MAX_SPANS) liste.push_back(n);
     return liste;
 }
 
 // Minutes between the times of day of two stamps (the digits after the day).
-int32_t stempel_laenge(const Stempel& s) {
-    const int32_t von = Uhrzeit_InMinuten(s.beginn.view().size() > 8 ? s.beginn.c_str() + 8 : "");
-    const int32_t bis = Uhrzeit_InMinuten(s.ende.view().size() > 8 ? s.ende.c_str() + 8 : "");
+int32_t stamp_length(const Stamps& s) {
+    const int32_t von = Uhrzeit_InMinuten(s.start.view().size() > 8 ? s.start.c_str() + 8 : "");
+    const int32_t bis = Uhrzeit_InMinuten(s.end.view().size() > 8 ? s.end.c_str() + 8 : "");
     return Zeitanteil_Berechnen(von, bis, von, bis);
 }
 
-int32_t vereinigung(const std::vector<Tagesspanne>& liste) {
+int32_t union_minutes(const std::vector<DaySpan>& liste) {
     int32_t summe = 0;
-    Stempel aktuell;
+    Stamps aktuell;
     for (const auto& s : liste) {
-        if (s.stempel.beginn >= aktuell.ende) {
-            summe += stempel_laenge(aktuell);
-            aktuell = s.stempel;
-        } else if (s.stempel.ende > aktuell.ende) {
-            aktuell.ende = s.stempel.ende;
+        if (s.stamps.start >= aktuell.end) {
+            summe += stamp_length(aktuell);
+            aktuell = s.stamps;
+        } else if (s.stamps.end > aktuell.end) {
+            aktuell.end = s.stamps.end;
         }
     }
-    return summe + stempel_laenge(aktuell);
+    return summe + stamp_length(aktuell);
 }
 
 // The replacement models of the day's model, until one fits the band; a
 // person for whom none fits keeps the last one read.
-bool ersatzmodell_passt(PnrSatz& p, int32_t von, int32_t bis, int32_t& kind) {
+bool replacement_model_fits(PnrSatz& p, int32_t von, int32_t bis, int32_t& kind) {
     int32_t rc = Ers_AzeCur_Open(p.Pnr, p.Dat);
     if (rc != 0) {
         log_person("Arbeitszeitrahmen_Pruefen->Ers_AzeCur_Open", rc, p);
@@ -192,7 +183,7 @@ bool ersatzmodell_passt(PnrSatz& p, int32_t von, int32_t bis, int32_t& kind) {
     int32_t anteil = 0;
     while (!passt && (rc = Ers_AzeCur_Read(p)) == 0) {
         if (Zeitlage_Pruefen(von, bis, p.ArbVon, p.ArbBis, kind, anteil) == 1) {
-            if (reicht_hinaus(kind)) p.Fnr = FNR_ZEITLAGE;
+            if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
             passt = true;
         }
     }
@@ -203,7 +194,7 @@ bool ersatzmodell_passt(PnrSatz& p, int32_t von, int32_t bis, int32_t& kind) {
 }
 
 // Minutes from b to a.
-int32_t abstand_minuten(const Text<14>& a, const Text<14>& b) {
+int32_t minutes_between(const Text<14>& a, const Text<14>& b) {
     return Sekunden_Differenz(a.c_str(), b.c_str()) / 60;
 }
 
@@ -231,12 +222,12 @@ void Regeln_Pruefen(PnrSatz& p, const BssSatz& bss, int32_t phase) {
 void Prefix_IndikatorPrf(PnrSatz& p, const BssSatz& bss) {
     const int32_t rc = TagArbZt_Brutto(p);
     if (rc != 0 && rc != db::RC_NO_DATA) log_person("Prefix_IndikatorPrf->TagArbZt_Brutto", rc, p);
-    const Spanne band = besetzung_von(p, bss);
-    const Spanne arbeit = arbeitszeit_von(p);
+    const Span band = band_of(p, bss);
+    const Span arbeit = working_time_of(p);
     p.TagArbZt += Zeitanteil_Berechnen(band.von, band.bis, arbeit.von, arbeit.bis);
-    Folgetage folgetage;
-    const Stempel neu = stempel_von(p.Dat.view(), band, folgetage);
-    nachbarn_lesen(p, neu, folgetage);
+    NextDays next_days;
+    const Stamps neu = stamps_of(p.Dat.view(), band, next_days);
+    read_neighbours(p, neu, next_days);
 }
 
 int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss) {
@@ -263,7 +254,7 @@ int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss) {
         Log_Writef("-Fehler: Qualifikationen_OK->Qea_Qlf2Esa_Read() RC: %ld! ESA %s",
                    static_cast<long>(rc), bss.BssEsa.c_str());
     }
-    if (!bestanden) p.Fnr = FNR_QUALIFIKATION;
+    if (!bestanden) p.Fnr = ERR_QUALIFICATION;
     return bestanden;
 }
 
@@ -272,26 +263,26 @@ int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& /*bss*/) {
     // counts the day half, both halves again not at all.
     int32_t faktor = 1;
     int32_t teiler = 1;
-    if (p.Fc1 != KEIN_CODE) {
+    if (p.Fc1 != NO_CODE) {
         faktor = 0;
-    } else if (p.Fc2 != KEIN_CODE) {
+    } else if (p.Fc2 != NO_CODE) {
         teiler = 2;
-        if (p.Fc3 != KEIN_CODE) faktor = 0;
+        if (p.Fc3 != NO_CODE) faktor = 0;
     }
     const int32_t grenze = p.Azk * 60;
     if (p.TagArbZt * faktor / teiler <= grenze) return 1;
     TagArbZt_Neu(p);
     if (p.TagArbZt * faktor / teiler <= grenze) return 1;
-    p.Fnr = FNR_ARBEITSZEIT;
+    p.Fnr = ERR_WORKING_TIME_LIMIT;
     return 0;
 }
 
 void TagArbZt_Neu(PnrSatz& p) {
-    Folgetage folgetage;
-    Tagesspanne n;
-    n.zeit = arbeitszeit_von(p);
-    n.stempel = stempel_von(p.Dat.view(), n.zeit, folgetage);
-    const int32_t summe = vereinigung(tagesspannen(p, n, folgetage));
+    NextDays next_days;
+    DaySpan n;
+    n.span = working_time_of(p);
+    n.stamps = stamps_of(p.Dat.view(), n.span, next_days);
+    const int32_t summe = union_minutes(day_spans(p, n, next_days));
     if (summe > 0) p.TagArbZt = summe;
 }
 
@@ -302,25 +293,24 @@ int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss) {
     auto verletzt = [&](int32_t luecke) {
         return streng ? luecke < r : (luecke < r && luecke > r / 2);
     };
-    const Spanne band = besetzung_von(p, bss);
+    const Span band = band_of(p, bss);
     int bestanden = 1;
     if (!p.VorEnde.empty()) {
-        if (verletzt(abstand_minuten(zeitstempel(p.Dat.view(), band.von), p.VorEnde)))
-            bestanden = 0;
+        if (verletzt(minutes_between(stamp_at(p.Dat.view(), band.von), p.VorEnde))) bestanden = 0;
     }
     if (!p.NchBeginn.empty()) {
         Text<8> tag = p.Dat;
-        if (bss.BssBis < bss.BssVon) KalenderTag_Addieren(1, p.Dat, tag);
-        if (verletzt(abstand_minuten(p.NchBeginn, zeitstempel(tag.view(), band.bis))))
-            bestanden = 0;
+        // Outside the calendar the band ends on its own day (the helper returns the input).
+        if (bss.BssBis < bss.BssVon) (void)KalenderTag_Addieren(1, p.Dat, tag);
+        if (verletzt(minutes_between(p.NchBeginn, stamp_at(tag.view(), band.bis)))) bestanden = 0;
     }
-    if (!bestanden) p.Fnr = FNR_RUHEZEIT;
+    if (!bestanden) p.Fnr = ERR_REST_TIME;
     return bestanden;
 }
 
 int Mehrfach_Pruefen(PnrSatz& p, const BssSatz& /*bss*/) {
     if (p.Mehrfach != 1) return 1;
-    p.Fnr = FNR_MEHRFACH;
+    p.Fnr = ERR_OVERLAP;
     return 0;
 }
 
@@ -329,12 +319,12 @@ int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode
     p.Fnr = 0;
     int32_t anteil = 0;
     if (Zeitlage_Pruefen(von, bis, p.ArbVon, p.ArbBis, kind, anteil) == 1) {
-        if (reicht_hinaus(kind)) p.Fnr = FNR_ZEITLAGE;
+        if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
         return 1;
     }
-    const bool passt = p.Awp == 1 && ersatzmodell_passt(p, von, bis, kind);
+    const bool passt = p.Awp == 1 && replacement_model_fits(p, von, bis, kind);
     if (passt || mode == 3) return 1;
-    p.Fnr = FNR_KEINE_ARBEITSZEIT;
+    p.Fnr = ERR_EMPTY_WORKING_TIME;
     return 0;
 }
 

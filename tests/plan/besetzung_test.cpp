@@ -48,6 +48,9 @@ TEST(ZeitlagePruefen, PositionKinds) {
         EXPECT_EQ(Zeitlage_Pruefen(f.a, f.b, f.c, f.d, kind, anteil), f.ergebnis);
         EXPECT_EQ(kind, f.kind);
         EXPECT_EQ(anteil, f.anteil);
+        // Every band here lies on one day: it reaches outside when it starts
+        // before or ends after the working time.
+        EXPECT_EQ(band_reaches_outside(kind), f.a < f.c || f.b > f.d);
     }
 }
 

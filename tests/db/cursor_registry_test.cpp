@@ -1,0 +1,112 @@
+#include "db/cursor_registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "db/calendar.hpp"
+#include "db/client.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db/session.hpp"
+#include "db/staffing.hpp"
+#include "db/structure.hpp"
+#include "db_fixture.hpp"
+
+namespace staffomat {
+namespace {
+
+constexpr const char* kDay = "20260302";
+
+// One cursor of each unit that keeps its cursors at file level (and one of
+// the staffing-sum cursors, which are instances of a template).
+struct CursorCase {
+    const char* name;
+    std::function<int32_t()> open;
+    std::function<int32_t()> read;
+};
+
+std::vector<CursorCase> cursor_cases() {
+    return {
+        {"calendar: Pse_PsmCur", [] { return Pse_PsmCur_Open("M1"); },
+         [] {
+             int32_t von = 0, bis = 0;
+             return Pse_PsmCur_Read(von, bis);
+         }},
+        {"plan data: Bdp_PnrDat", [] { return Bdp_PnrDat_Open("P1", kDay); },
+         [] {
+             BdpSatz r;
+             return Bdp_PnrDat_Read(r);
+         }},
+        {"requirements: Bss_PlgC", [] { return Bss_PlgC_Open("PG1"); },
+         [] {
+             BssSatz r;
+             return Bss_PlgC_Read(r);
+         }},
+        {"staffing sums: Bsm_PlgUntC", [] { return Bsm_PlgUntC_Open("PG1", kDay); },
+         [] {
+             BsmSatz r;
+             return Bsm_PlgUntC_Read(r);
+         }},
+        {"plan structure: Plg_Cur", [] { return Plg_Cur_Open(); },
+         [] {
+             PlgSatz r;
+             return Plg_Cur_Read(r);
+         }},
+    };
+}
+
+// What a read of a cursor that was never opened gives.
+int32_t never_opened_status() {
+    db::Cursor<int> cursor;
+    int row = 0;
+    return cursor.read(row);
+}
+
+class CursorResetTest : public test::DbTest {
+  protected:
+    // Opens every cursor on the tables as they are (empty): a read of an
+    // open cursor then gives 1403, which no closed cursor gives.
+    void open_all() {
+        for (const auto& c : cursor_cases()) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(c.open(), 0);
+        }
+    }
+    void expect_all_read_as_never_opened() {
+        ASSERT_NE(never_opened_status(), db::RC_NO_DATA);
+        for (const auto& c : cursor_cases()) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.read(), never_opened_status());
+        }
+    }
+    int32_t connect() { return dbConnect("", "", db_.connect, db_.schema); }
+};
+
+TEST_P(CursorResetTest, ADisconnectClosesEveryCursor) {
+    open_all();
+    dbDisconnect();
+    expect_all_read_as_never_opened();
+    ASSERT_EQ(connect(), 0);
+    expect_all_read_as_never_opened();
+}
+
+TEST_P(CursorResetTest, ASecondConnectClosesTheCursorsOfTheSessionBefore) {
+    open_all();
+    ASSERT_EQ(connect(), 0);
+    expect_all_read_as_never_opened();
+}
+
+TEST_P(CursorResetTest, AFailedConnectLeavesTheSessionAndItsCursors) {
+    open_all();
+    ASSERT_NE(dbConnect("", "", "sqlite3://db=/nonexistent/plan.db", db_.schema), 0);
+    for (const auto& c : cursor_cases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.read(), db::RC_NO_DATA);
+    }
+}
+
+STAFFOMAT_BOTH_BACKENDS(CursorResetTest);
+
+}  // namespace
+}  // namespace staffomat
