@@ -45,7 +45,9 @@ inline constexpr int32_t RC_OTHER = -20000;             // any other database er
 // same clock as the run's own stamps, whatever the server's clock or zone.
 Text<14> local_stamp_now();
 
-// Maps an exception from SOCI (or anything else) to our status number.
+// Maps an exception from SOCI (or anything else) to our status number: from
+// PostgreSQL's SQLSTATE, else from the message itself, never from what SOCI
+// adds to it (the statement and its bound values).
 int32_t status_of(const std::exception& e) noexcept;
 
 // The status of a failed statement: status_of, or RC_NOT_CONNECTED when the

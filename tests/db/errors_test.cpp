@@ -245,6 +245,21 @@ TEST_P(ErrorDeleteTest, DeletesTheSelectionsRowsOfThePeriodWithoutDayOrInThePast
 
 // --- the database's errors ------------------------------------------------
 
+// A plan row of person pnr on day with text in BdpTxt.
+BdpSatz plan_row(const char* pnr, const char* day, const char* text) {
+    BdpSatz r{};
+    r.BdpPnr = pnr;
+    r.BdpBdt = day;
+    r.BdpEso = "E1";
+    r.BdpEsa = "A1";
+    r.BdpSzv = 480;
+    r.BdpPlg = "G1";
+    r.BdpAsw = 1;
+    r.BdpAkt = 480;
+    r.BdpTxt = text;
+    return r;
+}
+
 // Runs one statement with one text input (an empty text binds NULL) as a
 // read (a single-row select into a text without indicator) or a write.
 int32_t run_statement(const std::string& sql, const char* input, bool write) {
@@ -340,12 +355,7 @@ TEST_P(LostConnectionTest, EveryKindOfStatementAfterwardsGivesNoConnection) {
             soci::use(pid), soci::into(ended);
         ASSERT_EQ(1, ended);
     }
-    BdpSatz row{};
-    row.BdpPnr = "P1";
-    row.BdpBdt = "20240301";
-    row.BdpEso = "E1";
-    row.BdpEsa = "A1";
-    row.BdpPlg = "G1";
+    BdpSatz row = plan_row("P1", "20240301", "");
     struct Case {
         const char* name;
         std::function<int32_t()> run;
@@ -372,19 +382,6 @@ TEST_P(LostConnectionTest, EveryKindOfStatementAfterwardsGivesNoConnection) {
 // must arrive as NULL, not as the failed write's text.
 class FailedWriteTest : public test::DbTest {
   protected:
-    static BdpSatz plan_row(const char* day, const char* text) {
-        BdpSatz r{};
-        r.BdpPnr = "P1";
-        r.BdpBdt = day;
-        r.BdpEso = "E1";
-        r.BdpEsa = "A1";
-        r.BdpSzv = 480;
-        r.BdpPlg = "G1";
-        r.BdpAsw = 1;
-        r.BdpAkt = 480;
-        r.BdpTxt = text;
-        return r;
-    }
     static BdkSatz proposal(const char* day, const char* text) {
         BdkSatz k{};
         k.BdkKey = day;  // one proposal a day
@@ -425,7 +422,7 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         std::function<int32_t(const char* day, const char* text)> write;
     } cases[] = {
         {"plan rows (Bdp_Insert)", "Qnd730Bdp", "BdpTxt", [] {},
-         [](const char* day, const char* text) { return Bdp_Insert(plan_row(day, text)); }},
+         [](const char* day, const char* text) { return Bdp_Insert(plan_row("P1", day, text)); }},
         {"proposals (Bdk_Insert)", "Qnd735Bdk", "BdkTxt", [] {},
          [](const char* day, const char* text) { return Bdk_Insert(proposal(day, text)); }},
         {"staffing sums (Bsm_Insert)", "Qnd725Bsm", "BsmErf", [] {},
@@ -478,17 +475,7 @@ class SqlTraceTest : public test::DbTest {
     // A person, a day and a text that name someone: none may reach the
     // diagnosis line.
     static BdpSatz personal_row() {
-        BdpSatz r{};
-        r.BdpPnr = "P7734521";
-        r.BdpBdt = "20250301";
-        r.BdpEso = "E1";
-        r.BdpEsa = "A1";
-        r.BdpSzv = 480;
-        r.BdpPlg = "G1";
-        r.BdpAsw = 1;
-        r.BdpAkt = 480;
-        r.BdpTxt = "Frau Muster, Attest";
-        return r;
+        return plan_row("P7734521", "20250301", "Frau Muster, Attest");
     }
 
     std::optional<test::ScopedEnv> log_dir_;
