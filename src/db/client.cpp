@@ -3,12 +3,16 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
 
 #include "db/pg_functions.hpp"
 #include "db/sqlite_functions.hpp"
+#include "frame/log.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat::db {
@@ -57,18 +61,161 @@ int32_t status_of_sqlite_message(std::string_view msg) {
     return RC_OTHER;
 }
 
+// The message without what SOCI adds to what(): the statement and its bound
+// values ("while executing ... with :p1=..."). Values never decide a status.
+std::string own_message(const std::exception& e) {
+    if (auto* soci_error = dynamic_cast<const soci::soci_error*>(&e))
+        return soci_error->get_error_message();
+    return e.what();
+}
+
+// A name as PostgreSQL folds our unquoted names: a table, column or
+// constraint.
+bool is_folded_name(std::string_view text) {
+    if (text.empty() || text.size() > 63) return false;
+    if (!(std::islower(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (!(std::islower(byte) || std::isdigit(byte) || ch == '_' || ch == '$')) return false;
+    }
+    return true;
+}
+
+// Quoted parts of a message stay only when they are names; anything else may
+// be a value ('date/time field value out of range: "20250230"') and becomes
+// "...". A quote without its end masks the rest.
+std::string masked_quotes(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char quote = text[i];
+        if (quote != '"' && quote != '\'') {
+            out.push_back(quote);
+            ++i;
+            continue;
+        }
+        const auto end = text.find(quote, i + 1);
+        const std::string_view inner = text.substr(
+            i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+        out.push_back(quote);
+        out.append(quote == '"' && is_folded_name(inner) ? inner : "...");
+        out.push_back(quote);
+        i = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+void flatten(std::string& text) {
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+}
+
+// The database's own words: the first line (PostgreSQL's DETAIL, which
+// repeats the failing row or key, and its HINT and LINE follow on lines of
+// their own), without SOCI's words before them, quoted values masked.
+std::string database_message(const std::exception& e) {
+    std::string text = own_message(e);
+    text.erase(std::min(text.find('\n'), text.size()));
+    for (const std::string_view marker : {"ERROR:  ", "FATAL:  "}) {
+        const auto at = text.find(marker);
+        if (at != std::string::npos) {
+            text.erase(0, at + marker.size());
+            break;
+        }
+    }
+    if (text.rfind("sqlite3_", 0) == 0 && text.find(": ") != std::string::npos)
+        text.erase(0, text.find(": ") + 2);
+    std::string message = masked_quotes(text);
+    flatten(message);
+    if (auto* pg = dynamic_cast<const soci::postgresql_soci_error*>(&e))
+        message = "SQLSTATE " + pg->sqlstate() + ": " + message;
+    return message;
+}
+
+// The statement SOCI names after its message:
+//   ... while executing "<statement>" with :p1="<value>", :p2=NULL.
+// (or preparing, fetching; without inputs it ends after the statement). The
+// text ends where the values begin; a statement that held '" with ' itself
+// would only come out cut short.
+std::string statement_text(const std::exception& e) {
+    auto* soci_error = dynamic_cast<const soci::soci_error*>(&e);
+    if (!soci_error) return {};
+    const std::string own = soci_error->get_error_message();
+    const std::string_view full = soci_error->what();
+    if (full.size() <= own.size() || full.substr(0, own.size()) != own) return {};
+    const std::string_view context = full.substr(own.size());
+    if (context.rfind(" while ", 0) != 0) return {};
+    const auto open = context.find('"');
+    if (open == std::string_view::npos) return {};
+    auto close = context.find("\" with ", open + 1);
+    if (close == std::string_view::npos) {
+        if (context.size() < open + 3 || context.substr(context.size() - 2) != "\".") return {};
+        close = context.size() - 2;
+    }
+    std::string text(context.substr(open + 1, close - open - 1));
+    flatten(text);
+    return text;
+}
+
+// Whether a log line reports the status: "RC: -1" in it, and no digit after.
+bool reports_status(std::string_view line, int32_t status) {
+    const std::string mark = "RC: " + std::to_string(status);
+    for (auto at = line.find(mark); at != std::string_view::npos; at = line.find(mark, at + 1)) {
+        const auto after = at + mark.size();
+        if (after == line.size() || !std::isdigit(static_cast<unsigned char>(line[after])))
+            return true;
+    }
+    return false;
+}
+
+bool sql_trace_on() {
+    const char* value = std::getenv("STAFFOMAT_SQL_TRACE");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
 }  // namespace
 
 int32_t status_of(const std::exception& e) noexcept {
     if (auto* pg = dynamic_cast<const soci::postgresql_soci_error*>(&e))
         return status_of_sqlstate(pg->sqlstate());
-    if (dynamic_cast<const soci::sqlite3_soci_error*>(&e)) return status_of_sqlite_message(e.what());
-    const std::string_view msg = e.what();
-    if (contains(msg, "Null value fetched and no indicator defined")) return RC_NULL_FETCHED;
-    if (contains(msg, "not connected") || contains(msg, "connection")) return RC_NOT_CONNECTED;
-    // SOCI reports some SQLite failures as plain soci_error with the message.
-    const int32_t sqlite_status = status_of_sqlite_message(msg);
-    return sqlite_status;
+    try {
+        const std::string msg = own_message(e);
+        if (dynamic_cast<const soci::sqlite3_soci_error*>(&e)) return status_of_sqlite_message(msg);
+        if (contains(msg, "Null value fetched and no indicator defined")) return RC_NULL_FETCHED;
+        // SOCI reports some SQLite failures as plain soci_error with the message.
+        return status_of_sqlite_message(msg);
+    } catch (...) {
+        return RC_OTHER;
+    }
+}
+
+int32_t failure_status(const std::exception& e) noexcept {
+    int32_t status = status_of(e);
+    Connection* c = connection();
+    if (!c) return status;
+    // A lost PostgreSQL connection shows in libpq's state whatever SOCI made
+    // of the failure; SQLite has no connection to lose.
+    if (c->backend() == Backend::postgresql && pg::connection_lost(c->sql()))
+        status = RC_NOT_CONNECTED;
+    try {
+        c->last_failure = Failure{status, database_message(e), statement_text(e), false};
+    } catch (...) {
+        // Only the diagnosis is lost; the status stands.
+        c->last_failure = Failure{status, {}, {}, false};
+    }
+    return status;
+}
+
+std::string failure_log_line(std::string_view logged) {
+    Connection* c = connection();
+    if (!c) return {};
+    Failure& f = c->last_failure;
+    if (f.status >= 0 || f.logged || !reports_status(logged, f.status) || !sql_trace_on())
+        return {};
+    f.logged = true;
+    std::string line = "-SQL: " + f.message;
+    if (!f.statement.empty()) line += " STATEMENT: " + f.statement;
+    return line;
 }
 
 Text<14> local_stamp_now() {
@@ -102,13 +249,33 @@ void Connection::commit_open() {
 Connection* connection() { return g_connection.get(); }
 
 uint64_t statement_count() { return g_statements; }
-void count_statement() { ++g_statements; }
+void count_statement() {
+    ++g_statements;
+    if (g_connection && g_connection->last_failure.status != RC_OK) g_connection->last_failure = {};
+}
 
 void statement_failed() {
     if (g_connection) g_connection->drop_statements();
 }
 
-void set_connection(std::unique_ptr<Connection> c) { g_connection = std::move(c); }
+void set_connection(std::unique_ptr<Connection> c) {
+    g_connection = std::move(c);
+    Log_SetFollower(g_connection ? &failure_log_line : nullptr);
+}
+
+void prepare(soci::statement& st, const std::string& sql) {
+    st.alloc();
+    st.prepare(sql);
+    st.define_and_bind();
+}
+
+void use_text(soci::statement& st, TextIn& t) {
+    st.exchange(soci::use(t.value, t.ind));
+}
+
+void use_texts(soci::statement& st, std::initializer_list<TextIn*> texts) {
+    for (TextIn* t : texts) use_text(st, *t);
+}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <soci/soci.h>
 #include <string>
@@ -45,8 +46,15 @@ inline constexpr int32_t RC_OTHER = -20000;             // any other database er
 // same clock as the run's own stamps, whatever the server's clock or zone.
 Text<14> local_stamp_now();
 
-// Maps an exception from SOCI (or anything else) to our status number.
+// Maps an exception from SOCI (or anything else) to our status number: from
+// PostgreSQL's SQLSTATE, else from the message itself, never from what SOCI
+// adds to it (the statement and its bound values).
 [[nodiscard]] int32_t status_of(const std::exception& e) noexcept;
+
+// The status of a failed statement: status_of, or RC_NOT_CONNECTED when the
+// session's PostgreSQL connection is gone. Keeps the database's message as
+// the session's last failure.
+[[nodiscard]] int32_t failure_status(const std::exception& e) noexcept;
 
 // Runs f, which returns a status and may throw; exceptions become statuses.
 template <class F>
@@ -54,11 +62,22 @@ template <class F>
     try {
         return f();
     } catch (const std::exception& e) {
-        return status_of(e);
+        return failure_status(e);
     } catch (...) {
         return RC_OTHER;
     }
 }
+
+// The last failed statement of a session, for diagnosis: the database's own
+// message and the statement's text. Neither holds a bound value: values
+// quoted in a message are masked, and the detail lines of PostgreSQL (which
+// repeat a failing row) are left out.
+struct Failure {
+    int32_t status = RC_OK;
+    std::string message;    // PostgreSQL: "SQLSTATE xxxxx: " before it
+    std::string statement;  // empty when SOCI did not name it
+    bool logged = false;    // written after the log line of its status
+};
 
 // A run-wide column switch: on at connect, can only go off (on -904 of the
 // long form of a statement family).
@@ -84,6 +103,10 @@ public:
     ColumnSwitch plg_columns;
     ColumnSwitch bsm_columns;
 
+    // The last statement of the session that failed with an exception, until
+    // the next statement starts.
+    Failure last_failure;
+
     // The prepared statement set T of this session, built on first use with
     // T(soci::session&, const Dialect&). A failing build throws and caches
     // nothing, so the next call tries again.
@@ -96,15 +119,13 @@ public:
         }
         return *static_cast<T*>(it->second.get());
     }
-    // Drops a cached statement set (after its statement failed to prepare
-    // in a way that leaves it unusable).
-    template <class T>
-    void forget() {
-        cache_.erase(std::type_index(typeid(T)));
-    }
-    // Drops every prepared statement. After a statement failed, SOCI may
-    // keep that run's bind values and send them again in place of a NULL
-    // on the next run, so nothing prepared survives a failure.
+    // Drops every prepared statement. After a statement failed, SOCI 4.0
+    // (its PostgreSQL backend) keeps that run's input values and sends them
+    // again where the next run binds a NULL, so nothing prepared survives a
+    // failure. This is the one rule against that fault: every path that runs
+    // a statement ends here when it fails (read, write, the switched forms
+    // and cursor opens; an operation that swallows a failed statement calls
+    // it itself).
     void drop_statements() { cache_.clear(); }
 
     // Transaction control of the write pattern on SQLite, on the raw handle
@@ -124,6 +145,7 @@ private:
 // Statements run by the client layer since the start (one per write, read or
 // cursor open), for the benchmark's statements per person-day.
 uint64_t statement_count();
+// Counts a statement that starts and forgets the session's last failure.
 void count_statement();
 
 // Called after a failed statement (negative status): drops the prepared
@@ -132,8 +154,14 @@ void statement_failed();
 
 // The current session, or nullptr before a successful dbConnect.
 Connection* connection();
-// Installs (or, with nullptr, ends) the run's session.
+// Installs (or, with nullptr, ends) the run's session. With a session the
+// log writes, when STAFFOMAT_SQL_TRACE is 1, the session's last failure
+// after the first line that reports its status ("RC: -1400").
 void set_connection(std::unique_ptr<Connection> c);
+
+// The line the log adds after a line reporting a failed statement's status,
+// or an empty text: "-SQL: <message>", then " STATEMENT: <text>" when known.
+std::string failure_log_line(std::string_view logged);
 
 // The write pattern: savepoint, statement, commit on 0, rollback to the
 // savepoint otherwise. Returns the statement's status. Without a session
@@ -199,6 +227,24 @@ struct DoubleOut {
     soci::indicator ind = soci::i_ok;
     double get() const { return ind == soci::i_null ? 0.0 : value; }
 };
+
+// Numbers the placeholders of a statement: :p1, :p2, ... in the order they
+// appear; a name is never used twice, so a value needed twice is bound twice.
+class Placeholders {
+  public:
+    std::string next() { return ":p" + std::to_string(++count_); }
+
+  private:
+    int count_ = 0;
+};
+
+// Allocates, prepares and binds a statement whose exchanges are set up.
+void prepare(soci::statement& st, const std::string& sql);
+
+// Binds a text as the statement's next input (NULL when it is empty).
+void use_text(soci::statement& st, TextIn& t);
+// The same for several texts, in order.
+void use_texts(soci::statement& st, std::initializer_list<TextIn*> texts);
 
 // Thrown by fetch_all when a row cannot be fetched.
 struct FetchFailure {
@@ -281,7 +327,7 @@ template <class Collect>
     try {
         while (st.fetch()) collect();
     } catch (const std::exception& e) {
-        throw FetchFailure{status_of(e)};
+        throw FetchFailure{failure_status(e)};
     }
     return RC_OK;
 }

@@ -8,11 +8,9 @@
 namespace staffomat {
 namespace {
 
+using db::use_text;
+using db::use_texts;
 using soci::use;
-
-void use_text(soci::statement& st, db::TextIn& t) {
-    st.exchange(use(t.value, t.ind));
-}
 
 struct ErrInsertStmt {
     db::TextIn plg, kng, dat;
@@ -23,21 +21,17 @@ struct ErrInsertStmt {
     soci::statement st;
 
     ErrInsertStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        use_text(st, plg);
-        use_text(st, kng);
-        use_text(st, dat);
+        use_texts(st, {&plg, &kng, &dat});
         st.exchange(use(lfn));
-        for (db::TextIn* t : {&pnr, &eso, &esa, &knz, &bdt}) use_text(st, *t);
+        use_texts(st, {&pnr, &eso, &esa, &knz, &bdt});
         for (int* v : {&ztv, &ztb, &fnr}) st.exchange(use(*v));
-        for (db::TextIn* t : {&erf, &jbd, &jbk}) use_text(st, *t);
-        st.alloc();
-        st.prepare(
-            "insert into Qnd746Err (ErrPlg, ErrKng, ErrDat, ErrLfn, ErrPnr, ErrEso,"
-            " ErrEsa, ErrKnz, ErrBdt, ErrZtv, ErrZtb, ErrFnr, ErrErf, ErrJbd, ErrJbk)"
-            " values (:p1, :p2, " +
-            d.stamp_in(":p3") + ", :p4, :p5, :p6, :p7, :p8, " + d.date_in(":p9") +
-            ", :p10, :p11, :p12, :p13, :p14, :p15)");
-        st.define_and_bind();
+        use_texts(st, {&erf, &jbd, &jbk});
+        db::prepare(st,
+                    "insert into Qnd746Err (ErrPlg, ErrKng, ErrDat, ErrLfn, ErrPnr, ErrEso,"
+                    " ErrEsa, ErrKnz, ErrBdt, ErrZtv, ErrZtb, ErrFnr, ErrErf, ErrJbd, ErrJbk)"
+                    " values (:p1, :p2, " +
+                        d.stamp_in(":p3") + ", :p4, :p5, :p6, :p7, :p8, " + d.date_in(":p9") +
+                        ", :p10, :p11, :p12, :p13, :p14, :p15)");
     }
 
     void set(const ErrSatz& e) {
@@ -82,14 +76,13 @@ struct ErrDeleteStmt {
             use_text(st, esa);
         }
         keys += " and ErrKng = :p" + std::to_string(++n);
-        for (db::TextIn* t : {&kng, &von, &bis, &today}) use_text(st, *t);
+        use_texts(st, {&kng, &von, &bis, &today});
         const std::string from = d.date_in(":p" + std::to_string(n + 1));
         const std::string to = d.date_in(":p" + std::to_string(n + 2));
         const std::string before = d.date_in(":p" + std::to_string(n + 3));
-        st.alloc();
-        st.prepare("delete from Qnd746Err where (" + keys + ") and ((ErrBdt >= " + from +
-                   " and ErrBdt <= " + to + ") or ErrBdt is null or ErrBdt < " + before + ")");
-        st.define_and_bind();
+        db::prepare(st, "delete from Qnd746Err where (" + keys + ") and ((ErrBdt >= " + from +
+                            " and ErrBdt <= " + to + ") or ErrBdt is null or ErrBdt < " + before +
+                            ")");
     }
 };
 

@@ -122,6 +122,10 @@ bool in_transaction(soci::session& sql) {
     return PQtransactionStatus(handle(sql)) != PQTRANS_IDLE;
 }
 
+bool connection_lost(soci::session& sql) {
+    return PQstatus(handle(sql)) == CONNECTION_BAD;
+}
+
 std::string conninfo_quote(const std::string& value) {
     std::string out = "'";
     for (char ch : value) {

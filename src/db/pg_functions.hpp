@@ -30,6 +30,10 @@ void exec(soci::session& sql, const std::string& statements);
 // True while a transaction block is open (also an aborted one).
 bool in_transaction(soci::session& sql);
 
+// True when libpq has lost the connection (the server ended the session, the
+// network went away).
+bool connection_lost(soci::session& sql);
+
 // Quotes a value for a libpq connection string.
 std::string conninfo_quote(const std::string& value);
 

@@ -14,12 +14,6 @@ std::string select_expr(const Dialect& d, const char* name, ColumnKind kind) {
     return name;
 }
 
-void prepare_statement(soci::statement& st, const std::string& sql) {
-    st.alloc();
-    st.prepare(sql);
-    st.define_and_bind();
-}
-
 namespace {
 
 std::vector<RowColumn<BdpSatz>> make_bdp_columns() {
@@ -141,17 +135,17 @@ struct BdpKey {
     }
 };
 
-struct InsertStmt : db::RenewedAfterFailure {
+struct InsertStmt {
     db::RowInput<BdpSatz> in{db::bdp_columns()};
     soci::statement st;
     InsertStmt(soci::session& sql, const Dialect& d) : st(sql) {
-        db::prepare_statement(st, db::bind_insert(st, d, "Qnd730Bdp", in));
+        db::prepare(st, db::bind_insert(st, d, "Qnd730Bdp", in));
     }
 };
 
 // Sets every non-key column; the key columns would only be set to the
 // values they are matched with.
-struct UpdateStmt : db::RenewedAfterFailure {
+struct UpdateStmt {
     db::RowInput<BdpSatz> in{db::bdp_columns()};
     BdpKey key;
     soci::statement st;
@@ -166,11 +160,11 @@ struct UpdateStmt : db::RenewedAfterFailure {
             in.bind(st, i);
         }
         key.bind(st);
-        db::prepare_statement(st, "update Qnd730Bdp set " + set + " where " + BdpKey::where(d, ph));
+        db::prepare(st, "update Qnd730Bdp set " + set + " where " + BdpKey::where(d, ph));
     }
 };
 
-struct ReadStmt : db::RenewedAfterFailure {
+struct ReadStmt {
     BdpKey key;
     db::RowOutput<BdpSatz> row{db::bdp_columns()};
     soci::statement st;
@@ -178,18 +172,18 @@ struct ReadStmt : db::RenewedAfterFailure {
         Placeholders ph;
         row.bind(st);
         key.bind(st);
-        db::prepare_statement(
+        db::prepare(
             st, "select " + row.select_list(d) + " from Qnd730Bdp where " + BdpKey::where(d, ph));
     }
 };
 
-struct DeleteStmt : db::RenewedAfterFailure {
+struct DeleteStmt {
     BdpKey key;
     soci::statement st;
     DeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
         Placeholders ph;
         key.bind(st);
-        db::prepare_statement(st, "delete from Qnd730Bdp where " + BdpKey::where(d, ph));
+        db::prepare(st, "delete from Qnd730Bdp where " + BdpKey::where(d, ph));
     }
 };
 
@@ -197,7 +191,7 @@ struct DeleteStmt : db::RenewedAfterFailure {
 // it, 2 a place and kind; with only_generated, just the rows planning
 // regenerates (" " and "D").
 template <int Scope, bool OnlyGenerated>
-struct PeriodDeleteStmt : db::RenewedAfterFailure {
+struct PeriodDeleteStmt {
     TextIn plg, eso, esa, von, bis;
     soci::statement st;
     PeriodDeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
@@ -217,23 +211,21 @@ struct PeriodDeleteStmt : db::RenewedAfterFailure {
         st.exchange(soci::use(von.value, von.ind));
         st.exchange(soci::use(bis.value, bis.ind));
         if (OnlyGenerated) w += " and BdpSts in (' ','D')";
-        db::prepare_statement(st, "delete from Qnd730Bdp where " + w);
+        db::prepare(st, "delete from Qnd730Bdp where " + w);
     }
 };
 
 template <class Stmt>
 int32_t execute_write(Stmt& s) {
-    return db::run_marked(s, [&] {
-        s.st.execute(true);
-        return db::affected_status(s.st);
-    });
+    s.st.execute(true);
+    return db::affected_status(s.st);
 }
 
 template <int Scope, bool OnlyGenerated>
 int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
                       std::string_view esa, std::string_view von, std::string_view bis) {
     return db::write(savepoint, [&](db::Connection& c) {
-        auto& s = db::prepared_sound<PeriodDeleteStmt<Scope, OnlyGenerated>>(c);
+        auto& s = c.prepared<PeriodDeleteStmt<Scope, OnlyGenerated>>();
         s.plg.set(plg);
         s.eso.set(eso);
         s.esa.set(esa);
@@ -247,7 +239,7 @@ int32_t period_delete(const char* savepoint, std::string_view plg, std::string_v
 
 int32_t Bdp_Insert(const BdpSatz& rec) {
     return db::write("Bdp_Insert_Sp", [&](db::Connection& c) {
-        auto& s = db::prepared_sound<InsertStmt>(c);
+        auto& s = c.prepared<InsertStmt>();
         s.in.set(rec);
         return execute_write(s);
     });
@@ -255,7 +247,7 @@ int32_t Bdp_Insert(const BdpSatz& rec) {
 
 int32_t Bdp_PKeyUpd(const BdpSatz& rec) {
     return db::write("Bdp_Update_Sp", [&](db::Connection& c) {
-        auto& s = db::prepared_sound<UpdateStmt>(c);
+        auto& s = c.prepared<UpdateStmt>();
         s.in.set(rec);
         s.key.set(rec);
         return execute_write(s);
@@ -264,9 +256,9 @@ int32_t Bdp_PKeyUpd(const BdpSatz& rec) {
 
 int32_t Bdp_PKeyRead(BdpSatz& rec) {
     return db::read([&](db::Connection& c) {
-        auto& s = db::prepared_sound<ReadStmt>(c);
+        auto& s = c.prepared<ReadStmt>();
         s.key.set(rec);
-        const int32_t rc = db::run_marked(s, [&] { return db::fetch_single(s.st); });
+        const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) s.row.get(rec);
         return rc;
     });
@@ -274,7 +266,7 @@ int32_t Bdp_PKeyRead(BdpSatz& rec) {
 
 int32_t Bdp_PKeyDel(const BdpSatz& rec) {
     return db::write("Bdp_PKeyDel_Sp", [&](db::Connection& c) {
-        auto& s = db::prepared_sound<DeleteStmt>(c);
+        auto& s = c.prepared<DeleteStmt>();
         s.key.set(rec);
         return execute_write(s);
     });

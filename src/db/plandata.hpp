@@ -117,49 +117,11 @@ std::vector<RowColumn<Rec>> columns_except(const std::vector<RowColumn<Rec>>& co
     return kept;
 }
 
-// Numbers the placeholders of a statement: :p1, :p2, ... (never one name twice).
-class Placeholders {
-  public:
-    std::string next() { return ":p" + std::to_string(++count_); }
-
-  private:
-    int count_ = 0;
-};
-
-// SOCI 4.0's PostgreSQL backend keeps the input values of a run that threw
-// and sends them again where the next run binds a NULL. A statement set whose
-// last run threw is therefore prepared afresh before it is used again; by
-// then the failed run's transaction is over.
-struct RenewedAfterFailure {
-    bool run_failed = false;
-};
-
-template <class Stmt>
-Stmt& prepared_sound(Connection& c) {
-    Stmt* s = &c.prepared<Stmt>();
-    if (s->run_failed) {
-        c.forget<Stmt>();
-        s = &c.prepared<Stmt>();
-    }
-    return *s;
-}
-
-// Runs run() on s; an exception or a negative status leaves s marked for renewal.
-template <class Stmt, class Run>
-int32_t run_marked(Stmt& s, Run&& run) {
-    s.run_failed = true;
-    const int32_t rc = run();
-    s.run_failed = rc < 0;
-    return rc;
-}
-
 // The value a write puts into a column: its placeholder, converted for a
 // day or a time stamp.
 std::string value_expr(const Dialect& d, ColumnKind kind, Placeholders& ph);
 // The column as read back: days and time stamps in the records' forms.
 std::string select_expr(const Dialect& d, const char* name, ColumnKind kind);
-// Allocates, prepares and binds a statement whose exchanges are set up.
-void prepare_statement(soci::statement& st, const std::string& sql);
 
 // A record's columns as the inputs of a statement. The buffers live as long
 // as the object, which must therefore outlive the statement bound to them.

@@ -14,13 +14,10 @@ namespace {
 
 using db::Dialect;
 using db::TextIn;
+using db::use_texts;
 
 // Rows with a day code are never staffing candidates; "no code" is three blanks.
 constexpr const char* kNoDayCodes = "BdpFc1='   ' and BdpFc2='   ' and BdpFc3='   '";
-
-void use_texts(soci::statement& st, std::initializer_list<TextIn*> texts) {
-    for (TextIn* t : texts) st.exchange(soci::use(t->value, t->ind));
-}
 
 void use_ints(soci::statement& st, std::initializer_list<int32_t*> ints) {
     for (int32_t* i : ints) st.exchange(soci::use(*i));
@@ -28,7 +25,7 @@ void use_ints(soci::statement& st, std::initializer_list<int32_t*> ints) {
 
 // A select of whole plan-data rows; the subclass binds its inputs after the
 // row outputs and prepares with select().
-struct RowSelect : db::RenewedAfterFailure {
+struct RowSelect {
     db::RowOutput<BdpSatz> row;
     soci::statement st;
     RowSelect(soci::session& sql, bool with_dat)
@@ -37,8 +34,8 @@ struct RowSelect : db::RenewedAfterFailure {
         row.bind(st);
     }
     void prepare(const Dialect& d, const std::string& where_and_order) {
-        db::prepare_statement(
-            st, "select " + row.select_list(d) + " from Qnd730Bdp where " + where_and_order);
+        db::prepare(st,
+                    "select " + row.select_list(d) + " from Qnd730Bdp where " + where_and_order);
     }
     BdpSatz row_value() const {
         BdpSatz r{};
@@ -137,7 +134,7 @@ struct VorNchBszStmt : RowSelect {
     }
 };
 
-struct KorrTageStmt : db::RenewedAfterFailure {
+struct KorrTageStmt {
     TextIn pnr, von, bis, sts;
     std::string day;
     soci::statement st;
@@ -145,10 +142,9 @@ struct KorrTageStmt : db::RenewedAfterFailure {
         st.exchange(soci::into(day));
         use_texts(st, {&pnr, &von, &bis, &sts});
         // The day texts sort by their own collation: byte by byte.
-        db::prepare_statement(
-            st, "select distinct " + d.binary_order(d.date_out("BdpBdt")) +
-                    " from Qnd730Bdp where BdpPnr=:p1 and BdpBdt>=" + d.date_in(":p2") +
-                    " and BdpBdt<=" + d.date_in(":p3") + " and BdpSts=:p4 order by 1");
+        db::prepare(st, "select distinct " + d.binary_order(d.date_out("BdpBdt")) +
+                            " from Qnd730Bdp where BdpPnr=:p1 and BdpBdt>=" + d.date_in(":p2") +
+                            " and BdpBdt<=" + d.date_in(":p3") + " and BdpSts=:p4 order by 1");
     }
     Text<8> row_value() const { return Text<8>(day); }
 };
@@ -170,10 +166,9 @@ int32_t open_cursor(db::Cursor<Row>& cur, SetInputs&& set_inputs) {
     return cur.open([&](std::vector<Row>& rows) {
         db::Connection* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = db::prepared_sound<Stmt>(*c);
+        auto& s = c->prepared<Stmt>();
         set_inputs(s);
-        return db::run_marked(
-            s, [&] { return db::fetch_all(s.st, [&] { rows.push_back(s.row_value()); }); });
+        return db::fetch_all(s.st, [&] { rows.push_back(s.row_value()); });
     });
 }
 
@@ -352,34 +347,34 @@ namespace {
 // statement is stepped to its end so that SQLite keeps no read open.
 int32_t run_aggregate(soci::statement& st) { return db::fetch_single(st); }
 
-struct PnrDatCountStmt : db::RenewedAfterFailure {
+struct PnrDatCountStmt {
     TextIn pnr, dat;
     db::IntOut count;
     soci::statement st;
     PnrDatCountStmt(soci::session& sql, const Dialect& d) : st(sql) {
         st.exchange(soci::into(count.value, count.ind));
         use_texts(st, {&pnr, &dat});
-        db::prepare_statement(st, "select count(*) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
-                                      d.date_in(":p2") + " and BdpSts<>'O' and BdpSts<>'D'");
+        db::prepare(st, "select count(*) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
+                            d.date_in(":p2") + " and BdpSts<>'O' and BdpSts<>'D'");
     }
 };
 
-struct TagArbZtStmt : db::RenewedAfterFailure {
+struct TagArbZtStmt {
     TextIn pnr, dat;
     db::IntOut minutes;
     soci::statement st;
     TagArbZtStmt(soci::session& sql, const Dialect& d) : st(sql) {
         st.exchange(soci::into(minutes.value, minutes.ind));
         use_texts(st, {&pnr, &dat});
-        db::prepare_statement(st, "select sum(BdpAzt) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
-                                      d.date_in(":p2") + " and BdpAkt<>9999");
+        db::prepare(st, "select sum(BdpAzt) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
+                            d.date_in(":p2") + " and BdpAkt<>9999");
     }
 };
 
 // The ten statements over the rows of one band. They share the band's
 // inputs; the band start and end are bound a second time where the
 // person's working time is compared with the band.
-struct BandSumStmts : db::RenewedAfterFailure {
+struct BandSumStmts {
     BandInputs band;
     int32_t ztv = 0, ztb = 0;
     db::IntOut count;
@@ -417,13 +412,12 @@ struct BandSumStmts : db::RenewedAfterFailure {
         st.exchange(soci::into(count.value, count.ind));
         band.bind(st);
         if (with_times) use_ints(st, {&ztv, &ztb});
-        db::prepare_statement(st, "select count(*) from Qnd730Bdp where " + band_where(d) + cond);
+        db::prepare(st, "select count(*) from Qnd730Bdp where " + band_where(d) + cond);
     }
     void prepare_amount(soci::statement& st, const Dialect& d, const std::string& cond) {
         st.exchange(soci::into(amount.value, amount.ind));
         band.bind(st);
-        db::prepare_statement(st,
-                              "select sum(BdpKos) from Qnd730Bdp where " + band_where(d) + cond);
+        db::prepare(st, "select sum(BdpKos) from Qnd730Bdp where " + band_where(d) + cond);
     }
     void prepare_id_sums(const Dialect& d, const std::string& cond) {
         std::string list;
@@ -432,8 +426,7 @@ struct BandSumStmts : db::RenewedAfterFailure {
             id_sums.exchange(soci::into(ids[i].value, ids[i].ind));
         }
         band.bind(id_sums);
-        db::prepare_statement(id_sums,
-                              "select " + list + " from Qnd730Bdp where " + band_where(d) + cond);
+        db::prepare(id_sums, "select " + list + " from Qnd730Bdp where " + band_where(d) + cond);
     }
 
     int32_t count_into(soci::statement& st, int32_t& field) {
@@ -479,10 +472,10 @@ int32_t fill_sums(BandSumStmts& s, BszSumSatz& b) {
 
 int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& count) {
     return db::read([&](db::Connection& c) {
-        auto& s = db::prepared_sound<PnrDatCountStmt>(c);
+        auto& s = c.prepared<PnrDatCountStmt>();
         s.pnr.set(pnr);
         s.dat.set(dat);
-        const int32_t rc = db::run_marked(s, [&] { return run_aggregate(s.st); });
+        const int32_t rc = run_aggregate(s.st);
         if (rc == db::RC_OK) count = s.count.get();
         return rc;
     });
@@ -490,10 +483,10 @@ int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& co
 
 int32_t TagArbZt_Brutto(PnrSatz& pnr) {
     return db::read([&](db::Connection& c) {
-        auto& s = db::prepared_sound<TagArbZtStmt>(c);
+        auto& s = c.prepared<TagArbZtStmt>();
         s.pnr.set(pnr.Pnr);
         s.dat.set(pnr.Dat);
-        const int32_t rc = db::run_marked(s, [&] { return run_aggregate(s.st); });
+        const int32_t rc = run_aggregate(s.st);
         if (rc == db::RC_OK) pnr.TagArbZt = s.minutes.get();
         return rc;
     });
@@ -501,15 +494,13 @@ int32_t TagArbZt_Brutto(PnrSatz& pnr) {
 
 int32_t Fill_BssInfo(BszSumSatz& bsz) {
     return db::read([&](db::Connection& c) {
-        auto& s = db::prepared_sound<BandSumStmts>(c);
+        auto& s = c.prepared<BandSumStmts>();
         set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
                  bsz.staffing_type);
         s.ztv = bsz.band_start;
         s.ztb = bsz.band_end;
-        return db::run_marked(s, [&] {
-            const int32_t rc = fill_counts(s, bsz);
-            return rc == db::RC_OK ? fill_sums(s, bsz) : rc;
-        });
+        const int32_t rc = fill_counts(s, bsz);
+        return rc == db::RC_OK ? fill_sums(s, bsz) : rc;
     });
 }
 

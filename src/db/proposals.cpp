@@ -13,6 +13,7 @@ namespace {
 
 using db::Dialect;
 using db::TextIn;
+using db::use_texts;
 
 std::vector<db::RowColumn<BdkSatz>> make_bdk_columns() {
     using db::int_column;
@@ -78,15 +79,11 @@ const std::vector<db::RowColumn<BdkSatz>>& bdk_columns() {
     return cols;
 }
 
-void use_texts(soci::statement& st, std::initializer_list<TextIn*> texts) {
-    for (TextIn* t : texts) st.exchange(soci::use(t->value, t->ind));
-}
-
-struct InsertStmt : db::RenewedAfterFailure {
+struct InsertStmt {
     db::RowInput<BdkSatz> in{bdk_columns()};
     soci::statement st;
     InsertStmt(soci::session& sql, const Dialect& d) : st(sql) {
-        db::prepare_statement(st, db::bind_insert(st, d, "Qnd735Bdk", in));
+        db::prepare(st, db::bind_insert(st, d, "Qnd735Bdk", in));
     }
 };
 
@@ -104,7 +101,7 @@ struct StaffingInputs {
     }
 };
 
-struct VerplantStmt : db::RenewedAfterFailure {
+struct VerplantStmt {
     StaffingInputs in;
     db::IntOut count;
     soci::statement st;
@@ -112,16 +109,16 @@ struct VerplantStmt : db::RenewedAfterFailure {
         st.exchange(soci::into(count.value, count.ind));
         use_texts(st, {&in.pnr, &in.eso, &in.esa, &in.bdt});
         st.exchange(soci::use(in.szv));
-        db::prepare_statement(st,
-                              "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
-                              " and BdkPnr=:p1 and BdkEso=:p2 and BdkEsa=:p3 and BdkBdt=" +
-                                  d.date_in(":p4") + " and BdkSzv=:p5");
+        db::prepare(st,
+                    "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
+                    " and BdkPnr=:p1 and BdkEso=:p2 and BdkEsa=:p3 and BdkBdt=" +
+                        d.date_in(":p4") + " and BdkSzv=:p5");
     }
 };
 
 // Proposals of the optimisation leaving (current side) or entering
 // (proposed side) a band; neither asks for the plan group.
-struct OptCountStmts : db::RenewedAfterFailure {
+struct OptCountStmts {
     TextIn bdt, eso, esa;
     int32_t szv = 0, asw = 0;
     db::IntOut count;
@@ -135,10 +132,10 @@ struct OptCountStmts : db::RenewedAfterFailure {
         use_texts(st, {&bdt, &eso, &esa});
         st.exchange(soci::use(szv));
         st.exchange(soci::use(asw));
-        db::prepare_statement(st,
-                              "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
-                              " and BdkErf='OPTIMIERUNG' and BdkBdt=" +
-                                  d.date_in(":p1") + " and " + side);
+        db::prepare(st,
+                    "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
+                    " and BdkErf='OPTIMIERUNG' and BdkBdt=" +
+                        d.date_in(":p1") + " and " + side);
     }
     int32_t count_into(soci::statement& st, int32_t& out) {
         const int32_t rc =
@@ -148,7 +145,7 @@ struct OptCountStmts : db::RenewedAfterFailure {
     }
 };
 
-struct KorReadStmt : db::RenewedAfterFailure {
+struct KorReadStmt {
     TextIn key;
     StaffingInputs in;
     db::RowOutput<BdkSatz> row{
@@ -159,17 +156,17 @@ struct KorReadStmt : db::RenewedAfterFailure {
         use_texts(st, {&key, &in.eso, &in.esa, &in.pnr, &in.bdt});
         st.exchange(soci::use(in.szv));
         st.exchange(soci::use(in.asw));
-        db::prepare_statement(st, "select " + row.select_list(d) +
-                                      " from Qnd735Bdk where BdkKey=:p1 and BdkLfd<999"
-                                      " and BdkEso=:p2 and BdkEsa=:p3 and BdkPnr=:p4 and BdkBdt=" +
-                                      d.date_in(":p5") + " and BdkSzv=:p6 and BdkAsw=:p7");
+        db::prepare(st, "select " + row.select_list(d) +
+                            " from Qnd735Bdk where BdkKey=:p1 and BdkLfd<999"
+                            " and BdkEso=:p2 and BdkEsa=:p3 and BdkPnr=:p4 and BdkBdt=" +
+                            d.date_in(":p5") + " and BdkSzv=:p6 and BdkAsw=:p7");
     }
 };
 
 // Scope 0: the plan group; 1: either side at the place; 2: either side at
 // the place and kind. The place (and kind) is bound once per side.
 template <int Scope>
-struct PeriodDeleteStmt : db::RenewedAfterFailure {
+struct PeriodDeleteStmt {
     TextIn plg, eso, esa, von, bis;
     soci::statement st;
     PeriodDeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
@@ -190,7 +187,7 @@ struct PeriodDeleteStmt : db::RenewedAfterFailure {
         w += " and BdkBdt>=" + d.date_in(ph.next());
         w += " and BdkBdt<=" + d.date_in(ph.next());
         use_texts(st, {&von, &bis});
-        db::prepare_statement(st, "delete from Qnd735Bdk where " + w);
+        db::prepare(st, "delete from Qnd735Bdk where " + w);
     }
 };
 
@@ -198,16 +195,14 @@ template <int Scope>
 int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
                       std::string_view esa, std::string_view von, std::string_view bis) {
     return db::write(savepoint, [&](db::Connection& c) {
-        auto& s = db::prepared_sound<PeriodDeleteStmt<Scope>>(c);
+        auto& s = c.prepared<PeriodDeleteStmt<Scope>>();
         s.plg.set(plg);
         s.eso.set(eso);
         s.esa.set(esa);
         s.von.set(von);
         s.bis.set(bis);
-        return db::run_marked(s, [&] {
-            s.st.execute(true);
-            return db::affected_status(s.st);
-        });
+        s.st.execute(true);
+        return db::affected_status(s.st);
     });
 }
 
@@ -215,22 +210,19 @@ int32_t period_delete(const char* savepoint, std::string_view plg, std::string_v
 
 int32_t Bdk_Insert(const BdkSatz& rec) {
     return db::write("Bdk_Insert_Sp", [&](db::Connection& c) {
-        auto& s = db::prepared_sound<InsertStmt>(c);
+        auto& s = c.prepared<InsertStmt>();
         s.in.set(rec);
-        return db::run_marked(s, [&] {
-            s.st.execute(true);
-            return db::affected_status(s.st);
-        });
+        s.st.execute(true);
+        return db::affected_status(s.st);
     });
 }
 
 int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
     count = 0;
     return db::read([&](db::Connection& c) {
-        auto& s = db::prepared_sound<VerplantStmt>(c);
+        auto& s = c.prepared<VerplantStmt>();
         s.in.set(bdp);
-        const int32_t rc =
-            db::run_marked(s, [&] { return db::fetch_single(s.st); });
+        const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) count = s.count.get();
         return rc;
     });
@@ -240,31 +232,29 @@ int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& ente
                              int32_t* first_status) {
     if (first_status) *first_status = db::RC_NOT_CONNECTED;
     return db::read([&](db::Connection& c) {
-        auto& s = db::prepared_sound<OptCountStmts>(c);
+        auto& s = c.prepared<OptCountStmts>();
         s.bdt.set(bsm.BsmBdt);
         s.eso.set(bsm.BsmEso);
         s.esa.set(bsm.BsmEsa);
         s.szv = bsm.BsmSzv;
         s.asw = bsm.BsmAsw;
-        int32_t first = db::RC_OK;
-        const int32_t second = db::run_marked(s, [&] {
-            first = s.count_into(s.leaving, leaving);
-            return s.count_into(s.entering, entering);
-        });
-        // The answer is the second count's status; a failed first one still
-        // has the statements renewed.
-        if (first < 0) s.run_failed = true;
+        const int32_t first = s.count_into(s.leaving, leaving);
+        const int32_t second = s.count_into(s.entering, entering);
         if (first_status) *first_status = first;
+        // The answer is the second count's status; a failed first one drops
+        // the prepared statements all the same (a failed second one is
+        // dropped by the read).
+        if (first < 0 && second >= 0) c.drop_statements();
         return second;
     });
 }
 
 int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk) {
     return db::read([&](db::Connection& c) {
-        auto& s = db::prepared_sound<KorReadStmt>(c);
+        auto& s = c.prepared<KorReadStmt>();
         s.key.set(bdk.BdkKey);
         s.in.set(bdp);
-        const int32_t rc = db::run_marked(s, [&] { return db::fetch_single(s.st); });
+        const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) s.row.get(bdk);
         return rc;
     });

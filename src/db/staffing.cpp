@@ -12,28 +12,11 @@
 namespace staffomat {
 namespace {
 
+using db::Placeholders;
+using db::prepare;
+using db::use_text;
 using soci::into;
 using soci::use;
-
-// Placeholders :p1, :p2, ... in the order they appear; a name is never
-// reused, so a value needed twice is bound twice.
-class Placeholders {
-  public:
-    std::string next() { return ":p" + std::to_string(++n_); }
-
-  private:
-    int n_ = 0;
-};
-
-void prepare(soci::statement& st, const std::string& sql) {
-    st.alloc();
-    st.prepare(sql);
-    st.define_and_bind();
-}
-
-void use_text(soci::statement& st, db::TextIn& t) {
-    st.exchange(use(t.value, t.ind));
-}
 
 void append(std::string& list, std::string_view item) {
     if (!list.empty()) list += ", ";

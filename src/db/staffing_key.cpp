@@ -76,10 +76,10 @@ struct BsmPKeyStmt {
         for (db::TextIn* t : {&plg, &eso, &esa, &bdt}) st.exchange(soci::use(t->value, t->ind));
         st.exchange(soci::use(szv));
         st.exchange(soci::use(asw));
-        db::prepare_statement(st, "select " + row.select_list(d) +
-                                      " from Qnd725Bsm where BsmPlg = :p1 and BsmEso = :p2"
-                                      " and BsmEsa = :p3 and BsmBdt = " +
-                                      d.date_in(":p4") + " and BsmSzv = :p5 and BsmAsw = :p6");
+        db::prepare(st, "select " + row.select_list(d) +
+                            " from Qnd725Bsm where BsmPlg = :p1 and BsmEso = :p2"
+                            " and BsmEsa = :p3 and BsmBdt = " +
+                            d.date_in(":p4") + " and BsmSzv = :p5 and BsmAsw = :p6");
     }
     void set(const BsmSatz& r) {
         plg.set(r.BsmPlg);

@@ -12,6 +12,7 @@ namespace staffomat {
 namespace {
 
 using db::IntOut;
+using db::prepare;
 using db::TextIn;
 using db::TextOut;
 
@@ -79,12 +80,6 @@ void bind_plg_opt(soci::statement& st, PlgBuffers& b, bool with_opt) {
     if (!with_opt) return;
     into_out(st, b.opt);
     into_out(st, b.opl);
-}
-
-void prepare(soci::statement& st, const std::string& text) {
-    st.alloc();
-    st.prepare(text);
-    st.define_and_bind();
 }
 
 // One of the eight texts of the key read: phase 1, 2, 3 or none, with or

@@ -20,6 +20,7 @@ std::string g_backup_path;
 namespace {
 
 std::uint64_t g_line_count = 0;
+LogFollower g_follower = nullptr;
 
 std::string local_time_text() {
     const std::time_t now = std::time(nullptr);
@@ -102,13 +103,26 @@ void Log_Write(const char* message) {
     ++g_line_count;
     const int fd = Log_Open();
     if (fd < 0) return;
-    // One write of the whole line under the lock.
-    std::string line = local_time_text();
+    // One write of the whole line, and of the line that follows it, under the lock.
+    const std::string stamp = local_time_text();
+    const std::string_view text = message != nullptr ? message : "";
+    std::string line = stamp;
     line += "  ";
-    line += message != nullptr ? message : "";
+    line += text;
     line += '\n';
+    const std::string next = g_follower != nullptr ? g_follower(text) : std::string();
+    if (!next.empty()) {
+        line += stamp;
+        line += "  ";
+        line += next;
+        line += '\n';
+    }
     write_whole(fd, line);
     ::close(fd);
+}
+
+void Log_SetFollower(LogFollower follower) {
+    g_follower = follower;
 }
 
 std::uint64_t log_line_count() { return g_line_count; }

@@ -41,6 +41,13 @@ void Log_Write(const char* message);
 // nothing met no failure.
 std::uint64_t log_line_count();
 
+// A function that may add a line after each line written: it gets the
+// message and returns the next line's message, or an empty text for none.
+// The database layer installs one for the diagnosis of failed statements.
+using LogFollower = std::string (*)(std::string_view message);
+// Installs it (nullptr: none).
+void Log_SetFollower(LogFollower follower);
+
 // Formats the message printf-style, then writes it with Log_Write.
 void Log_Writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

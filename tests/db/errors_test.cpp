@@ -1,19 +1,35 @@
-// The error table on both backends: inserting rows and deleting the old rows
-// of a plan group before it is planned again.
+// Errors on both backends: the error table (inserting rows, deleting the old
+// rows of a plan group before it is planned again), and the database's own
+// errors: the status each one maps to, a failed write that must not leave
+// its values behind for the next one, and the diagnosis line of the log.
 
 #include "db/errors.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <soci/soci.h>
 
+#include <cctype>
+#include <cstdio>
 #include <ctime>
+#include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../frame/scoped_env.hpp"
 #include "db/client.hpp"
+#include "db/plandata.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db/proposals.hpp"
+#include "db/staffing.hpp"
 #include "db_fixture.hpp"
+#include "frame/log.hpp"
 #include "frame/planparameter.hpp"
 #include "frame/zeit.hpp"
+#include "schema_init.hpp"
+#include "temp_dir.hpp"
 
 namespace staffomat {
 namespace {
@@ -227,8 +243,347 @@ TEST_P(ErrorDeleteTest, DeletesTheSelectionsRowsOfThePeriodWithoutDayOrInThePast
     }
 }
 
+// --- the database's errors ------------------------------------------------
+
+// A plan row of person pnr on day with text in BdpTxt.
+BdpSatz plan_row(const char* pnr, const char* day, const char* text) {
+    BdpSatz r{};
+    r.BdpPnr = pnr;
+    r.BdpBdt = day;
+    r.BdpEso = "E1";
+    r.BdpEsa = "A1";
+    r.BdpSzv = 480;
+    r.BdpPlg = "G1";
+    r.BdpAsw = 1;
+    r.BdpAkt = 480;
+    r.BdpTxt = text;
+    return r;
+}
+
+// Runs one statement with one text input (an empty text binds NULL) as a
+// read (a single-row select into a text without indicator) or a write.
+int32_t run_statement(const std::string& sql, const char* input, bool write) {
+    const auto statement = [&](db::Connection& c) {
+        db::TextIn in;
+        in.set(input);
+        std::string out;
+        soci::statement st(c.sql());
+        if (!write) st.exchange(soci::into(out));
+        db::use_text(st, in);
+        db::prepare(st, sql);
+        if (!write) return db::fetch_single(st);
+        st.execute(true);
+        return db::affected_status(st);
+    };
+    return write ? db::write("Mapping_Sp", statement) : db::read(statement);
+}
+
+class StatusMappingTest : public test::DbTest {};
+
+TEST_P(StatusMappingTest, EachDatabaseErrorGivesItsDocumentedStatus) {
+    exec("insert into Qnd705Eso (EsoEso, EsoTxt) values ('E1', NULL), ('E2', 'zwei')");
+    const char* insert = "insert into Qnd705Eso (EsoEso) values (:p1)";
+    struct Case {
+        const char* name;
+        std::string sql;
+        const char* input;
+        bool write;
+        int32_t status;
+    } cases[] = {
+        {"unknown column", "select EsoNix from Qnd705Eso where EsoEso = :p1", "E1", false,
+         db::RC_UNKNOWN_COLUMN},
+        {"unknown column written", "insert into Qnd705Eso (EsoEso, EsoNix) values (:p1, 1)", "E3",
+         true, db::RC_UNKNOWN_COLUMN},
+        {"unknown table", "select EsoEso from Qnd799Nix where EsoEso = :p1", "E1", false,
+         db::RC_UNKNOWN_TABLE},
+        {"duplicate key", insert, "E1", true, db::RC_UNIQUE},
+        {"NULL into a NOT NULL column", insert, "", true, db::RC_NOT_NULL},
+        {"text longer than its column", insert, "E1234x", true, db::RC_VALUE_TOO_LARGE},
+        {"NULL fetched without an indicator", "select EsoTxt from Qnd705Eso where EsoEso = :p1",
+         "E1", false, db::RC_NULL_FETCHED},
+        {"a second row on a single-row read", "select EsoEso from Qnd705Eso where EsoEso <> :p1",
+         "E9", false, db::RC_TOO_MANY_ROWS},
+        {"a value that reads like an error message", insert,
+         "no such table: x; UNIQUE constraint failed; connection", true, db::RC_VALUE_TOO_LARGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.status, run_statement(c.sql, c.input, c.write));
+    }
+    // Nothing of the failed writes is left; the session goes on.
+    EXPECT_EQ(2, query_int("select count(*) from Qnd705Eso"));
+    EXPECT_EQ(0, run_statement(insert, "E3", true));
+}
+
+// The statuses come from the database's signals and its own message, never
+// from a word anywhere in it, nor from SOCI's context, which repeats the
+// statement and the bound values. (PostgreSQL's SQLSTATE and a lost
+// connection are shown on the server itself, below.)
+TEST(StatusOfTest, OnlyTheDatabasesSignalsDecide) {
+    struct Case {
+        const char* name;
+        std::function<int32_t()> status;
+        int32_t expected;
+    } cases[] = {
+        {"the word connection in any other message",
+         [] { return db::status_of(soci::soci_error("no connection to the printer")); },
+         db::RC_OTHER},
+        {"a bound value in SOCI's context",
+         [] {
+             soci::soci_error e("NOT NULL constraint failed: Qnd705Eso.EsoEso");
+             e.add_context("while executing \"insert\" with :p1=\"UNIQUE constraint failed\".");
+             return db::status_of(e);
+         },
+         db::RC_NOT_NULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, c.status());
+    }
+}
+
+// PostgreSQL only: SQLite has no connection to lose. A second session ends
+// the run's own server process, as an administrator or a restart would.
+class LostConnectionTest : public test::DbTest {};
+
+TEST_P(LostConnectionTest, EveryKindOfStatementAfterwardsGivesNoConnection) {
+    const long long pid = query_int("select pg_backend_pid()");
+    {
+        const auto other = tools::open_session(db_.connect);
+        int ended = 0;
+        *other << "select case when pg_terminate_backend(:p1, 10000) then 1 else 0 end",
+            soci::use(pid), soci::into(ended);
+        ASSERT_EQ(1, ended);
+    }
+    BdpSatz row = plan_row("P1", "20240301", "");
+    struct Case {
+        const char* name;
+        std::function<int32_t()> run;
+    } cases[] = {
+        {"read",
+         [&] {
+             return run_statement("select EsoEso from Qnd705Eso where EsoEso = :p1", "E1", false);
+         }},
+        {"write", [&] { return Bdp_Insert(row); }},
+        {"single-row read", [&] { return Bdp_PKeyRead(row); }},
+        {"cursor open", [&] { return Bdp_PnrDat_Open("P1", "20240301"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::RC_NOT_CONNECTED, c.run());
+    }
+    Bdp_PnrDat_Close();
+}
+
+// SOCI 4.0's PostgreSQL backend keeps the inputs of a run that failed and
+// sends them again where the next run of the same statement binds a NULL.
+// Each write family: a write fails (a day that does not exist) with a text in
+// a column, the next write of that statement leaves the column empty: it
+// must arrive as NULL, not as the failed write's text.
+class FailedWriteTest : public test::DbTest {
+  protected:
+    static BdkSatz proposal(const char* day, const char* text) {
+        BdkSatz k{};
+        k.BdkKey = day;  // one proposal a day
+        k.BdkLfd = 1;
+        k.BdkBdt = day;
+        k.BdkTxt = text;
+        return k;
+    }
+    static BsmSatz staffing_sum(const char* day, const char* text) {
+        BsmSatz b{};
+        b.BsmPlg = "G1";
+        b.BsmEso = "E1";
+        b.BsmEsa = "A1";
+        b.BsmBdt = day;
+        b.BsmSzv = 480;
+        b.BsmAsw = 1;
+        b.BsmErf = text;
+        return b;
+    }
+    static ErrSatz error_row(const char* day, const char* text) {
+        ErrSatz e{};
+        e.ErrPlg = "G1";
+        e.ErrKng = "PLANG";
+        e.ErrBdt = day;
+        e.ErrErf = text;
+        return e;
+    }
+};
+
+TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
+    constexpr const char* kNoDay = "20250230";
+    constexpr const char* kDay = "20250301";
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* text_column;
+        std::function<void()> before;  // the row an update finds
+        std::function<int32_t(const char* day, const char* text)> write;
+    } cases[] = {
+        {"plan rows (Bdp_Insert)", "Qnd730Bdp", "BdpTxt", [] {},
+         [](const char* day, const char* text) { return Bdp_Insert(plan_row("P1", day, text)); }},
+        {"proposals (Bdk_Insert)", "Qnd735Bdk", "BdkTxt", [] {},
+         [](const char* day, const char* text) { return Bdk_Insert(proposal(day, text)); }},
+        {"staffing sums (Bsm_Insert)", "Qnd725Bsm", "BsmErf", [] {},
+         [](const char* day, const char* text) { return Bsm_Insert(staffing_sum(day, text)); }},
+        {"staffing sums (Bsm_PKeyUpd)", "Qnd725Bsm", "BsmErf",
+         [] { ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before"))); },
+         [](const char* day, const char* text) { return Bsm_PKeyUpd(staffing_sum(day, text)); }},
+        {"error rows (Err_Insert)", "Qnd746Err", "ErrErf", [] {},
+         [](const char* day, const char* text) { return Err_Insert(error_row(day, text)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(std::string("delete from ") + c.table);
+        c.before();
+        EXPECT_LT(c.write(kNoDay, "from the failed write"), 0);
+        EXPECT_EQ(0, c.write(kDay, ""));
+        EXPECT_EQ(1, query_int(fmt::format("select count(*) from {}", c.table)));
+        EXPECT_EQ(1, query_int(fmt::format("select count(*) from {} where {} is null", c.table,
+                                           c.text_column)));
+    }
+}
+
+// With STAFFOMAT_SQL_TRACE=1 the line that reports a failed operation's
+// status is followed by the database's message and the statement, never by
+// the values the statement was given.
+class SqlTraceTest : public test::DbTest {
+  protected:
+    void SetUp() override {
+        test::DbTest::SetUp();
+        if (HasFatalFailure()) return;
+        log_dir_.emplace("STAFFOMAT_LOG_DIR", db_.dir);
+        Log_SetPaths("TRACE");
+    }
+    void TearDown() override {
+        g_log_path = saved_log_;
+        g_backup_path = saved_backup_;
+        log_dir_.reset();
+        test::DbTest::TearDown();
+    }
+
+    // The messages of the log, without their time stamps.
+    static std::vector<std::string> log_messages() {
+        std::vector<std::string> messages;
+        std::istringstream in(test::read_file(g_log_path));
+        for (std::string line; std::getline(in, line);)
+            messages.push_back(line.size() > 21 ? line.substr(21) : std::string());
+        return messages;
+    }
+
+    // A person, a day and a text that name someone: none may reach the
+    // diagnosis line.
+    static BdpSatz personal_row() {
+        return plan_row("P7734521", "20250301", "Frau Muster, Attest");
+    }
+
+    std::optional<test::ScopedEnv> log_dir_;
+    std::string saved_log_ = g_log_path;
+    std::string saved_backup_ = g_backup_path;
+};
+
+TEST_P(SqlTraceTest, AFailedInsertIsFollowedByTheDatabasesMessageAndStatementWithoutValues) {
+    const test::ScopedEnv trace("STAFFOMAT_SQL_TRACE", "1");
+    ASSERT_EQ(0, Bdp_Insert(personal_row()));
+    struct Case {
+        const char* name;
+        std::function<int32_t()> write;
+        const char* statement;     // the statement's beginning
+        const char* message_part;  // a word of each backend's message, in lower case
+        std::vector<std::string> values;
+    } cases[] = {
+        {"duplicate key (PostgreSQL's detail names the key's values)",
+         [] { return Bdp_Insert(personal_row()); },
+         "insert into Qnd730Bdp",
+         "unique",
+         {"P7734521", "Frau Muster", "2025-03-01"}},
+        {"NOT NULL (PostgreSQL's detail shows the failing row)",
+         [] {
+             BdpSatz r = personal_row();
+             r.BdpEsa = "";
+             return Bdp_Insert(r);
+         },
+         "insert into Qnd730Bdp",
+         "null",
+         {"P7734521", "Frau Muster", "2025-03-01"}},
+        {"a day that does not exist (PostgreSQL's message quotes it)",
+         [] {
+             ErrSatz e{};
+             e.ErrPlg = "G1";
+             e.ErrPnr = "P7734521";
+             e.ErrBdt = "20250230";
+             e.ErrErf = "Frau Muster, Attest";
+             return Err_Insert(e);
+         },
+         "insert into Qnd746Err",
+         "date",
+         {"P7734521", "Frau Muster", "20250230"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(g_log_path.c_str());
+        const int32_t rc = c.write();
+        ASSERT_LT(rc, 0);
+        Log_Writef("-Fehler: Test()->Write() RC: %ld! PNR: P7734521", static_cast<long>(rc));
+        const std::vector<std::string> messages = log_messages();
+        ASSERT_EQ(2u, messages.size());
+        EXPECT_EQ(fmt::format("-Fehler: Test()->Write() RC: {}! PNR: P7734521", rc), messages[0]);
+        const std::string& sql = messages[1];
+        EXPECT_EQ(0u, sql.find("-SQL: ")) << sql;
+        std::string lower = sql;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(std::string::npos, lower.find(c.message_part)) << sql;
+        EXPECT_NE(std::string::npos, sql.find(std::string(" STATEMENT: ") + c.statement)) << sql;
+        for (const std::string& value : c.values)
+            EXPECT_EQ(std::string::npos, sql.find(value)) << value << " in " << sql;
+    }
+}
+
+TEST_P(SqlTraceTest, TheDiagnosisFollowsOnlyItsOwnStatusOnceAndOnlyWhenAskedFor) {
+    ASSERT_EQ(0, Bdp_Insert(personal_row()));
+    struct Case {
+        const char* name;
+        const char* trace;         // the setting; nullptr: not set
+        std::vector<long> logged;  // the statuses of the lines written after the failure
+        std::vector<bool> followed;
+    } cases[] = {
+        {"not set", nullptr, {db::RC_UNIQUE}, {false}},
+        {"set to another value", "yes", {db::RC_UNIQUE}, {false}},
+        {"set", "1", {db::RC_UNIQUE, db::RC_UNIQUE}, {true, false}},
+        {"another status first", "1", {-12, -10, db::RC_UNIQUE}, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedEnv trace("STAFFOMAT_SQL_TRACE",
+                                    c.trace ? std::optional<std::string>(c.trace) : std::nullopt);
+        std::remove(g_log_path.c_str());
+        ASSERT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
+        std::vector<bool> followed;
+        for (const long status : c.logged) {
+            const std::size_t before = log_messages().size();
+            Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", status);
+            followed.push_back(log_messages().size() == before + 2);
+        }
+        EXPECT_EQ(c.followed, followed);
+    }
+    // A statement that starts forgets the failure before it.
+    const test::ScopedEnv trace("STAFFOMAT_SQL_TRACE", "1");
+    std::remove(g_log_path.c_str());
+    ASSERT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
+    BdpSatz found = personal_row();
+    ASSERT_EQ(0, Bdp_PKeyRead(found));
+    Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(db::RC_UNIQUE));
+    EXPECT_EQ(1u, log_messages().size());
+}
+
 STAFFOMAT_BOTH_BACKENDS(ErrorRowTest);
 STAFFOMAT_BOTH_BACKENDS(ErrorDeleteTest);
+STAFFOMAT_BOTH_BACKENDS(StatusMappingTest);
+STAFFOMAT_BOTH_BACKENDS(FailedWriteTest);
+STAFFOMAT_BOTH_BACKENDS(SqlTraceTest);
+INSTANTIATE_TEST_SUITE_P(Backends, LostConnectionTest, ::testing::Values(db::Backend::postgresql),
+                         test::backend_name);
 
 }  // namespace
 }  // namespace staffomat
