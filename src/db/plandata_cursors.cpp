@@ -1,11 +1,13 @@
 #include "db/plandata_cursors.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "db/client.hpp"
+#include "db/plan_rows_memo.hpp"
 #include "db/plandata.hpp"
 
 namespace staffomat {
@@ -47,6 +49,14 @@ struct RowSelect : db::RenewedAfterFailure {
     }
 };
 
+// The person cursors order by their own columns and then by the rest of the
+// row key, so that no two rows tie: rows of the same start in two places
+// come in the same order on every backend and from the plan-rows memo.
+std::string key_rest(const Dialect& d) {
+    return d.binary_order("BdpPlg") + "," + d.binary_order("BdpEso") + "," +
+           d.binary_order("BdpEsa");
+}
+
 // The band of a staffing sum: plan group, place, kind, day, start, type (:p1..:p6).
 std::string band_where(const Dialect& d) {
     return "BdpPlg=:p1 and BdpEso=:p2 and BdpEsa=:p3 and BdpBdt=" + d.date_in(":p4") +
@@ -87,7 +97,8 @@ struct PnrDatStmt : RowSelect {
         use_texts(st, {&pnr, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") +
                        " and BdpAkt<>9999 and BdpSts<>'O' and BdpSts<>'D' order by " +
-                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv,BdpOsv");
+                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv,BdpOsv," + key_rest(d) +
+                       ",BdpAsw,BdpAkt");
     }
 };
 
@@ -96,7 +107,8 @@ struct PnrBszStmt : RowSelect {
     PnrBszStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         use_texts(st, {&pnr, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") + " and BdpSts<>'D' order by " +
-                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv");
+                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv," + key_rest(d) +
+                       ",BdpAsw,BdpAkt");
     }
 };
 
@@ -133,7 +145,7 @@ struct VorNchBszStmt : RowSelect {
                        " and BdpBdt<=" + d.date_plus(d.date_in(":p3"), "1") +
                        " and BdpAkt<>9999 and " + kNoDayCodes +
                        " and BdpSts<>'D' and BdpSts<>'O' order by " + d.binary_order("BdpPnr") +
-                       ",BdpBdt,BdpAkt");
+                       ",BdpBdt,BdpAkt," + key_rest(d) + ",BdpSzv,BdpAsw");
     }
 };
 
@@ -200,6 +212,30 @@ int32_t close_cursor(db::Cursor<Row>& cur) {
     return db::RC_OK;
 }
 
+// Opens the cursor over the kept rows of the person on the days from..to
+// that pass `keep`, in `before` order; false when the memo cannot answer,
+// and the database is asked.
+template <class Keep, class Before>
+bool open_kept(db::Cursor<BdpSatz>& cur, std::string_view pnr, std::string_view from,
+               std::string_view to, Keep&& keep, Before&& before) {
+    db::PlanRowsMemo* memo = db::PlanRowsMemo::current();
+    if (memo == nullptr) return false;
+    const std::vector<const db::KeptPlanRow*>* kept = memo->rows(pnr, from, to);
+    if (kept == nullptr) return false;
+    std::vector<const db::KeptPlanRow*> chosen;
+    for (const db::KeptPlanRow* r : *kept)
+        if (keep(*r)) chosen.push_back(r);
+    std::sort(chosen.begin(), chosen.end(),
+              [&](const db::KeptPlanRow* a, const db::KeptPlanRow* b) { return before(*a, *b); });
+    std::vector<BdpSatz> rows;
+    rows.reserve(chosen.size());
+    for (const db::KeptPlanRow* r : chosen) rows.push_back(r->rec);
+    cur.open_with(rows);
+    return true;
+}
+
+bool active(const db::KeptPlanRow& r) { return r.rec.BdpAkt != 9999; }
+
 void set_band(BandInputs& b, std::string_view plg, std::string_view eso, std::string_view esa,
               std::string_view bdt, int32_t szv, int32_t asw) {
     b.plg.set(plg);
@@ -225,6 +261,15 @@ int32_t Bdp_BszPnr_Close() {
 }
 
 int32_t Bdp_PnrDat_Open(std::string_view pnr, std::string_view dat) {
+    const bool nulls_first = db::connection() != nullptr &&
+                             db::connection()->backend() == db::Backend::sqlite;
+    if (open_kept(
+            g_pnr_dat, pnr, dat, dat,
+            [](const db::KeptPlanRow& r) { return active(r) && r.not_o_or_d; },
+            [&](const db::KeptPlanRow& a, const db::KeptPlanRow& b) {
+                return db::pnr_dat_before(a, b, nulls_first);
+            }))
+        return db::RC_OK;
     return open_cursor<PnrDatStmt>(g_pnr_dat, [&](PnrDatStmt& s) {
         s.pnr.set(pnr);
         s.dat.set(dat);
@@ -238,6 +283,10 @@ int32_t Bdp_PnrDat_Close() {
 }
 
 int32_t Bdp_PnrBsz_Open(std::string_view pnr, std::string_view dat) {
+    if (open_kept(
+            g_pnr_bsz, pnr, dat, dat, [](const db::KeptPlanRow& r) { return r.not_d; },
+            db::pnr_bsz_before))
+        return db::RC_OK;
     return open_cursor<PnrBszStmt>(g_pnr_bsz, [&](PnrBszStmt& s) {
         s.pnr.set(pnr);
         s.dat.set(dat);
@@ -302,6 +351,14 @@ int32_t Bdp_EsaStsEQ_Close() {
 }
 
 int32_t Bdp_VorNchBsz_Open(const PnrSatz& pnr) {
+    const auto before = db::shift_day(pnr.Dat.view(), -1);
+    const auto after = db::shift_day(pnr.Dat.view(), 1);
+    if (before && after &&
+        open_kept(
+            g_vor_nch, pnr.Pnr.view(), *before, *after,
+            [](const db::KeptPlanRow& r) { return active(r) && r.no_day_codes && r.not_o_or_d; },
+            db::vor_nch_before))
+        return db::RC_OK;
     return open_cursor<VorNchBszStmt>(g_vor_nch, [&](VorNchBszStmt& s) {
         s.pnr.set(pnr.Pnr);
         s.dat.set(pnr.Dat);
@@ -489,6 +546,15 @@ int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& co
 }
 
 int32_t TagArbZt_Brutto(PnrSatz& pnr) {
+    if (db::PlanRowsMemo* memo = db::PlanRowsMemo::current()) {
+        if (const auto* kept = memo->rows(pnr.Pnr.view(), pnr.Dat.view(), pnr.Dat.view())) {
+            int32_t minutes = 0;
+            for (const db::KeptPlanRow* r : *kept)
+                if (active(*r)) minutes += r->rec.BdpAzt;
+            pnr.TagArbZt = minutes;
+            return db::RC_OK;
+        }
+    }
     return db::read([&](db::Connection& c) {
         auto& s = db::prepared_sound<TagArbZtStmt>(c);
         s.pnr.set(pnr.Pnr);
