@@ -41,9 +41,6 @@ struct KeptPlanRow {
     bool osv_null = false;      // BdpOsv is NULL
 };
 
-// 'yyyymmdd' moved by `days` calendar days; nullopt for a text that names no day.
-std::optional<std::string> shift_day(std::string_view day, int days);
-
 class PlanRowsMemo : public ScopedInstance<PlanRowsMemo> {
   public:
     // Planning: the rows of one person from one day before `from` to one day after `to`.

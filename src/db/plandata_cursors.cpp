@@ -9,6 +9,7 @@
 #include "db/client.hpp"
 #include "db/plan_rows_memo.hpp"
 #include "db/plandata.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
 
@@ -351,8 +352,8 @@ int32_t Bdp_EsaStsEQ_Close() {
 }
 
 int32_t Bdp_VorNchBsz_Open(const PnrSatz& pnr) {
-    const auto before = db::shift_day(pnr.Dat.view(), -1);
-    const auto after = db::shift_day(pnr.Dat.view(), 1);
+    const auto before = shift_day(pnr.Dat.view(), -1);
+    const auto after = shift_day(pnr.Dat.view(), 1);
     if (before && after &&
         open_kept(
             g_vor_nch, pnr.Pnr.view(), *before, *after,

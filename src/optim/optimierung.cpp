@@ -4,6 +4,7 @@
 
 #include "db/calendar.hpp"
 #include "db/plan_rows_memo.hpp"
+#include "db/working_day_memo.hpp"
 #include "db/session.hpp"
 #include "db/staffing.hpp"
 #include "db/structure.hpp"
@@ -72,6 +73,7 @@ void Tage_Optimieren(const UntCursor& cursor, std::string_view plg, const Planpa
         BandSumsMemo summen;
         ProposalCountMemo vorschlaege;
         const db::PlanRowsMemo plan_rows(db::PlanRowsMemo::GroupDay{std::string(plg), tag.str()});
+        const db::WorkingDayMemo working_times(std::string(plg), tag.str());
         Phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
         if (eso_phase) Phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
         if (plg_phase)
