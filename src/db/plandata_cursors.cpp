@@ -506,6 +506,72 @@ struct BandSumStmts : db::RenewedAfterFailure {
     }
 };
 
+// The same ten values in one statement: each step's conditions, word for
+// word, become a CASE over the band's rows (a sum over no matching row is
+// NULL, read as 0, as the counts and sums of the steps give 0).
+struct BandSumsAtOnce : db::RenewedAfterFailure {
+    BandInputs band;
+    int32_t ztv = 0, ztb = 0, ztv2 = 0, ztb2 = 0;
+    std::array<db::IntOut, 7> counts;  // moved, full, partial, whole day, morning, afternoon, cost
+    db::DoubleOut free_cost, cost_without_m;
+    std::array<db::IntOut, 8> ids;
+    soci::statement st;
+
+    BandSumsAtOnce(soci::session& sql, const Dialect& d) : st(sql) {
+        const std::string not_od = " and BdpSts<>'O' and BdpSts<>'D'";
+        const auto count_of = [](const std::string& cond) {
+            return "sum(case when " + cond + " then 1 else 0 end)";
+        };
+        const auto sum_of = [](const std::string& cond, const std::string& column) {
+            return "sum(case when " + cond + " then " + column + " end)";
+        };
+        std::string list = count_of("BdpSts in ('U','M')") + "," +
+                           count_of("BdpZtv=:p1 and BdpZtb=:p2" + not_od) + "," +
+                           count_of("(BdpZtv<>:p3 or BdpZtb<>:p4)" + not_od) + "," +
+                           count_of("BdpFc1<>'   '" + not_od) + "," +
+                           count_of("BdpFc2<>'   '" + not_od) + "," +
+                           count_of("BdpFc3<>'   '" + not_od) + "," +
+                           count_of("BdpKos>0.0" + not_od) + "," +
+                           sum_of("BdpSts<>'O' and BdpSts<>'D' and " + std::string(kNoDayCodes),
+                                  "BdpKos") +
+                           "," + sum_of("BdpSts<>'D' and BdpSts<>'M'", "BdpKos");
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            list += "," + sum_of("BdpSts<>'O' and BdpSts<>'D'", "BdpId" + std::to_string(i + 1));
+        for (db::IntOut& o : counts) st.exchange(soci::into(o.value, o.ind));
+        st.exchange(soci::into(free_cost.value, free_cost.ind));
+        st.exchange(soci::into(cost_without_m.value, cost_without_m.ind));
+        for (db::IntOut& o : ids) st.exchange(soci::into(o.value, o.ind));
+        // The placeholders in the order they stand: the times, then the band.
+        use_ints(st, {&ztv, &ztb, &ztv2, &ztb2});
+        band.bind(st);
+        std::string where = "BdpPlg=:p5 and BdpEso=:p6 and BdpEsa=:p7 and BdpBdt=" +
+                            d.date_in(":p8") + " and BdpSzv=:p9 and BdpAsw=:p10";
+        db::prepare_statement(st, "select " + list + " from Qnd730Bdp where " + where);
+    }
+
+    void set_times(int32_t start, int32_t end) {
+        ztv = ztv2 = start;
+        ztb = ztb2 = end;
+    }
+
+    int32_t fill(BszSumSatz& b) {
+        const int32_t rc = db::guarded([&] { return run_aggregate(st); });
+        if (rc != db::RC_OK) return rc;
+        b.moved_count = counts[0].get();
+        b.full_count = counts[1].get();
+        b.partial_count = counts[2].get();
+        b.total_count = b.full_count + b.partial_count;
+        b.whole_day_count = counts[3].get();
+        b.morning_count = counts[4].get();
+        b.afternoon_count = counts[5].get();
+        b.cost_count = counts[6].get();
+        b.free_cost = free_cost.get();
+        b.cost_without_m = cost_without_m.get();
+        for (std::size_t i = 0; i < ids.size(); ++i) b.id_sum[i] = ids[i].get();
+        return rc;
+    }
+};
+
 // Steps 1 to 6 of the band's chain: the counts of moved rows, of full and
 // partial staffing, and of the three day codes.
 int32_t fill_counts(BandSumStmts& s, BszSumSatz& b) {
@@ -567,6 +633,16 @@ int32_t TagArbZt_Brutto(PnrSatz& pnr) {
 }
 
 int32_t Fill_BssInfo(BszSumSatz& bsz) {
+    // The ten values in one statement; when it fails, the chain runs and
+    // fails where it fails, leaving the values of the steps before.
+    const int32_t rc = db::read([&](db::Connection& c) {
+        auto& s = db::prepared_sound<BandSumsAtOnce>(c);
+        set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
+                 bsz.staffing_type);
+        s.set_times(bsz.band_start, bsz.band_end);
+        return db::run_marked(s, [&] { return s.fill(bsz); });
+    });
+    if (rc == db::RC_OK) return rc;
     return db::read([&](db::Connection& c) {
         auto& s = db::prepared_sound<BandSumStmts>(c);
         set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,

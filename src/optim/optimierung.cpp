@@ -68,7 +68,7 @@ void Tage_Optimieren(const UntCursor& cursor, std::string_view plg, const Planpa
     const bool plg_phase = copy.PlanArt == "PLG";
     Text<8> tag = copy.Von;
     while (!(tag > copy.Bis)) {
-        OpenProposalMemo verplant;
+        OpenProposalMemo verplant(tag.str());
         CandidateMemo kandidaten;
         BandSumsMemo summen;
         ProposalCountMemo vorschlaege;
