@@ -38,8 +38,10 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     void keep(std::string key, int32_t status, std::any value);
     void forget() { answers_.clear(); }
 
-    // Forgets what the living memo, if any, has kept.
+    // Forgets what the living memo, if any, has kept; with a prefix only the
+    // answers whose keys begin with it.
     static void forget_current();
+    static void forget_current(std::string_view key_prefix);
 
   private:
     std::unordered_map<std::string, Answer> answers_;

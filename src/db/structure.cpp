@@ -14,6 +14,13 @@
 namespace staffomat {
 namespace {
 
+// The memo's key of an assignment's working-time limits (see Komplett_PnrSatz).
+constexpr const char* kPgzLimitsKey = "Pgz_AzkRzk";
+
+}  // namespace
+
+namespace {
+
 using db::IntOut;
 using db::TextIn;
 using db::TextOut;
@@ -661,7 +668,7 @@ int32_t Pgz_PKey_Read(PgzSatz& z) {
 
 int32_t Pgz_PKey_Upd(const PgzSatz& z) {
     // The working-time limits of assignments are read through the memo.
-    db::MasterDataMemo::forget_current();
+    db::MasterDataMemo::forget_current(memo_key({kPgzLimitsKey}, {}));
     return db::write("Pgz_PKeyUpd_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<PgzUpdStmt>();
         s.txt.set(z.PgzTxt);
@@ -825,7 +832,7 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
     PgzLimits limits;
     const std::string plg(p.Plg.view());
     const int32_t rc = db::remembered_read(
-        memo_key({"Pgz_AzkRzk", plg, found->eso.get(), found->esa.get()}, {}), limits,
+        memo_key({kPgzLimitsKey, plg, found->eso.get(), found->esa.get()}, {}), limits,
         [&](PgzLimits& value) {
             return db::read([&](db::Connection& c) {
                 return read_pgz_limits(c, plg, found->eso.get(), found->esa.get(), value);
