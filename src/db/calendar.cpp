@@ -3,10 +3,13 @@
 #include <soci/soci.h>
 
 #include <charconv>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
+#include "db/working_day_memo.hpp"
 #include "frame/memo_key.hpp"
 
 namespace staffomat {
@@ -436,9 +439,27 @@ int32_t Ztg_AbzPnr_Close() {
     return db::RC_OK;
 }
 
+namespace {
+
+// The day read from the optimised day's memo: nullopt when it holds no answer.
+std::optional<int32_t> kept_working_time(const PnrSatz& p, ZtgTagRow& r) {
+    db::WorkingDayMemo* memo = db::WorkingDayMemo::current();
+    if (memo == nullptr || p.Plg.empty()) return std::nullopt;
+    const db::WorkingDayMemo::Person* held = memo->of(p.Plg.view(), p.Pnr.view(), p.Dat.view());
+    if (held == nullptr) return std::nullopt;
+    if (held->working_times.empty()) return db::RC_NO_DATA;
+    if (held->working_times.size() > 1) return db::RC_TOO_MANY_ROWS;
+    const db::WorkingTimeRow& w = held->working_times.front();
+    r = {w.azt, std::string(), w.kst, w.ttp, w.ptp, w.kev, w.keb, w.glv, w.glb};
+    return db::RC_OK;
+}
+
+}  // namespace
+
 int32_t Ztg_AbzTag_Read(PnrSatz& p) {
     ZtgTagRow r;
-    int32_t rc = db::read([&](db::Connection& c) {
+    const std::optional<int32_t> kept = kept_working_time(p, r);
+    int32_t rc = kept ? *kept : db::read([&](db::Connection& c) {
         auto& s = c.prepared<ZtgAbzTagStmt>();
         s.pnr.set(p.Pnr);
         s.dat.set(p.Dat);
@@ -476,6 +497,15 @@ int32_t Ztg_AbzTag_Read(PnrSatz& p) {
 }
 
 int32_t Ers_AzeCur_Open(std::string_view pnr, std::string_view day) {
+    if (db::WorkingDayMemo* memo = db::WorkingDayMemo::current()) {
+        if (const db::WorkingDayMemo::Person* held = memo->of({}, pnr, day)) {
+            std::vector<ErsAzeRow> rows;
+            for (const db::ReplacementRow& r : held->replacements)
+                rows.push_back({r.aze, r.kev, r.keb, r.glv, r.glb});
+            g_ers_aze.open_with(rows);
+            return db::RC_OK;
+        }
+    }
     return g_ers_aze.open([&](std::vector<ErsAzeRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;

@@ -15,4 +15,11 @@ void MasterDataMemo::forget_current() {
     if (MasterDataMemo* memo = current()) memo->forget();
 }
 
+void MasterDataMemo::forget_current(std::string_view key_prefix) {
+    MasterDataMemo* memo = current();
+    if (memo == nullptr) return;
+    std::erase_if(memo->answers_,
+                  [&](const auto& answer) { return answer.first.starts_with(key_prefix); });
+}
+
 }  // namespace staffomat::db

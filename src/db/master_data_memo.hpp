@@ -15,6 +15,7 @@
 #include <any>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,8 +38,10 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     void keep(std::string key, int32_t status, std::any value);
     void forget() { answers_.clear(); }
 
-    // Forgets what the living memo, if any, has kept.
+    // Forgets what the living memo, if any, has kept; with a prefix only the
+    // answers whose keys begin with it.
     static void forget_current();
+    static void forget_current(std::string_view key_prefix);
 
   private:
     std::unordered_map<std::string, Answer> answers_;
@@ -61,6 +64,14 @@ template <class Value, class Read>
         memo->keep(key, rc, rc == RC_OK ? std::any(value) : std::any());
     if (rc == RC_OK) out = std::move(value);
     return rc;
+}
+
+// Whether a row valid from `from` to `to` (days 'yyyymmdd' as the database
+// gives them; to_null: without end) is valid on the day: from <= day and
+// (to >= day or to is NULL), as the statements ask.
+inline bool valid_on(std::string_view from, std::string_view to, bool to_null,
+                     std::string_view day) {
+    return from <= day && (to_null || to >= day);
 }
 
 // A cursor open through the memo: its rows are kept when the open succeeded

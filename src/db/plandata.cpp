@@ -1,5 +1,9 @@
 #include "db/plandata.hpp"
 
+#include <optional>
+
+#include "db/plan_rows_memo.hpp"
+
 namespace staffomat::db {
 
 std::string value_expr(const Dialect& d, ColumnKind kind, Placeholders& ph) {
@@ -224,6 +228,7 @@ int32_t execute_write(Stmt& s) {
 template <int Scope, bool OnlyGenerated>
 int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
                       std::string_view esa, std::string_view von, std::string_view bis) {
+    db::PlanRowsMemo::forget_current();
     return db::write(savepoint, [&](db::Connection& c) {
         auto& s = c.prepared<PeriodDeleteStmt<Scope, OnlyGenerated>>();
         s.plg.set(plg);
@@ -237,24 +242,59 @@ int32_t period_delete(const char* savepoint, std::string_view plg, std::string_v
 
 }  // namespace
 
+// The row as written: with the time stamp the write gave it.
 int32_t Bdp_Insert(const BdpSatz& rec) {
-    return db::write("Bdp_Insert_Sp", [&](db::Connection& c) {
+    BdpSatz written = rec;
+    const int32_t rc = db::write("Bdp_Insert_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<InsertStmt>();
         s.in.set(rec);
+        written.BdpDat = s.in.stamp();
         return execute_write(s);
     });
+    db::PlanRowsMemo::after_write(rc, written, &db::PlanRowsMemo::inserted);
+    return rc;
 }
 
 int32_t Bdp_PKeyUpd(const BdpSatz& rec) {
-    return db::write("Bdp_Update_Sp", [&](db::Connection& c) {
+    BdpSatz written = rec;
+    const int32_t rc = db::write("Bdp_Update_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<UpdateStmt>();
         s.in.set(rec);
         s.key.set(rec);
+        written.BdpDat = s.in.stamp();
         return execute_write(s);
     });
+    db::PlanRowsMemo::after_write(rc, written, &db::PlanRowsMemo::updated);
+    return rc;
 }
 
+namespace {
+
+// The row by its key from the plan-rows memo: 0 with the whole row, 1403
+// without one; nullopt when the memo cannot answer. An empty key text binds
+// as NULL and matches no row: the database answers that itself.
+std::optional<int32_t> kept_row(BdpSatz& rec) {
+    db::PlanRowsMemo* memo = db::PlanRowsMemo::current();
+    if (memo == nullptr) return std::nullopt;
+    for (const auto* t : {&rec.BdpPlg, &rec.BdpEso, &rec.BdpEsa})
+        if (t->empty()) return std::nullopt;
+    const auto* kept = memo->rows(rec.BdpPnr.view(), rec.BdpBdt.view(), rec.BdpBdt.view());
+    if (kept == nullptr) return std::nullopt;
+    for (const db::KeptPlanRow* r : *kept) {
+        const BdpSatz& k = r->rec;
+        if (k.BdpPlg == rec.BdpPlg && k.BdpEso == rec.BdpEso && k.BdpEsa == rec.BdpEsa &&
+            k.BdpSzv == rec.BdpSzv && k.BdpAsw == rec.BdpAsw && k.BdpAkt == rec.BdpAkt) {
+            rec = k;
+            return db::RC_OK;
+        }
+    }
+    return db::RC_NO_DATA;
+}
+
+}  // namespace
+
 int32_t Bdp_PKeyRead(BdpSatz& rec) {
+    if (const auto kept = kept_row(rec)) return *kept;
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<ReadStmt>();
         s.key.set(rec);
@@ -265,11 +305,13 @@ int32_t Bdp_PKeyRead(BdpSatz& rec) {
 }
 
 int32_t Bdp_PKeyDel(const BdpSatz& rec) {
-    return db::write("Bdp_PKeyDel_Sp", [&](db::Connection& c) {
+    const int32_t rc = db::write("Bdp_PKeyDel_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<DeleteStmt>();
         s.key.set(rec);
         return execute_write(s);
     });
+    db::PlanRowsMemo::after_write(rc, rec, &db::PlanRowsMemo::deleted);
+    return rc;
 }
 
 int32_t Bdp_PlgDel(std::string_view plg, std::string_view von, std::string_view bis) {

@@ -149,6 +149,7 @@ class RowInput {
     // A time-stamp column takes the time of this call, not the record's field.
     void set(const Rec& r) {
         const Text<14> now = local_stamp_now();
+        stamp_ = now;
         for (std::size_t i = 0; i < cols_.size(); ++i) {
             const RowColumn<Rec>& c = cols_[i];
             if (c.kind == ColumnKind::integer)
@@ -162,6 +163,9 @@ class RowInput {
         }
     }
 
+    // The time the last set() gave the time-stamp columns.
+    const Text<14>& stamp() const { return stamp_; }
+
   private:
     struct Slot {
         TextIn text;
@@ -170,6 +174,7 @@ class RowInput {
     };
     std::vector<RowColumn<Rec>> cols_;
     std::vector<Slot> slots_;
+    Text<14> stamp_;
 };
 
 // Builds "insert into <table> (...) values (...)" over every column of in

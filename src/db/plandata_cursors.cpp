@@ -1,12 +1,15 @@
 #include "db/plandata_cursors.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "db/client.hpp"
+#include "db/plan_rows_memo.hpp"
 #include "db/plandata.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
 
@@ -43,6 +46,14 @@ struct RowSelect {
         return r;
     }
 };
+
+// The person cursors order by their own columns and then by the rest of the
+// row key, so that no two rows tie: rows of the same start in two places
+// come in the same order on every backend and from the plan-rows memo.
+std::string key_rest(const Dialect& d) {
+    return d.binary_order("BdpPlg") + "," + d.binary_order("BdpEso") + "," +
+           d.binary_order("BdpEsa");
+}
 
 // The band of a staffing sum: plan group, place, kind, day, start, type (:p1..:p6).
 std::string band_where(const Dialect& d) {
@@ -84,7 +95,8 @@ struct PnrDatStmt : RowSelect {
         use_texts(st, {&pnr, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") +
                        " and BdpAkt<>9999 and BdpSts<>'O' and BdpSts<>'D' order by " +
-                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv,BdpOsv");
+                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv,BdpOsv," + key_rest(d) +
+                       ",BdpAsw,BdpAkt");
     }
 };
 
@@ -93,7 +105,8 @@ struct PnrBszStmt : RowSelect {
     PnrBszStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         use_texts(st, {&pnr, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") + " and BdpSts<>'D' order by " +
-                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv");
+                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv," + key_rest(d) +
+                       ",BdpAsw,BdpAkt");
     }
 };
 
@@ -130,7 +143,7 @@ struct VorNchBszStmt : RowSelect {
                        " and BdpBdt<=" + d.date_plus(d.date_in(":p3"), "1") +
                        " and BdpAkt<>9999 and " + kNoDayCodes +
                        " and BdpSts<>'D' and BdpSts<>'O' order by " + d.binary_order("BdpPnr") +
-                       ",BdpBdt,BdpAkt");
+                       ",BdpBdt,BdpAkt," + key_rest(d) + ",BdpSzv,BdpAsw");
     }
 };
 
@@ -195,6 +208,30 @@ int32_t close_cursor(db::Cursor<Row>& cur) {
     return db::RC_OK;
 }
 
+// Opens the cursor over the kept rows of the person on the days from..to
+// that pass `keep`, in `before` order; false when the memo cannot answer,
+// and the database is asked.
+template <class Keep, class Before>
+bool open_kept(db::Cursor<BdpSatz>& cur, std::string_view pnr, std::string_view from,
+               std::string_view to, Keep&& keep, Before&& before) {
+    db::PlanRowsMemo* memo = db::PlanRowsMemo::current();
+    if (memo == nullptr) return false;
+    const std::vector<const db::KeptPlanRow*>* kept = memo->rows(pnr, from, to);
+    if (kept == nullptr) return false;
+    std::vector<const db::KeptPlanRow*> chosen;
+    for (const db::KeptPlanRow* r : *kept)
+        if (keep(*r)) chosen.push_back(r);
+    std::sort(chosen.begin(), chosen.end(),
+              [&](const db::KeptPlanRow* a, const db::KeptPlanRow* b) { return before(*a, *b); });
+    std::vector<BdpSatz> rows;
+    rows.reserve(chosen.size());
+    for (const db::KeptPlanRow* r : chosen) rows.push_back(r->rec);
+    cur.open_with(rows);
+    return true;
+}
+
+bool active(const db::KeptPlanRow& r) { return r.rec.BdpAkt != 9999; }
+
 void set_band(BandInputs& b, std::string_view plg, std::string_view eso, std::string_view esa,
               std::string_view bdt, int32_t szv, int32_t asw) {
     b.plg.set(plg);
@@ -220,6 +257,15 @@ int32_t Bdp_BszPnr_Close() {
 }
 
 int32_t Bdp_PnrDat_Open(std::string_view pnr, std::string_view dat) {
+    const bool nulls_first = db::connection() != nullptr &&
+                             db::connection()->backend() == db::Backend::sqlite;
+    if (open_kept(
+            g_pnr_dat, pnr, dat, dat,
+            [](const db::KeptPlanRow& r) { return active(r) && r.not_o_or_d; },
+            [&](const db::KeptPlanRow& a, const db::KeptPlanRow& b) {
+                return db::pnr_dat_before(a, b, nulls_first);
+            }))
+        return db::RC_OK;
     return open_cursor<PnrDatStmt>(g_pnr_dat, [&](PnrDatStmt& s) {
         s.pnr.set(pnr);
         s.dat.set(dat);
@@ -233,6 +279,10 @@ int32_t Bdp_PnrDat_Close() {
 }
 
 int32_t Bdp_PnrBsz_Open(std::string_view pnr, std::string_view dat) {
+    if (open_kept(
+            g_pnr_bsz, pnr, dat, dat, [](const db::KeptPlanRow& r) { return r.not_d; },
+            db::pnr_bsz_before))
+        return db::RC_OK;
     return open_cursor<PnrBszStmt>(g_pnr_bsz, [&](PnrBszStmt& s) {
         s.pnr.set(pnr);
         s.dat.set(dat);
@@ -297,6 +347,14 @@ int32_t Bdp_EsaStsEQ_Close() {
 }
 
 int32_t Bdp_VorNchBsz_Open(const PnrSatz& pnr) {
+    const auto before = shift_day(pnr.Dat.view(), -1);
+    const auto after = shift_day(pnr.Dat.view(), 1);
+    if (before && after &&
+        open_kept(
+            g_vor_nch, pnr.Pnr.view(), *before, *after,
+            [](const db::KeptPlanRow& r) { return active(r) && r.no_day_codes && r.not_o_or_d; },
+            db::vor_nch_before))
+        return db::RC_OK;
     return open_cursor<VorNchBszStmt>(g_vor_nch, [&](VorNchBszStmt& s) {
         s.pnr.set(pnr.Pnr);
         s.dat.set(pnr.Dat);
@@ -441,6 +499,72 @@ struct BandSumStmts {
     }
 };
 
+// The same ten values in one statement: each step's conditions, word for
+// word, become a CASE over the band's rows (a sum over no matching row is
+// NULL, read as 0, as the counts and sums of the steps give 0).
+struct BandSumsAtOnce {
+    BandInputs band;
+    int32_t ztv = 0, ztb = 0, ztv2 = 0, ztb2 = 0;
+    std::array<db::IntOut, 7> counts;  // moved, full, partial, whole day, morning, afternoon, cost
+    db::DoubleOut free_cost, cost_without_m;
+    std::array<db::IntOut, 8> ids;
+    soci::statement st;
+
+    BandSumsAtOnce(soci::session& sql, const Dialect& d) : st(sql) {
+        const std::string not_od = " and BdpSts<>'O' and BdpSts<>'D'";
+        const auto count_of = [](const std::string& cond) {
+            return "sum(case when " + cond + " then 1 else 0 end)";
+        };
+        const auto sum_of = [](const std::string& cond, const std::string& column) {
+            return "sum(case when " + cond + " then " + column + " end)";
+        };
+        std::string list = count_of("BdpSts in ('U','M')") + "," +
+                           count_of("BdpZtv=:p1 and BdpZtb=:p2" + not_od) + "," +
+                           count_of("(BdpZtv<>:p3 or BdpZtb<>:p4)" + not_od) + "," +
+                           count_of("BdpFc1<>'   '" + not_od) + "," +
+                           count_of("BdpFc2<>'   '" + not_od) + "," +
+                           count_of("BdpFc3<>'   '" + not_od) + "," +
+                           count_of("BdpKos>0.0" + not_od) + "," +
+                           sum_of("BdpSts<>'O' and BdpSts<>'D' and " + std::string(kNoDayCodes),
+                                  "BdpKos") +
+                           "," + sum_of("BdpSts<>'D' and BdpSts<>'M'", "BdpKos");
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            list += "," + sum_of("BdpSts<>'O' and BdpSts<>'D'", "BdpId" + std::to_string(i + 1));
+        for (db::IntOut& o : counts) st.exchange(soci::into(o.value, o.ind));
+        st.exchange(soci::into(free_cost.value, free_cost.ind));
+        st.exchange(soci::into(cost_without_m.value, cost_without_m.ind));
+        for (db::IntOut& o : ids) st.exchange(soci::into(o.value, o.ind));
+        // The placeholders in the order they stand: the times, then the band.
+        use_ints(st, {&ztv, &ztb, &ztv2, &ztb2});
+        band.bind(st);
+        std::string where = "BdpPlg=:p5 and BdpEso=:p6 and BdpEsa=:p7 and BdpBdt=" +
+                            d.date_in(":p8") + " and BdpSzv=:p9 and BdpAsw=:p10";
+        db::prepare(st, "select " + list + " from Qnd730Bdp where " + where);
+    }
+
+    void set_times(int32_t start, int32_t end) {
+        ztv = ztv2 = start;
+        ztb = ztb2 = end;
+    }
+
+    int32_t fill(BszSumSatz& b) {
+        const int32_t rc = db::guarded([&] { return run_aggregate(st); });
+        if (rc != db::RC_OK) return rc;
+        b.moved_count = counts[0].get();
+        b.full_count = counts[1].get();
+        b.partial_count = counts[2].get();
+        b.total_count = b.full_count + b.partial_count;
+        b.whole_day_count = counts[3].get();
+        b.morning_count = counts[4].get();
+        b.afternoon_count = counts[5].get();
+        b.cost_count = counts[6].get();
+        b.free_cost = free_cost.get();
+        b.cost_without_m = cost_without_m.get();
+        for (std::size_t i = 0; i < ids.size(); ++i) b.id_sum[i] = ids[i].get();
+        return rc;
+    }
+};
+
 // Steps 1 to 6 of the band's chain: the counts of moved rows, of full and
 // partial staffing, and of the three day codes.
 int32_t fill_counts(BandSumStmts& s, BszSumSatz& b) {
@@ -482,6 +606,15 @@ int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& co
 }
 
 int32_t TagArbZt_Brutto(PnrSatz& pnr) {
+    if (db::PlanRowsMemo* memo = db::PlanRowsMemo::current()) {
+        if (const auto* kept = memo->rows(pnr.Pnr.view(), pnr.Dat.view(), pnr.Dat.view())) {
+            int32_t minutes = 0;
+            for (const db::KeptPlanRow* r : *kept)
+                if (active(*r)) minutes += r->rec.BdpAzt;
+            pnr.TagArbZt = minutes;
+            return db::RC_OK;
+        }
+    }
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<TagArbZtStmt>();
         s.pnr.set(pnr.Pnr);
@@ -493,6 +626,16 @@ int32_t TagArbZt_Brutto(PnrSatz& pnr) {
 }
 
 int32_t Fill_BssInfo(BszSumSatz& bsz) {
+    // The ten values in one statement; when it fails, the chain runs and
+    // fails where it fails, leaving the values of the steps before.
+    const int32_t rc = db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BandSumsAtOnce>();
+        set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
+                 bsz.staffing_type);
+        s.set_times(bsz.band_start, bsz.band_end);
+        return s.fill(bsz);
+    });
+    if (rc == db::RC_OK) return rc;
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<BandSumStmts>();
         set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,

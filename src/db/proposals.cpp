@@ -116,6 +116,25 @@ struct VerplantStmt {
     }
 };
 
+// The staffings of a day that have open proposals, with their numbers: the
+// count above for every staffing of the day at once.
+struct VerplantTagStmt {
+    TextIn bdt;
+    db::TextOut pnr, eso, esa;
+    db::IntOut szv, count;
+    soci::statement st;
+    VerplantTagStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        for (db::TextOut* t : {&pnr, &eso, &esa}) st.exchange(soci::into(t->value, t->ind));
+        st.exchange(soci::into(szv.value, szv.ind));
+        st.exchange(soci::into(count.value, count.ind));
+        use_texts(st, {&bdt});
+        db::prepare(st,
+                    "select BdkPnr, BdkEso, BdkEsa, BdkSzv, count(*) from Qnd735Bdk"
+                    " where BdkLfd<999 and BdkSta=9 and BdkBdt=" +
+                        d.date_in(":p1") + " group by BdkPnr, BdkEso, BdkEsa, BdkSzv");
+    }
+};
+
 // Proposals of the optimisation leaving (current side) or entering
 // (proposed side) a band; neither asks for the plan group.
 struct OptCountStmts {
@@ -225,6 +244,29 @@ int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) count = s.count.get();
         return rc;
+    });
+}
+
+int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& staffings) {
+    staffings.clear();
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<VerplantTagStmt>();
+        s.bdt.set(day);
+        try {
+            return db::fetch_all(s.st, [&] {
+                // A staffing asked for by its key never has a NULL there (an
+                // empty key text binds as NULL and matches nothing).
+                const bool null_key = s.pnr.get().empty() || s.eso.get().empty() ||
+                                      s.esa.get().empty() || s.szv.ind == soci::i_null;
+                if (!null_key && s.count.get() > 0)
+                    staffings.push_back({Text<8>(s.pnr.get()), Text<5>(s.eso.get()),
+                                         Text<5>(s.esa.get()), s.szv.get(), s.count.get()});
+            });
+        } catch (const db::FetchFailure& f) {
+            db::statement_failed();
+            staffings.clear();
+            return f.status;
+        }
     });
 }
 

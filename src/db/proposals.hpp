@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "db/records.hpp"
 
@@ -18,6 +19,16 @@ namespace staffomat {
 // The number of optimisation proposals (BdkSta 9) for the person's staffing
 // of the plan-data row. count is set to 0 first and holds the count on 0.
 [[nodiscard]] int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count);
+
+// The same for every staffing of a day at once: the staffings with at
+// least one such proposal (person, place, kind, band start) and their count.
+struct ProposedStaffing {
+    Text<8> pnr;
+    Text<5> eso, esa;
+    int32_t szv = 0;
+    int32_t count = 0;
+};
+[[nodiscard]] int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& staffings);
 
 // The optimisation's proposals leaving and entering the band of bsm. Both
 // counts run; each output is set when its own count succeeded; the status

@@ -8,6 +8,7 @@
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
 #include "frame/memo_key.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
 namespace {
@@ -101,6 +102,13 @@ struct BssPlgCStmt {
     }
 };
 
+// The rows of one kind and day type come by place (byte by byte), band start
+// and staffing type - the key's order - so that "the first of equal shares"
+// names the same band on every backend and from the memo.
+std::string kind_type_order(const db::Dialect& d) {
+    return " order by " + d.binary_order("BssEso") + ", BssVon, BssAsw";
+}
+
 // The place itself or any place the person is assigned to on the day. An
 // empty person number binds as NULL, which no PeoPnr equals, so then only
 // the place itself qualifies. The places are one list, so that the rows are
@@ -119,7 +127,42 @@ struct BssTtpStmt {
                                " and BssEso in (select cast(:p4 as varchar(5)) union all"
                                " select PeoEso from Qnd711Peo where PeoPnr = :p5 and PeoVon <= " +
                                d.date_in(":p6") + " and (PeoBis >= " + d.date_in(":p7") +
-                               " or PeoBis is null))"));
+                               " or PeoBis is null))" + kind_type_order(d)));
+    }
+};
+
+// Every requirement row of a plan group's kind and day type, in the order
+// above, for the memo.
+struct BssKindTypeStmt {
+    db::TextIn plg, esa, ttp;
+    BssRow row;
+    soci::statement st;
+    BssKindTypeStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextIn* t : {&plg, &esa, &ttp}) use_text(st, *t);
+        row.bind(st);
+        prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3" +
+                               kind_type_order(d)));
+    }
+};
+
+// The places a person is assigned to, with their validity, for the memo.
+struct PeoHeld {
+    std::string eso, von, bis;
+    bool bis_null = false;
+};
+
+struct PeoPersonStmt {
+    db::TextIn pnr;
+    std::string eso, von;
+    db::TextOut bis;
+    soci::statement st;
+    PeoPersonStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        st.exchange(into(eso));
+        st.exchange(into(von));
+        st.exchange(into(bis.value, bis.ind));
+        use_text(st, pnr);
+        prepare(st, "select PeoEso, " + d.date_out("PeoVon") + ", " + d.date_out("PeoBis") +
+                        " from Qnd711Peo where PeoPnr = :p1");
     }
 };
 
@@ -652,8 +695,77 @@ int32_t Bss_PlgC_Close() {
     return 0;
 }
 
+namespace {
+
+template <class Stmt, class Value, class Bind, class Collect>
+int32_t remembered_rows(const std::string& key, std::vector<Value>& rows, Bind&& bind,
+                        Collect&& collect) {
+    return db::remembered_read(key, rows, [&](std::vector<Value>& value) {
+        return db::read([&](db::Connection& c) {
+            auto& s = c.prepared<Stmt>();
+            bind(s);
+            value.clear();
+            try {
+                return collect(s, value);
+            } catch (const db::FetchFailure& f) {
+                db::statement_failed();
+                return f.status;
+            }
+        });
+    });
+}
+
+// Bss_BssTtp over the kept rows of the kind and day type and the person's
+// kept places; false where the memo cannot answer (no memo, a failed read,
+// a date that is no day).
+bool open_kept_bss(std::string_view plan_group, std::string_view place, std::string_view kind,
+                   std::string_view day_type, std::string_view person, std::string_view date) {
+    if (db::MasterDataMemo::current() == nullptr) return false;
+    // Without person or date (a NULL) no assignment qualifies.
+    const bool assignments = !person.empty() && !date.empty();
+    if (assignments && !shift_day(date, 0)) return false;
+    std::vector<BssSatz> all;
+    int32_t rc = remembered_rows<BssKindTypeStmt>(
+        memo_key({"Bss_KindType", plan_group, kind, day_type}, {}), all,
+        [&](BssKindTypeStmt& s) {
+            s.plg.set(plan_group);
+            s.esa.set(kind);
+            s.ttp.set(day_type);
+        },
+        [](BssKindTypeStmt& s, std::vector<BssSatz>& rows) { return collect_bss(s.st, s.row, rows); });
+    if (rc != db::RC_OK) return false;
+    std::vector<std::string> places;
+    if (!place.empty()) places.emplace_back(place);
+    if (assignments) {
+        std::vector<PeoHeld> held;
+        rc = remembered_rows<PeoPersonStmt>(
+            memo_key({"Peo_Pnr", person}, {}), held, [&](PeoPersonStmt& s) { s.pnr.set(person); },
+            [](PeoPersonStmt& s, std::vector<PeoHeld>& rows) {
+                return db::fetch_all(s.st, [&] {
+                    rows.push_back({s.eso, s.von, std::string(s.bis.get()),
+                                    s.bis.ind == soci::i_null});
+                });
+            });
+        if (rc != db::RC_OK) return false;
+        for (const PeoHeld& h : held)
+            if (db::valid_on(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
+    }
+    std::vector<BssSatz> rows;
+    for (const BssSatz& r : all)
+        for (const std::string& p : places)
+            if (r.BssEso.view() == p) {
+                rows.push_back(r);
+                break;
+            }
+    g_bss_ttp.open_with(rows);
+    return true;
+}
+
+}  // namespace
+
 int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
                         std::string_view day_type, std::string_view person, std::string_view date) {
+    if (open_kept_bss(plan_group, place, kind, day_type, person, date)) return db::RC_OK;
     return g_bss_ttp.open([&](std::vector<BssSatz>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;

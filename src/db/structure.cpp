@@ -2,13 +2,23 @@
 
 #include <soci/soci.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
 #include "frame/memo_key.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
+namespace {
+
+// The memo's key of an assignment's working-time limits (see Komplett_PnrSatz).
+constexpr const char* kPgzLimitsKey = "Pgz_AzkRzk";
+
+}  // namespace
+
 namespace {
 
 using db::IntOut;
@@ -457,6 +467,55 @@ struct QzpStmt {
               soci::use(day.value, day.ind), soci::use(qfk.value, qfk.ind))) {}
 };
 
+// A person's qualifications with their validity, for the memo.
+struct QzpHeld {
+    std::string qfk, von, bis;
+    bool bis_null = false;
+};
+
+struct QzpPersonStmt {
+    TextIn pnr;
+    std::string qfk, von;
+    TextOut bis;
+    soci::statement st;
+    QzpPersonStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select QzpQfk, " + d.date_out("QzpVon") + ", " +
+                                 d.date_out("QzpBis") + " from Qnd716Qzp where QzpPnr = :p1",
+              soci::into(qfk), soci::into(von), soci::into(bis.value, bis.ind),
+              soci::use(pnr.value, pnr.ind))) {}
+};
+
+// The single-row read of Qzp_PnrQfk_Read over the person's kept rows: an
+// empty qualification binds as NULL and matches none.
+int32_t held_status(const std::vector<QzpHeld>& rows, std::string_view qfk, std::string_view day) {
+    int matches = 0;
+    for (const QzpHeld& r : rows)
+        if (!qfk.empty() && r.qfk == qfk && db::valid_on(r.von, r.bis, r.bis_null, day)) ++matches;
+    if (matches == 0) return db::RC_NO_DATA;
+    return matches == 1 ? db::RC_OK : db::RC_TOO_MANY_ROWS;
+}
+
+// A person's assignments with their validity, for the memo.
+struct PbvHeld {
+    std::string gvo;
+    TextOut gbi, eso, esa, sst;
+    IntOut zrm, awp;
+};
+
+struct PbvPersonStmt {
+    TextIn pnr;
+    PbvHeld row;
+    soci::statement st;
+    PbvPersonStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select " + d.date_out("PbvGvo") + ", " + d.date_out("PbvGbi") +
+                                 ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
+                                 " where PbvPnr = :p1",
+              soci::into(row.gvo), soci::into(row.gbi.value, row.gbi.ind),
+              soci::into(row.zrm.value, row.zrm.ind), soci::into(row.eso.value, row.eso.ind),
+              soci::into(row.esa.value, row.esa.ind), soci::into(row.awp.value, row.awp.ind),
+              soci::into(row.sst.value, row.sst.ind), soci::use(pnr.value, pnr.ind))) {}
+};
+
 struct QeaStmt {
     TextIn esa;
     TextOut qfk;
@@ -603,6 +662,8 @@ int32_t Pgz_PKey_Read(PgzSatz& z) {
 }
 
 int32_t Pgz_PKey_Upd(const PgzSatz& z) {
+    // The working-time limits of assignments are read through the memo.
+    db::MasterDataMemo::forget_current(memo_key({kPgzLimitsKey}, {}));
     return db::write("Pgz_PKeyUpd_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<PgzUpdStmt>();
         s.txt.set(z.PgzTxt);
@@ -702,7 +763,91 @@ int32_t Pbv_EsoEsa_Close() {
     return db::RC_OK;
 }
 
+namespace {
+
+// The rows of a person in a dated master table, read once per person while
+// the master data memo lives; false without a memo or when the read failed
+// (the caller then asks its own statement, as without the memo).
+template <class Stmt, class Row, class Take>
+bool kept_person_rows(const char* what, std::string_view pnr, std::vector<Row>& rows,
+                      Take&& take) {
+    if (db::MasterDataMemo::current() == nullptr || pnr.empty()) return false;
+    const int32_t rc =
+        db::remembered_read(memo_key({what, pnr}, {}), rows, [&](std::vector<Row>& value) {
+            return db::read([&](db::Connection& c) {
+                auto& s = c.prepared<Stmt>();
+                s.pnr.set(pnr);
+                value.clear();
+                try {
+                    return db::fetch_all(s.st, [&] { value.push_back(take(s)); });
+                } catch (const db::FetchFailure& f) {
+                    db::statement_failed();
+                    return f.status;
+                }
+            });
+        });
+    return rc == db::RC_OK;
+}
+
+struct PgzLimits {
+    int32_t azk = 0;
+    int32_t rzk = 0;
+};
+
+int32_t read_pgz_limits(db::Connection& c, std::string_view plg, std::string_view eso,
+                        std::string_view esa, PgzLimits& out) {
+    auto& z = c.prepared<PgzAzkRzkStmt>();
+    z.plg.set(plg);
+    z.eso.set(eso);
+    z.esa.set(esa);
+    const int32_t rc = db::fetch_single(z.st);
+    if (rc == db::RC_OK) out = {z.azk.get(), z.rzk.get()};
+    return rc;
+}
+
+// Komplett_PnrSatz over the person's kept assignments: nullopt where the
+// kept rows cannot tell the outcome (no memo, a day that is no day, a
+// matching row whose working pattern is NULL, which fails the fetch).
+std::optional<int32_t> kept_komplett(PnrSatz& p) {
+    std::vector<PbvHeld> rows;
+    const std::string_view day = p.Dat.view();
+    if (!shift_day(day, 0) ||
+        !kept_person_rows<PbvPersonStmt>("Pbv_Pnr", p.Pnr.view(), rows,
+                                         [](const PbvPersonStmt& s) { return s.row; }))
+        return std::nullopt;
+    const PbvHeld* found = nullptr;
+    int matches = 0;
+    for (const PbvHeld& r : rows) {
+        if (!db::valid_on(r.gvo, r.gbi.get(), r.gbi.ind == soci::i_null, day)) continue;
+        if (r.awp.ind == soci::i_null) return std::nullopt;
+        if (++matches == 1) found = &r;
+    }
+    if (matches == 0) return db::RC_NO_DATA;
+    if (matches > 1) return db::RC_TOO_MANY_ROWS;
+    PgzLimits limits;
+    const std::string plg(p.Plg.view());
+    const int32_t rc = db::remembered_read(
+        memo_key({kPgzLimitsKey, plg, found->eso.get(), found->esa.get()}, {}), limits,
+        [&](PgzLimits& value) {
+            return db::read([&](db::Connection& c) {
+                return read_pgz_limits(c, plg, found->eso.get(), found->esa.get(), value);
+            });
+        });
+    if (rc != db::RC_OK) return rc;
+    p.Eso = found->eso.get();
+    p.Esa = found->esa.get();
+    p.Sst = found->sst.get();
+    p.Zrm = found->zrm.get();
+    p.Awp = found->awp.get();
+    p.Azk = limits.azk;
+    p.Rzk = limits.rzk;
+    return db::RC_OK;
+}
+
+}  // namespace
+
 int32_t Komplett_PnrSatz(PnrSatz& p) {
+    if (const auto kept = kept_komplett(p)) return *kept;
     return db::read([&](db::Connection& c) {
         auto& a = c.prepared<PbvTagStmt>();
         a.pnr.set(p.Pnr);
@@ -710,19 +855,16 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
         a.sst = TextOut{};
         int32_t rc = db::fetch_single(a.st);
         if (rc != db::RC_OK) return rc;
-        auto& z = c.prepared<PgzAzkRzkStmt>();
-        z.plg.set(p.Plg);
-        z.eso.set(a.eso.get());
-        z.esa.set(a.esa.get());
-        rc = db::fetch_single(z.st);
+        PgzLimits limits;
+        rc = read_pgz_limits(c, p.Plg.view(), a.eso.get(), a.esa.get(), limits);
         if (rc != db::RC_OK) return rc;
         p.Eso = a.eso.get();
         p.Esa = a.esa.get();
         p.Sst = a.sst.get();
         p.Zrm = a.zrm.get();
         p.Awp = a.awp;
-        p.Azk = z.azk.get();
-        p.Rzk = z.rzk.get();
+        p.Azk = limits.azk;
+        p.Rzk = limits.rzk;
         return rc;
     });
 }
@@ -730,6 +872,12 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
 // ---------------------------------------------------------------- qualifications
 
 int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
+    std::vector<QzpHeld> held;
+    if (shift_day(day, 0) &&
+        kept_person_rows<QzpPersonStmt>("Qzp_Pnr", pnr, held, [](const QzpPersonStmt& s) {
+            return QzpHeld{s.qfk, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
+        }))
+        return held_status(held, qfk, day);
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<QzpStmt>();
         s.pnr.set(pnr);

@@ -1,6 +1,7 @@
 #include "frame/zeit.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -117,6 +118,34 @@ Text<14> local_timestamp(std::time_t when) {
         std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S", &local);
     }
     return Text<14>(buffer);
+}
+
+std::optional<std::string> shift_day(std::string_view day, int days) {
+    if (day.size() != 8) return std::nullopt;
+    int digits[8];
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (day[i] < '0' || day[i] > '9') return std::nullopt;
+        digits[i] = day[i] - '0';
+    }
+    using namespace std::chrono;
+    const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const unsigned m = static_cast<unsigned>(digits[4] * 10 + digits[5]);
+    const unsigned d = static_cast<unsigned>(digits[6] * 10 + digits[7]);
+    const year_month_day ymd{year{y}, month{m}, std::chrono::day{d}};
+    if (!ymd.ok()) return std::nullopt;
+    const year_month_day moved{sys_days{ymd} + std::chrono::days{days}};
+    const int ny = static_cast<int>(moved.year());
+    if (ny < 1 || ny > 9999) return std::nullopt;
+    const unsigned nm = static_cast<unsigned>(moved.month());
+    const unsigned nd = static_cast<unsigned>(moved.day());
+    std::string out(8, '0');
+    int v = ny;
+    for (int i = 3; i >= 0; --i, v /= 10) out[static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+    out[4] = static_cast<char>('0' + nm / 10);
+    out[5] = static_cast<char>('0' + nm % 10);
+    out[6] = static_cast<char>('0' + nd / 10);
+    out[7] = static_cast<char>('0' + nd % 10);
+    return out;
 }
 
 }  // namespace staffomat

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "frame/text.hpp"
 
@@ -29,5 +32,9 @@ double Kosten_Berechnen(int32_t minutes, double rate);
 
 // 'yyyymmddHHMMSS' of a moment in local time.
 Text<14> local_timestamp(std::time_t when);
+
+// 'yyyymmdd' moved by `days` days of the Gregorian calendar, as the
+// database's date arithmetic moves it; nullopt for a text that names no day.
+std::optional<std::string> shift_day(std::string_view day, int days);
 
 }  // namespace staffomat

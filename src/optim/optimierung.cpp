@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "db/calendar.hpp"
+#include "db/plan_rows_memo.hpp"
+#include "db/working_day_memo.hpp"
 #include "db/session.hpp"
 #include "db/staffing.hpp"
 #include "db/structure.hpp"
@@ -60,15 +62,18 @@ void Phase(const UntCursor& cursor, std::string_view tag, Stufe stufe, const Pla
     }
 }
 
-void Tage_Optimieren(const UntCursor& cursor, const Planparameter& copy, ErrSatz& err) {
+void Tage_Optimieren(const UntCursor& cursor, std::string_view plg, const Planparameter& copy,
+                     ErrSatz& err) {
     const bool eso_phase = copy.PlanArt == "PLG" || copy.PlanArt == "ESO";
     const bool plg_phase = copy.PlanArt == "PLG";
     Text<8> tag = copy.Von;
     while (!(tag > copy.Bis)) {
-        OpenProposalMemo verplant;
+        OpenProposalMemo verplant(tag.str());
         CandidateMemo kandidaten;
         BandSumsMemo summen;
         ProposalCountMemo vorschlaege;
+        const db::PlanRowsMemo plan_rows(db::PlanRowsMemo::GroupDay{std::string(plg), tag.str()});
+        const db::WorkingDayMemo working_times(std::string(plg), tag.str());
         Phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
         if (eso_phase) Phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
         if (plg_phase)
@@ -97,19 +102,19 @@ void Walker_Starten(const Planparameter& copy, std::string_view plg, std::string
     if (eso.empty())
         Tage_Optimieren({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); },
                          Bsm_PlgUntC_Read, Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }},
-                        copy, err);
+                        g, copy, err);
     else if (esa.empty())
         Tage_Optimieren({[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); },
                          Bsm_EsoUntC_Read, Bsm_EsoUntC_Close,
                          [&](const BsmSatz& b) { return b.BsmEso.view() == o; }},
-                        copy, err);
+                        g, copy, err);
     else
         Tage_Optimieren({[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); },
                          Bsm_EsaUntC_Read, Bsm_EsaUntC_Close,
                          [&](const BsmSatz& b) {
                              return b.BsmEso.view() == o && b.BsmEsa.view() == a;
                          }},
-                        copy, err);
+                        g, copy, err);
 }
 
 }  // namespace

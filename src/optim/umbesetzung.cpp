@@ -92,8 +92,10 @@ bool schon_verplant(const BdpSatz& current) {
     const std::string key = staffing_key(current.BdpPnr, current.BdpEso, current.BdpEsa,
                                          current.BdpBdt, current.BdpSzv);
     OpenProposalMemo* memo = OpenProposalMemo::current();
+    // With the day's staffings read, one without a proposal is free.
+    const bool day_read = memo && memo->day_known(current.BdpBdt.view());
     if (memo && memo->has(key)) return true;
-    if (memo && memo->known_free(key)) return false;
+    if (memo && (day_read || memo->known_free(key))) return false;
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
     if (rc != 0 && rc != RC_NO_DATA) {
@@ -236,6 +238,17 @@ int Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& o
     if (CandidateMemo* memo = CandidateMemo::current())
         return Kandidaten_Pruefen(under, over, memo->of(over));
     return Kandidaten_Pruefen(under, over, Kandidaten_Lesen(over));
+}
+
+bool OpenProposalMemo::day_known(std::string_view day) {
+    if (day_.empty() || day != day_) return false;
+    if (day_state_ == DayState::unread) {
+        std::vector<ProposedStaffing> staffings;
+        day_state_ = Bdk_Verplant_Tag(day_, staffings) == 0 ? DayState::read : DayState::failed;
+        for (const ProposedStaffing& s : staffings)
+            add(staffing_key(s.pnr.view(), s.eso.view(), s.esa.view(), day_, s.szv));
+    }
+    return day_state_ == DayState::read;
 }
 
 const Kandidaten& CandidateMemo::of(const BsmSatz& over) {

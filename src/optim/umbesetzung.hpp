@@ -48,8 +48,20 @@ const LastProposal& last_proposal();
 // without stays so until a proposal for it is written, and every pass of a
 // search over an over-staffed band walks its persons from the first again.
 // Without one (direct calls) every check asks the database.
+//
+// Given the day it serves, it reads the open proposals of every staffing of
+// that day with one statement at the first check; every staffing of the day
+// not among them is then free. A failed read leaves the checks to the
+// database, one by one.
 class OpenProposalMemo : public ScopedInstance<OpenProposalMemo> {
   public:
+    OpenProposalMemo() = default;
+    explicit OpenProposalMemo(std::string day) : day_(std::move(day)) {}
+
+    // Whether the staffings of the day were read (reads them at the first
+    // question for that day); false for another day or after a failed read.
+    bool day_known(std::string_view day);
+
     bool has(const std::string& staffing) const { return proposed_.count(staffing) > 0; }
     void add(std::string staffing) {
         free_.erase(staffing);
@@ -63,6 +75,8 @@ class OpenProposalMemo : public ScopedInstance<OpenProposalMemo> {
   private:
     std::set<std::string> proposed_;
     std::set<std::string> free_;
+    std::string day_;
+    enum class DayState { unread, read, failed } day_state_ = DayState::unread;
 };
 
 // The staffings of an over-staffed band that may be proposed, in the order

@@ -6,6 +6,7 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
+#include "db/plan_rows_memo.hpp"
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/structure.hpp"
@@ -114,6 +115,8 @@ void Person_ArbZtErmitteln(PnrSatz& p) {
     const Text<8> bis = (p.Gbi.empty() || p.Gbi > pp.Bis) ? pp.Bis : p.Gbi;
     checkKorrekturTage(p, von, bis, "M");
     checkTagesmeldungen(p, von, bis);
+    // The person's plan rows of the walk, read once (see PlanRowsMemo).
+    const db::PlanRowsMemo plan_rows(db::PlanRowsMemo::Person{p.Pnr.str(), von.str(), bis.str()});
 
     int32_t rc = Ztg_AbzPnr_Open(p.Plg, p.Pnr, von, bis);
     if (rc == 0) rc = Ztg_AbzPnr_Read(p);

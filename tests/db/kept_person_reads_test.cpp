@@ -1,0 +1,240 @@
+// The reads that a memo answers from rows it read once - a person's
+// qualifications, assignments and places, the requirement rows of a kind and
+// day type, the working times and replacement models of an optimised day, the
+// open proposals of a day - give what their own statements give.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/calendar.hpp"
+#include "db/client.hpp"
+#include "db/master_data_memo.hpp"
+#include "db/plandata.hpp"
+#include "db/proposals.hpp"
+#include "db/staffing.hpp"
+#include "db/structure.hpp"
+#include "db/working_day_memo.hpp"
+#include "db_fixture.hpp"
+
+namespace staffomat {
+namespace {
+
+const char* const kDays[] = {"20240101", "20240102", "20240103", "2024013", ""};
+const char* const kPersons[] = {"P1", "P2", "P3", "P4", "P5", ""};
+
+std::string qualifications() {
+    std::string out;
+    for (const char* day : kDays)
+        for (const char* pnr : kPersons)
+            for (const char* qfk : {"Q1", "Q2", "Q3", "Q4", ""})
+                out += fmt::format("{}/{}/{}: {}\n", day, pnr, qfk, Qzp_PnrQfk_Read(pnr, qfk, day));
+    return out;
+}
+
+std::string assignments() {
+    std::string out;
+    for (const char* day : kDays)
+        for (const char* pnr : kPersons) {
+            PnrSatz p;
+            p.Pnr = pnr;
+            p.Dat = day;
+            p.Plg = "PG1";
+            const int32_t rc = Komplett_PnrSatz(p);
+            out += fmt::format("{}/{}: {} {} {} {} {} {} {} {}\n", day, pnr, rc, p.Eso.str(),
+                               p.Esa.str(), p.Sst.str(), p.Zrm, p.Awp, p.Azk, p.Rzk);
+        }
+    return out;
+}
+
+std::string requirements() {
+    std::string out;
+    for (const char* day : kDays)
+        for (const char* pnr : kPersons)
+            for (const char* place : {"E1", "E4", ""}) {
+                int32_t rc = Bss_BssTtp_Open("PG1", place, "A1", "WT", pnr, day);
+                out += fmt::format("{}/{}/{}: {}", day, pnr, place, rc);
+                BssSatz bss;
+                while (rc == 0 && (rc = Bss_BssTtp_Read(bss)) == 0)
+                    out += fmt::format(" {}-{}-{}-{}", bss.BssEso.str(), bss.BssVon, bss.BssAsw,
+                                       bss.BssSol);
+                Bss_BssTtp_Close();
+                out += fmt::format(" end {}\n", rc);
+            }
+    return out;
+}
+
+std::string working_times() {
+    std::string out;
+    for (const char* pnr : kPersons) {
+        PnrSatz p;
+        p.Pnr = pnr;
+        p.Dat = "20240102";
+        p.Plg = "PG1";
+        int32_t rc = Ztg_AbzTag_Read(p);
+        out += fmt::format("{}: {} {} {} {} {} {}", pnr, rc, p.Azt.str(), p.Kst.str(), p.Ptp.str(),
+                           p.Kev, p.Glb);
+        rc = Ers_AzeCur_Open(pnr, "20240102");
+        while (rc == 0 && (rc = Ers_AzeCur_Read(p)) == 0)
+            out += fmt::format(" {}:{}", p.Azt.str(), p.Kev);
+        Ers_AzeCur_Close();
+        out += fmt::format(" end {}\n", rc);
+    }
+    return out;
+}
+
+class KeptPersonReadsTest : public test::DbTest {
+  protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        exec(
+            "insert into Qnd716Qzp (QzpPnr, QzpQfk, QzpVon, QzpBis) values "
+            "('P1', 'Q1', '2024-01-01', NULL), ('P1', 'Q2', '2024-01-01', '2024-01-01'), "
+            "('P1', 'Q3', '2024-01-01', NULL), ('P1', 'Q3', '2024-01-02', '2024-01-02'), "
+            "('P1', 'Q4', '2024-01-03', NULL), ('P2', 'Q1', '2024-01-02', '2024-01-03')");
+        exec(
+            "insert into Qnd710Pbv (PbvPnr, PbvGvo, PbvGbi, PbvEso, PbvEsa, PbvZrm, PbvAwp, "
+            "PbvSst) values "
+            "('P1', '2024-01-01', NULL, 'E1', 'A1', 5, 1, 'S1'), "
+            "('P2', '2024-01-01', NULL, 'E1', 'A1', NULL, 2, NULL), "
+            "('P2', '2024-01-02', '2024-01-02', 'E2', 'A1', 1, 1, 'S2'), "
+            "('P3', '2024-01-01', NULL, 'E1', 'A1', 1, NULL, NULL), "
+            "('P5', '2024-01-02', NULL, 'E9', 'A9', 1, 1, NULL)");
+        exec("insert into Qnd712Pgz (PgzPlg, PgzEso, PgzEsa, PgzAzk, PgzRzk) values "
+             "('PG1', 'E1', 'A1', 10, 11)");
+        exec(
+            "insert into Qnd711Peo (PeoPnr, PeoEso, PeoVon, PeoBis) values "
+            "('P1', 'E2', '2024-01-01', '2024-01-01'), ('P1', 'E3', '2024-01-02', NULL), "
+            "('P1', 'E1', '2024-01-01', NULL), ('P2', 'E4', '2024-01-03', NULL)");
+        // Inserted out of key order, so that no order falls out of the insertion.
+        exec(
+            "insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssVon, BssBis, BssSol, "
+            "BssAsw) values "
+            "('PG1', 'E3', 'A1', 'WT', 480, 720, 1, 1), ('PG1', 'E1', 'A1', 'WT', 840, 960, 2, 1), "
+            "('PG1', 'E1', 'A1', 'WT', 480, 720, 3, 2), ('PG1', 'E1', 'A1', 'WT', 480, 720, 4, 1), "
+            "('PG1', 'E2', 'A1', 'WT', 360, 480, 5, 1), ('PG1', 'E4', 'A1', 'WT', 600, 700, 6, 1), "
+            "('PG1', 'E1', 'A1', 'SA', 480, 720, 7, 1), ('PG1', 'E1', 'A2', 'WT', 480, 720, 8, 1)");
+        // Working times: P1 one model with two replacements, P2 two models on
+        // one day, P3 none; every one staffed in PG1 on 2 January but P4.
+        exec("insert into Qnd701Plg (PlgPlg, PlgKal) values ('PG1', 'K1')");
+        exec("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
+             "values ('K1', '2024-01-02', 'WT', 'WT', 100)");
+        exec(
+            "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvGbi, AzvKev, AzvKeb, AzvGlv, "
+            "AzvGlb) values ('AZ1', 1, '2024-01-01', NULL, 480, 960, 0, 0), "
+            "('AZ2', 1, '2024-01-01', NULL, 360, 840, 0, 0), "
+            "('AZ3', 1, '2023-01-01', '2023-12-31', 100, 200, 0, 0), "
+            "('AZ3', 1, '2024-01-01', NULL, 600, 1200, 0, 0), "
+            "('AZ4', 0, '2024-01-01', NULL, 1, 2, 0, 0)");
+        exec(
+            "insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr, ZtgKst) values "
+            "('P1', '2024-01-02', 'AZ1', 'G1', 'K100'), ('P2', '2024-01-02', 'AZ1', 'G1', NULL), "
+            "('P2', '2024-01-02', 'AZ2', 'G1', NULL), ('P4', '2024-01-02', 'AZ1', 'G1', NULL)");
+        exec(
+            "insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'AZ1', 'AZ4'), "
+            "('G1', 'AZ1', 'AZ3'), ('G1', 'AZ1', 'AZ2'), ('G1', 'AZ2', 'AZ1')");
+        for (const char* pnr : {"P1", "P2", "P3"}) {
+            BdpSatz r;
+            r.BdpPnr = pnr;
+            r.BdpBdt = "20240102";
+            r.BdpPlg = "PG1";
+            r.BdpEso = "E1";
+            r.BdpEsa = "A1";
+            r.BdpSzv = 480;
+            r.BdpAkt = 480;
+            r.BdpAsw = 1;
+            ASSERT_EQ(Bdp_Insert(r), 0);
+        }
+    }
+
+    // The answers with a memo living equal those without; asked a second
+    // time, the memo answers from what it read the first time (what still
+    // goes out are the questions it leaves to the database: days that are no
+    // days, persons without a number, rows it cannot judge).
+    template <class Memo>
+    void expect_kept_equal_fresh(std::string (*reads)(), const std::function<Memo*()>& make) {
+        const std::string fresh = reads();
+        const std::unique_ptr<Memo> memo(make());
+        uint64_t before = db::statement_count();
+        EXPECT_EQ(reads(), fresh);
+        const uint64_t first = db::statement_count() - before;
+        before = db::statement_count();
+        EXPECT_EQ(reads(), fresh);
+        EXPECT_LT(db::statement_count() - before, first);
+    }
+};
+
+TEST_P(KeptPersonReadsTest, QualificationsAssignmentsAndPlacesAsTheirStatementsGiveThem) {
+    struct Case {
+        const char* name;
+        std::string (*reads)();
+    };
+    const Case cases[] = {
+        {"qualifications", qualifications},
+        {"assignments", assignments},
+        {"requirements", requirements},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_kept_equal_fresh<db::MasterDataMemo>(c.reads,
+                                                    [] { return new db::MasterDataMemo; });
+    }
+}
+
+TEST_P(KeptPersonReadsTest, TheOptimisedDaysWorkingTimesAsTheirStatementsGiveThem) {
+    expect_kept_equal_fresh<db::WorkingDayMemo>(
+        working_times, [] { return new db::WorkingDayMemo("PG1", "20240102"); });
+}
+
+TEST_P(KeptPersonReadsTest, TheOpenProposalsOfADayAsTheCountGivesThem) {
+    auto proposal = [](const char* key, const char* pnr, const char* eso, int32_t szv,
+                       int32_t sta, int32_t lfd) {
+        BdkSatz b;
+        b.BdkKey = key;
+        b.BdkLfd = lfd;
+        b.BdkPnr = pnr;
+        b.BdkBdt = "20240102";
+        b.BdkEso = eso;
+        b.BdkEsa = "A1";
+        b.BdkSzv = szv;
+        b.BdkSta = sta;
+        return b;
+    };
+    for (const BdkSatz& b : {proposal("K1", "P1", "E1", 480, 9, 1),
+                             proposal("K2", "P1", "E1", 480, 9, 1),
+                             proposal("K3", "P2", "E1", 480, 1, 1),
+                             proposal("K4", "P3", "E1", 480, 9, 999),
+                             proposal("K5", "P3", "E2", 600, 9, 1)})
+        ASSERT_EQ(Bdk_Insert(b), 0);
+    exec("update Qnd735Bdk set BdkEsa = NULL where BdkKey = 'K5'");
+    std::vector<ProposedStaffing> day;
+    ASSERT_EQ(Bdk_Verplant_Tag("20240102", day), 0);
+    std::string listed;
+    for (const ProposedStaffing& s : day)
+        listed += fmt::format("{}/{}/{}/{}:{} ", s.pnr.str(), s.eso.str(), s.esa.str(), s.szv,
+                              s.count);
+    std::string counted;
+    for (const char* pnr : {"P1", "P2", "P3"})
+        for (const char* eso : {"E1", "E2"}) {
+            BdpSatz r;
+            r.BdpPnr = pnr;
+            r.BdpEso = eso;
+            r.BdpEsa = "A1";
+            r.BdpBdt = "20240102";
+            r.BdpSzv = 480;
+            int32_t count = 0;
+            ASSERT_EQ(Bdk_isPnrVerplant(r, count), 0);
+            if (count > 0) counted += fmt::format("{}/{}/A1/480:{} ", pnr, eso, count);
+        }
+    EXPECT_EQ(listed, counted);
+    EXPECT_EQ(listed, "P1/E1/A1/480:2 ");
+}
+
+STAFFOMAT_BOTH_BACKENDS(KeptPersonReadsTest);
+
+}  // namespace
+}  // namespace staffomat

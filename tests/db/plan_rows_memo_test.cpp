@@ -1,0 +1,220 @@
+#include "db/plan_rows_memo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db/plandata.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db_fixture.hpp"
+
+namespace staffomat {
+namespace {
+
+constexpr const char* kDay = "20260302";
+
+BdpSatz row(const char* pnr, const char* day, const char* eso, int32_t szv, int32_t szb) {
+    BdpSatz r;
+    r.BdpPnr = pnr;
+    r.BdpBdt = day;
+    r.BdpPlg = "PG1";
+    r.BdpEso = eso;
+    r.BdpEsa = "A1";
+    r.BdpSzv = szv;
+    r.BdpSzb = szb;
+    r.BdpAsw = 1;
+    r.BdpAkt = szv;
+    r.BdpSts = " ";
+    r.BdpFc1 = "   ";
+    r.BdpFc2 = "   ";
+    r.BdpFc3 = "   ";
+    r.BdpZtv = szv;
+    r.BdpZtb = szb;
+    r.BdpAzt = szb > szv ? szb - szv : szb + 1440 - szv;
+    r.BdpBnr = 0;
+    return r;
+}
+
+std::string describe(const BdpSatz& r) {
+    return r.BdpPnr.str() + "/" + r.BdpBdt.str() + "/" + r.BdpPlg.str() + "/" + r.BdpEso.str() +
+           "/" + r.BdpEsa.str() + "/" + std::to_string(r.BdpSzv) + "/" +
+           std::to_string(r.BdpAsw) + "/" + std::to_string(r.BdpAkt) + " sts[" + r.BdpSts.str() +
+           "] fc[" + r.BdpFc1.str() + "] osv " + std::to_string(r.BdpOsv) + " bnr " +
+           std::to_string(r.BdpBnr) + " azt " + std::to_string(r.BdpAzt) + " dat " +
+           r.BdpDat.str();
+}
+
+template <class Open, class Read, class Close>
+std::string cursor(Open open, Read read, Close close) {
+    std::string out;
+    int32_t rc = open();
+    while (rc == 0) {
+        BdpSatz r;
+        rc = read(r);
+        if (rc == 0) out += "  " + describe(r) + "\n";
+    }
+    out += "  end " + std::to_string(rc) + "\n";
+    close();
+    return out;
+}
+
+// Everything the person cursors, the day's minutes and the key read answer
+// for person P1 on kDay.
+std::string answers(const std::vector<BdpSatz>& keys) {
+    PnrSatz p;
+    p.Pnr = "P1";
+    p.Dat = kDay;
+    std::string out = "neighbours\n" + cursor([&] { return Bdp_VorNchBsz_Open(p); },
+                                             Bdp_VorNchBsz_Read, Bdp_VorNchBsz_Close);
+    out += "day\n" + cursor([] { return Bdp_PnrDat_Open("P1", kDay); }, Bdp_PnrDat_Read,
+                            Bdp_PnrDat_Close);
+    out += "numbering\n" + cursor([] { return Bdp_PnrBsz_Open("P1", kDay); }, Bdp_PnrBsz_Read,
+                                  Bdp_PnrBsz_Close);
+    p.TagArbZt = -1;
+    out += "minutes " + std::to_string(TagArbZt_Brutto(p)) + " " + std::to_string(p.TagArbZt) +
+           "\n";
+    for (BdpSatz k : keys) {
+        const int32_t rc = Bdp_PKeyRead(k);
+        out += "key " + std::to_string(rc) + (rc == 0 ? " " + describe(k) : "") + "\n";
+    }
+    return out;
+}
+
+class PlanRowsMemoTest : public test::DbTest {
+  protected:
+    void SetUp() override {
+        test::DbTest::SetUp();
+        // The person's days around kDay, with what the conditions tell apart:
+        // status letters and NULL, day codes and NULL, inactive rows, a NULL
+        // other-side start, two rows of one start in two places (a tie of
+        // every cursor's own order), a row in another plan group, and rows
+        // of another person and outside the kept days.
+        add(row("P1", "20260301", "E1", 1320, 360));
+        add(row("P1", kDay, "E2", 480, 720));
+        add(row("P1", kDay, "E1", 480, 600));
+        add(row("P1", kDay, "E1", 840, 960), [](BdpSatz& r) { r.BdpSts = "M"; });
+        add(row("P1", kDay, "E1", 960, 1020), [](BdpSatz& r) { r.BdpSts = "O"; });
+        add(row("P1", kDay, "E1", 1020, 1080), [](BdpSatz& r) { r.BdpSts = "D"; });
+        add(row("P1", kDay, "E1", 1080, 1140), [](BdpSatz& r) { r.BdpFc1 = "UR "; });
+        add(row("P1", kDay, "E1", 1140, 1200), [](BdpSatz& r) { r.BdpAkt = BDP_INAKTIV; });
+        add(row("P1", kDay, "E3", 480, 720), [](BdpSatz& r) { r.BdpPlg = "PG2"; });
+        add(row("P1", "20260303", "E1", 360, 480));
+        add(row("P1", "20260305", "E1", 360, 480));
+        add(row("P2", kDay, "E1", 480, 720));
+        exec("update Qnd730Bdp set BdpSts = NULL where BdpPnr = 'P1' and BdpSzv = 840");
+        exec("update Qnd730Bdp set BdpFc2 = NULL where BdpPnr = 'P1' and BdpSzv = 1320");
+        exec("update Qnd730Bdp set BdpOsv = NULL where BdpPnr = 'P1' and BdpEso = 'E2'");
+    }
+
+    void add(BdpSatz r, const std::function<void(BdpSatz&)>& change = {}) {
+        if (change) change(r);
+        keys_.push_back(r);
+        ASSERT_EQ(Bdp_Insert(r), 0) << describe(r);
+    }
+
+    // The answers read afresh, with no memo living.
+    std::string fresh() { return answers(keys_); }
+
+    std::vector<BdpSatz> keys_;
+};
+
+TEST_P(PlanRowsMemoTest, PersonMemoAnswersAsTheDatabaseAndSendsNothingMore) {
+    const std::string expected = fresh();
+    const db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
+    EXPECT_EQ(answers(keys_), expected);
+    const uint64_t before = db::statement_count();
+    EXPECT_EQ(answers(keys_), expected);
+    // Only the keys of 5 March and of P2 lie outside what the memo holds.
+    EXPECT_EQ(db::statement_count(), before + 2);
+}
+
+TEST_P(PlanRowsMemoTest, OwnWritesKeepThePersonMemoInStep) {
+    // Each step writes through the living memo; the memo's answers must be
+    // those of the database afterwards.
+    const std::vector<std::function<void()>> steps = {
+        [&] {
+            BdpSatz r = row("P1", kDay, "E1", 600, 840);
+            r.BdpSts = "";
+            r.BdpFc3 = "";
+            keys_.push_back(r);
+            ASSERT_EQ(Bdp_Insert(r), 0);
+        },
+        [&] {
+            BdpSatz r = keys_[2];
+            r.BdpSts = "D";
+            r.BdpBnr = 7;
+            ASSERT_EQ(Bdp_PKeyUpd(r), 0);
+        },
+        [&] { ASSERT_EQ(Bdp_PKeyDel(keys_[1]), 0); },
+        [&] {
+            // A clash with an existing key fails and changes nothing.
+            EXPECT_LT(Bdp_Insert(keys_[3]), 0);
+            BdpSatz missing = row("P1", kDay, "E9", 1, 2);
+            EXPECT_EQ(Bdp_PKeyUpd(missing), db::RC_NO_DATA);
+        },
+        [&] { ASSERT_EQ(Bdp_PlgNoSts_Del("PG1", kDay, kDay), 0); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::string kept;
+        {
+            const db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
+            (void)answers(keys_);  // the memo has read its rows
+            steps[i]();
+            kept = answers(keys_);
+        }
+        EXPECT_EQ(kept, fresh()) << "after step " << i;
+    }
+}
+
+TEST_P(PlanRowsMemoTest, GroupDayMemoHoldsThePersonsStaffedThatDay) {
+    const std::string expected = fresh();
+    const db::PlanRowsMemo memo(db::PlanRowsMemo::GroupDay{"PG1", kDay});
+    EXPECT_EQ(answers(keys_), expected);
+    const uint64_t before = db::statement_count();
+    EXPECT_EQ(answers(keys_), expected);
+    // P1 and P2 are staffed in PG1 that day; only the key of 5 March lies outside.
+    EXPECT_EQ(db::statement_count(), before + 1);
+    // A person not staffed in the plan group that day is asked of the database.
+    PnrSatz p;
+    p.Pnr = "P9";
+    p.Dat = kDay;
+    EXPECT_EQ(TagArbZt_Brutto(p), 0);
+    EXPECT_EQ(db::statement_count(), before + 2);
+}
+
+TEST_P(PlanRowsMemoTest, DaysOutsideTheMemoAndOtherPersonsGoToTheDatabase) {
+    const db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
+    (void)answers(keys_);
+    const uint64_t before = db::statement_count();
+    PnrSatz p;
+    p.Pnr = "P1";
+    p.Dat = "20260305";  // its neighbours reach past the kept days
+    ASSERT_EQ(Bdp_VorNchBsz_Open(p), 0);
+    EXPECT_EQ(Bdp_VorNchBsz_Close(), 0);
+    p.Pnr = "P2";
+    p.Dat = kDay;
+    EXPECT_EQ(TagArbZt_Brutto(p), 0);
+    EXPECT_EQ(p.TagArbZt, 240);
+    EXPECT_EQ(db::statement_count(), before + 2);
+}
+
+TEST_P(PlanRowsMemoTest, AFailedReadLeavesEveryQuestionToTheDatabase) {
+    const std::string expected = fresh();
+    exec("alter table Qnd730Bdp rename column BdpKos to BdpKosten");
+    std::string with_memo;
+    {
+        const db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
+        with_memo = answers(keys_);
+    }
+    EXPECT_EQ(with_memo, fresh());
+    EXPECT_NE(with_memo, expected);  // the database's own failures
+}
+
+STAFFOMAT_BOTH_BACKENDS(PlanRowsMemoTest);
+
+}  // namespace
+}  // namespace staffomat
