@@ -116,7 +116,7 @@ std::string other_targets(const std::vector<Measurement>& ms) {
         if (m.error.empty()) peak = std::max(peak, m.run.max_rss_kb);
     if (peak > 0)
         s += fmt::format("- peak memory under 100 MB at every size: {:.1f} MB at most, {}\n",
-                         static_cast<double>(peak) / 1024.0, verdict(peak < 100 * 1024));
+                         static_cast<double>(peak) / 1024.0, verdict(peak < 100L * 1024));
     for (const auto& m : ms) {
         if (!m.error.empty() || !m.has_floors || m.backend != db::Backend::sqlite) continue;
         const double x = m.floor.pattern_s > 0.0 ? m.run.wall_s / m.floor.pattern_s : 0.0;

@@ -32,6 +32,7 @@ double seconds(const timeval& tv) {
 // could not be started or did not exit normally.
 ChildRun run_child(std::vector<std::string> args, const std::string& dir, const std::string& log) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string log_file = dir + "/" + log;

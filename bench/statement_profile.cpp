@@ -130,7 +130,8 @@ void write_report() {
                  "unfinished", "statement");
     for (const auto& [text, e] : rows) {
         const double ms = static_cast<double>(e->nanos) / 1e6;
-        const double us = e->calls ? static_cast<double>(e->nanos) / 1e3 / e->calls : 0.0;
+        const double us =
+            e->calls ? static_cast<double>(e->nanos) / 1e3 / static_cast<double>(e->calls) : 0.0;
         std::fprintf(f, "%10llu %10.1f %10.1f %8llu %10llu  %s\n",
                      static_cast<unsigned long long>(e->calls), ms, us,
                      static_cast<unsigned long long>(e->prepares),

@@ -10,9 +10,10 @@ staffomat_packages=(
     chromium libpng-dev
 )
 
-# What the check of the Debian package needs besides (scripts/test only):
-# cpack's dpkg-shlibdeps, man -l, systemd-analyze, lintian.
-staffomat_package_check_packages=(dpkg-dev file man-db systemd lintian)
+# What scripts/test needs besides: for the check of the Debian package
+# cpack's dpkg-shlibdeps, man -l, systemd-analyze and lintian; clang-tidy for
+# the check of the sources.
+staffomat_test_packages=(dpkg-dev file man-db systemd lintian clang-tidy)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -1,6 +1,7 @@
 #include "demo_data.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -124,7 +125,7 @@ void build_requirements(Context& c, int persons_per_assignment) {
                 for (const Band& band : bands) {
                     const bool weekday = std::string(ttp) == "WT";
                     const double want = present * band.share * vary(c.rng) * (weekday ? 1.0 : 0.9);
-                    const int sol = std::max(1, static_cast<int>(want + 0.5));
+                    const int sol = std::max(1, static_cast<int>(std::lround(want)));
                     const int slack = std::max(1, sol / 5);
                     add_requirement(c.b, {c.plg, c.place(p), kind_key(k), ttp, band.bsz, band.von,
                                           band.bis, sol, std::max(0, sol - slack), sol + slack,

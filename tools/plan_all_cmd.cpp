@@ -189,6 +189,7 @@ bool start(Job& job, const Options& o) {
     args.insert(args.end(), {job.plan_group, "00000", "00000"});
     if (!o.opt_word.empty()) args.push_back(o.opt_word);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     job.started = Clock::now();
@@ -305,6 +306,7 @@ int cmd_plan_all(int argc, char** argv) {
     }
     dbDisconnect();
     std::vector<Job> jobs;
+    jobs.reserve(chosen.size());
     for (const std::string& plg : chosen) jobs.push_back(Job{plg, -1, {}, {}, {}});
     run_jobs(jobs, o);
     bool all_ok = all_known;

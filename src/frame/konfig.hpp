@@ -18,7 +18,7 @@ constexpr std::size_t konfig_field_limit = 200;
 // A configuration file holds a few entries; reading stops after this many
 // bytes, so that an endless or huge file (a device, a wrong path) cannot hold
 // up the start.
-constexpr std::size_t konfig_file_limit = 1024 * 1024;
+constexpr std::size_t konfig_file_limit = std::size_t{1024} * 1024;
 // The longest connect string, login and password (characters), and schema.
 constexpr std::size_t konfig_setting_limit = 199;
 constexpr std::size_t konfig_schema_limit = 20;

@@ -87,6 +87,7 @@ void set_required(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal, 
         if (bsm.BsmSol > bsm.BsmMax) bsm.BsmMax = bsm.BsmSol;
         if (bsm.BsmSol < bsm.BsmMin) bsm.BsmMin = bsm.BsmSol;
     } else if (bss.BssKgw == 1) {
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): the rule is x + 0.5 cut toward zero
         bsm.BsmSol = static_cast<int32_t>(static_cast<double>(bss.BssSol) * kal.Gwt / 100.0 + 0.5);
         if (bsm.BsmSol > bsm.BsmMax) bsm.BsmSol = bsm.BsmMax;
         if (bsm.BsmSol < bsm.BsmMin) bsm.BsmSol = bsm.BsmMin;
