@@ -14,8 +14,6 @@ namespace staffomat::db {
 
 namespace {
 
-constexpr int32_t kInactive = 9999;
-
 // The row key after the person and the day: plan group, place, kind (byte
 // by byte), band start, staffing type, activity.
 auto key_rest(const KeptPlanRow& r) {
@@ -147,10 +145,10 @@ bool PlanRowsMemo::ensure_read() {
     }
     days_.clear();
     if (group_) persons_.clear();
-    for (KeptPlanRow& r : rows) {
+    for (const KeptPlanRow& r : rows) {
         if (group_ && r.rec.BdpPlg.view() == person_or_plg_ && r.rec.BdpBdt.view() == day_)
             persons_.insert(r.rec.BdpPnr.str());
-        days_[{r.rec.BdpPnr.str(), r.rec.BdpBdt.str()}].push_back(std::move(r));
+        days_[{r.rec.BdpPnr.str(), r.rec.BdpBdt.str()}].push_back(r);
     }
     state_ = State::kept;
     return true;
