@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "frame/reference_mode.hpp"
+
 namespace staffomat {
 
 namespace {
@@ -40,7 +42,8 @@ void UnderBands::read() {
 }
 
 void UnderBands::after_proposal(std::size_t i, std::uint64_t written, const LastProposal& last) {
-    if (!complete_ || written != 1 || i >= rows_.size() || !same_band(rows_[i], last.under)) {
+    // The reference mode reads the cursor again after every proposal.
+    if (reference_mode() || !complete_ || written != 1 || i >= rows_.size() || !same_band(rows_[i], last.under)) {
         read();
         return;
     }

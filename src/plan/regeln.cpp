@@ -8,6 +8,7 @@
 #include "db/plandata_cursors.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
+#include "frame/reference_mode.hpp"
 #include "frame/zeit.hpp"
 #include "plan/besetzung.hpp"
 
@@ -51,10 +52,15 @@ Text<14> zeitstempel(std::string_view tag, int32_t minuten) {
 }
 
 // The calendar's next day of the few days one check looks at, each read
-// once per check.
+// once per check (in the reference mode every time).
 class Folgetage {
   public:
     Text<8> von(std::string_view tag) {
+        if (reference_mode()) {
+            Text<8> folgetag;
+            KalenderTag_Addieren(1, tag, folgetag);
+            return folgetag;
+        }
         for (const auto& e : bekannt_)
             if (e.tag == tag) return e.folgetag;
         Eintrag e;
