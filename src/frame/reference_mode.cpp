@@ -11,7 +11,9 @@ bool g_reference_mode = false;
 
 }  // namespace
 
-bool reference_mode() { return g_reference_mode; }
+bool reference_mode() {
+    return g_reference_mode;
+}
 
 bool reference_mode_from_text(const char* text) {
     return text != nullptr && std::strcmp(text, "1") == 0;
@@ -25,6 +27,8 @@ ScopedReferenceMode::ScopedReferenceMode(bool on) : previous_(g_reference_mode) 
     g_reference_mode = on;
 }
 
-ScopedReferenceMode::~ScopedReferenceMode() { g_reference_mode = previous_; }
+ScopedReferenceMode::~ScopedReferenceMode() {
+    g_reference_mode = previous_;
+}
 
 }  // namespace staffomat

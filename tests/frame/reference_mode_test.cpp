@@ -20,8 +20,12 @@ TEST(ReferenceMode, OnlyOneTurnsItOn) {
         std::optional<std::string> value;
         bool on;
     } cases[] = {
-        {"unset", std::nullopt, false}, {"1", "1", true},          {"0", "0", false},
-        {"empty", "", false},           {"blank after", "1 ", false}, {"yes", "yes", false},
+        {"unset", std::nullopt, false},
+        {"1", "1", true},
+        {"0", "0", false},
+        {"empty", "", false},
+        {"blank after", "1 ", false},
+        {"yes", "yes", false},
         {"11", "11", false},
     };
     for (const auto& c : cases) {
