@@ -124,7 +124,9 @@ struct BssPlgCStmt {
 // found through the key of each place: "place = x or place in (...)" walked
 // the bands of every place of the plan group for each person-day. UNION ALL,
 // as duplicates do not matter to "in" and UNION builds a sorted temporary
-// table on every run.
+// table on every run. The bands come in key order (the places by bytes):
+// the staffings of a person-day and the numbering of error rows follow it,
+// and without an order PostgreSQL gives the order of its plan of the moment.
 struct BssTtpStmt {
     db::TextIn plg, esa, ttp, eso, pnr, day;
     BssRow row;
@@ -136,7 +138,8 @@ struct BssTtpStmt {
                                " and BssEso in (select cast(:p4 as varchar(5)) union all"
                                " select PeoEso from Qnd711Peo where PeoPnr = :p5 and PeoVon <= " +
                                d.date_in(":p6") + " and (PeoBis >= " + d.date_in(":p7") +
-                               " or PeoBis is null))"));
+                               " or PeoBis is null)) order by " + d.binary_order("BssEso") +
+                               ", BssVon, BssAsw"));
     }
 };
 
