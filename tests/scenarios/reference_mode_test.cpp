@@ -166,8 +166,8 @@ class ReferenceMode : public ScenarioTest {
 
     // The demo plan of the benchmark and `staffomat-admin demo`, with persons
     // assigned to a second place and kind, persons who may work at a second
-    // place, a holiday of the plan group's own calendar and a day's own
-    // requirement.
+    // place, a holiday of the plan group's own calendar, a day's own
+    // requirement and a cost rate that changes within the period.
     void aufbauen() {
         tools::PlanBuilder b = builder();
         b.begin();
@@ -197,6 +197,8 @@ class ReferenceMode : public ScenarioTest {
                                {"PkaGwt", 100}});
         tools::add_day_requirement(
             b, requirement(PLG, "ST1", "PFL", "WT", "F", 360, 840, 0, 0, 0, 1), tag(1), 9);
+        b.exec("update Qnd708Pss set PssGbi = '" + iso(tag(4)) + "' where PssKss = 'TARIF2'");
+        tools::add_cost_rate(b, "TARIF2", 41.25, tag(5));
         b.commit();
     }
 
