@@ -166,8 +166,9 @@ class ReferenceMode : public ScenarioTest {
 
     // The demo plan of the benchmark and `staffomat-admin demo`, with persons
     // assigned to a second place and kind, persons who may work at a second
-    // place, a holiday of the plan group's own calendar, a day's own
-    // requirement and a cost rate that changes within the period.
+    // place, bands that start together and differ only in the staffing type,
+    // a holiday of the plan group's own calendar, a day's own requirement and
+    // a cost rate that changes within the period.
     void aufbauen() {
         tools::PlanBuilder b = builder();
         b.begin();
@@ -190,6 +191,8 @@ class ReferenceMode : public ScenarioTest {
         for (int i = 10; i < PERSONEN; i += 53)
             tools::add_person_place(b, pnr(i), ORTE[(i % 8 / 2 + 2) % 4],
                                     tools::add_days(von_, -300));
+        for (const char* ort : {"ST1", "ST3"})
+            tools::add_requirement(b, requirement(PLG, ort, "PFL", "WT", "G", 360, 840, 2, 1, 3, 2));
         b.insert("Qnd755Pka", {{"PkaPlg", PLG},
                                {"PkaNum", "K1"},
                                {"PkaDtm", iso(tag(3))},
