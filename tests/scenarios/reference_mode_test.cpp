@@ -192,7 +192,7 @@ class ReferenceMode : public ScenarioTest {
             tools::add_person_place(b, pnr(i), ORTE[(i % 8 / 2 + 2) % 4],
                                     tools::add_days(von_, -300));
         for (const char* ort : {"ST1", "ST3"})
-            tools::add_requirement(b, requirement(PLG, ort, "PFL", "WT", "G", 360, 840, 2, 1, 3, 2));
+            tools::add_requirement(b, requirement(PLG, ort, "PFL", "WT", "G", 360, 840, 8, 6, 9, 2));
         b.insert("Qnd755Pka", {{"PkaPlg", PLG},
                                {"PkaNum", "K1"},
                                {"PkaDtm", iso(tag(3))},
