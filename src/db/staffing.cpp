@@ -519,9 +519,11 @@ std::string period_condition(soci::statement& st, Placeholders& ph, const db::Di
 
 std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dialect& d, Span span,
                            Selection& in) {
+    // Bands that start together and differ in the staffing type by that type,
+    // so that the error rows of the sums are numbered alike on every backend.
     if (span == Span::period)
         return period_condition(st, ph, d, in) + " order by BsmBdt, " + d.binary_order("BsmEso") +
-               ", " + d.binary_order("BsmEsa") + ", BsmSzv";
+               ", " + d.binary_order("BsmEsa") + ", BsmSzv, BsmAsw";
     std::string where = " and BsmBdt = " + d.date_in(ph.next());
     use_text(st, in.from);
     // Equally under-staffed bands in the order of their key, so that the

@@ -1,10 +1,11 @@
-// Cursors whose statements name no order of their own deliver their rows in
-// key order on every backend: a person's working days by day, the
-// requirement bands of a day by place (bytes), start and staffing type. The
-// planner's rows depend on this order (rule checks, error numbering, the
-// random numbers drawn per staffing), and PostgreSQL would otherwise give
-// the order of its plan of the moment, which changes with the table's
-// statistics and with every update that moves a row.
+// Cursors whose statements name no order of their own, or one that leaves
+// ties, deliver their rows in key order on every backend: a person's working
+// days by day, the requirement bands of a day by place (bytes), start and
+// staffing type, the staffing sums of a period by day, place, kind, start and
+// staffing type. The planner's rows depend on this order (rule checks, error
+// numbering, the random numbers drawn per staffing), and PostgreSQL would
+// otherwise give the order of its plan of the moment, which changes with the
+// table's statistics and with every update that moves a row.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,37 @@ TEST_P(CursorOrderTest, BandsOfADayComeByPlaceStartAndStaffingType) {
     // Byte order: upper case before lower case.
     EXPECT_EQ(bands, (std::vector<std::string>{"E1/360/1", "E1/360/2", "E1/840/1", "E1/1320/1",
                                                "EZ/300/1", "Ea/300/1"}));
+}
+
+TEST_P(CursorOrderTest, StaffingSumsOfAPeriodComeByDayPlaceKindStartAndStaffingType) {
+    const struct {
+        const char* bdt;
+        int szv, asw;
+    } stored[] = {{"20270105", 360, 1}, {"20270104", 360, 2}, {"20270104", 840, 1},
+                  {"20270104", 360, 1}, {"20270105", 360, 2}};
+    for (const auto& s : stored) {
+        BsmSatz bsm{};
+        bsm.BsmPlg = "PG1";
+        bsm.BsmEso = "E1";
+        bsm.BsmEsa = "A1";
+        bsm.BsmBdt = s.bdt;
+        bsm.BsmSzv = s.szv;
+        bsm.BsmSzb = s.szv + 60;
+        bsm.BsmAsw = s.asw;
+        ASSERT_EQ(Bsm_Insert(bsm), 0);
+    }
+    exec("update Qnd725Bsm set BsmFkt = 90 where BsmAsw = 1");
+    statistics();
+
+    ASSERT_EQ(Bsm_PlgVonBis_Open("PG1", "20270101", "20270131"), 0);
+    std::vector<std::string> sums;
+    BsmSatz r{};
+    while (Bsm_PlgVonBis_Read(r) == 0)
+        sums.push_back(r.BsmBdt.str() + "/" + std::to_string(r.BsmSzv) + "/" +
+                       std::to_string(r.BsmAsw));
+    Bsm_PlgVonBis_Close();
+    EXPECT_EQ(sums, (std::vector<std::string>{"20270104/360/1", "20270104/360/2", "20270104/840/1",
+                                              "20270105/360/1", "20270105/360/2"}));
 }
 
 STAFFOMAT_BOTH_BACKENDS(CursorOrderTest);
