@@ -33,7 +33,9 @@ std::string pg_server_params() {
     return params;
 }
 
-std::unique_ptr<soci::session> open_maintenance() {
+}  // namespace
+
+std::unique_ptr<soci::session> open_maintenance_session() {
     try {
         return tools::open_session("postgresql://" + pg_server_params() +
                                    "dbname=postgres connect_timeout=10");
@@ -43,6 +45,8 @@ std::unique_ptr<soci::session> open_maintenance() {
                                  e.what());
     }
 }
+
+namespace {
 
 std::string sqlite_connect(const std::string& file) {
     return file.find(' ') == std::string::npos ? "sqlite3://db=" + file
@@ -67,7 +71,7 @@ BenchDatabase create_database(db::Backend backend, const std::string& dir,
         db.connect = sqlite_connect(dir + "/plan.db");
     } else {
         // The name is ours (staffomat_bench_<pid>_<persons>), never outside input.
-        const auto sql = open_maintenance();
+        const auto sql = open_maintenance_session();
         *sql << "SET client_min_messages TO warning";
         *sql << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
         *sql << "CREATE DATABASE " + name;
@@ -84,7 +88,7 @@ BenchDatabase create_database(db::Backend backend, const std::string& dir,
 
 void drop_database(BenchDatabase& db) {
     if (db.pg_dbname.empty()) return;
-    *open_maintenance() << "DROP DATABASE IF EXISTS " + db.pg_dbname + " WITH (FORCE)";
+    *open_maintenance_session() << "DROP DATABASE IF EXISTS " + db.pg_dbname + " WITH (FORCE)";
     db.pg_dbname.clear();
 }
 

@@ -2,10 +2,15 @@
 // The databases the benchmark plans on: one fresh database per size and
 // backend, filled with the demo plan, and what the planner left in it.
 
+#include <memory>
 #include <string>
 
 #include "db/dialect.hpp"
 #include "demo_data.hpp"
+
+namespace soci {
+class session;
+}
 
 namespace staffomat::bench {
 
@@ -21,6 +26,11 @@ struct BenchDatabase {
 // PostgreSQL: a database named name on the server that PGHOST and PGPORT
 // name. Throws std::runtime_error.
 BenchDatabase create_database(db::Backend backend, const std::string& dir, const std::string& name);
+
+// A session on the PostgreSQL server's database "postgres" (PGHOST,
+// PGPORT, PGUSER, PGPASSWORD); throws std::runtime_error when the server
+// does not answer.
+std::unique_ptr<soci::session> open_maintenance_session();
 
 // Drops a PostgreSQL database; a SQLite database goes with its folder.
 void drop_database(BenchDatabase& db);

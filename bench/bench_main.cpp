@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "plan_builder.hpp"
 #include "planner_run.hpp"
 #include "report_run.hpp"
+#include "server_durability.hpp"
 #include "write_floor.hpp"
 
 namespace staffomat::bench {
@@ -101,7 +103,7 @@ void measure_on(const BenchOptions& o, BenchDatabase& db, Measurement& m) {
     }
 }
 
-Measurement measure(const BenchOptions& o, const std::string& work, int persons, db::Backend b) {
+Measurement measure(const BenchOptions& o, const std::string& work, int persons, BenchBackend b) {
     Measurement m;
     m.persons = persons;
     m.places = places_for(persons);
@@ -112,10 +114,15 @@ Measurement measure(const BenchOptions& o, const std::string& work, int persons,
     std::fprintf(stderr, "== %d persons on %s (%s)\n", persons, backend_name(b), dir.c_str());
     BenchDatabase db;
     try {
+        // The server flushes every commit from the demo plan to the report.
+        std::optional<DurableServer> durable;
+        if (b == BenchBackend::postgresql_durable) durable.emplace();
+        if (b != BenchBackend::sqlite) m.server = durability_settings();
         std::filesystem::create_directories(dir + "/log");
         db = create_database(
-            b, dir,
-            "staffomat_bench_" + std::to_string(::getpid()) + "_" + std::to_string(persons));
+            database_backend(b), dir,
+            "staffomat_bench_" + std::to_string(::getpid()) + "_" + std::to_string(persons) +
+                (b == BenchBackend::postgresql_durable ? "_durable" : ""));
         measure_on(o, db, m);
     } catch (const std::exception& e) {
         m.error = e.what();
@@ -150,7 +157,7 @@ int run(const BenchOptions& o) {
     }
     std::vector<Measurement> ms;
     for (const int persons : o.sizes)
-        for (const db::Backend b : o.backends) ms.push_back(measure(o, work, persons, b));
+        for (const BenchBackend b : o.backends) ms.push_back(measure(o, work, persons, b));
     const std::string report = markdown_report(ms);
     std::fputs(report.c_str(), stdout);
     if (!o.out.empty()) std::ofstream(o.out) << report;

@@ -11,7 +11,8 @@ namespace staffomat::bench {
 namespace {
 
 const char* const usage_text =
-    "usage: staffomat-bench [--sizes 100,1000,5000] [--backends sqlite,postgresql]\n"
+    "usage: staffomat-bench [--sizes 100,1000,5000]\n"
+    "                       [--backends sqlite,postgresql,postgresql-durable]\n"
     "                       [--weeks 4] [--kinds 2] [--seed 1] [--out FILE.md]\n"
     "                       [--planner PATH] [--work DIR] [--keep] [--no-floors]\n"
     "                       [--profile] [--profile-lib PATH] [--no-report]\n"
@@ -25,7 +26,11 @@ const char* const usage_text =
     "of the same output rows: one prepared insert per table in one transaction\n"
     "(bulk) and one insert per row in its own savepoint and commit (write\n"
     "pattern). PostgreSQL is reached through PGHOST, PGPORT, PGUSER and\n"
-    "PGPASSWORD (bench/run starts a throwaway server). --profile runs the\n"
+    "PGPASSWORD (bench/run starts a throwaway server). postgresql-durable is\n"
+    "the same server with fsync, synchronous_commit and full_page_writes on,\n"
+    "every commit flushed: on a server of its own (STAFFOMAT_BENCH_OWN_SERVER=1,\n"
+    "as bench/run sets it) the benchmark switches them on for the measurement\n"
+    "and back afterwards; another server must already run so. --profile runs the\n"
     "planner with the statement profiler and leaves profile.txt per run in the\n"
     "work folder (implies --keep). After each run it writes the plan report\n"
     "(staffomat-admin report) and, on SQLite, renders it to a screenshot with\n"
@@ -58,17 +63,19 @@ bool parse_sizes(const std::string& text, std::vector<int>& out) {
     return !out.empty();
 }
 
-bool parse_backends(const std::string& text, std::vector<db::Backend>& out) {
+bool parse_backends(const std::string& text, std::vector<BenchBackend>& out) {
     out.clear();
     std::stringstream in(text);
     std::string part;
     while (std::getline(in, part, ',')) {
-        if (part == "sqlite")
-            out.push_back(db::Backend::sqlite);
-        else if (part == "postgresql")
-            out.push_back(db::Backend::postgresql);
-        else
-            return false;
+        bool known = false;
+        for (const BenchBackend b : {BenchBackend::sqlite, BenchBackend::postgresql,
+                                     BenchBackend::postgresql_durable})
+            if (part == backend_name(b)) {
+                out.push_back(b);
+                known = true;
+            }
+        if (!known) return false;
     }
     return !out.empty();
 }
@@ -124,8 +131,17 @@ int places_for(int persons) {
     return std::clamp(persons / 100, 3, 999);
 }
 
-const char* backend_name(db::Backend b) {
-    return b == db::Backend::sqlite ? "sqlite" : "postgresql";
+db::Backend database_backend(BenchBackend b) {
+    return b == BenchBackend::sqlite ? db::Backend::sqlite : db::Backend::postgresql;
+}
+
+const char* backend_name(BenchBackend b) {
+    switch (b) {
+        case BenchBackend::sqlite: return "sqlite";
+        case BenchBackend::postgresql: return "postgresql";
+        case BenchBackend::postgresql_durable: break;
+    }
+    return "postgresql-durable";
 }
 
 int parse_options(int argc, char** argv, BenchOptions& o) {

@@ -9,9 +9,18 @@
 
 namespace staffomat::bench {
 
+// What a measurement runs on: SQLite, or the PostgreSQL server as it was
+// started (bench/run's throwaway server flushes nothing), or the same server
+// with its default durability, every commit flushed, as sites run it.
+enum class BenchBackend { sqlite, postgresql, postgresql_durable };
+
+db::Backend database_backend(BenchBackend b);
+const char* backend_name(BenchBackend b);
+
 struct BenchOptions {
     std::vector<int> sizes{100, 1000, 5000};  // persons
-    std::vector<db::Backend> backends{db::Backend::sqlite, db::Backend::postgresql};
+    std::vector<BenchBackend> backends{BenchBackend::sqlite, BenchBackend::postgresql,
+                                       BenchBackend::postgresql_durable};
     int weeks = 4;
     int kinds = 2;
     uint32_t seed = 1;        // the demo data's and the planner's
@@ -38,6 +47,5 @@ int places_for(int persons);
 // --help was asked for (usage printed), 2 for a usage error (message printed).
 int parse_options(int argc, char** argv, BenchOptions& o);
 
-const char* backend_name(db::Backend b);
 
 }  // namespace staffomat::bench

@@ -48,13 +48,14 @@ std::string figures(const std::vector<Measurement>& ms) {
 std::string details(const std::vector<Measurement>& ms) {
     std::string s =
         "| persons | backend | demo rows | demo build s | statements | Qnd730Bdp | Qnd725Bsm "
-        "| Qnd746Err | Qnd735Bdk | planner exit |\n"
-        "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+        "| Qnd746Err | Qnd735Bdk | planner exit | server |\n"
+        "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
     for (const auto& m : ms) {
         if (!m.error.empty()) continue;
-        s += fmt::format("| {} | {} | {} | {:.1f} | {} | {} | {} | {} | {} | {} |\n", m.persons,
-                         backend_name(m.backend), m.demo.rows, m.demo.seconds, m.run.statements,
-                         m.out.bdp, m.out.bsm, m.out.err, m.out.bdk, m.run.exit_status);
+        s += fmt::format("| {} | {} | {} | {:.1f} | {} | {} | {} | {} | {} | {} | {} |\n",
+                         m.persons, backend_name(m.backend), m.demo.rows, m.demo.seconds,
+                         m.run.statements, m.out.bdp, m.out.bsm, m.out.err, m.out.bdk,
+                         m.run.exit_status, m.server.empty() ? "–" : m.server);
     }
     return s;
 }
@@ -77,7 +78,7 @@ std::string report_rows(const std::vector<Measurement>& ms) {
            s;
 }
 
-const Measurement* find(const std::vector<Measurement>& ms, int persons, db::Backend b) {
+const Measurement* find(const std::vector<Measurement>& ms, int persons, BenchBackend b) {
     for (const auto& m : ms)
         if (m.persons == persons && m.backend == b && m.error.empty()) return &m;
     return nullptr;
@@ -90,11 +91,14 @@ std::string verdict(bool met) {
 std::string time_targets(const std::vector<Measurement>& ms) {
     std::string s;
     const struct {
-        db::Backend b;
-        double limit;
-    } limits[] = {{db::Backend::sqlite, 30.0}, {db::Backend::postgresql, 60.0}};
+        BenchBackend b;
+        double limit;  // 0: none
+    } limits[] = {{BenchBackend::sqlite, 30.0},
+                  {BenchBackend::postgresql, 60.0},
+                  {BenchBackend::postgresql_durable, 0.0}};
     for (const auto& l : limits) {
-        if (const Measurement* m = find(ms, 1000, l.b))
+        const Measurement* m = l.limit > 0.0 ? find(ms, 1000, l.b) : nullptr;
+        if (m)
             s += fmt::format("- 1,000 persons on {} under {:.0f} s: {:.1f} s, {}\n",
                              backend_name(l.b), l.limit, m->run.wall_s,
                              verdict(m->run.wall_s < l.limit));
@@ -118,7 +122,7 @@ std::string other_targets(const std::vector<Measurement>& ms) {
         s += fmt::format("- peak memory under 100 MB at every size: {:.1f} MB at most, {}\n",
                          static_cast<double>(peak) / 1024.0, verdict(peak < 100L * 1024));
     for (const auto& m : ms) {
-        if (!m.error.empty() || !m.has_floors || m.backend != db::Backend::sqlite) continue;
+        if (!m.error.empty() || !m.has_floors || m.backend != BenchBackend::sqlite) continue;
         const double x = m.floor.pattern_s > 0.0 ? m.run.wall_s / m.floor.pattern_s : 0.0;
         s += fmt::format(
             "- SQLite, {} persons: planner at most 3 × the write-pattern floor: "
@@ -135,7 +139,7 @@ std::string report_targets(const std::vector<Measurement>& ms) {
         double limit;
     } limits[] = {{1000, 3.0}, {5000, 15.0}};
     for (const auto& l : limits) {
-        const Measurement* m = find(ms, l.persons, db::Backend::sqlite);
+        const Measurement* m = find(ms, l.persons, BenchBackend::sqlite);
         if (!m || !m->report.measured) continue;
         s += fmt::format("- report of {} persons on sqlite under {:.0f} s: {:.2f} s, {}\n",
                          l.persons, l.limit, m->report.write_s,

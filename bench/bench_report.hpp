@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench_database.hpp"
-#include "db/dialect.hpp"
+#include "bench_options.hpp"
 #include "planner_run.hpp"
 #include "report_run.hpp"
 #include "write_floor.hpp"
@@ -15,7 +15,8 @@ namespace staffomat::bench {
 
 struct Measurement {
     int persons = 0, places = 0, kinds = 0, weeks = 0;
-    db::Backend backend = db::Backend::sqlite;
+    BenchBackend backend = BenchBackend::sqlite;
+    std::string server;  // PostgreSQL: its durability settings during the run
     DemoFacts demo;
     PlannerRun run;
     OutputCounts out;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,13 +15,14 @@
 #include "config_file.hpp"
 #include "db/session.hpp"
 #include "planner_run.hpp"
+#include "server_durability.hpp"
 
 namespace staffomat::bench {
 
 namespace {
 
 struct ParallelMeasurement {
-    db::Backend backend = db::Backend::sqlite;
+    BenchBackend backend = BenchBackend::sqlite;
     int jobs = 1;
     PlannerRun run;
     OutputCounts out;
@@ -70,7 +72,7 @@ void plan_all_on(const BenchOptions& o, const BenchDatabase& db, const DemoFacts
     m.failure_lines = failure_lines(db.dir + "/log");
 }
 
-ParallelMeasurement measure(const BenchOptions& o, const std::string& work, db::Backend b,
+ParallelMeasurement measure(const BenchOptions& o, const std::string& work, BenchBackend b,
                             int jobs) {
     ParallelMeasurement m;
     m.backend = b;
@@ -83,10 +85,13 @@ ParallelMeasurement measure(const BenchOptions& o, const std::string& work, db::
                  persons, backend_name(b), jobs);
     BenchDatabase db;
     try {
+        std::optional<DurableServer> durable;
+        if (b == BenchBackend::postgresql_durable) durable.emplace();
         std::filesystem::create_directories(dir + "/log");
-        db = create_database(
-            b, dir,
-            "staffomat_bench_" + std::to_string(::getpid()) + "_jobs" + std::to_string(jobs));
+        db = create_database(database_backend(b), dir,
+                             "staffomat_bench_" + std::to_string(::getpid()) + "_jobs" +
+                                 std::to_string(jobs) +
+                                 (b == BenchBackend::postgresql_durable ? "_durable" : ""));
         tools::DemoOptions demo;
         demo.persons = persons;
         demo.places = places_for(persons);
@@ -144,7 +149,7 @@ std::string table(const BenchOptions& o, const std::vector<ParallelMeasurement>&
 
 int run_parallel(const BenchOptions& o, const std::string& work) {
     std::vector<ParallelMeasurement> ms;
-    for (const db::Backend b : o.backends)
+    for (const BenchBackend b : o.backends)
         for (const int jobs : o.jobs) ms.push_back(measure(o, work, b, jobs));
     const std::string report = table(o, ms);
     std::fputs(report.c_str(), stdout);

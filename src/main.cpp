@@ -16,6 +16,7 @@
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
 #include "frame/random.hpp"
+#include "frame/reference_mode.hpp"
 #include "optim/optimierung.hpp"
 #include "plan/einsatzplan.hpp"
 
@@ -110,6 +111,7 @@ void Plangruppen_Bearbeiten() {
 
 int Main(int argc, char** argv) {
     Zufall_Initialisieren();
+    reference_mode_from_environment();
     Verbindung v;
     Einstellungen_Lesen(argc > 1 ? argv[1] : nullptr, v);
     Log_SetPaths(v.schema);

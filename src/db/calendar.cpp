@@ -130,6 +130,8 @@ struct ModellZeiten {
     IntOut kev, keb, glv, glb;
 };
 
+// The days in order: without one PostgreSQL gives the order of its plan of
+// the moment, and a person's plan rows depend on the order of the days.
 struct ZtgAbzPnrStmt {
     TextIn pnr, from, to, plg;
     TextOut azt, dat, kst, ttp, ptp;
@@ -144,7 +146,9 @@ struct ZtgAbzPnrStmt {
                                  d.date_in(":p2") + " and ZtgVon <= " + d.date_in(":p3") +
                                  " and ZtgAzt = AzvNum and AzvSol <> 0 and ZtgVon >= AzvGvo"
                                  " and (ZtgVon <= AzvGbi or AzvGbi is null)"
-                                 " and PlgPlg = :p4 and PlgKal = Ka2Num and Ka2Dtm = ZtgVon",
+                                 " and PlgPlg = :p4 and PlgKal = Ka2Num and Ka2Dtm = ZtgVon"
+                                 " order by ZtgVon, " +
+                                 d.binary_order("ZtgAzt") + ", AzvGvo",
               soci::into(azt.value, azt.ind), soci::into(dat.value, dat.ind),
               soci::into(kst.value, kst.ind), soci::into(ttp.value, ttp.ind),
               soci::into(ptp.value, ptp.ind), soci::into(gwt.value, gwt.ind),

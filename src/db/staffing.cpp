@@ -115,7 +115,9 @@ std::string kind_type_order(const db::Dialect& d) {
 // found through the key of each place: "place = x or place in (...)" walked
 // the bands of every place of the plan group for each person-day. UNION ALL,
 // as duplicates do not matter to "in" and UNION builds a sorted temporary
-// table on every run.
+// table on every run. The bands come in key order (the places by bytes):
+// the staffings of a person-day and the numbering of error rows follow it,
+// and without an order PostgreSQL gives the order of its plan of the moment.
 struct BssTtpStmt {
     db::TextIn plg, esa, ttp, eso, pnr, day;
     BssRow row;
@@ -542,9 +544,11 @@ std::string period_condition(soci::statement& st, Placeholders& ph, const db::Di
 
 std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dialect& d, Span span,
                            Selection& in) {
+    // Bands that start together and differ in the staffing type by that type,
+    // so that the error rows of the sums are numbered alike on every backend.
     if (span == Span::period)
         return period_condition(st, ph, d, in) + " order by BsmBdt, " + d.binary_order("BsmEso") +
-               ", " + d.binary_order("BsmEsa") + ", BsmSzv";
+               ", " + d.binary_order("BsmEsa") + ", BsmSzv, BsmAsw";
     std::string where = " and BsmBdt = " + d.date_in(ph.next());
     use_text(st, in.from);
     // Equally under-staffed bands in the order of their key, so that the

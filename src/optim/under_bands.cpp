@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "db/client.hpp"
+#include "frame/reference_mode.hpp"
 
 namespace staffomat {
 
@@ -42,7 +43,8 @@ void UnderBands::read() {
 }
 
 void UnderBands::after_proposal(std::size_t i, std::uint64_t written, const LastProposal& last) {
-    if (!complete_ || written != 1 || i >= rows_.size() || !same_band(rows_[i], last.under)) {
+    // The reference mode reads the cursor again after every proposal.
+    if (reference_mode() || !complete_ || written != 1 || i >= rows_.size() || !same_band(rows_[i], last.under)) {
         read();
         return;
     }

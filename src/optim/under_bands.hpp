@@ -10,7 +10,8 @@
 // cursor orders equal factors by the band's key. So the list read once and
 // corrected for the two rewritten bands is what the cursor would give again.
 // Where that is not sure (the list was cut short by a failing read, or the
-// search did not leave exactly one proposal) the cursor is read again.
+// search did not leave exactly one proposal) the cursor is read again, and
+// so it is after every proposal in the reference mode.
 
 #include <cstdint>
 #include <functional>

@@ -2,12 +2,15 @@
 
 #include "frame/log.hpp"
 #include "frame/memo_key.hpp"
+#include "frame/reference_mode.hpp"
 
 namespace staffomat {
 
 VainSearches::Mark VainSearches::mark() { return {search_trace(), log_line_count()}; }
 
 bool VainSearches::known(const BsmSatz& under) const {
+    // The reference mode repeats every search.
+    if (reference_mode()) return false;
     return exhausted_scopes_.count(scope_key(under)) > 0 ||
            vain_bands_.count(band_key(under)) > 0;
 }

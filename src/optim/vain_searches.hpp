@@ -38,7 +38,8 @@ class VainSearches {
     explicit VainSearches(Scope scope) : scope_(scope) {}
 
     static Mark mark();
-    // Whether a search for the band would come back empty again.
+    // Whether a search for the band would come back empty again (never in
+    // the reference mode).
     bool known(const BsmSatz& under) const;
     // A search for the band, begun at `before` and ended at `after`, came
     // back empty.

@@ -8,6 +8,7 @@
 #include "db/plandata_cursors.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
+#include "frame/reference_mode.hpp"
 #include "frame/zeit.hpp"
 #include "plan/besetzung.hpp"
 #include "plan/error_numbers.hpp"
@@ -42,15 +43,20 @@ Text<14> stamp_at(std::string_view tag, int32_t minuten) {
 }
 
 // The calendar's next day of the few days one check looks at, each read
-// once per check.
+// once per check (in the reference mode every time).
 class NextDays {
   public:
     Text<8> after(std::string_view tag) {
+        // Outside the calendar the next day is the day itself (the helper returns the input).
+        if (reference_mode()) {
+            Text<8> next;
+            (void)KalenderTag_Addieren(1, tag, next);
+            return next;
+        }
         for (const auto& e : known_)
             if (e.day == tag) return e.next;
         Entry e;
         e.day = tag;
-        // Outside the calendar the next day is the day itself (the helper returns the input).
         (void)KalenderTag_Addieren(1, tag, e.next);
         known_.push_back(e);
         return e.next;

@@ -13,6 +13,7 @@
 #include "day_bands.hpp"
 #include "db/records.hpp"
 #include "db/staffing.hpp"
+#include "frame/reference_mode.hpp"
 
 namespace staffomat {
 namespace {
@@ -94,6 +95,26 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         const UnderBands neu(cursor, "20260302");
         EXPECT_EQ(keys(baender.rows()), keys(neu.rows()));
     }
+}
+
+TEST_P(UnderBandsTest, ReferenceModeReadsTheCursorAgainAfterEveryProposal) {
+    band(key("E1", "A1", 480, 1, -150));
+    band(key("E1", "A1", 540, 1, -50));
+    band(key("E2", "A1", 600, 1, 190));
+    const UntCursor cursor = plan_group_cursor();
+    const ScopedReferenceMode on(true);
+    UnderBands baender(cursor, "20260302");
+    ASSERT_EQ(baender.rows().size(), 2u);
+    // One proposal, described as leaving both bands as they were, while the
+    // band at 540 changed: only a fresh read sees that.
+    LastProposal p;
+    p.under = baender.rows().front();
+    p.over = key("E2", "A1", 600, 1, 190);
+    faktor(key("E1", "A1", 540, 1, 0), -200);
+    baender.after_proposal(0, 1, p);
+    ASSERT_EQ(baender.rows().size(), 2u);
+    EXPECT_EQ(baender.rows().front().BsmSzv, 540);
+    EXPECT_EQ(baender.rows().front().BsmFkt, -200);
 }
 
 TEST(UnderBandsOrder, EqualFactorsGoByPlaceKindStartAndTypeByteByByte) {

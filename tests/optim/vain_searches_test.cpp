@@ -9,6 +9,7 @@
 #include <string>
 
 #include "db/records.hpp"
+#include "frame/reference_mode.hpp"
 
 namespace staffomat {
 namespace {
@@ -86,6 +87,15 @@ TEST(VainSearches, SearchesThatDidMoreThanReadAreNotSettled) {
         EXPECT_EQ(v.known(searched), c.band_known);
         EXPECT_EQ(v.known(neighbour), c.neighbour_known);
     }
+}
+
+TEST(VainSearches, ReferenceModeRepeatsEverySearch) {
+    VainSearches v(VainSearches::Scope::plan_group);
+    v.record(band("E1", "A1", 360, 1), mark(4, 2, 9), mark(4, 2, 9));
+    ASSERT_TRUE(v.known(band("E2", "A1", 360, 1)));
+    const ScopedReferenceMode on(true);
+    EXPECT_FALSE(v.known(band("E1", "A1", 360, 1)));
+    EXPECT_FALSE(v.known(band("E2", "A1", 360, 1)));
 }
 
 }  // namespace
