@@ -91,29 +91,24 @@ int32_t read_kept(std::initializer_list<std::string_view> inputs,
 
 }  // namespace
 
-PlanRowsMemo::PlanRowsMemo(Person person)
-    : person_or_plg_(std::move(person.pnr)) {
-    auto first = shift_day(person.from, -1);
-    auto last = shift_day(person.to, 1);
-    if (!first || !last || person_or_plg_.empty()) {
-        state_ = State::unusable;
-        return;
-    }
-    first_ = *first;
-    last_ = *last;
+PlanRowsMemo::PlanRowsMemo(Person person) : person_or_plg_(std::move(person.pnr)) {
+    keep_days(person.from, person.to);
 }
 
 PlanRowsMemo::PlanRowsMemo(GroupDay group_day)
-    : group_(true), person_or_plg_(std::move(group_day.plg)) {
-    auto first = shift_day(group_day.day, -1);
-    auto last = shift_day(group_day.day, 1);
+    : group_(true), person_or_plg_(std::move(group_day.plg)), day_(std::move(group_day.day)) {
+    keep_days(day_, day_);
+}
+
+void PlanRowsMemo::keep_days(std::string_view from, std::string_view to) {
+    const auto first = shift_day(from, -1);
+    const auto last = shift_day(to, 1);
     if (!first || !last || person_or_plg_.empty()) {
         state_ = State::unusable;
         return;
     }
     first_ = *first;
     last_ = *last;
-    day_ = std::move(group_day.day);
 }
 
 KeptPlanRow PlanRowsMemo::own_row(const BdpSatz& rec) {

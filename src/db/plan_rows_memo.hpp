@@ -81,6 +81,8 @@ class PlanRowsMemo : public ScopedInstance<PlanRowsMemo> {
     enum class State { unread, kept, unusable };
     using DayKey = std::pair<std::string, std::string>;  // person, day
 
+    // The days from the day before `from` to the day after `to`.
+    void keep_days(std::string_view from, std::string_view to);
     bool ensure_read();
     bool covers(std::string_view pnr, std::string_view day) const;
     KeptPlanRow* find(const BdpSatz& key);
