@@ -361,13 +361,19 @@ CREATE TABLE IF NOT EXISTS Qnd730Bdp (
     BdpBzt INTEGER,
     BdpOsw INTEGER,
     BdpKos DOUBLE PRECISION,
-    PRIMARY KEY (BdpPlg, BdpEso, BdpEsa, BdpPnr, BdpBdt, BdpSzv, BdpAsw, BdpAkt)
+    PRIMARY KEY (BdpPlg, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpAsw, BdpPnr, BdpAkt)
 );
+-- Plan rows are found by their key, by band and day, by plan group and day
+-- and by person and day. The key leads with the plan group and the day, so
+-- that it serves the first three (a band's rows in person order); the person's
+-- index serves the fourth. No other index can serve a band's or a day's rows:
+-- the server cannot pick the wrong one while the table has no statistics yet,
+-- as when a run fills it, and every write updates two indexes only. Databases
+-- made with the older order of the key get this one here.
+DO $$ BEGIN IF (SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[1] WHERE i.indexrelid = to_regclass('qnd730bdp_pkey')) <> 'bdpbdt' THEN ALTER TABLE Qnd730Bdp DROP CONSTRAINT qnd730bdp_pkey, ADD PRIMARY KEY (BdpPlg, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpAsw, BdpPnr, BdpAkt); END IF; END $$;
+DROP INDEX IF EXISTS ix_bdp_group_day;
+DROP INDEX IF EXISTS ix_bdp_band;
 CREATE INDEX IF NOT EXISTS ix_bdp_person_day ON Qnd730Bdp (BdpPnr, BdpBdt);
-CREATE INDEX IF NOT EXISTS ix_bdp_group_day ON Qnd730Bdp (BdpPlg, BdpBdt);
--- The person last: the plan rows of a band come in person order without a sort
--- (otherwise SQLite walks the key over every day of the place and kind).
-CREATE INDEX IF NOT EXISTS ix_bdp_band ON Qnd730Bdp (BdpPlg, BdpEso, BdpEsa, BdpBdt, BdpSzv, BdpAsw, BdpPnr);
 
 -- Copy table of the plan data under a key; the planner does not use it.
 CREATE TABLE IF NOT EXISTS Qnd730Bdt (
@@ -477,8 +483,13 @@ CREATE TABLE IF NOT EXISTS Qnd735Bdk (
     PRIMARY KEY (BdkKey, BdkLfd)
 );
 CREATE INDEX IF NOT EXISTS ix_bdk_person_band ON Qnd735Bdk (BdkPnr, BdkBdt, BdkEso, BdkEsa, BdkSzv);
+-- The proposals leaving a band, and those of a day, in one index; those
+-- entering a band lead with the band: an index led by the day alone would look
+-- as good to the server for them while the table has no statistics yet, and
+-- make it read every proposal of the day for each count.
 CREATE INDEX IF NOT EXISTS ix_bdk_leaving ON Qnd735Bdk (BdkBdt, BdkEso, BdkEsa, BdkSzv, BdkAsw);
-CREATE INDEX IF NOT EXISTS ix_bdk_entering ON Qnd735Bdk (BdkBdt, BdkOso, BdkOsa, BdkOsv, BdkOsw);
+DROP INDEX IF EXISTS ix_bdk_entering;
+CREATE INDEX IF NOT EXISTS ix_bdk_entering_band ON Qnd735Bdk (BdkOso, BdkOsa, BdkOsv, BdkOsw, BdkBdt);
 CREATE INDEX IF NOT EXISTS ix_bdk_group_day ON Qnd735Bdk (BdkPlg, BdkBdt);
 
 -- Plan updates; the planner does not use the table.

@@ -485,8 +485,8 @@ TEST_P(SchemaIndexTest, EveryPredicateHasAnIndex) {
         {"plan data of a person-day", "Qnd730Bdp", "BdpPnr BdpBdt", ""},
         {"plan data of a person around a day", "Qnd730Bdp", "BdpPnr", "BdpBdt"},
         {"plan data of a plan group in a period", "Qnd730Bdp", "BdpPlg", "BdpBdt"},
-        {"plan data of a place", "Qnd730Bdp", "BdpPlg BdpEso", ""},
-        {"plan data of a place and kind", "Qnd730Bdp", "BdpPlg BdpEso BdpEsa", ""},
+        {"plan data of a place in a period", "Qnd730Bdp", "BdpPlg", "BdpBdt"},
+        {"plan data of a plan group and day", "Qnd730Bdp", "BdpPlg BdpBdt", ""},
         {"plan data of a band", "Qnd730Bdp", "BdpPlg BdpEso BdpEsa BdpBdt BdpSzv BdpAsw", ""},
         {"plan-data row key", "Qnd730Bdp",
          "BdpPlg BdpEso BdpEsa BdpPnr BdpBdt BdpSzv BdpAsw BdpAkt", ""},
@@ -530,6 +530,31 @@ TEST_P(SchemaIndexTest, EveryPredicateHasAnIndex) {
     const auto calendar = indexes_of("Qnd133Bak", true);
     EXPECT_TRUE(std::any_of(calendar.begin(), calendar.end(),
                             [](const auto& ix) { return serves(ix, {"bakdtm"}, ""); }));
+}
+
+// The server's key of the plan rows leads with the plan group and the day;
+// a database made with the older order gets it from init, rows and all.
+TEST_P(SchemaIndexTest, InitPutsAnOlderPlanRowKeyInTheNewOrder) {
+    if (backend() == Backend::sqlite) GTEST_SKIP() << "SQLite keeps its key order";
+    const Index older = {"bdpplg", "bdpeso", "bdpesa", "bdppnr",
+                         "bdpbdt", "bdpszv", "bdpasw", "bdpakt"};
+    const Index newer = {"bdpplg", "bdpbdt", "bdpeso", "bdpesa",
+                         "bdpszv", "bdpasw", "bdppnr", "bdpakt"};
+    exec("alter table Qnd730Bdp drop constraint qnd730bdp_pkey, add primary key "
+         "(BdpPlg, BdpEso, BdpEsa, BdpPnr, BdpBdt, BdpSzv, BdpAsw, BdpAkt)");
+    exec("create index ix_bdp_band on Qnd730Bdp (BdpPlg, BdpEso, BdpEsa, BdpBdt, BdpSzv)");
+    exec("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpPlg, BdpAsw, "
+         "BdpAkt) values ('P1', '2026-12-20', 'E1', 'A1', 360, 'PG1', 1, 360)");
+    const auto has = [](const std::vector<Index>& all, const Index& ix) {
+        return std::find(all.begin(), all.end(), ix) != all.end();
+    };
+    ASSERT_TRUE(has(indexes_of("Qnd730Bdp", false), older));
+    std::string error;
+    ASSERT_EQ(tools::init_schema(db_.connect, db_.schema, false, error), 0) << error;
+    const auto after = indexes_of("Qnd730Bdp", false);
+    EXPECT_EQ(after.size(), 2U);  // the key and the person's index
+    EXPECT_TRUE(has(after, newer));
+    EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpPnr = 'P1'"), 1);
 }
 
 STAFFOMAT_BOTH_BACKENDS(SchemaIndexTest);
