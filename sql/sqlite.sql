@@ -173,6 +173,9 @@ CREATE TABLE IF NOT EXISTS Qnd329Ztg (
     ZtgAgr VARCHAR(5) CHECK (length(ZtgAgr) <= 5),
     PRIMARY KEY (ZtgPnr, ZtgVon, ZtgAzt)
 );
+-- The working times of a day, for the persons staffed on it: the table grows
+-- by a row per person and day.
+CREATE INDEX IF NOT EXISTS ix_ztg_day ON Qnd329Ztg (ZtgVon, ZtgPnr);
 
 -- Working-time models with their validity, core time, flexitime and break model.
 CREATE TABLE IF NOT EXISTS Qnd140Azv (

@@ -502,6 +502,7 @@ TEST_P(SchemaIndexTest, EveryPredicateHasAnIndex) {
         {"proposal lines of a key", "Qnd735Bdk", "BdkKey", ""},
         {"error rows of a plan group and kind of run", "Qnd746Err", "ErrPlg ErrKng", ""},
         {"working-time days of a person", "Qnd329Ztg", "ZtgPnr", "ZtgVon"},
+        {"working-time days of a day", "Qnd329Ztg", "ZtgVon", ""},
         {"daily messages of a person", "Qnd327Tag", "TagPnr", "TagTag"},
         {"person assignments of a place and kind", "Qnd710Pbv", "PbvEso PbvEsa", ""},
         {"person assignments of a person", "Qnd710Pbv", "PbvPnr", ""},
