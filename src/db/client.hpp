@@ -332,4 +332,17 @@ template <class Collect>
     return RC_OK;
 }
 
+// A read of every row at once: executes st and calls collect() for every
+// row. A row that cannot be fetched gives the read its status and, like any
+// failed statement, drops the session's statements.
+template <class Collect>
+[[nodiscard]] int32_t read_rows(soci::statement& st, Collect&& collect) {
+    try {
+        return fetch_all(st, std::forward<Collect>(collect));
+    } catch (const FetchFailure& f) {
+        statement_failed();
+        return f.status;
+    }
+}
+
 }  // namespace staffomat::db

@@ -66,6 +66,22 @@ template <class Value, class Read>
     return rc;
 }
 
+// Every row of one statement read through the memo: bind(s) sets the
+// statement's inputs, take(s) gives the row just fetched. A read that
+// failed, at its execution or at a row, is asked again the next time.
+template <class Stmt, class Row, class Bind, class Take>
+[[nodiscard]] int32_t remembered_rows(const std::string& key, std::vector<Row>& rows, Bind&& bind,
+                                      Take&& take) {
+    return remembered_read(key, rows, [&](std::vector<Row>& value) {
+        return read([&](Connection& c) {
+            auto& s = c.prepared<Stmt>();
+            bind(s);
+            value.clear();
+            return read_rows(s.st, [&] { value.push_back(take(s)); });
+        });
+    });
+}
+
 // Whether a row valid from `from` to `to` (days 'yyyymmdd' as the database
 // gives them; to_null: without end) is valid on the day: from <= day and
 // (to >= day or to is NULL), as the statements ask.

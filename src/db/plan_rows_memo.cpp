@@ -80,12 +80,7 @@ int32_t read_kept(std::initializer_list<std::string_view> inputs,
         auto& s = conn.prepared<Stmt>();
         std::size_t i = 0;
         for (std::string_view v : inputs) s.in[i++].set(v);
-        try {
-            return fetch_all(s.st, [&] { out.push_back(s.value()); });
-        } catch (const FetchFailure& f) {
-            statement_failed();
-            return f.status;
-        }
+        return read_rows(s.st, [&] { out.push_back(s.value()); });
     });
 }
 
@@ -172,10 +167,7 @@ KeptPlanRow* PlanRowsMemo::find(const BdpSatz& key) {
     auto it = days_.find({key.BdpPnr.str(), key.BdpBdt.str()});
     if (it == days_.end()) return nullptr;
     for (KeptPlanRow& r : it->second)
-        if (r.rec.BdpPlg == key.BdpPlg && r.rec.BdpEso == key.BdpEso &&
-            r.rec.BdpEsa == key.BdpEsa && r.rec.BdpSzv == key.BdpSzv &&
-            r.rec.BdpAsw == key.BdpAsw && r.rec.BdpAkt == key.BdpAkt)
-            return &r;
+        if (same_row_key(r.rec, key)) return &r;
     return nullptr;
 }
 

@@ -41,6 +41,13 @@ struct KeptPlanRow {
     bool osv_null = false;      // BdpOsv is NULL
 };
 
+// Whether two plan rows of the same person and day have the same key:
+// plan group, place, kind, band start, staffing type and activity.
+inline bool same_row_key(const BdpSatz& a, const BdpSatz& b) {
+    return a.BdpPlg == b.BdpPlg && a.BdpEso == b.BdpEso && a.BdpEsa == b.BdpEsa &&
+           a.BdpSzv == b.BdpSzv && a.BdpAsw == b.BdpAsw && a.BdpAkt == b.BdpAkt;
+}
+
 class PlanRowsMemo : public ScopedInstance<PlanRowsMemo> {
   public:
     // Planning: the rows of one person from one day before `from` to one day after `to`.

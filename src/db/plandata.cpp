@@ -281,10 +281,8 @@ std::optional<int32_t> kept_row(BdpSatz& rec) {
     const auto* kept = memo->rows(rec.BdpPnr.view(), rec.BdpBdt.view(), rec.BdpBdt.view());
     if (kept == nullptr) return std::nullopt;
     for (const db::KeptPlanRow* r : *kept) {
-        const BdpSatz& k = r->rec;
-        if (k.BdpPlg == rec.BdpPlg && k.BdpEso == rec.BdpEso && k.BdpEsa == rec.BdpEsa &&
-            k.BdpSzv == rec.BdpSzv && k.BdpAsw == rec.BdpAsw && k.BdpAkt == rec.BdpAkt) {
-            rec = k;
+        if (db::same_row_key(r->rec, rec)) {
+            rec = r->rec;
             return db::RC_OK;
         }
     }

@@ -249,25 +249,21 @@ int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
 
 int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& staffings) {
     staffings.clear();
-    return db::read([&](db::Connection& c) {
+    const int32_t rc = db::read([&](db::Connection& c) {
         auto& s = c.prepared<VerplantTagStmt>();
         s.bdt.set(day);
-        try {
-            return db::fetch_all(s.st, [&] {
-                // A staffing asked for by its key never has a NULL there (an
-                // empty key text binds as NULL and matches nothing).
-                const bool null_key = s.pnr.get().empty() || s.eso.get().empty() ||
-                                      s.esa.get().empty() || s.szv.ind == soci::i_null;
-                if (!null_key && s.count.get() > 0)
-                    staffings.push_back({Text<8>(s.pnr.get()), Text<5>(s.eso.get()),
-                                         Text<5>(s.esa.get()), s.szv.get(), s.count.get()});
-            });
-        } catch (const db::FetchFailure& f) {
-            db::statement_failed();
-            staffings.clear();
-            return f.status;
-        }
+        return db::read_rows(s.st, [&] {
+            // A staffing asked for by its key never has a NULL there (an
+            // empty key text binds as NULL and matches nothing).
+            const bool null_key = s.pnr.get().empty() || s.eso.get().empty() ||
+                                  s.esa.get().empty() || s.szv.ind == soci::i_null;
+            if (!null_key && s.count.get() > 0)
+                staffings.push_back({Text<8>(s.pnr.get()), Text<5>(s.eso.get()),
+                                     Text<5>(s.esa.get()), s.szv.get(), s.count.get()});
+        });
     });
+    if (rc != db::RC_OK) staffings.clear();
+    return rc;
 }
 
 int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,

@@ -701,24 +701,6 @@ int32_t Bss_PlgC_Close() {
 
 namespace {
 
-template <class Stmt, class Value, class Bind, class Collect>
-int32_t remembered_rows(const std::string& key, std::vector<Value>& rows, Bind&& bind,
-                        Collect&& collect) {
-    return db::remembered_read(key, rows, [&](std::vector<Value>& value) {
-        return db::read([&](db::Connection& c) {
-            auto& s = c.prepared<Stmt>();
-            bind(s);
-            value.clear();
-            try {
-                return collect(s, value);
-            } catch (const db::FetchFailure& f) {
-                db::statement_failed();
-                return f.status;
-            }
-        });
-    });
-}
-
 // Bss_BssTtp over the kept rows of the kind and day type and the person's
 // kept places; false where the memo cannot answer (no memo, a failed read,
 // a date that is no day).
@@ -729,26 +711,27 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
     const bool assignments = !person.empty() && !date.empty();
     if (assignments && !shift_day(date, 0)) return false;
     std::vector<BssSatz> all;
-    int32_t rc = remembered_rows<BssKindTypeStmt>(
+    int32_t rc = db::remembered_rows<BssKindTypeStmt>(
         memo_key({"Bss_KindType", plan_group, kind, day_type}, {}), all,
         [&](BssKindTypeStmt& s) {
             s.plg.set(plan_group);
             s.esa.set(kind);
             s.ttp.set(day_type);
         },
-        [](BssKindTypeStmt& s, std::vector<BssSatz>& rows) { return collect_bss(s.st, s.row, rows); });
+        [](const BssKindTypeStmt& s) {
+            BssSatz r{};
+            s.row.to(r);
+            return r;
+        });
     if (rc != db::RC_OK) return false;
     std::vector<std::string> places;
     if (!place.empty()) places.emplace_back(place);
     if (assignments) {
         std::vector<PeoHeld> held;
-        rc = remembered_rows<PeoPersonStmt>(
+        rc = db::remembered_rows<PeoPersonStmt>(
             memo_key({"Peo_Pnr", person}, {}), held, [&](PeoPersonStmt& s) { s.pnr.set(person); },
-            [](PeoPersonStmt& s, std::vector<PeoHeld>& rows) {
-                return db::fetch_all(s.st, [&] {
-                    rows.push_back({s.eso, s.von, std::string(s.bis.get()),
-                                    s.bis.ind == soci::i_null});
-                });
+            [](const PeoPersonStmt& s) {
+                return PeoHeld{s.eso, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
             });
         if (rc != db::RC_OK) return false;
         for (const PeoHeld& h : held)

@@ -772,20 +772,8 @@ template <class Stmt, class Row, class Take>
 bool kept_person_rows(const char* what, std::string_view pnr, std::vector<Row>& rows,
                       Take&& take) {
     if (db::MasterDataMemo::current() == nullptr || pnr.empty()) return false;
-    const int32_t rc =
-        db::remembered_read(memo_key({what, pnr}, {}), rows, [&](std::vector<Row>& value) {
-            return db::read([&](db::Connection& c) {
-                auto& s = c.prepared<Stmt>();
-                s.pnr.set(pnr);
-                value.clear();
-                try {
-                    return db::fetch_all(s.st, [&] { value.push_back(take(s)); });
-                } catch (const db::FetchFailure& f) {
-                    db::statement_failed();
-                    return f.status;
-                }
-            });
-        });
+    const int32_t rc = db::remembered_rows<Stmt>(
+        memo_key({what, pnr}, {}), rows, [&](Stmt& s) { s.pnr.set(pnr); }, take);
     return rc == db::RC_OK;
 }
 
@@ -803,6 +791,23 @@ int32_t read_pgz_limits(db::Connection& c, std::string_view plg, std::string_vie
     const int32_t rc = db::fetch_single(z.st);
     if (rc == db::RC_OK) out = {z.azk.get(), z.rzk.get()};
     return rc;
+}
+
+// The person's fields from the assignment valid on the day and the limits
+// of its place and kind.
+struct AssignmentFields {
+    std::string_view eso, esa, sst;
+    int32_t zrm = 0, awp = 0;
+};
+
+void fill_assignment(PnrSatz& p, const AssignmentFields& a, const PgzLimits& limits) {
+    p.Eso = a.eso;
+    p.Esa = a.esa;
+    p.Sst = a.sst;
+    p.Zrm = a.zrm;
+    p.Awp = a.awp;
+    p.Azk = limits.azk;
+    p.Rzk = limits.rzk;
 }
 
 // Komplett_PnrSatz over the person's kept assignments: nullopt where the
@@ -834,13 +839,9 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
             });
         });
     if (rc != db::RC_OK) return rc;
-    p.Eso = found->eso.get();
-    p.Esa = found->esa.get();
-    p.Sst = found->sst.get();
-    p.Zrm = found->zrm.get();
-    p.Awp = found->awp.get();
-    p.Azk = limits.azk;
-    p.Rzk = limits.rzk;
+    fill_assignment(p, {found->eso.get(), found->esa.get(), found->sst.get(), found->zrm.get(),
+                        found->awp.get()},
+                    limits);
     return db::RC_OK;
 }
 
@@ -858,13 +859,7 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
         PgzLimits limits;
         rc = read_pgz_limits(c, p.Plg.view(), a.eso.get(), a.esa.get(), limits);
         if (rc != db::RC_OK) return rc;
-        p.Eso = a.eso.get();
-        p.Esa = a.esa.get();
-        p.Sst = a.sst.get();
-        p.Zrm = a.zrm.get();
-        p.Awp = a.awp;
-        p.Azk = limits.azk;
-        p.Rzk = limits.rzk;
+        fill_assignment(p, {a.eso.get(), a.esa.get(), a.sst.get(), a.zrm.get(), a.awp}, limits);
         return rc;
     });
 }

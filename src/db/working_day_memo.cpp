@@ -103,12 +103,7 @@ int32_t read_day(std::string_view plg, std::string_view day, Take&& take) {
         auto& s = c.prepared<Stmt>();
         s.in.plg.set(plg);
         s.in.day.set(day);
-        try {
-            return fetch_all(s.st, [&] { take(s); });
-        } catch (const FetchFailure& f) {
-            statement_failed();
-            return f.status;
-        }
+        return read_rows(s.st, [&] { take(s); });
     });
 }
 
