@@ -43,7 +43,8 @@ std::string sqlite_db_file(std::string_view params);
 std::unique_ptr<soci::session> open_session(std::string_view connect);
 
 // Creates every table and index that does not exist yet; tables that exist
-// stay as they are. Returns 0, or with a message in error: RC_BAD_SCHEMA for a
+// keep their columns and rows (on PostgreSQL an older key of the plan rows
+// and older indexes are replaced). Returns 0, or with a message in error: RC_BAD_SCHEMA for a
 // refused schema name (checked before anything is opened), RC_BAD_CONNECT for
 // a connect string that cannot be used, RC_LOGON_DENIED for a login or
 // password the server refused, RC_OTHER for a failing statement (then
