@@ -153,6 +153,21 @@ void dbDisconnect() {
     db::set_connection(nullptr);
 }
 
+// The server plans a prepared statement from the statistics of its tables.
+// Where these were taken before the run wrote its plan group's rows - the
+// first run, a new plan group, a table that was empty - the server misjudges
+// the rows of this plan group and plans many statements again at every call,
+// or reads a day's rows where it wants one band's. A login that does not own
+// the tables gets a warning from the server, not an error; the statistics
+// then stay as the autovacuum leaves them.
+int32_t Plan_Statistics_Refresh() {
+    return db::read([](db::Connection& c) {
+        if (c.backend() != db::Backend::postgresql) return db::RC_OK;
+        c.sql() << "analyze Qnd730Bdp, Qnd725Bsm";
+        return db::RC_OK;
+    });
+}
+
 int32_t DB_Commit() {
     db::Connection* c = db::connection();
     if (!c) return db::RC_NOT_CONNECTED;

@@ -18,6 +18,11 @@ void dbDisconnect();
 // Commits the session's open transaction.
 [[nodiscard]] int32_t DB_Commit();
 
+// PostgreSQL: brings the server's statistics of the plan rows and staffing
+// sums up to date (ANALYZE), so that it plans the optimisation's statements
+// for the rows the planning has just written. SQLite: nothing to do.
+[[nodiscard]] int32_t Plan_Statistics_Refresh();
+
 // True when the name is a plain identifier of 1 to 20 letters, digits, '_', '$', '#'.
 bool schema_name_ok(std::string_view schema);
 

@@ -150,6 +150,10 @@ void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::stri
     Planzeitraum_Ermitteln(g, copy);
     ErrSatz_Init(plg, err, copy, 2);
     ErrLog_Loeschen(copy, plg, 2);
+    rc = Plan_Statistics_Refresh();
+    if (rc != 0)
+        Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plan_Statistics_Refresh() RC: %ld! PLG: %s",
+                   static_cast<long>(rc), g.PlgPlg.c_str());
     Walker_Starten(copy, plg, eso, esa, err);
     BsmError_Work(copy, plg, err);
 

@@ -25,6 +25,7 @@
 #include "db/proposals.hpp"
 #include "db/staffing.hpp"
 #include "db_fixture.hpp"
+#include "plan_rows.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
 #include "frame/zeit.hpp"
@@ -247,15 +248,7 @@ TEST_P(ErrorDeleteTest, DeletesTheSelectionsRowsOfThePeriodWithoutDayOrInThePast
 
 // A plan row of person pnr on day with text in BdpTxt.
 BdpSatz plan_row(const char* pnr, const char* day, const char* text) {
-    BdpSatz r{};
-    r.BdpPnr = pnr;
-    r.BdpBdt = day;
-    r.BdpEso = "E1";
-    r.BdpEsa = "A1";
-    r.BdpSzv = 480;
-    r.BdpPlg = "G1";
-    r.BdpAsw = 1;
-    r.BdpAkt = 480;
+    BdpSatz r = test::plan_row_key(pnr, day, "G1", "E1", 480);
     r.BdpTxt = text;
     return r;
 }

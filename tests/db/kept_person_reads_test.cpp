@@ -20,6 +20,7 @@
 #include "db/structure.hpp"
 #include "db/working_day_memo.hpp"
 #include "db_fixture.hpp"
+#include "plan_rows.hpp"
 
 namespace staffomat {
 namespace {
@@ -138,16 +139,7 @@ class KeptPersonReadsTest : public test::DbTest {
             "insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'AZ1', 'AZ4'), "
             "('G1', 'AZ1', 'AZ3'), ('G1', 'AZ1', 'AZ2'), ('G1', 'AZ2', 'AZ1')");
         for (const char* pnr : {"P1", "P2", "P3"}) {
-            BdpSatz r;
-            r.BdpPnr = pnr;
-            r.BdpBdt = "20240102";
-            r.BdpPlg = "PG1";
-            r.BdpEso = "E1";
-            r.BdpEsa = "A1";
-            r.BdpSzv = 480;
-            r.BdpAkt = 480;
-            r.BdpAsw = 1;
-            ASSERT_EQ(Bdp_Insert(r), 0);
+            ASSERT_EQ(Bdp_Insert(test::plan_row_key(pnr, "20240102", "PG1", "E1", 480)), 0);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db_fixture.hpp"
+#include "plan_rows.hpp"
 
 namespace staffomat {
 namespace {
@@ -18,22 +19,7 @@ namespace {
 constexpr const char* kDay = "20260302";
 
 BdpSatz row(const char* pnr, const char* day, const char* eso, int32_t szv, int32_t szb) {
-    BdpSatz r;
-    r.BdpPnr = pnr;
-    r.BdpBdt = day;
-    r.BdpPlg = "PG1";
-    r.BdpEso = eso;
-    r.BdpEsa = "A1";
-    r.BdpSzv = szv;
-    r.BdpSzb = szb;
-    r.BdpAsw = 1;
-    r.BdpAkt = szv;
-    r.BdpSts = " ";
-    r.BdpFc1 = "   ";
-    r.BdpFc2 = "   ";
-    r.BdpFc3 = "   ";
-    r.BdpZtv = szv;
-    r.BdpZtb = szb;
+    BdpSatz r = test::planned_staffing(pnr, day, "PG1", eso, szv, szb);
     r.BdpAzt = szb > szv ? szb - szv : szb + 1440 - szv;
     r.BdpBnr = 0;
     return r;

@@ -10,6 +10,7 @@
 #include "db/plandata.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
+#include "plan_rows.hpp"
 
 namespace staffomat {
 namespace {
@@ -19,22 +20,7 @@ constexpr const char* kDay = "20260302";
 // A staffing row of person pnr in the band PG1/E1/A1 480-720, type 1, on kDay:
 // active, planned by the system, without day codes, working exactly the band.
 BdpSatz staffing(const char* pnr) {
-    BdpSatz r;
-    r.BdpPnr = pnr;
-    r.BdpBdt = kDay;
-    r.BdpPlg = "PG1";
-    r.BdpEso = "E1";
-    r.BdpEsa = "A1";
-    r.BdpSzv = 480;
-    r.BdpSzb = 720;
-    r.BdpAsw = 1;
-    r.BdpAkt = 480;
-    r.BdpSts = " ";
-    r.BdpFc1 = "   ";
-    r.BdpFc2 = "   ";
-    r.BdpFc3 = "   ";
-    r.BdpZtv = 480;
-    r.BdpZtb = 720;
+    BdpSatz r = test::planned_staffing(pnr, kDay, "PG1", "E1", 480, 720);
     r.BdpBsz = "FR";
     r.BdpTxt = "it's; a \"row\"";
     return r;

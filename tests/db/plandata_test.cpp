@@ -11,6 +11,7 @@
 #include "db/dialect.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
+#include "plan_rows.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat {
@@ -339,6 +340,28 @@ TEST_P(PlanDataTest, OperationsWithoutSessionFailAndLeaveTheRecord) {
     EXPECT_EQ(Bdp_PKeyRead(rec), db::RC_NOT_CONNECTED);
     expect_same_row(rec, full_row());
     EXPECT_EQ(Bdp_PlgDel("PLG1", "20240101", "20241231"), db::RC_NOT_CONNECTED);
+}
+
+// The server gets statistics that know the rows just written; SQLite is
+// left without any (its planner would change its choices with them).
+TEST_P(PlanDataTest, StatisticsRefreshAnalysesThePlanTablesOnTheServerOnly) {
+    for (const char* pnr : {"P1", "P2", "P3"})
+        ASSERT_EQ(Bdp_Insert(test::plan_row_key(pnr, "20260302", "PG1", "E1", 480)), 0);
+    EXPECT_EQ(Plan_Statistics_Refresh(), 0);
+    if (backend() == db::Backend::sqlite) {
+        EXPECT_EQ(query_int("select count(*) from sqlite_master where name = 'sqlite_stat1'"), 0);
+        return;
+    }
+    for (const char* table : {"qnd730bdp", "qnd725bsm"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(query_int(std::string("select CAST(reltuples AS integer) from pg_class where "
+                                        "relnamespace = current_schema()::regnamespace and "
+                                        "relname = '") +
+                            table + "'"),
+                  table == std::string("qnd730bdp") ? 3 : 0);
+    }
+    dbDisconnect();
+    EXPECT_EQ(Plan_Statistics_Refresh(), db::RC_NOT_CONNECTED);
 }
 
 // Rows of two plan groups around March 2026, named by their person number.

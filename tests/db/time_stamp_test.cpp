@@ -19,6 +19,7 @@
 #include "db/staffing.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
+#include "plan_rows.hpp"
 #include "frame/planparameter.hpp"
 #include "frame/zeit.hpp"
 
@@ -95,16 +96,7 @@ TEST_P(TimeStampTest, StampsComeBackAsWrittenInEverySessionTimeZone) {
 }
 
 BdpSatz plan_row() {
-    BdpSatz r;
-    r.BdpPlg = "G1";
-    r.BdpEso = "E1";
-    r.BdpEsa = "A1";
-    r.BdpPnr = "P1";
-    r.BdpBdt = "20260302";
-    r.BdpSzv = 360;
-    r.BdpAsw = 1;
-    r.BdpAkt = 360;
-    return r;
+    return test::plan_row_key("P1", "20260302", "G1", "E1", 360);
 }
 
 BdkSatz proposal() {
