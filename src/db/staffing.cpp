@@ -81,12 +81,14 @@ std::string bss_select(std::string_view condition) {
     return std::string("select ") + kBssColumns + " from Qnd720Bss where " + std::string(condition);
 }
 
+BssSatz bss_of(const BssRow& row) {
+    BssSatz r{};
+    row.to(r);
+    return r;
+}
+
 int32_t collect_bss(soci::statement& st, const BssRow& row, std::vector<BssSatz>& rows) {
-    return db::fetch_all(st, [&] {
-        BssSatz r{};
-        row.to(r);
-        rows.push_back(r);
-    });
+    return db::fetch_all(st, [&] { rows.push_back(bss_of(row)); });
 }
 
 struct BssPlgCStmt {
@@ -718,11 +720,7 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
             s.esa.set(kind);
             s.ttp.set(day_type);
         },
-        [](const BssKindTypeStmt& s) {
-            BssSatz r{};
-            s.row.to(r);
-            return r;
-        });
+        [](const BssKindTypeStmt& s) { return bss_of(s.row); });
     if (rc != db::RC_OK) return false;
     std::vector<std::string> places;
     if (!place.empty()) places.emplace_back(place);
