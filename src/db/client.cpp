@@ -249,9 +249,16 @@ void Connection::commit_open() {
 Connection* connection() { return g_connection.get(); }
 
 uint64_t statement_count() { return g_statements; }
-void count_statement() {
+OperationScope::OperationScope() : connection_(g_connection.get()) {
     ++g_statements;
-    if (g_connection && g_connection->last_failure.status != RC_OK) g_connection->last_failure = {};
+    if (!connection_) return;
+    if (connection_->last_failure.status != RC_OK) connection_->last_failure = {};
+    connection_->operation_begins();
+}
+
+OperationScope::~OperationScope() {
+    // The session may have been replaced meanwhile; only its own is told.
+    if (connection_ && connection_ == g_connection.get()) connection_->operation_ends();
 }
 
 void statement_failed() {
@@ -340,7 +347,7 @@ int32_t write_switched_alone(Connection& c, ColumnSwitch& sw,
 }  // namespace
 
 int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement) {
-    count_statement();
+    const OperationScope operation;
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
     if (c->backend() == Backend::postgresql) return write_alone(*c, statement);
@@ -354,7 +361,7 @@ int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& 
 int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_switch,
                        const std::function<int32_t(Connection&)>& long_form,
                        const std::function<int32_t(Connection&)>& short_form) {
-    count_statement();
+    const OperationScope operation;
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
     ColumnSwitch& sw = c->*column_switch;
@@ -387,7 +394,7 @@ int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_s
 }
 
 int32_t read(const std::function<int32_t(Connection&)>& statement) {
-    count_statement();
+    const OperationScope operation;
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
     const int32_t rc = guarded([&] { return statement(*c); });
@@ -398,7 +405,7 @@ int32_t read(const std::function<int32_t(Connection&)>& statement) {
 int32_t read_switched(ColumnSwitch Connection::*column_switch,
                       const std::function<int32_t(Connection&)>& long_form,
                       const std::function<int32_t(Connection&)>& short_form) {
-    count_statement();
+    const OperationScope operation;
     Connection* c = connection();
     if (!c) return RC_NOT_CONNECTED;
     ColumnSwitch& sw = c->*column_switch;

@@ -6,6 +6,7 @@
 // Status codes: 0 success, 1403 no row / nothing touched / no more rows,
 // negative: the database error, mapped to the numbers below.
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -112,21 +113,44 @@ public:
     // nothing, so the next call tries again.
     template <class T>
     T& prepared() {
-        auto it = cache_.find(std::type_index(typeid(T)));
+        const std::type_index type(typeid(T));
+        auto it = cache_.find(type);
         if (it == cache_.end()) {
             auto p = std::make_shared<T>(*sql_, dialect());
-            it = cache_.emplace(std::type_index(typeid(T)), std::move(p)).first;
+            it = cache_.emplace(type, std::move(p)).first;
         }
+        if (std::find(in_use_.begin(), in_use_.end(), type) == in_use_.end())
+            in_use_.push_back(type);
         return *static_cast<T*>(it->second.get());
     }
-    // Drops every prepared statement. After a statement failed, SOCI 4.0
-    // (its PostgreSQL backend) keeps that run's input values and sends them
-    // again where the next run binds a NULL, so nothing prepared survives a
-    // failure. This is the one rule against that fault: every path that runs
-    // a statement ends here when it fails (read, write, the switched forms
-    // and cursor opens; an operation that swallows a failed statement calls
-    // it itself).
-    void drop_statements() { cache_.clear(); }
+    // Drops the prepared statement sets the running operation has used.
+    // After a statement failed, SOCI 4.0 (its PostgreSQL backend) keeps that
+    // run's input values and sends them again where the next run binds a
+    // NULL, so a set that took part in a failure is built anew. The other
+    // sets never saw the failure and stay: a run whose inserts clash with
+    // another run's keys would otherwise prepare every statement again after
+    // each clash. This is the one rule against that fault: every path that
+    // runs a statement ends here when it fails (read, write, the switched
+    // forms and cursor opens; an operation that swallows a failed statement
+    // calls it itself).
+    void drop_statements() {
+        for (const std::type_index& type : in_use_) cache_.erase(type);
+        in_use_.clear();
+    }
+    // Whether the statement set T is prepared (for tests).
+    template <class T>
+    bool is_prepared() const {
+        return cache_.count(std::type_index(typeid(T))) != 0;
+    }
+
+    // The bounds of one operation of the client layer (OperationScope).
+    // Operations may nest; the outermost one starts the list of sets in use.
+    void operation_begins() {
+        if (operation_depth_++ == 0) in_use_.clear();
+    }
+    void operation_ends() {
+        if (operation_depth_ > 0) --operation_depth_;
+    }
 
     // Transaction control of the write pattern on SQLite, on the raw handle
     // (PostgreSQL runs each write as its own transaction).
@@ -140,16 +164,31 @@ private:
     std::unique_ptr<soci::session> sql_;
     Backend backend_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> cache_;
+    // The statement sets of the running operation, in the order of first use.
+    std::vector<std::type_index> in_use_;
+    int operation_depth_ = 0;
 };
 
 // Statements run by the client layer since the start (one per write, read or
 // cursor open), for the benchmark's statements per person-day.
 uint64_t statement_count();
-// Counts a statement that starts and forgets the session's last failure.
-void count_statement();
+
+// One operation of the client layer (a read, a write, a cursor open), from
+// its start to its end: counts its statement, forgets the session's last
+// failure, and marks which prepared statement sets a failure of it drops.
+class OperationScope {
+public:
+    OperationScope();
+    ~OperationScope();
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+
+private:
+    Connection* connection_;
+};
 
 // Called after a failed statement (negative status): drops the prepared
-// statements of the session, see Connection::drop_statements.
+// statement sets of the running operation, see Connection::drop_statements.
 void statement_failed();
 
 // The current session, or nullptr before a successful dbConnect.
@@ -266,7 +305,7 @@ public:
         next_ = 0;
         end_status_ = RC_NO_DATA;
         is_open_ = true;
-        count_statement();
+        const OperationScope operation;
         int32_t fetch_status = RC_NO_DATA;
         const int32_t rc = guarded([&] {
             try {

@@ -16,6 +16,8 @@ std::mt19937& engine() {
     return instance;
 }
 
+bool g_sequence_shared = false;
+
 }  // namespace
 
 std::optional<uint32_t> seed_from_text(std::string_view text) {
@@ -31,6 +33,7 @@ std::optional<uint32_t> seed_from_text(std::string_view text) {
 
 void Zufall_Initialisieren(uint32_t seed) {
     engine().seed(seed);
+    g_sequence_shared = false;
 }
 
 void Zufall_Initialisieren() {
@@ -49,5 +52,8 @@ int32_t independent_draw() {
     static std::mt19937 instance{std::random_device{}()};
     return static_cast<int32_t>(instance() >> 17);
 }
+
+bool sequence_shared() { return g_sequence_shared; }
+void note_sequence_shared() { g_sequence_shared = true; }
 
 }  // namespace staffomat

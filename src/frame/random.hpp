@@ -22,6 +22,11 @@ int32_t Zufall();
 // after a clash) without moving the run's own, repeatable sequence.
 int32_t independent_draw();
 
+// Whether the sequence of this seeding is known to be another run's as well
+// (a key drawn from it was already stored). Every seeding forgets it.
+bool sequence_shared();
+void note_sequence_shared();
+
 // A seed written as a decimal number from 0 to 4294967295; nullopt otherwise.
 std::optional<uint32_t> seed_from_text(std::string_view text);
 

@@ -161,12 +161,17 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
     Regeln_Pruefen(p, target, 2);
     if (schon_verplant(current)) return 0;
     bdk.BdkFnr = p.Fnr;
-    int32_t rc = Bdk_Insert(bdk);
     // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
     // draw the same keys. The clash is settled with keys from an independent
     // generator, so that the run's own sequence, and with it every later
-    // plan and proposal, stays as it would be alone.
+    // plan and proposal, stays as it would be alone. After the first clash
+    // every later key of the sequence is the other run's too: the run takes
+    // independent keys from then on (its key is still drawn, so the sequence
+    // moves on as before) instead of a failed insert for every proposal.
+    if (sequence_shared()) bdk.BdkKey = Vorschlag_Schluessel(independent_draw);
+    int32_t rc = Bdk_Insert(bdk);
     for (int i = 0; rc == db::RC_UNIQUE && i < key_tries; ++i) {
+        note_sequence_shared();
         bdk.BdkKey = Vorschlag_Schluessel(independent_draw);
         rc = Bdk_Insert(bdk);
     }

@@ -438,6 +438,74 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
     }
 }
 
+// Statement sets of the test's own, prepared like the layer's: a count of
+// plan groups, and an insert of a plan group with a fixed key.
+struct CountPlanGroups {
+    int n = 0;
+    soci::statement st;
+    CountPlanGroups(soci::session& sql, const db::Dialect&) : st(sql) {
+        st.exchange(soci::into(n));
+        db::prepare(st, "select count(*) from Qnd701Plg");
+    }
+};
+
+struct InsertFixedPlanGroup {
+    soci::statement st;
+    InsertFixedPlanGroup(soci::session& sql, const db::Dialect&) : st(sql) {
+        db::prepare(st, "insert into Qnd701Plg (PlgPlg) values ('G9')");
+    }
+};
+
+int32_t count_plan_groups() {
+    return db::read([](db::Connection& c) {
+        auto& s = c.prepared<CountPlanGroups>();
+        return db::fetch_single(s.st);
+    });
+}
+
+int32_t insert_fixed_plan_group() {
+    return db::write("Fixed_Sp", [](db::Connection& c) {
+        auto& s = c.prepared<InsertFixedPlanGroup>();
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+using StatementSetTest = test::DbTest;
+
+// A failed statement drops the prepared statements of its own operation, and
+// only those: a run whose inserts clash would otherwise prepare every other
+// statement again after each clash.
+TEST_P(StatementSetTest, AFailureDropsOnlyTheSetsOfItsOwnOperation) {
+    db::Connection& c = *db::connection();
+    ASSERT_EQ(0, count_plan_groups());
+    ASSERT_EQ(0, insert_fixed_plan_group());
+    ASSERT_TRUE(c.is_prepared<CountPlanGroups>());
+    EXPECT_EQ(db::RC_UNIQUE, insert_fixed_plan_group());
+    EXPECT_FALSE(c.is_prepared<InsertFixedPlanGroup>());
+    EXPECT_TRUE(c.is_prepared<CountPlanGroups>());
+    // Both still work: the failed one built anew, the other as it was.
+    EXPECT_EQ(0, count_plan_groups());
+    EXPECT_EQ(query_int("select count(*) from Qnd701Plg"), c.prepared<CountPlanGroups>().n);
+    exec("delete from Qnd701Plg");
+    EXPECT_EQ(0, insert_fixed_plan_group());
+}
+
+// An operation that runs another one inside it: a failure after the inner
+// one has ended still drops the outer operation's own statements.
+TEST_P(StatementSetTest, AFailureAfterAnInnerOperationDropsTheOuterOnesSets) {
+    ASSERT_EQ(0, insert_fixed_plan_group());
+    const int32_t rc = db::write("Outer_Sp", [](db::Connection& c) {
+        auto& s = c.prepared<InsertFixedPlanGroup>();
+        if (count_plan_groups() != 0) return db::RC_OTHER;
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+    EXPECT_EQ(db::RC_UNIQUE, rc);
+    EXPECT_FALSE(db::connection()->is_prepared<InsertFixedPlanGroup>());
+    EXPECT_FALSE(db::connection()->is_prepared<CountPlanGroups>());
+}
+
 // With STAFFOMAT_SQL_TRACE=1 the line that reports a failed operation's
 // status is followed by the database's message and the statement, never by
 // the values the statement was given.
@@ -575,6 +643,7 @@ STAFFOMAT_BOTH_BACKENDS(ErrorDeleteTest);
 STAFFOMAT_BOTH_BACKENDS(StatusMappingTest);
 STAFFOMAT_BOTH_BACKENDS(FailedWriteTest);
 STAFFOMAT_BOTH_BACKENDS(SqlTraceTest);
+STAFFOMAT_BOTH_BACKENDS(StatementSetTest);
 INSTANTIATE_TEST_SUITE_P(Backends, LostConnectionTest, ::testing::Values(db::Backend::postgresql),
                          test::backend_name);
 

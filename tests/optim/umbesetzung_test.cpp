@@ -331,6 +331,41 @@ TEST_P(UmbesetzungTest, ClashingKeyIsReplacedWithoutMovingTheSequence) {
     EXPECT_TRUE(log_zeilen().empty());
 }
 
+// After a clash every later key of the sequence is the other run's too: the
+// next proposal does not try its drawn key but takes an independent one at
+// once, and the sequence still moves on by the drawn key. A new seeding
+// forgets the clash.
+TEST_P(UmbesetzungTest, AfterAClashLaterKeysAreIndependentFromTheStart) {
+    const std::string first_key = schluessel(815);
+    std::string second_key;
+    std::string after_both;
+    {
+        long z[4];
+        for (int i = 0; i < 4; ++i) Zufall();
+        for (long& v : z) v = Zufall();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "OPTVS%ld%ld%ld%ld", z[3], z[2], z[1], z[0]);
+        second_key = buf;
+        after_both = std::to_string(Zufall());
+    }
+    vorschlag_einfuegen(first_key, tools::add_days(tag_, 2), 840, 0);
+    Zufall_Initialisieren(815);
+    EXPECT_FALSE(sequence_shared());
+    PnrSatz p = person(840, 1320);
+    ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
+    EXPECT_TRUE(sequence_shared());
+    exec("delete from Qnd735Bdk where BdkKey<>'" + first_key + "'");
+    p = person(840, 1320);
+    ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey='" + second_key + "'"), 0);
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey<>'" + first_key +
+                        "' and BdkKey like 'OPTVS%' and BdkSta=9 and BdkPnr='P1'"),
+              1);
+    EXPECT_EQ(std::to_string(Zufall()), after_both);
+    Zufall_Initialisieren(815);
+    EXPECT_FALSE(sequence_shared());
+}
+
 TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
     exec("alter table Qnd735Bdk rename column BdkFnr to BdkFnx");
     PnrSatz p = person(840, 1320);
