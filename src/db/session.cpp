@@ -65,7 +65,7 @@ int32_t open_sqlite(const std::string& rest, std::unique_ptr<soci::session>& sql
         sql = std::make_unique<soci::session>(soci::sqlite3, rest);
         db::sqlite::register_functions(*sql);
         db::sqlite::exec(*sql, "PRAGMA busy_timeout=30000; PRAGMA journal_mode=WAL;"
-                               " PRAGMA synchronous=NORMAL");
+                               " PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000");
         const std::string shared_path = shared.string();
         *sql << "ATTACH DATABASE :p1 AS QNSYSTEM", soci::use(shared_path);
         db::sqlite::exec(*sql, "PRAGMA QNSYSTEM.journal_mode=WAL; PRAGMA QNSYSTEM.synchronous=NORMAL");

@@ -1,7 +1,8 @@
 // Logging on to PostgreSQL: logins and passwords holding the characters that
 // a connection string treats specially still log on, as exactly that login,
 // and can set nothing else; a wrong password is refused as such; the
-// settings of the connect string itself may be quoted.
+// settings of the connect string itself may be quoted. A SQLite session's
+// own settings.
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -115,6 +116,22 @@ TEST_F(PgLogonTest, ConnectStringsLibpqCannotReadAreRefused) {
         EXPECT_EQ(dbConnect("", "", connect, db_.schema), db::RC_BAD_CONNECT);
     }
 }
+
+// The run's SQLite session: WAL mode, and a write-ahead log copied back
+// every 10,000 pages rather than every 1,000, since each row is a commit.
+using SqliteSessionTest = DbTest;
+
+TEST_P(SqliteSessionTest, WritesAheadAndCopiesTheLogBackEveryTenThousandPages) {
+    std::string mode;
+    int pages = 0;
+    db::connection()->sql() << "PRAGMA journal_mode", soci::into(mode);
+    db::connection()->sql() << "PRAGMA wal_autocheckpoint", soci::into(pages);
+    EXPECT_EQ(mode, "wal");
+    EXPECT_EQ(pages, 10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SqliteSessionTest, ::testing::Values(Backend::sqlite),
+                         backend_name);
 
 }  // namespace
 }  // namespace staffomat::test
