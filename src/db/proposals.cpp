@@ -164,6 +164,37 @@ struct OptCountStmts {
     }
 };
 
+// The day's proposals of the optimisation by both of their bands.
+struct OptCountDayStmt {
+    TextIn bdt;
+    db::TextOut eso, esa, oso, osa;
+    db::IntOut szv, asw, osv, osw, count;
+    soci::statement st;
+    OptCountDayStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        for (db::TextOut* t : {&eso, &esa}) st.exchange(soci::into(t->value, t->ind));
+        for (db::IntOut* i : {&szv, &asw}) st.exchange(soci::into(i->value, i->ind));
+        for (db::TextOut* t : {&oso, &osa}) st.exchange(soci::into(t->value, t->ind));
+        for (db::IntOut* i : {&osv, &osw, &count}) st.exchange(soci::into(i->value, i->ind));
+        use_texts(st, {&bdt});
+        db::prepare(st,
+                    "select BdkEso, BdkEsa, BdkSzv, BdkAsw, BdkOso, BdkOsa, BdkOsv, BdkOsw,"
+                    " count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
+                    " and BdkErf='OPTIMIERUNG' and BdkBdt=" +
+                        d.date_in(":p1") +
+                        " group by BdkEso, BdkEsa, BdkSzv, BdkAsw, BdkOso, BdkOsa, BdkOsv,"
+                        " BdkOsw");
+    }
+};
+
+// One side of a grouped row, unless a bound value could never match it.
+void add_band_side(const db::TextOut& eso, const db::TextOut& esa, const db::IntOut& szv,
+                   const db::IntOut& asw, int32_t count, std::vector<BandProposals>& out) {
+    if (eso.get().empty() || esa.get().empty() || szv.ind == soci::i_null ||
+        asw.ind == soci::i_null)
+        return;
+    out.push_back({Text<5>(eso.get()), Text<5>(esa.get()), szv.get(), asw.get(), count});
+}
+
 struct KorReadStmt {
     TextIn key;
     StaffingInputs in;
@@ -285,6 +316,26 @@ int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& ente
         if (first < 0 && second >= 0) c.drop_statements();
         return second;
     });
+}
+
+int32_t Count_OptVorschlaege_Tag(std::string_view day, std::vector<BandProposals>& leaving,
+                                 std::vector<BandProposals>& entering) {
+    leaving.clear();
+    entering.clear();
+    const int32_t rc = db::read([&](db::Connection& c) {
+        auto& s = c.prepared<OptCountDayStmt>();
+        s.bdt.set(day);
+        return db::read_rows(s.st, [&] {
+            const int32_t n = s.count.get();
+            add_band_side(s.eso, s.esa, s.szv, s.asw, n, leaving);
+            add_band_side(s.oso, s.osa, s.osv, s.osw, n, entering);
+        });
+    });
+    if (rc != db::RC_OK) {
+        leaving.clear();
+        entering.clear();
+    }
+    return rc;
 }
 
 int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk) {

@@ -37,6 +37,22 @@ struct ProposedStaffing {
 [[nodiscard]] int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,
                                            int32_t* first_status = nullptr);
 
+// The same counts for every band of a day at once: the day's optimisation
+// proposals by the band they leave and by the band they enter, one entry per
+// band and side that has any (a band may come more than once; its counts
+// add up). A side whose band has a NULL or empty text or a NULL number is
+// left out: the counts above bind an empty text as NULL, so no band asked
+// for ever matches it.
+struct BandProposals {
+    Text<5> eso, esa;
+    int32_t szv = 0;
+    int32_t asw = 0;
+    int32_t count = 0;
+};
+[[nodiscard]] int32_t Count_OptVorschlaege_Tag(std::string_view day,
+                                               std::vector<BandProposals>& leaving,
+                                               std::vector<BandProposals>& entering);
+
 // Reads the proposal under bdk.BdkKey for the staffing of the plan-data row.
 // On 0 every field but BdkKey, BdkLfd, BdkZvo and BdkZbi is filled.
 [[nodiscard]] int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk);

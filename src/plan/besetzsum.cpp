@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
@@ -349,11 +350,35 @@ std::string proposal_band_key(std::string_view bdt, std::string_view eso, std::s
 
 }  // namespace
 
+bool ProposalCountMemo::day_read(std::string_view day) {
+    const auto found = days_.find(day);
+    if (found != days_.end()) return found->second;
+    std::vector<BandProposals> leaving, entering;
+    const bool ok = Count_OptVorschlaege_Tag(day, leaving, entering) == db::RC_OK;
+    if (ok) {
+        for (const BandProposals& b : leaving)
+            counts_[proposal_band_key(day, b.eso, b.esa, b.szv, b.asw)].leaving += b.count;
+        for (const BandProposals& b : entering)
+            counts_[proposal_band_key(day, b.eso, b.esa, b.szv, b.asw)].entering += b.count;
+    }
+    days_.emplace(std::string(day), ok);
+    return ok;
+}
+
 int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
     const std::string k =
         proposal_band_key(bsm.BsmBdt, bsm.BsmEso, bsm.BsmEsa, bsm.BsmSzv, bsm.BsmAsw);
+    // An empty text binds as NULL and the database counts nothing for it;
+    // such a band is asked as it is.
+    const bool comparable = !bsm.BsmBdt.empty() && !bsm.BsmEso.empty() && !bsm.BsmEsa.empty();
+    if (comparable && day_read(bsm.BsmBdt.view())) {
+        const auto found = counts_.find(k);
+        leaving = found != counts_.end() ? found->second.leaving : 0;
+        entering = found != counts_.end() ? found->second.entering : 0;
+        return db::RC_OK;
+    }
     const auto found = counts_.find(k);
-    if (found != counts_.end()) {
+    if (comparable && found != counts_.end()) {
         leaving = found->second.leaving;
         entering = found->second.entering;
         return db::RC_OK;
@@ -361,19 +386,33 @@ int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& 
     int32_t first = db::RC_OK;
     const int32_t rc = Count_OptVorschlaege(bsm, leaving, entering, &first);
     // Kept only when both counts were read: a failed one is asked again.
-    if (rc == db::RC_OK && first == db::RC_OK) counts_.emplace(k, Counts{leaving, entering});
+    if (comparable && rc == db::RC_OK && first == db::RC_OK)
+        counts_.emplace(k, Counts{leaving, entering});
     return rc;
+}
+
+void ProposalCountMemo::count_side(std::string_view day, std::string_view eso,
+                                   std::string_view esa, int32_t szv, int32_t asw,
+                                   int32_t Counts::*side) {
+    // Stored empty texts are NULL: no count ever takes them.
+    if (day.empty() || eso.empty() || esa.empty()) return;
+    const std::string k = proposal_band_key(day, eso, esa, szv, asw);
+    const auto found = counts_.find(k);
+    if (found != counts_.end()) {
+        ++(found->second.*side);
+        return;
+    }
+    const auto read = days_.find(day);
+    if (read != days_.end() && read->second) ++(counts_[k].*side);
 }
 
 void ProposalCountMemo::proposal_written(const BdkSatz& bdk) {
     // The rows the counts take: open proposals of the optimisation.
     if (!(bdk.BdkLfd < 999 && bdk.BdkSta == 9 && bdk.BdkErf.view() == "OPTIMIERUNG")) return;
-    const auto from = counts_.find(
-        proposal_band_key(bdk.BdkBdt, bdk.BdkEso, bdk.BdkEsa, bdk.BdkSzv, bdk.BdkAsw));
-    if (from != counts_.end()) ++from->second.leaving;
-    const auto to = counts_.find(
-        proposal_band_key(bdk.BdkBdt, bdk.BdkOso, bdk.BdkOsa, bdk.BdkOsv, bdk.BdkOsw));
-    if (to != counts_.end()) ++to->second.entering;
+    count_side(bdk.BdkBdt.view(), bdk.BdkEso.view(), bdk.BdkEsa.view(), bdk.BdkSzv, bdk.BdkAsw,
+               &Counts::leaving);
+    count_side(bdk.BdkBdt.view(), bdk.BdkOso.view(), bdk.BdkOsa.view(), bdk.BdkOsv, bdk.BdkOsw,
+               &Counts::entering);
 }
 
 }  // namespace staffomat

@@ -36,14 +36,16 @@ class BandSumsMemo : public ScopedInstance<BandSumsMemo> {
     std::map<std::string, BszSumSatz> sums_;
 };
 
-// While one lives, the open proposals leaving and entering a band are
-// counted once; the optimisation keeps one per day. Every proposal of the
-// day is written by the optimisation itself (the plan group carries its work
-// mark), which reports it here so that the kept counts stay what the
-// database would answer. Only counts that succeeded are kept.
+// While one lives, the open proposals leaving and entering the bands of a
+// day are counted once, with one read of the whole day's proposals at the
+// first band asked for; the optimisation keeps one per day. Every proposal
+// of the day is written by the optimisation itself (the plan group carries
+// its work mark), which reports it here so that the kept counts stay what
+// the database would answer. A day whose read failed is counted band by
+// band, and only counts that succeeded are kept.
 class ProposalCountMemo : public ScopedInstance<ProposalCountMemo> {
   public:
-    // Count_OptVorschlaege, answered from the memo when the band was counted before.
+    // Count_OptVorschlaege, answered from the memo when the band's day was read.
     int32_t count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering);
     // A proposal that has been written.
     void proposal_written(const BdkSatz& bdk);
@@ -53,7 +55,14 @@ class ProposalCountMemo : public ScopedInstance<ProposalCountMemo> {
         int32_t leaving = 0;
         int32_t entering = 0;
     };
+    // Reads the day once (tried once); true when its counts are all here.
+    bool day_read(std::string_view day);
+    // A side of a written proposal, for a band counted before or of a read day.
+    void count_side(std::string_view day, std::string_view eso, std::string_view esa, int32_t szv,
+                    int32_t asw, int32_t Counts::*side);
+
     std::map<std::string, Counts> counts_;
+    std::map<std::string, bool, std::less<>> days_;  // day -> its read succeeded
 };
 
 }  // namespace staffomat

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/plandata_cursors.hpp"
+#include "db/proposals.hpp"
 #include "db/records.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
@@ -518,10 +519,12 @@ TEST_P(BesetzSumDb, BandSumsMemoKeepsThePlanCountsOnly) {
     EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 2);
 }
 
-// With a count memo alive the open proposals of a band are counted once and
-// kept in step with the proposals the optimisation reports; only proposals
-// the counts take move them, only bands counted before are kept.
-TEST_P(BesetzSumDb, ProposalCountMemoKeepsTheCountsInStep) {
+// With a count memo alive the open proposals of a day are read once, at the
+// first band asked for, and kept in step with the proposals the optimisation
+// reports; only proposals the counts take move them. A proposal written
+// behind the memo's back (no run does that while the plan group carries its
+// work mark) shows what is read when.
+TEST_P(BesetzSumDb, ProposalCountMemoReadsTheDayOnceAndKeepsItInStep) {
     const auto vorschlag = [&](const std::string& key, const std::string& eso,
                                const std::string& oso) {
         exec(
@@ -556,13 +559,38 @@ TEST_P(BesetzSumDb, ProposalCountMemoKeepsTheCountsInStep) {
     ProposalCountMemo memo;
     EXPECT_EQ(zaehle("E1"), "0: 1 0");
     vorschlag("OPTVS2", "E2", "E1");
-    EXPECT_EQ(zaehle("E1"), "0: 1 0") << "counted once";
+    EXPECT_EQ(zaehle("E1"), "0: 1 0") << "the day is read once";
+    EXPECT_EQ(zaehle("E2"), "0: 0 1") << "every band of the day from that read";
     memo.proposal_written(gemeldet("E1", "E3", "OPTIMIERUNG"));
     memo.proposal_written(gemeldet("E3", "E1", "OPTIMIERUNG"));
     memo.proposal_written(gemeldet("E1", "E3", "HAND"));
     EXPECT_EQ(zaehle("E1"), "0: 2 1") << "reported proposals; one the counts do not take";
-    memo.proposal_written(gemeldet("E2", "E4", "OPTIMIERUNG"));
-    EXPECT_EQ(zaehle("E2"), "0: 1 1") << "a band not counted before is read";
+    EXPECT_EQ(zaehle("E3"), "0: 1 1") << "a band without proposals at the read";
+    // An empty place is stored as NULL and binds as NULL: no count takes it.
+    memo.proposal_written(gemeldet("", "E4", "OPTIMIERUNG"));
+    EXPECT_EQ(zaehle(""), "0: 0 0");
+    EXPECT_EQ(zaehle("E4"), "0: 0 1");
+}
+
+// Proposals whose band has a NULL in its key are counted by no band; the
+// day's read leaves them out the same way.
+TEST_P(BesetzSumDb, ProposalCountMemoCountsNoBandWithANullInItsKey) {
+    exec(
+        "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
+        "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
+        "'E1','A1',480,1,'E2','A1',null,1,9,'OPTIMIERUNG')");
+    BsmSatz bsm = band_480();
+    int32_t direct_leaving = -1, direct_entering = -1;
+    ASSERT_EQ(Count_OptVorschlaege(bsm, direct_leaving, direct_entering), 0);
+    ProposalCountMemo memo;
+    int32_t leaving = -1, entering = -1;
+    ASSERT_EQ(memo.count(bsm, leaving, entering), 0);
+    EXPECT_EQ(leaving, direct_leaving);
+    EXPECT_EQ(entering, direct_entering);
+    EXPECT_EQ(leaving, 1);
+    bsm.BsmEso = "E2";
+    ASSERT_EQ(memo.count(bsm, leaving, entering), 0);
+    EXPECT_EQ(entering, 0);
 }
 
 // A band whose first count failed is not kept, even though the second count
@@ -576,15 +604,17 @@ TEST_P(BesetzSumDb, ProposalCountMemoKeepsOnlyWhollyReadCounts) {
         return std::to_string(rc) + ": " + std::to_string(verlassend);
     };
     ProposalCountMemo memo;
-    EXPECT_EQ(zaehle("E1"), "0: 0");
-    // The count of proposals leaving a band fails, the one entering it does not.
+    // The band counts are prepared; then the day's read and the count of
+    // proposals leaving a band fail, the count of those entering it does not.
+    int32_t leaving = 0, entering = 0;
+    ASSERT_EQ(Count_OptVorschlaege(band_480(), leaving, entering), 0);
     exec("alter table Qnd735Bdk rename column BdkSzv to BdkSzx");
     EXPECT_EQ(zaehle("E2"), "0: -1");
     exec("alter table Qnd735Bdk rename column BdkSzx to BdkSzv");
     exec(
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,BdkSta,"
         "BdkErf) values ('OPTVS1',1,'P9','2026-03-02','E2','A1',480,1,9,'OPTIMIERUNG')");
-    EXPECT_EQ(zaehle("E2"), "0: 1") << "read again";
+    EXPECT_EQ(zaehle("E2"), "0: 1") << "read again, band by band";
 }
 
 TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
