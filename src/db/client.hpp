@@ -373,7 +373,7 @@ template <class Collect>
 
 // A read of every row at once: executes st and calls collect() for every
 // row. A row that cannot be fetched gives the read its status and, like any
-// failed statement, drops the session's statements.
+// failed statement, drops the statements of the running operation.
 template <class Collect>
 [[nodiscard]] int32_t read_rows(soci::statement& st, Collect&& collect) {
     try {

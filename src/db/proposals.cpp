@@ -116,6 +116,17 @@ struct VerplantStmt {
     }
 };
 
+// Whether a key read from a grouped row can equal a key a statement binds:
+// an empty text binds as NULL, and NULL equals nothing.
+bool matchable_key(std::initializer_list<const db::TextOut*> texts,
+                   std::initializer_list<const db::IntOut*> numbers) {
+    for (const db::TextOut* t : texts)
+        if (t->get().empty()) return false;
+    for (const db::IntOut* n : numbers)
+        if (n->ind == soci::i_null) return false;
+    return true;
+}
+
 // The staffings of a day that have open proposals, with their numbers: the
 // count above for every staffing of the day at once.
 struct VerplantTagStmt {
@@ -189,9 +200,7 @@ struct OptCountDayStmt {
 // One side of a grouped row, unless a bound value could never match it.
 void add_band_side(const db::TextOut& eso, const db::TextOut& esa, const db::IntOut& szv,
                    const db::IntOut& asw, int32_t count, std::vector<BandProposals>& out) {
-    if (eso.get().empty() || esa.get().empty() || szv.ind == soci::i_null ||
-        asw.ind == soci::i_null)
-        return;
+    if (!matchable_key({&eso, &esa}, {&szv, &asw})) return;
     out.push_back({Text<5>(eso.get()), Text<5>(esa.get()), szv.get(), asw.get(), count});
 }
 
@@ -286,9 +295,7 @@ int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& st
         return db::read_rows(s.st, [&] {
             // A staffing asked for by its key never has a NULL there (an
             // empty key text binds as NULL and matches nothing).
-            const bool null_key = s.pnr.get().empty() || s.eso.get().empty() ||
-                                  s.esa.get().empty() || s.szv.ind == soci::i_null;
-            if (!null_key && s.count.get() > 0)
+            if (matchable_key({&s.pnr, &s.eso, &s.esa}, {&s.szv}) && s.count.get() > 0)
                 staffings.push_back({Text<8>(s.pnr.get()), Text<5>(s.eso.get()),
                                      Text<5>(s.esa.get()), s.szv.get(), s.count.get()});
         });

@@ -371,16 +371,12 @@ int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& 
     // An empty text binds as NULL and the database counts nothing for it;
     // such a band is asked as it is.
     const bool comparable = !bsm.BsmBdt.empty() && !bsm.BsmEso.empty() && !bsm.BsmEsa.empty();
-    if (comparable && day_read(bsm.BsmBdt.view())) {
-        const auto found = counts_.find(k);
+    const bool whole_day = comparable && day_read(bsm.BsmBdt.view());
+    const auto found = comparable ? counts_.find(k) : counts_.end();
+    if (found != counts_.end() || whole_day) {
+        // A band of a read day without an entry has no proposals.
         leaving = found != counts_.end() ? found->second.leaving : 0;
         entering = found != counts_.end() ? found->second.entering : 0;
-        return db::RC_OK;
-    }
-    const auto found = counts_.find(k);
-    if (comparable && found != counts_.end()) {
-        leaving = found->second.leaving;
-        entering = found->second.entering;
         return db::RC_OK;
     }
     int32_t first = db::RC_OK;
