@@ -487,6 +487,58 @@ struct BsmUpdateStmt {
     }
 };
 
+// A placeholder as a value of the field's type. The values of the pair
+// update stand in a select of their own, where nothing else gives the server
+// their type.
+template <std::size_t N>
+std::string typed(const std::string& placeholder, const Text<N>&) {
+    return placeholder;
+}
+std::string typed(const std::string& placeholder, const int32_t&) {
+    return "CAST(" + placeholder + " AS integer)";
+}
+std::string typed(const std::string& placeholder, const double&) {
+    return "CAST(" + placeholder + " AS double precision)";
+}
+
+// Both bands of a proposal rewritten with one statement: the two rows'
+// values as a table of two rows, each finding its row by the key. A key
+// that matches no row, or both values rows, rewrites fewer than two rows.
+template <bool Full>
+struct BsmPairUpdateStmt {
+    static constexpr bool full = Full;
+    std::array<BsmCells, 2> cells;
+    soci::statement st;
+    BsmPairUpdateStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        Placeholders ph;
+        std::string rows;
+        for (BsmCells& row : cells) {
+            std::string list;
+            BsmSatz shape{};
+            std::size_t i = 0;
+            each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
+                append(list, typed(ph.next(), field) + " as " + std::string(column));
+                bind_in(st, row[i++], field);
+            });
+            rows += (rows.empty() ? "select " : " union all select ") + list;
+        }
+        std::string assignments, where;
+        BsmSatz shape{};
+        each_bsm_column(shape, Full, [&](std::string_view column, auto&) {
+            const std::string name(column);
+            const std::string value = "v." + name;
+            if (!is_key_column(column))
+                append(assignments,
+                       name + " = " + (column == "BsmDat" ? d.stamp_in(value) : value));
+            else
+                where += (where.empty() ? "" : " and ") + ("Qnd725Bsm." + name) + " = " +
+                         (column == "BsmBdt" ? d.date_in(value) : value);
+        });
+        prepare(st, "update Qnd725Bsm set " + assignments + " from (" + rows + ") v where " +
+                        where);
+    }
+};
+
 template <class Stmt>
 int32_t run_bsm_write(db::Connection& c, const BsmSatz& bsm) {
     auto& s = c.prepared<Stmt>();
@@ -495,6 +547,20 @@ int32_t run_bsm_write(db::Connection& c, const BsmSatz& bsm) {
     bsm_to_cells(stamped, s.cells, Stmt::full);
     s.st.execute(true);
     return db::affected_status(s.st);
+}
+
+template <class Stmt>
+int32_t run_bsm_pair_write(db::Connection& c, const BsmSatz& first, const BsmSatz& second) {
+    auto& s = c.prepared<Stmt>();
+    const auto now = db::local_stamp_now();
+    const BsmSatz* rows[] = {&first, &second};
+    for (std::size_t r = 0; r < 2; ++r) {
+        BsmSatz stamped = *rows[r];
+        stamped.BsmDat = now;
+        bsm_to_cells(stamped, s.cells[r], Stmt::full);
+    }
+    s.st.execute(true);
+    return s.st.get_affected_rows() == 2 ? db::RC_OK : db::RC_NO_DATA;
 }
 
 // --- selections of staffing-sum rows ------------------------------------
@@ -826,6 +892,17 @@ int32_t Bsm_PKeyUpd(const BsmSatz& bsm) {
         "Bsm_Update_Sp", &db::Connection::bsm_columns,
         [&](db::Connection& c) { return run_bsm_write<BsmUpdateStmt<true>>(c, bsm); },
         [&](db::Connection& c) { return run_bsm_write<BsmUpdateStmt<false>>(c, bsm); });
+}
+
+int32_t Bsm_PKeyUpdPaar(const BsmSatz& first, const BsmSatz& second) {
+    return db::write_switched(
+        "Bsm_UpdPaar_Sp", &db::Connection::bsm_columns,
+        [&](db::Connection& c) {
+            return run_bsm_pair_write<BsmPairUpdateStmt<true>>(c, first, second);
+        },
+        [&](db::Connection& c) {
+            return run_bsm_pair_write<BsmPairUpdateStmt<false>>(c, first, second);
+        });
 }
 
 int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from, std::string_view to) {

@@ -220,8 +220,7 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     ++g_trace.proposals_written;
     g_last.under = under;
     g_last.over = over;
-    g_last.under_stored = Update_BsmSatz(g_last.under) == 1;
-    g_last.over_stored = Update_BsmSatz(g_last.over) == 1;
+    Update_BsmPaar(g_last.under, g_last.over, g_last.under_stored, g_last.over_stored);
     return 1;
 }
 

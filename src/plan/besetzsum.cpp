@@ -12,6 +12,7 @@
 #include "frame/log.hpp"
 #include "frame/memo_key.hpp"
 #include "frame/planparameter.hpp"
+#include "frame/reference_mode.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
@@ -257,7 +258,10 @@ int checkOptimierungsVorschlaege(BsmSatz& bsm) {
     return 1;
 }
 
-int Update_BsmSatz(BsmSatz& bsm) {
+namespace {
+
+// The counts, sums, proposal counts and factor of a stored row as they are now.
+void BsmSatz_Auffrischen(BsmSatz& bsm) {
     BszSumSatz sum{};
     sum.plan_group = bsm.BsmPlg;
     sum.place = bsm.BsmEso;
@@ -279,6 +283,9 @@ int Update_BsmSatz(BsmSatz& bsm) {
         checkOptimierungsVorschlaege(bsm);
         BsmFkt_Ermitteln(bsm);
     }
+}
+
+int BsmSatz_Schreiben(const BsmSatz& bsm) {
     const int32_t rc = Bsm_PKeyUpd(bsm);
     if (rc == db::RC_OK) return 1;
     Log_Writef(
@@ -287,6 +294,27 @@ int Update_BsmSatz(BsmSatz& bsm) {
         static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
         static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
     return 0;
+}
+
+}  // namespace
+
+int Update_BsmSatz(BsmSatz& bsm) {
+    BsmSatz_Auffrischen(bsm);
+    return BsmSatz_Schreiben(bsm);
+}
+
+void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored) {
+    // Neither row enters the other's values: its counts come from the plan
+    // data and the proposals, never from the staffing sums.
+    BsmSatz_Auffrischen(under);
+    BsmSatz_Auffrischen(over);
+    // The reference mode writes them one by one, which the pair must equal.
+    if (!reference_mode() && Bsm_PKeyUpdPaar(under, over) == db::RC_OK) {
+        under_stored = over_stored = true;
+        return;
+    }
+    under_stored = BsmSatz_Schreiben(under) == 1;
+    over_stored = BsmSatz_Schreiben(over) == 1;
 }
 
 int BssMwt_Ermitteln(std::string_view plg, std::string_view heute) {

@@ -17,6 +17,10 @@ int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& tag,
 void BsmFkt_Ermitteln(BsmSatz& bsm);
 int checkOptimierungsVorschlaege(BsmSatz& bsm);
 int Update_BsmSatz(BsmSatz& bsm);
+// Update_BsmSatz for both bands of a proposal, with one statement for the
+// two rows; a row it did not rewrite is written on its own, with the same
+// log line on failure. Tells for each whether it is stored.
+void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored);
 int BssMwt_Ermitteln(std::string_view plg, std::string_view heute);
 int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
 

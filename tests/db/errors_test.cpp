@@ -394,6 +394,11 @@ class FailedWriteTest : public test::DbTest {
         b.BsmErf = text;
         return b;
     }
+    // The same band for the other staffing type: another row.
+    static BsmSatz other_type(BsmSatz b) {
+        b.BsmAsw = 2;
+        return b;
+    }
     static ErrSatz error_row(const char* day, const char* text) {
         ErrSatz e{};
         e.ErrPlg = "G1";
@@ -413,6 +418,7 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         const char* text_column;
         std::function<void()> before;  // the row an update finds
         std::function<int32_t(const char* day, const char* text)> write;
+        int rows = 1;  // the rows the write stores
     } cases[] = {
         {"plan rows (Bdp_Insert)", "Qnd730Bdp", "BdpTxt", [] {},
          [](const char* day, const char* text) { return Bdp_Insert(plan_row("P1", day, text)); }},
@@ -423,6 +429,15 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         {"staffing sums (Bsm_PKeyUpd)", "Qnd725Bsm", "BsmErf",
          [] { ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before"))); },
          [](const char* day, const char* text) { return Bsm_PKeyUpd(staffing_sum(day, text)); }},
+        {"staffing sums (Bsm_PKeyUpdPaar)", "Qnd725Bsm", "BsmErf",
+         [] {
+             ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before")));
+             ASSERT_EQ(0, Bsm_Insert(other_type(staffing_sum(kDay, "written before"))));
+         },
+         [](const char* day, const char* text) {
+             return Bsm_PKeyUpdPaar(staffing_sum(day, text), other_type(staffing_sum(day, text)));
+         },
+         2},
         {"error rows (Err_Insert)", "Qnd746Err", "ErrErf", [] {},
          [](const char* day, const char* text) { return Err_Insert(error_row(day, text)); }},
     };
@@ -432,9 +447,9 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         c.before();
         EXPECT_LT(c.write(kNoDay, "from the failed write"), 0);
         EXPECT_EQ(0, c.write(kDay, ""));
-        EXPECT_EQ(1, query_int(fmt::format("select count(*) from {}", c.table)));
-        EXPECT_EQ(1, query_int(fmt::format("select count(*) from {} where {} is null", c.table,
-                                           c.text_column)));
+        EXPECT_EQ(c.rows, query_int(fmt::format("select count(*) from {}", c.table)));
+        EXPECT_EQ(c.rows, query_int(fmt::format("select count(*) from {} where {} is null",
+                                                c.table, c.text_column)));
     }
 }
 

@@ -251,6 +251,68 @@ TEST_P(StaffingSumTest, UpdateRewritesEveryColumnButTheBandsPosition) {
     EXPECT_EQ(describe(neighbour), describe(read_back(neighbour)));
 }
 
+// The two rows of a proposal's bands with one statement: each row gets its
+// own values, as two single updates would give it, and nothing else changes.
+TEST_P(StaffingSumTest, PairUpdateRewritesEachRowWithItsOwnValues) {
+    const BsmSatz under = band("G1", "E1", "A1", "20240301", 360);
+    const BsmSatz over = band("G1", "E2", "A1", "20240301", 480);
+    const BsmSatz neighbour = band("G1", "E1", "A1", "20240301", 360, 2);
+    insert_all({under, over, neighbour});
+    exec("update Qnd725Bsm set BsmDat = " + dialect().stamp_in("'20000101000000'"));
+
+    BsmSatz new_under = under;
+    new_under.BsmIst = 1;
+    new_under.BsmFkt = -150;
+    new_under.BsmOve = 3;
+    new_under.BsmKos = 0.1;
+    new_under.BsmErf = "";
+    BsmSatz new_over = over;
+    new_over.BsmIst = 9;
+    new_over.BsmFkt = 190;
+    new_over.BsmOva = 4;
+    new_over.BsmKo2 = 1e-7;
+    new_over.BsmTtp = "X'Y";
+    const std::string before = today();
+    ASSERT_EQ(0, Bsm_PKeyUpdPaar(new_under, new_over));
+    const std::string after = today();
+
+    for (const BsmSatz* want : {&new_under, &new_over}) {
+        const BsmSatz out = read_back(*want);
+        EXPECT_EQ(describe(*want), describe(out));
+        expect_stamped_today(out, before, after);
+    }
+    EXPECT_EQ(describe(neighbour), describe(read_back(neighbour)));
+    EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm where BsmBdt = '2024-03-01'"
+                           " and BsmErf is null"));
+}
+
+// Fewer than two rows rewritten is no success: the caller then updates each
+// row on its own (whether the row that was found kept its new values differs
+// by backend and does not matter then).
+TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsReturnsNoData) {
+    const BsmSatz stored = band("G1", "E1", "A1", "20240301", 360);
+    insert_all({stored});
+    BsmSatz changed = stored;
+    changed.BsmIst = 42;
+    const BsmSatz missing = band("G1", "E1", "A1", "20240302", 360);
+    struct Case {
+        const char* name;
+        BsmSatz first, second;
+    } cases[] = {
+        {"second row missing", changed, missing},
+        {"first row missing", missing, changed},
+        {"both rows missing", missing, band("G2", "E1", "A1", "20240301", 360)},
+        {"both records for the same row", stored, changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::RC_NO_DATA, Bsm_PKeyUpdPaar(c.first, c.second));
+    }
+    EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
+    ASSERT_EQ(0, Bsm_PKeyUpd(changed));
+    EXPECT_EQ(42, read_back(stored).BsmIst);
+}
+
 TEST_P(StaffingSumTest, UpdateOfAMissingRowReturnsNoData) {
     ASSERT_EQ(0, Bsm_Insert(band("G1", "E1", "A1", "20240301", 360)));
     struct Case {
@@ -781,6 +843,7 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
         " values ('2024-02-29', 'E1', 'A1', 480, 'G1', 1, -1),"
         " ('2024-02-29', 'E1', 'A1', 360, 'G1', 1, 2)");
     const BsmSatz under = band("G1", "E1", "A1", "20240229", 480, 1, -1);
+    const BsmSatz over = band("G1", "E1", "A1", "20240229", 360, 1, 2);
     struct Case {
         const char* name;
         std::function<int32_t()> run;
@@ -788,6 +851,7 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
         bool switches;
     } cases[] = {
         {"update", [&] { return Bsm_PKeyUpd(under); }, 0, true},
+        {"pair update", [&] { return Bsm_PKeyUpdPaar(under, over); }, 0, true},
         {"period cursor", [] { return Bsm_EsoVonBis_Open("G1", "E1", "20240229", "20240229"); }, 0,
          true},
         {"under-staffing cursor", [] { return Bsm_EsaUntC_Open("G1", "E1", "A1", "20240229"); }, 0,

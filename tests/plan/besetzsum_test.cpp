@@ -8,6 +8,7 @@
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
 #include "db/records.hpp"
+#include "db/staffing.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
@@ -630,6 +631,39 @@ TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
                               "ESA: A1 UHRVON: 480 DAT: 20260302"),
               std::string::npos)
         << log_text();
+}
+
+// The pair of a proposal: a row the one statement did not find is written on
+// its own, with the log line of a single update; the other is stored.
+TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
+    BsmSatz over{};
+    over.BsmBdt = "20260302";
+    over.BsmPlg = "PG1";
+    over.BsmEso = "E2";
+    over.BsmEsa = "A1";
+    over.BsmSzv = 480;
+    over.BsmAsw = 1;
+    over.BsmIst = 7;
+    ASSERT_EQ(Bsm_Insert(over), 0);
+    BsmSatz under = over;
+    under.BsmEso = "E1";
+    bool under_stored = true, over_stored = false;
+    Update_BsmPaar(under, over, under_stored, over_stored);
+    EXPECT_FALSE(under_stored);
+    EXPECT_TRUE(over_stored);
+    EXPECT_NE(log_text().find("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: 1403! PLG: PG1 ESO: E1 "
+                              "ESA: A1 UHRVON: 480 DAT: 20260302"),
+              std::string::npos)
+        << log_text();
+    EXPECT_EQ(log_text().find("ESO: E2"), std::string::npos) << log_text();
+    // No plan rows: the stored row counts nobody now.
+    EXPECT_EQ(query_int("select BsmIst from Qnd725Bsm where BsmEso = 'E2'"), 0);
+
+    ASSERT_EQ(Bsm_Insert(under), 0);
+    under_stored = over_stored = false;
+    Update_BsmPaar(under, over, under_stored, over_stored);
+    EXPECT_TRUE(under_stored);
+    EXPECT_TRUE(over_stored);
 }
 
 // --- BssMwt_Ermitteln --------------------------------------------------------------------
