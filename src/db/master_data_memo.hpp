@@ -66,20 +66,54 @@ template <class Value, class Read>
     return rc;
 }
 
+// remembered_read without a copy of a kept value: `view` points at the kept
+// value, or at `scratch` when it was read without a memo. Only good until the
+// memo forgets.
+template <class Value, class Read>
+[[nodiscard]] int32_t remembered_view(const std::string& key, const Value*& view, Value& scratch,
+                                      Read&& read) {
+    MasterDataMemo* memo = MasterDataMemo::current();
+    if (memo != nullptr) {
+        if (const MasterDataMemo::Answer* a = memo->find(key)) {
+            if (a->status == RC_OK) view = &std::any_cast<const Value&>(a->value);
+            return a->status;
+        }
+    }
+    const int32_t rc = read(scratch);
+    if (rc == RC_OK) view = &scratch;
+    if (memo != nullptr && (rc == RC_OK || rc == RC_NO_DATA)) {
+        memo->keep(key, rc, rc == RC_OK ? std::any(std::move(scratch)) : std::any());
+        if (rc == RC_OK) view = &std::any_cast<const Value&>(memo->find(key)->value);
+    }
+    return rc;
+}
+
 // Every row of one statement read through the memo: bind(s) sets the
 // statement's inputs, take(s) gives the row just fetched. A read that
 // failed, at its execution or at a row, is asked again the next time.
 template <class Stmt, class Row, class Bind, class Take>
-[[nodiscard]] int32_t remembered_rows(const std::string& key, std::vector<Row>& rows, Bind&& bind,
-                                      Take&& take) {
-    return remembered_read(key, rows, [&](std::vector<Row>& value) {
+auto statement_rows(Bind&& bind, Take&& take) {
+    return [&](std::vector<Row>& value) {
         return read([&](Connection& c) {
             auto& s = c.prepared<Stmt>();
             bind(s);
             value.clear();
             return read_rows(s.st, [&] { value.push_back(take(s)); });
         });
-    });
+    };
+}
+
+template <class Stmt, class Row, class Bind, class Take>
+[[nodiscard]] int32_t remembered_rows(const std::string& key, std::vector<Row>& rows, Bind&& bind,
+                                      Take&& take) {
+    return remembered_read(key, rows, statement_rows<Stmt, Row>(bind, take));
+}
+
+// remembered_rows without a copy of the kept rows (see remembered_view).
+template <class Stmt, class Row, class Bind, class Take>
+[[nodiscard]] int32_t remembered_rows_view(const std::string& key, const std::vector<Row>*& rows,
+                                           std::vector<Row>& scratch, Bind&& bind, Take&& take) {
+    return remembered_view(key, rows, scratch, statement_rows<Stmt, Row>(bind, take));
 }
 
 // Whether a row valid from `from` to `to` (days 'yyyymmdd' as the database

@@ -778,9 +778,11 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
     // Without person or date (a NULL) no assignment qualifies.
     const bool assignments = !person.empty() && !date.empty();
     if (assignments && !shift_day(date, 0)) return false;
-    std::vector<BssSatz> all;
-    int32_t rc = db::remembered_rows<BssKindTypeStmt>(
-        memo_key({"Bss_KindType", plan_group, kind, day_type}, {}), all,
+    // Every place's rows of the kind: seen where they are kept, not copied.
+    std::vector<BssSatz> scratch;
+    const std::vector<BssSatz>* all = nullptr;
+    int32_t rc = db::remembered_rows_view<BssKindTypeStmt>(
+        memo_key({"Bss_KindType", plan_group, kind, day_type}, {}), all, scratch,
         [&](BssKindTypeStmt& s) {
             s.plg.set(plan_group);
             s.esa.set(kind);
@@ -802,7 +804,7 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
             if (db::valid_on(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
     }
     std::vector<BssSatz> rows;
-    for (const BssSatz& r : all)
+    for (const BssSatz& r : *all)
         for (const std::string& p : places)
             if (r.BssEso.view() == p) {
                 rows.push_back(r);
