@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
@@ -219,6 +220,50 @@ TEST_P(MasterDataMemoTest, TheRunsAverageOfARequirementIsReadAgain) {
     bss.BssMwt = 4.25;
     ASSERT_EQ(Bss_Plg(bss), 0);
     EXPECT_EQ(requirement(), "0: 720 3 4.25");
+}
+
+// The view of a kept value: the value the memo holds, never a copy, and the
+// same answers as remembered_read.
+TEST(RememberedView, PointsAtTheKeptValueOrAtTheScratch) {
+    int reads = 0;
+    int32_t status = db::RC_OK;
+    const auto read = [&](std::vector<int>& v) {
+        ++reads;
+        v = {1, 2, 3};
+        return status;
+    };
+    std::vector<int> scratch;
+    const std::vector<int>* view = nullptr;
+    EXPECT_EQ(db::remembered_view(std::string("k"), view, scratch, read), db::RC_OK);
+    EXPECT_EQ(view, &scratch) << "without a memo";
+
+    const db::MasterDataMemo memo;
+    const std::vector<int>* kept = nullptr;
+    EXPECT_EQ(db::remembered_view(std::string("k"), kept, scratch, read), db::RC_OK);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, &scratch);
+    EXPECT_EQ(*kept, (std::vector<int>{1, 2, 3}));
+    const std::vector<int>* again = nullptr;
+    EXPECT_EQ(db::remembered_view(std::string("k"), again, scratch, read), db::RC_OK);
+    EXPECT_EQ(again, kept);
+    EXPECT_EQ(reads, 2);
+
+    struct Case {
+        const char* key;
+        int32_t status;
+        int reads_after_second_ask;  // a failure is asked again, 1403 is kept
+    } cases[] = {{"missing", db::RC_NO_DATA, 1}, {"failing", -942, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        reads = 0;
+        status = c.status;
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<int>* untouched = nullptr;
+            EXPECT_EQ(db::remembered_view(std::string(c.key), untouched, scratch, read), c.status);
+            EXPECT_EQ(untouched, nullptr);
+        }
+        EXPECT_EQ(reads, c.reads_after_second_ask);
+    }
 }
 
 STAFFOMAT_BOTH_BACKENDS(MasterDataMemoTest);
