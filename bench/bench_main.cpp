@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -103,14 +104,18 @@ void measure_on(const BenchOptions& o, BenchDatabase& db, Measurement& m) {
     }
 }
 
-Measurement measure(const BenchOptions& o, const std::string& work, int persons, BenchBackend b) {
+Measurement measure(const BenchOptions& o, const std::string& work, int persons, BenchBackend b,
+                    int run_number) {
     Measurement m;
     m.persons = persons;
     m.places = places_for(persons);
     m.kinds = o.kinds;
     m.weeks = o.weeks;
     m.backend = b;
-    const std::string dir = work + "/" + std::to_string(persons) + "-" + backend_name(b);
+    // Repeated runs get folders and databases of their own: "-2", "-3", ...
+    const std::string run_suffix = run_number > 1 ? "-" + std::to_string(run_number) : "";
+    const std::string dir =
+        work + "/" + std::to_string(persons) + "-" + backend_name(b) + run_suffix;
     std::fprintf(stderr, "== %d persons on %s (%s)\n", persons, backend_name(b), dir.c_str());
     BenchDatabase db;
     try {
@@ -122,7 +127,8 @@ Measurement measure(const BenchOptions& o, const std::string& work, int persons,
         db = create_database(
             database_backend(b), dir,
             "staffomat_bench_" + std::to_string(::getpid()) + "_" + std::to_string(persons) +
-                (b == BenchBackend::postgresql_durable ? "_durable" : ""));
+                (b == BenchBackend::postgresql_durable ? "_durable" : "") +
+                (run_number > 1 ? "_" + std::to_string(run_number) : ""));
         measure_on(o, db, m);
     } catch (const std::exception& e) {
         m.error = e.what();
@@ -144,6 +150,41 @@ Measurement measure(const BenchOptions& o, const std::string& work, int persons,
     return m;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// The measurement of repeated runs: the run of the median planner time with
+// the medians of the times and the highest peak memory. A failed run stands
+// for all.
+Measurement median_of(std::vector<Measurement> runs) {
+    for (const Measurement& m : runs)
+        if (!m.error.empty()) return m;
+    std::vector<double> wall, cpu, bulk, pattern;
+    long peak = 0;
+    for (const Measurement& m : runs) {
+        wall.push_back(m.run.wall_s);
+        cpu.push_back(m.run.cpu_s);
+        bulk.push_back(m.floor.bulk_s);
+        pattern.push_back(m.floor.pattern_s);
+        peak = std::max(peak, m.run.max_rss_kb);
+    }
+    std::vector<Measurement*> by_wall;
+    for (Measurement& m : runs) by_wall.push_back(&m);
+    std::sort(by_wall.begin(), by_wall.end(),
+              [](const Measurement* a, const Measurement* b) { return a->run.wall_s < b->run.wall_s; });
+    Measurement m = *by_wall[by_wall.size() / 2];
+    m.run.wall_s = median(wall);
+    m.run.cpu_s = median(cpu);
+    m.floor.bulk_s = median(bulk);
+    m.floor.pattern_s = median(pattern);
+    m.run.max_rss_kb = peak;
+    if (runs.size() > 1) m.planner_runs = wall;
+    return m;
+}
+
 int run(const BenchOptions& o) {
     const std::string work = o.work_dir.empty() ? make_work_dir() : o.work_dir;
     std::filesystem::create_directories(work);
@@ -157,7 +198,11 @@ int run(const BenchOptions& o) {
     }
     std::vector<Measurement> ms;
     for (const int persons : o.sizes)
-        for (const BenchBackend b : o.backends) ms.push_back(measure(o, work, persons, b));
+        for (const BenchBackend b : o.backends) {
+            std::vector<Measurement> runs;
+            for (int n = 1; n <= o.repeat; ++n) runs.push_back(measure(o, work, persons, b, n));
+            ms.push_back(median_of(std::move(runs)));
+        }
     const std::string report = markdown_report(ms);
     std::fputs(report.c_str(), stdout);
     if (!o.out.empty()) std::ofstream(o.out) << report;

@@ -16,7 +16,7 @@ const char* const usage_text =
     "                       [--weeks 4] [--kinds 2] [--seed 1] [--out FILE.md]\n"
     "                       [--planner PATH] [--work DIR] [--keep] [--no-floors]\n"
     "                       [--profile] [--profile-lib PATH] [--no-report]\n"
-    "                       [--admin PATH] [--chromium PATH]\n"
+    "                       [--admin PATH] [--chromium PATH] [--repeat 1]\n"
     "                       [--plan-groups G [--jobs 1,2,4]]\n"
     "\n"
     "Builds a demo plan per size (persons; places = persons/100, at least 3),\n"
@@ -35,7 +35,10 @@ const char* const usage_text =
     "work folder (implies --keep). After each run it writes the plan report\n"
     "(staffomat-admin report) and, on SQLite, renders it to a screenshot with\n"
     "headless Chromium: the time of each and the page's size (--no-report\n"
-    "leaves this out).\n"
+    "leaves this out). --repeat N measures each size and backend N times, each\n"
+    "on a fresh demo plan, and prints the medians of the planner's and the\n"
+    "floors' times (every run's planner time in the details; peak memory the\n"
+    "highest of the runs).\n"
     "\n"
     "With --plan-groups G it measures staffomat-admin plan-all instead: per\n"
     "backend and --jobs value a fresh demo plan of G plan groups of the first\n"
@@ -89,6 +92,7 @@ bool take_value(const std::string& arg, const std::string& value, BenchOptions& 
     if (arg == "--plan-groups") return to_int(value, 1, 99, o.plan_groups);
     if (arg == "--jobs") return parse_sizes(value, o.jobs);
     if (arg == "--kinds") return to_int(value, 1, 8, o.kinds);
+    if (arg == "--repeat") return to_int(value, 1, 9, o.repeat);
     if (arg == "--seed") {
         if (!to_int(value, 0, 1000000000, seed)) return false;
         o.seed = static_cast<uint32_t>(seed);

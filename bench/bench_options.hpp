@@ -36,6 +36,7 @@ struct BenchOptions {
     bool report = true;       // write the plan report and render it (SQLite) after each run
     std::string admin;        // the staffomat-admin binary
     std::string chromium;     // the browser that renders the report; empty: found on PATH
+    int repeat = 1;           // measurements per size and backend; figures are their medians
 };
 
 // Places of deployment for a number of persons: about a hundred persons per

@@ -45,6 +45,18 @@ std::string figures(const std::vector<Measurement>& ms) {
     return s;
 }
 
+// With --repeat: the planner's time of every run behind a median.
+std::string repeated_runs(const std::vector<Measurement>& ms) {
+    std::string s;
+    for (const auto& m : ms) {
+        if (!m.error.empty() || m.planner_runs.size() < 2) continue;
+        s += fmt::format("- {} persons on {}: planner {:.2f} s (median of {})\n", m.persons,
+                         backend_name(m.backend), fmt::join(m.planner_runs, " s, "),
+                         m.planner_runs.size());
+    }
+    return s.empty() ? s : "\nRuns behind the medians:\n\n" + s;
+}
+
 std::string details(const std::vector<Measurement>& ms) {
     std::string s =
         "| persons | backend | demo rows | demo build s | statements | Qnd730Bdp | Qnd725Bsm "
@@ -57,7 +69,7 @@ std::string details(const std::vector<Measurement>& ms) {
                          m.run.statements, m.out.bdp, m.out.bsm, m.out.err, m.out.bdk,
                          m.run.exit_status, m.server.empty() ? "–" : m.server);
     }
-    return s;
+    return s + repeated_runs(ms);
 }
 
 std::string report_rows(const std::vector<Measurement>& ms) {

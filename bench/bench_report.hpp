@@ -24,6 +24,7 @@ struct Measurement {
     FloorResult floor;
     ReportRun report;   // the plan report of the run's plan
     std::string error;  // the measurement failed: what happened
+    std::vector<double> planner_runs;  // with --repeat: each run's planner time, in order
 };
 
 // The whole report: figures, details, targets.
