@@ -45,14 +45,12 @@ struct KeptRowsStmt {
                     where);
     }
 
-    KeptPlanRow value() const {
-        KeptPlanRow k;
+    void get(KeptPlanRow& k) const {
         row.get(k.rec);
         k.no_day_codes = no_codes.get() == 1;
         k.not_o_or_d = not_od.get() == 1;
         k.not_d = not_d.get() == 1;
         k.osv_null = osv_null.get() == 1;
-        return k;
     }
 };
 
@@ -73,14 +71,18 @@ struct GroupRowsStmt : KeptRowsStmt<4> {
                            " and BdpBdt<=" + d.date_in(":p4")) {}
 };
 
-template <class Stmt>
-int32_t read_kept(std::initializer_list<std::string_view> inputs,
-                  std::vector<KeptPlanRow>& out) {
+// Hands each row to keep(row); the row is the same object every time.
+template <class Stmt, class Keep>
+int32_t read_kept(std::initializer_list<std::string_view> inputs, Keep&& keep) {
+    KeptPlanRow row;
     return read([&](Connection& conn) {
         auto& s = conn.prepared<Stmt>();
         std::size_t i = 0;
         for (std::string_view v : inputs) s.in[i++].set(v);
-        return read_rows(s.st, [&] { out.push_back(s.value()); });
+        return read_rows(s.st, [&] {
+            s.get(row);
+            keep(row);
+        });
     });
 }
 
@@ -122,23 +124,26 @@ KeptPlanRow PlanRowsMemo::own_row(const BdpSatz& rec) {
 bool PlanRowsMemo::ensure_read() {
     if (state_ == State::kept) return true;
     if (state_ == State::unusable) return false;
-    std::vector<KeptPlanRow> rows;
-    int32_t rc = RC_OK;
-    if (group_)
-        rc = read_kept<GroupRowsStmt>({person_or_plg_, day_, first_, last_}, rows);
-    else
-        rc = read_kept<PersonRowsStmt>({person_or_plg_, first_, last_}, rows);
-    if (rc != RC_OK && rc != RC_NO_DATA) {
-        // The database answers every question itself, as without the memo.
-        state_ = State::unusable;
-        return false;
-    }
     days_.clear();
-    if (group_) persons_.clear();
-    for (const KeptPlanRow& r : rows) {
+    persons_.clear();
+    // Each row goes straight to its person and day: a day of the
+    // optimisation holds a row for every staffed person and its neighbours.
+    const auto keep = [&](const KeptPlanRow& r) {
         if (group_ && r.rec.BdpPlg.view() == person_or_plg_ && r.rec.BdpBdt.view() == day_)
             persons_.insert(r.rec.BdpPnr.str());
         days_[{r.rec.BdpPnr.str(), r.rec.BdpBdt.str()}].push_back(r);
+    };
+    int32_t rc = RC_OK;
+    if (group_)
+        rc = read_kept<GroupRowsStmt>({person_or_plg_, day_, first_, last_}, keep);
+    else
+        rc = read_kept<PersonRowsStmt>({person_or_plg_, first_, last_}, keep);
+    if (rc != RC_OK && rc != RC_NO_DATA) {
+        // The database answers every question itself, as without the memo.
+        days_.clear();
+        persons_.clear();
+        state_ = State::unusable;
+        return false;
     }
     state_ = State::kept;
     return true;

@@ -27,7 +27,7 @@ OverBands::Rows OverBands::read(const UebCursor& cursor, const BsmSatz& under) {
     while (r.rc == 0) {
         BsmSatz over;
         r.rc = cursor.read(over);
-        if (r.rc == 0) r.rows.push_back(over);
+        if (r.rc == 0) r.read.push_back(over);
     }
     cursor.close();
     return r;
@@ -44,10 +44,13 @@ OverBands::Rows OverBands::of(const UebCursor& cursor, const BsmSatz& under) {
     if (memo == nullptr) return read(cursor, under);
     const std::string k = key(cursor, under);
     const auto found = memo->lists_.find(k);
-    if (found != memo->lists_.end()) return {found->second.rows, RC_NO_DATA};
+    if (found != memo->lists_.end()) return {&found->second.rows, {}, RC_NO_DATA};
     Rows r = read(cursor, under);
     // Only a list read to its end is kept.
-    if (r.rc == RC_NO_DATA) memo->lists_.emplace(k, List{under, cursor.reach, r.rows});
+    if (r.rc == RC_NO_DATA) {
+        const auto kept = memo->lists_.emplace(k, List{under, cursor.reach, std::move(r.read)});
+        r.kept = &kept.first->second.rows;
+    }
     return r;
 }
 

@@ -36,10 +36,13 @@ class OverBands : public ScopedInstance<OverBands> {
     OverBands() = default;
 
     // The rows the cursor gives for `under`, and the status its reading
-    // ended with (1403 after the last row).
+    // ended with (1403 after the last row). A kept list is not copied: it is
+    // good until the next after_search.
     struct Rows {
-        std::vector<BsmSatz> rows;
+        const std::vector<BsmSatz>* kept = nullptr;  // the memo's list, when it answered
+        std::vector<BsmSatz> read;                   // the rows read, otherwise
         int32_t rc = 0;
+        const std::vector<BsmSatz>& rows() const { return kept != nullptr ? *kept : read; }
     };
     // Read through the memo when one lives, else straight from the cursor.
     static Rows of(const UebCursor& cursor, const BsmSatz& under);

@@ -18,7 +18,7 @@ int Suchen(const UebCursor& cursor, const Planparameter& copy, const BsmSatz& un
            ErrSatz& err, int32_t& rc) {
     const OverBands::Rows over = OverBands::of(cursor, under);
     rc = over.rc;
-    for (const BsmSatz& band : over.rows)
+    for (const BsmSatz& band : over.rows())
         if (Prf_UebBsz_Pers(copy, under, band, err)) {
             rc = 0;
             return 1;

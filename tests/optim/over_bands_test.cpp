@@ -29,7 +29,7 @@ class OverBandsTest : public test::DayBandsTest {
   protected:
     static std::vector<std::string> keys(const OverBands::Rows& r) {
         std::vector<std::string> out{std::to_string(r.rc)};
-        for (const BsmSatz& b : r.rows)
+        for (const BsmSatz& b : r.rows())
             out.push_back(b.BsmEso.str() + "/" + b.BsmEsa.str() + "/" + std::to_string(b.BsmSzv) +
                           " " + std::to_string(b.BsmFkt));
         return out;
@@ -88,7 +88,7 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
             const uint64_t vorher = db::statement_count();
             const OverBands::Rows kept = OverBands::of(*c, under);
             EXPECT_EQ(db::statement_count() > vorher, f.written == 2) << "read again";
-            EXPECT_TRUE(std::is_sorted(kept.rows.begin(), kept.rows.end(), OverBands::before));
+            EXPECT_TRUE(std::is_sorted(kept.rows().begin(), kept.rows().end(), OverBands::before));
             EXPECT_EQ(keys(kept), keys(OverBands::read(*c, under)));
         }
     }
