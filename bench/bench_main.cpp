@@ -172,6 +172,7 @@ Measurement median_of(std::vector<Measurement> runs) {
         peak = std::max(peak, m.run.max_rss_kb);
     }
     std::vector<Measurement*> by_wall;
+    by_wall.reserve(runs.size());
     for (Measurement& m : runs) by_wall.push_back(&m);
     std::sort(by_wall.begin(), by_wall.end(),
               [](const Measurement* a, const Measurement* b) { return a->run.wall_s < b->run.wall_s; });
