@@ -15,9 +15,9 @@
 #include "bench_database.hpp"
 #include "bench_options.hpp"
 #include "bench_report.hpp"
-#include "parallel_runs.hpp"
 #include "config_file.hpp"
 #include "db/session.hpp"
+#include "parallel_runs.hpp"
 #include "plan_builder.hpp"
 #include "planner_run.hpp"
 #include "report_run.hpp"
@@ -124,11 +124,11 @@ Measurement measure(const BenchOptions& o, const std::string& work, int persons,
         if (b == BenchBackend::postgresql_durable) durable.emplace();
         if (b != BenchBackend::sqlite) m.server = durability_settings();
         std::filesystem::create_directories(dir + "/log");
-        db = create_database(
-            database_backend(b), dir,
-            "staffomat_bench_" + std::to_string(::getpid()) + "_" + std::to_string(persons) +
-                (b == BenchBackend::postgresql_durable ? "_durable" : "") +
-                (run_number > 1 ? "_" + std::to_string(run_number) : ""));
+        db = create_database(database_backend(b), dir,
+                             "staffomat_bench_" + std::to_string(::getpid()) + "_" +
+                                 std::to_string(persons) +
+                                 (b == BenchBackend::postgresql_durable ? "_durable" : "") +
+                                 (run_number > 1 ? "_" + std::to_string(run_number) : ""));
         measure_on(o, db, m);
     } catch (const std::exception& e) {
         m.error = e.what();
@@ -174,8 +174,9 @@ Measurement median_of(std::vector<Measurement> runs) {
     std::vector<Measurement*> by_wall;
     by_wall.reserve(runs.size());
     for (Measurement& m : runs) by_wall.push_back(&m);
-    std::sort(by_wall.begin(), by_wall.end(),
-              [](const Measurement* a, const Measurement* b) { return a->run.wall_s < b->run.wall_s; });
+    std::sort(by_wall.begin(), by_wall.end(), [](const Measurement* a, const Measurement* b) {
+        return a->run.wall_s < b->run.wall_s;
+    });
     Measurement m = *by_wall[by_wall.size() / 2];
     m.run.wall_s = median(wall);
     m.run.cpu_s = median(cpu);

@@ -534,8 +534,8 @@ struct BsmPairUpdateStmt {
                 where += (where.empty() ? "" : " and ") + ("Qnd725Bsm." + name) + " = " +
                          (column == "BsmBdt" ? d.date_in(value) : value);
         });
-        prepare(st, "update Qnd725Bsm set " + assignments + " from (" + rows + ") v where " +
-                        where);
+        prepare(st,
+                "update Qnd725Bsm set " + assignments + " from (" + rows + ") v where " + where);
     }
 };
 

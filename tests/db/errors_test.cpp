@@ -448,8 +448,8 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         EXPECT_LT(c.write(kNoDay, "from the failed write"), 0);
         EXPECT_EQ(0, c.write(kDay, ""));
         EXPECT_EQ(c.rows, query_int(fmt::format("select count(*) from {}", c.table)));
-        EXPECT_EQ(c.rows, query_int(fmt::format("select count(*) from {} where {} is null",
-                                                c.table, c.text_column)));
+        EXPECT_EQ(c.rows, query_int(fmt::format("select count(*) from {} where {} is null", c.table,
+                                                c.text_column)));
     }
 }
 
