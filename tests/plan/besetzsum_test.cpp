@@ -636,17 +636,11 @@ TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
 // The pair of a proposal: a row the one statement did not find is written on
 // its own, with the log line of a single update; the other is stored.
 TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
-    BsmSatz over{};
-    over.BsmBdt = "20260302";
-    over.BsmPlg = "PG1";
+    BsmSatz under = band_480();
+    BsmSatz over = band_480();
     over.BsmEso = "E2";
-    over.BsmEsa = "A1";
-    over.BsmSzv = 480;
-    over.BsmAsw = 1;
     over.BsmIst = 7;
     ASSERT_EQ(Bsm_Insert(over), 0);
-    BsmSatz under = over;
-    under.BsmEso = "E1";
     bool under_stored = true, over_stored = false;
     Update_BsmPaar(under, over, under_stored, over_stored);
     EXPECT_FALSE(under_stored);
