@@ -35,10 +35,10 @@ const char* const usage_text =
     "work folder (implies --keep). After each run it writes the plan report\n"
     "(staffomat-admin report) and, on SQLite, renders it to a screenshot with\n"
     "headless Chromium: the time of each and the page's size (--no-report\n"
-    "leaves this out). --repeat N measures each size and backend N times, each\n"
-    "on a fresh demo plan, and prints the medians of the planner's and the\n"
-    "floors' times (every run's planner time in the details; peak memory the\n"
-    "highest of the runs).\n"
+    "leaves this out). --repeat N (not with --plan-groups) measures each size\n"
+    "and backend N times, each on a fresh demo plan, and prints the medians of\n"
+    "the planner's and the floors' times (every run's planner time in the\n"
+    "details; peak memory the highest of the runs).\n"
     "\n"
     "With --plan-groups G it measures staffomat-admin plan-all instead: per\n"
     "backend and --jobs value a fresh demo plan of G plan groups of the first\n"
@@ -161,6 +161,10 @@ int parse_options(int argc, char** argv, BenchOptions& o) {
             continue;
         }
         std::fprintf(stderr, "staffomat-bench: bad option %s\n\n%s", arg.c_str(), usage_text);
+        return 2;
+    }
+    if (o.repeat > 1 && o.plan_groups > 0) {
+        std::fprintf(stderr, "staffomat-bench: --repeat does not go with --plan-groups\n");
         return 2;
     }
     return 0;

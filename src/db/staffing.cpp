@@ -502,8 +502,9 @@ std::string typed(const std::string& placeholder, const double&) {
 }
 
 // Both bands of a proposal rewritten with one statement: the two rows'
-// values as a table of two rows, each finding its row by the key. A key
-// that matches no row, or both values rows, rewrites fewer than two rows.
+// values as a table of two rows, each finding its row by the key. The
+// statement changes nothing unless both keys find their row, so that it
+// never leaves one of the two rewritten; the caller gives two keys.
 template <bool Full>
 struct BsmPairUpdateStmt {
     static constexpr bool full = Full;
@@ -522,7 +523,7 @@ struct BsmPairUpdateStmt {
             });
             rows += (rows.empty() ? "select " : " union all select ") + list;
         }
-        std::string assignments, where;
+        std::string assignments;
         BsmSatz shape{};
         each_bsm_column(shape, Full, [&](std::string_view column, auto&) {
             const std::string name(column);
@@ -530,12 +531,26 @@ struct BsmPairUpdateStmt {
             if (!is_key_column(column))
                 append(assignments,
                        name + " = " + (column == "BsmDat" ? d.stamp_in(value) : value));
-            else
-                where += (where.empty() ? "" : " and ") + ("Qnd725Bsm." + name) + " = " +
-                         (column == "BsmBdt" ? d.date_in(value) : value);
         });
-        prepare(st,
-                "update Qnd725Bsm set " + assignments + " from (" + rows + ") v where " + where);
+        prepare(st, "with v as (" + rows + ") update Qnd725Bsm set " + assignments +
+                        " from v where " + key_match(d, "Qnd725Bsm", "v") +
+                        " and (select count(*) from v w join Qnd725Bsm b on " +
+                        key_match(d, "b", "w") + ") = 2");
+    }
+
+    // The row of `table` has the key of the values row `values`.
+    static std::string key_match(const db::Dialect& d, const std::string& table,
+                                 const std::string& values) {
+        std::string where;
+        for (std::string_view column :
+             {"BsmPlg", "BsmEso", "BsmEsa", "BsmBdt", "BsmSzv", "BsmAsw"}) {
+            std::string value = values;
+            value.append(".").append(column);
+            if (!where.empty()) where += " and ";
+            where.append(table).append(".").append(column).append(" = ");
+            where += column == "BsmBdt" ? d.date_in(value) : value;
+        }
+        return where;
     }
 };
 
@@ -897,6 +912,11 @@ int32_t Bsm_PKeyUpd(const BsmSatz& bsm) {
 }
 
 int32_t Bsm_PKeyUpdPaar(const BsmSatz& first, const BsmSatz& second) {
+    // One key twice would find one row twice: that is not two rows.
+    if (first.BsmPlg.view() == second.BsmPlg.view() && first.BsmEso.view() == second.BsmEso.view() &&
+        first.BsmEsa.view() == second.BsmEsa.view() && first.BsmBdt.view() == second.BsmBdt.view() &&
+        first.BsmSzv == second.BsmSzv && first.BsmAsw == second.BsmAsw)
+        return db::RC_NO_DATA;
     return db::write_switched(
         "Bsm_UpdPaar_Sp", &db::Connection::bsm_columns,
         [&](db::Connection& c) {

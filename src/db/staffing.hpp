@@ -48,10 +48,10 @@ int32_t Bss_BssTtp_Close();
 [[nodiscard]] int32_t Bsm_Insert(const BsmSatz& bsm);
 // Updates every non-key column of the row with the record's key.
 [[nodiscard]] int32_t Bsm_PKeyUpd(const BsmSatz& bsm);
-// Updates the rows of both records as Bsm_PKeyUpd would, with one statement.
-// 0 when both rows were rewritten, 1403 when fewer were (a key without row,
-// or both records with the same key): then each row is to be updated on its
-// own.
+// Updates the rows of both records as Bsm_PKeyUpd would, with one statement,
+// all or nothing: 0 when both rows were rewritten; 1403, and nothing
+// changed, when a key finds no row or both records have the same key; a
+// failure changes nothing either. Then each row is to be updated on its own.
 [[nodiscard]] int32_t Bsm_PKeyUpdPaar(const BsmSatz& first, const BsmSatz& second);
 [[nodiscard]] int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from,
                                  std::string_view to);

@@ -304,15 +304,21 @@ int Update_BsmSatz(BsmSatz& bsm) {
 }
 
 void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored) {
+    // The reference mode writes them one by one, which the pair must equal.
+    if (reference_mode()) {
+        under_stored = Update_BsmSatz(under) == 1;
+        over_stored = Update_BsmSatz(over) == 1;
+        return;
+    }
     // Neither row enters the other's values: its counts come from the plan
     // data and the proposals, never from the staffing sums.
     BsmSatz_Auffrischen(under);
     BsmSatz_Auffrischen(over);
-    // The reference mode writes them one by one, which the pair must equal.
-    if (!reference_mode() && Bsm_PKeyUpdPaar(under, over) == db::RC_OK) {
+    if (Bsm_PKeyUpdPaar(under, over) == db::RC_OK) {
         under_stored = over_stored = true;
         return;
     }
+    // The pair changed nothing: each row as a single update writes it.
     under_stored = BsmSatz_Schreiben(under) == 1;
     over_stored = BsmSatz_Schreiben(over) == 1;
 }

@@ -286,12 +286,14 @@ TEST_P(StaffingSumTest, PairUpdateRewritesEachRowWithItsOwnValues) {
                            " and BsmErf is null"));
 }
 
-// Fewer than two rows rewritten is no success: the caller then updates each
-// row on its own (whether the row that was found kept its new values differs
-// by backend and does not matter then).
-TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsReturnsNoData) {
+// The pair is all or nothing: where a key finds no row, or both records
+// have one key, it changes nothing and says 1403; the caller then updates
+// each row on its own.
+TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsChangesNothing) {
     const BsmSatz stored = band("G1", "E1", "A1", "20240301", 360);
     insert_all({stored});
+    exec("update Qnd725Bsm set BsmDat = " + dialect().stamp_in("'20000101000000'"));
+    const std::string before = describe(read_back(stored));
     BsmSatz changed = stored;
     changed.BsmIst = 42;
     const BsmSatz missing = band("G1", "E1", "A1", "20240302", 360);
@@ -307,10 +309,11 @@ TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsReturnsNoData) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(db::RC_NO_DATA, Bsm_PKeyUpdPaar(c.first, c.second));
+        EXPECT_EQ(before, describe(read_back(stored)));
+        EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm where BsmDat = " +
+                               dialect().stamp_in("'20000101000000'")));
     }
     EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
-    ASSERT_EQ(0, Bsm_PKeyUpd(changed));
-    EXPECT_EQ(42, read_back(stored).BsmIst);
 }
 
 TEST_P(StaffingSumTest, UpdateOfAMissingRowReturnsNoData) {

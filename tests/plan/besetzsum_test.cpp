@@ -654,10 +654,28 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     EXPECT_EQ(query_int("select BsmIst from Qnd725Bsm where BsmEso = 'E2'"), 0);
 
     ASSERT_EQ(Bsm_Insert(under), 0);
+    exec("update Qnd725Bsm set BsmIst = 9");
     under_stored = over_stored = false;
     Update_BsmPaar(under, over, under_stored, over_stored);
     EXPECT_TRUE(under_stored);
     EXPECT_TRUE(over_stored);
+    EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmIst = 0"), 2)
+        << "both rows with their counts as they are now";
+
+    // A record the database refuses fails the pair; the other row is still
+    // stored, and the refused one is logged as a single update logs it.
+    exec("update Qnd725Bsm set BsmIst = 9");
+    BsmSatz no_day = band_480();
+    no_day.BsmBdt = "20260230";
+    under_stored = over_stored = false;
+    Update_BsmPaar(no_day, over, under_stored, over_stored);
+    EXPECT_FALSE(under_stored);
+    EXPECT_TRUE(over_stored);
+    EXPECT_NE(log_text().find("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: -"), std::string::npos)
+        << log_text();
+    EXPECT_NE(log_text().find("DAT: 20260230"), std::string::npos) << log_text();
+    EXPECT_EQ(query_int("select BsmIst from Qnd725Bsm where BsmEso = 'E2'"), 0);
+    EXPECT_EQ(query_int("select BsmIst from Qnd725Bsm where BsmEso = 'E1'"), 9);
 }
 
 // --- BssMwt_Ermitteln --------------------------------------------------------------------
