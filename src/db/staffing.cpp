@@ -913,9 +913,11 @@ int32_t Bsm_PKeyUpd(const BsmSatz& bsm) {
 
 int32_t Bsm_PKeyUpdPaar(const BsmSatz& first, const BsmSatz& second) {
     // One key twice would find one row twice: that is not two rows.
-    if (first.BsmPlg.view() == second.BsmPlg.view() && first.BsmEso.view() == second.BsmEso.view() &&
-        first.BsmEsa.view() == second.BsmEsa.view() && first.BsmBdt.view() == second.BsmBdt.view() &&
-        first.BsmSzv == second.BsmSzv && first.BsmAsw == second.BsmAsw)
+    if (first.BsmPlg.view() == second.BsmPlg.view() &&
+        first.BsmEso.view() == second.BsmEso.view() &&
+        first.BsmEsa.view() == second.BsmEsa.view() &&
+        first.BsmBdt.view() == second.BsmBdt.view() && first.BsmSzv == second.BsmSzv &&
+        first.BsmAsw == second.BsmAsw)
         return db::RC_NO_DATA;
     return db::write_switched(
         "Bsm_UpdPaar_Sp", &db::Connection::bsm_columns,
