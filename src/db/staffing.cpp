@@ -317,6 +317,11 @@ bool is_key_column(std::string_view column) {
     return is_band_position(column) || column == "BsmPlg" || column == "BsmAsw";
 }
 
+// The key columns in the order of the table's primary key, as the updates
+// name them in their conditions.
+constexpr std::array<std::string_view, 6> bsm_key_columns{"BsmPlg", "BsmEso", "BsmEsa",
+                                                          "BsmBdt", "BsmSzv", "BsmAsw"};
+
 // One column of a whole staffing-sum row as a statement buffer.
 struct Cell {
     std::string text;
@@ -476,8 +481,7 @@ struct BsmUpdateStmt {
 
     std::string key_condition(const db::Dialect& d, Placeholders& ph) {
         std::string where;
-        for (std::string_view column :
-             {"BsmPlg", "BsmEso", "BsmEsa", "BsmBdt", "BsmSzv", "BsmAsw"}) {
+        for (std::string_view column : bsm_key_columns) {
             const std::string p = ph.next();
             where += where.empty() ? "" : " and ";
             where += std::string(column) + " = " + (column == "BsmBdt" ? d.date_in(p) : p);
@@ -542,8 +546,7 @@ struct BsmPairUpdateStmt {
     static std::string key_match(const db::Dialect& d, const std::string& table,
                                  const std::string& values) {
         std::string where;
-        for (std::string_view column :
-             {"BsmPlg", "BsmEso", "BsmEsa", "BsmBdt", "BsmSzv", "BsmAsw"}) {
+        for (std::string_view column : bsm_key_columns) {
             std::string value = values;
             value.append(".").append(column);
             if (!where.empty()) where += " and ";
