@@ -178,11 +178,10 @@ class RowInput {
 };
 
 // Builds "insert into <table> (...) values (...)" over every column of in
-// and binds in's buffers in that order.
+// and binds in's buffers in that order, numbering the values on from ph.
 template <class Rec>
 std::string bind_insert(soci::statement& st, const Dialect& d, std::string_view table,
-                        RowInput<Rec>& in) {
-    Placeholders ph;
+                        RowInput<Rec>& in, Placeholders& ph) {
     std::string names;
     std::string values;
     for (std::size_t i = 0; i < in.columns().size(); ++i) {
@@ -198,6 +197,14 @@ std::string bind_insert(soci::statement& st, const Dialect& d, std::string_view 
     std::string sql = "insert into ";
     sql.append(table).append(" (").append(names).append(") values (").append(values);
     return sql + ")";
+}
+
+// The same as the whole statement.
+template <class Rec>
+std::string bind_insert(soci::statement& st, const Dialect& d, std::string_view table,
+                        RowInput<Rec>& in) {
+    Placeholders ph;
+    return bind_insert(st, d, table, in, ph);
 }
 
 // A record's columns as the outputs of a select.

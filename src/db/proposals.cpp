@@ -6,6 +6,7 @@
 
 #include "db/client.hpp"
 #include "db/plandata.hpp"
+#include "db/proposal_columns.hpp"
 
 namespace staffomat {
 
@@ -73,11 +74,17 @@ std::vector<db::RowColumn<BdkSatz>> make_bdk_columns() {
     };
 }
 
+}  // namespace
+
 // The insert's column order.
-const std::vector<db::RowColumn<BdkSatz>>& bdk_columns() {
+const std::vector<db::RowColumn<BdkSatz>>& db::bdk_columns() {
     static const std::vector<db::RowColumn<BdkSatz>> cols = make_bdk_columns();
     return cols;
 }
+
+namespace {
+
+using db::bdk_columns;
 
 struct InsertStmt {
     db::RowInput<BdkSatz> in{bdk_columns()};

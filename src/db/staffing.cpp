@@ -7,6 +7,8 @@
 
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
+#include "db/plandata.hpp"
+#include "db/proposal_columns.hpp"
 #include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
 
@@ -509,6 +511,51 @@ std::string typed(const std::string& placeholder, const double&) {
 // values as a table of two rows, each finding its row by the key. The
 // statement changes nothing unless both keys find their row, so that it
 // never leaves one of the two rewritten; the caller gives two keys.
+// The row of `table` has the key of the values row `values`.
+std::string bsm_key_match(const db::Dialect& d, const std::string& table,
+                          const std::string& values) {
+    std::string where;
+    for (std::string_view column : bsm_key_columns) {
+        std::string value = values;
+        value.append(".").append(column);
+        if (!where.empty()) where += " and ";
+        where.append(table).append(".").append(column).append(" = ");
+        where += column == "BsmBdt" ? d.date_in(value) : value;
+    }
+    return where;
+}
+
+// "with <before>v as (...) update Qnd725Bsm ...": the pair update after the
+// statement's earlier parts, whose placeholders ph has numbered and whose
+// values are bound before these.
+template <bool Full>
+std::string bind_pair_update(soci::statement& st, const db::Dialect& d, Placeholders& ph,
+                             std::array<BsmCells, 2>& cells, const std::string& before) {
+    std::string rows;
+    for (BsmCells& row : cells) {
+        std::string list;
+        BsmSatz shape{};
+        std::size_t i = 0;
+        each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
+            append(list, typed(ph.next(), field) + " as " + std::string(column));
+            bind_in(st, row[i++], field);
+        });
+        rows += (rows.empty() ? "select " : " union all select ") + list;
+    }
+    std::string assignments;
+    BsmSatz shape{};
+    each_bsm_column(shape, Full, [&](std::string_view column, auto&) {
+        const std::string name(column);
+        const std::string value = "v." + name;
+        if (!is_key_column(column))
+            append(assignments, name + " = " + (column == "BsmDat" ? d.stamp_in(value) : value));
+    });
+    return "with " + before + "v as (" + rows + ") update Qnd725Bsm set " + assignments +
+           " from v where " + bsm_key_match(d, "Qnd725Bsm", "v") +
+           " and (select count(*) from v w join Qnd725Bsm b on " + bsm_key_match(d, "b", "w") +
+           ") = 2";
+}
+
 template <bool Full>
 struct BsmPairUpdateStmt {
     static constexpr bool full = Full;
@@ -516,44 +563,23 @@ struct BsmPairUpdateStmt {
     soci::statement st;
     BsmPairUpdateStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         Placeholders ph;
-        std::string rows;
-        for (BsmCells& row : cells) {
-            std::string list;
-            BsmSatz shape{};
-            std::size_t i = 0;
-            each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
-                append(list, typed(ph.next(), field) + " as " + std::string(column));
-                bind_in(st, row[i++], field);
-            });
-            rows += (rows.empty() ? "select " : " union all select ") + list;
-        }
-        std::string assignments;
-        BsmSatz shape{};
-        each_bsm_column(shape, Full, [&](std::string_view column, auto&) {
-            const std::string name(column);
-            const std::string value = "v." + name;
-            if (!is_key_column(column))
-                append(assignments,
-                       name + " = " + (column == "BsmDat" ? d.stamp_in(value) : value));
-        });
-        prepare(st, "with v as (" + rows + ") update Qnd725Bsm set " + assignments +
-                        " from v where " + key_match(d, "Qnd725Bsm", "v") +
-                        " and (select count(*) from v w join Qnd725Bsm b on " +
-                        key_match(d, "b", "w") + ") = 2");
+        prepare(st, bind_pair_update<Full>(st, d, ph, cells, ""));
     }
+};
 
-    // The row of `table` has the key of the values row `values`.
-    static std::string key_match(const db::Dialect& d, const std::string& table,
-                                 const std::string& values) {
-        std::string where;
-        for (std::string_view column : bsm_key_columns) {
-            std::string value = values;
-            value.append(".").append(column);
-            if (!where.empty()) where += " and ";
-            where.append(table).append(".").append(column).append(" = ");
-            where += column == "BsmBdt" ? d.date_in(value) : value;
-        }
-        return where;
+// A proposal and the pair update of its two bands as one statement. Only
+// PostgreSQL takes an insert inside a with clause; it runs it once, before
+// the update, and a failure of either part changes nothing.
+template <bool Full>
+struct BdkBsmPairStmt {
+    static constexpr bool full = Full;
+    db::RowInput<BdkSatz> bdk{db::bdk_columns()};
+    std::array<BsmCells, 2> cells;
+    soci::statement st;
+    BdkBsmPairStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        Placeholders ph;
+        const std::string insert = db::bind_insert(st, d, "Qnd735Bdk", bdk, ph);
+        prepare(st, bind_pair_update<Full>(st, d, ph, cells, "n as (" + insert + " returning 1), "));
     }
 };
 
@@ -568,8 +594,7 @@ int32_t run_bsm_write(db::Connection& c, const BsmSatz& bsm) {
 }
 
 template <class Stmt>
-int32_t run_bsm_pair_write(db::Connection& c, const BsmSatz& first, const BsmSatz& second) {
-    auto& s = c.prepared<Stmt>();
+void set_bsm_pair(Stmt& s, const BsmSatz& first, const BsmSatz& second) {
     const auto now = db::local_stamp_now();
     const BsmSatz* rows[] = {&first, &second};
     for (std::size_t r = 0; r < 2; ++r) {
@@ -577,6 +602,22 @@ int32_t run_bsm_pair_write(db::Connection& c, const BsmSatz& first, const BsmSat
         stamped.BsmDat = now;
         bsm_to_cells(stamped, s.cells[r], Stmt::full);
     }
+}
+
+template <class Stmt>
+int32_t run_bsm_pair_write(db::Connection& c, const BsmSatz& first, const BsmSatz& second) {
+    auto& s = c.prepared<Stmt>();
+    set_bsm_pair(s, first, second);
+    s.st.execute(true);
+    return s.st.get_affected_rows() == 2 ? db::RC_OK : db::RC_NO_DATA;
+}
+
+template <class Stmt>
+int32_t run_bdk_bsm_pair_write(db::Connection& c, const BdkSatz& bdk, const BsmSatz& first,
+                               const BsmSatz& second) {
+    auto& s = c.prepared<Stmt>();
+    s.bdk.set(bdk);
+    set_bsm_pair(s, first, second);
     s.st.execute(true);
     return s.st.get_affected_rows() == 2 ? db::RC_OK : db::RC_NO_DATA;
 }
@@ -914,14 +955,21 @@ int32_t Bsm_PKeyUpd(const BsmSatz& bsm) {
         [&](db::Connection& c) { return run_bsm_write<BsmUpdateStmt<false>>(c, bsm); });
 }
 
+namespace {
+
+bool same_bsm_key(const BsmSatz& first, const BsmSatz& second) {
+    return first.BsmPlg.view() == second.BsmPlg.view() &&
+           first.BsmEso.view() == second.BsmEso.view() &&
+           first.BsmEsa.view() == second.BsmEsa.view() &&
+           first.BsmBdt.view() == second.BsmBdt.view() && first.BsmSzv == second.BsmSzv &&
+           first.BsmAsw == second.BsmAsw;
+}
+
+}  // namespace
+
 int32_t Bsm_PKeyUpdPaar(const BsmSatz& first, const BsmSatz& second) {
     // One key twice would find one row twice: that is not two rows.
-    if (first.BsmPlg.view() == second.BsmPlg.view() &&
-        first.BsmEso.view() == second.BsmEso.view() &&
-        first.BsmEsa.view() == second.BsmEsa.view() &&
-        first.BsmBdt.view() == second.BsmBdt.view() && first.BsmSzv == second.BsmSzv &&
-        first.BsmAsw == second.BsmAsw)
-        return db::RC_NO_DATA;
+    if (same_bsm_key(first, second)) return db::RC_NO_DATA;
     return db::write_switched(
         "Bsm_UpdPaar_Sp", &db::Connection::bsm_columns,
         [&](db::Connection& c) {
@@ -929,6 +977,22 @@ int32_t Bsm_PKeyUpdPaar(const BsmSatz& first, const BsmSatz& second) {
         },
         [&](db::Connection& c) {
             return run_bsm_pair_write<BsmPairUpdateStmt<false>>(c, first, second);
+        });
+}
+
+bool Bdk_InsertBsmPaar_Moeglich(const BsmSatz& first, const BsmSatz& second) {
+    const db::Connection* c = db::connection();
+    return c && c->backend() == db::Backend::postgresql && !same_bsm_key(first, second);
+}
+
+int32_t Bdk_InsertBsmPaar(const BdkSatz& bdk, const BsmSatz& first, const BsmSatz& second) {
+    return db::write_switched(
+        "Bdk_InsertBsmPaar_Sp", &db::Connection::bsm_columns,
+        [&](db::Connection& c) {
+            return run_bdk_bsm_pair_write<BdkBsmPairStmt<true>>(c, bdk, first, second);
+        },
+        [&](db::Connection& c) {
+            return run_bdk_bsm_pair_write<BdkBsmPairStmt<false>>(c, bdk, first, second);
         });
 }
 

@@ -53,6 +53,17 @@ int32_t Bss_BssTtp_Close();
 // changed, when a key finds no row or both records have the same key; a
 // failure changes nothing either. Then each row is to be updated on its own.
 [[nodiscard]] int32_t Bsm_PKeyUpdPaar(const BsmSatz& first, const BsmSatz& second);
+
+// Whether Bdk_InsertBsmPaar can write the proposal together with the pair:
+// on a server that takes both in one statement, and for two keys.
+[[nodiscard]] bool Bdk_InsertBsmPaar_Moeglich(const BsmSatz& first, const BsmSatz& second);
+// Inserts the proposal as Bdk_Insert and updates both rows as
+// Bsm_PKeyUpdPaar, with one statement: 0 when all three rows were written;
+// 1403 when the proposal was written but the staffing sums were not (a key
+// finds no row; then each row is to be updated on its own); any other
+// status, and nothing changed. Only where Bdk_InsertBsmPaar_Moeglich says so.
+[[nodiscard]] int32_t Bdk_InsertBsmPaar(const BdkSatz& bdk, const BsmSatz& first,
+                                        const BsmSatz& second);
 [[nodiscard]] int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from,
                                  std::string_view to);
 [[nodiscard]] int32_t Bsm_EsoDel(std::string_view plan_group, std::string_view place,

@@ -151,15 +151,18 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
 const SearchTrace& search_trace() { return g_trace; }
 const LastProposal& last_proposal() { return g_last; }
 
-int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
+namespace {
+
+// The proposal for the person's staffing, checked: false when the staffing
+// has an open proposal already.
+bool Vorschlag_Pruefen(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
     ++g_trace.proposals_attempted;
-    BdkSatz bdk;
     Vorschlag_Fuellen(bdk, p, target, current);
     // The checks do not stop the proposal; they leave their number in Fnr.
     int32_t kind = 0;
     Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
     Regeln_Pruefen(p, target, 2);
-    if (schon_verplant(current)) return 0;
+    if (schon_verplant(current)) return false;
     bdk.BdkFnr = p.Fnr;
     // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
     // draw the same keys. The clash is settled with keys from an independent
@@ -169,6 +172,17 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
     // independent keys from then on (its key is still drawn, so the sequence
     // moves on as before) instead of a failed insert for every proposal.
     if (sequence_shared()) bdk.BdkKey = Vorschlag_Schluessel(independent_draw);
+    return true;
+}
+
+// The open-proposal memo learns of a proposal that is stored.
+void Vorschlag_Merken(const BdkSatz& bdk) {
+    if (OpenProposalMemo* memo = OpenProposalMemo::current())
+        memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
+}
+
+// Writes the checked proposal: 1 when it is stored.
+int Vorschlag_Schreiben(BdkSatz& bdk) {
     int32_t rc = Bdk_Insert(bdk);
     for (int i = 0; rc == db::RC_UNIQUE && i < key_tries; ++i) {
         note_sequence_shared();
@@ -176,14 +190,21 @@ int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpS
         rc = Bdk_Insert(bdk);
     }
     if (rc == 0) {
-        if (OpenProposalMemo* memo = OpenProposalMemo::current())
-            memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
+        Vorschlag_Merken(bdk);
         if (ProposalCountMemo* counts = ProposalCountMemo::current())
             counts->proposal_written(bdk);
         return 1;
     }
     Insert_Fehler(rc, bdk);
     return 0;
+}
+
+}  // namespace
+
+int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
+    BdkSatz bdk;
+    if (!Vorschlag_Pruefen(bdk, p, target, current)) return 0;
+    return Vorschlag_Schreiben(bdk);
 }
 
 namespace {
@@ -215,12 +236,22 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     ++g_trace.candidates_prepared;
     Fill_PnrBss(p, target, under);
     if (p.Awp == 3) return 0;
-    if (!Erstelle_Umbesetzungsvorschlag(p, target, current)) return 0;
-    // Both factors now count the open proposal.
+    BdkSatz bdk;
+    if (!Vorschlag_Pruefen(bdk, p, target, current)) return 0;
+    // Both factors now count the open proposal: written with the proposal
+    // where one statement takes all three rows, else after it.
+    BsmSatz u = under;
+    BsmSatz o = over;
+    bool u_stored = false;
+    bool o_stored = false;
+    if (Insert_BdkBsmPaar(bdk, u, o, u_stored, o_stored)) {
+        Vorschlag_Merken(bdk);
+    } else {
+        if (!Vorschlag_Schreiben(bdk)) return 0;
+        Update_BsmPaar(u, o, u_stored, o_stored);
+    }
     ++g_trace.proposals_written;
-    g_last.under = under;
-    g_last.over = over;
-    Update_BsmPaar(g_last.under, g_last.over, g_last.under_stored, g_last.over_stored);
+    g_last = {u, o, u_stored, o_stored};
     return 1;
 }
 

@@ -323,6 +323,45 @@ void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& ove
     over_stored = BsmSatz_Schreiben(over) == 1;
 }
 
+namespace {
+
+// Whether the refresh of the row counts without asking the database for
+// proposals: a proposal not yet stored would be missing from the answer.
+bool counts_from_memory(ProposalCountMemo& counts, const BsmSatz& bsm) {
+    return !has_factor(bsm) || counts.answers(bsm);
+}
+
+}  // namespace
+
+bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
+                       bool& over_stored) {
+    if (reference_mode() || !Bdk_InsertBsmPaar_Moeglich(under, over)) return false;
+    ProposalCountMemo* counts = ProposalCountMemo::current();
+    if (!counts || !counts_from_memory(*counts, under) || !counts_from_memory(*counts, over))
+        return false;
+    // The rows as they are once the proposal is stored.
+    counts->proposal_written(bdk);
+    BsmSatz u = under;
+    BsmSatz o = over;
+    BsmSatz_Auffrischen(u);
+    BsmSatz_Auffrischen(o);
+    const int32_t rc = Bdk_InsertBsmPaar(bdk, u, o);
+    if (rc != db::RC_OK && rc != db::RC_NO_DATA) {
+        counts->proposal_withdrawn(bdk);
+        return false;
+    }
+    under = u;
+    over = o;
+    if (rc == db::RC_OK) {
+        under_stored = over_stored = true;
+        return true;
+    }
+    // The proposal is stored, the pair changed nothing.
+    under_stored = BsmSatz_Schreiben(under) == 1;
+    over_stored = BsmSatz_Schreiben(over) == 1;
+    return true;
+}
+
 int BssMwt_Ermitteln(std::string_view plg, std::string_view heute) {
     const std::string gruppe(plg);
     int32_t rc = Bss_PlgC_Open(gruppe);
@@ -399,12 +438,24 @@ bool ProposalCountMemo::day_read(std::string_view day) {
     return ok;
 }
 
+namespace {
+
+// An empty text binds as NULL and the database counts nothing for it; such
+// a band is asked as it is.
+bool comparable(const BsmSatz& bsm) {
+    return !bsm.BsmBdt.empty() && !bsm.BsmEso.empty() && !bsm.BsmEsa.empty();
+}
+
+}  // namespace
+
+bool ProposalCountMemo::answers(const BsmSatz& bsm) {
+    return comparable(bsm) && day_read(bsm.BsmBdt.view());
+}
+
 int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
     const std::string k =
         proposal_band_key(bsm.BsmBdt, bsm.BsmEso, bsm.BsmEsa, bsm.BsmSzv, bsm.BsmAsw);
-    // An empty text binds as NULL and the database counts nothing for it;
-    // such a band is asked as it is.
-    const bool comparable = !bsm.BsmBdt.empty() && !bsm.BsmEso.empty() && !bsm.BsmEsa.empty();
+    const bool comparable = staffomat::comparable(bsm);
     const bool whole_day = comparable && day_read(bsm.BsmBdt.view());
     const auto found = comparable ? counts_.find(k) : counts_.end();
     if (found != counts_.end() || whole_day) {
@@ -423,26 +474,30 @@ int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& 
 
 void ProposalCountMemo::count_side(std::string_view day, std::string_view eso,
                                    std::string_view esa, int32_t szv, int32_t asw,
-                                   int32_t Counts::*side) {
+                                   int32_t Counts::*side, int32_t by) {
     // Stored empty texts are NULL: no count ever takes them.
     if (day.empty() || eso.empty() || esa.empty()) return;
     const std::string k = proposal_band_key(day, eso, esa, szv, asw);
     const auto found = counts_.find(k);
     if (found != counts_.end()) {
-        ++(found->second.*side);
+        found->second.*side += by;
         return;
     }
     const auto read = days_.find(day);
-    if (read != days_.end() && read->second) ++(counts_[k].*side);
+    if (read != days_.end() && read->second) counts_[k].*side += by;
 }
 
-void ProposalCountMemo::proposal_written(const BdkSatz& bdk) {
+void ProposalCountMemo::count_proposal(const BdkSatz& bdk, int32_t by) {
     // The rows the counts take: open proposals of the optimisation.
     if (!(bdk.BdkLfd < 999 && bdk.BdkSta == 9 && bdk.BdkErf.view() == "OPTIMIERUNG")) return;
     count_side(bdk.BdkBdt.view(), bdk.BdkEso.view(), bdk.BdkEsa.view(), bdk.BdkSzv, bdk.BdkAsw,
-               &Counts::leaving);
+               &Counts::leaving, by);
     count_side(bdk.BdkBdt.view(), bdk.BdkOso.view(), bdk.BdkOsa.view(), bdk.BdkOsv, bdk.BdkOsw,
-               &Counts::entering);
+               &Counts::entering, by);
 }
+
+void ProposalCountMemo::proposal_written(const BdkSatz& bdk) { count_proposal(bdk, 1); }
+
+void ProposalCountMemo::proposal_withdrawn(const BdkSatz& bdk) { count_proposal(bdk, -1); }
 
 }  // namespace staffomat

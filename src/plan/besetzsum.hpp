@@ -21,6 +21,14 @@ int Update_BsmSatz(BsmSatz& bsm);
 // two rows; a row it did not rewrite is written on its own, with the same
 // log line on failure. Tells for each whether it is stored.
 void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored);
+// A proposal written together with Update_BsmPaar's pair, with one
+// statement, where the database and the kept proposal counts allow it
+// (never in the reference mode). True when the proposal is stored; then the
+// pair is handled as Update_BsmPaar handles it. False, and nothing written
+// or counted, where the caller is to write the proposal and the pair as
+// before.
+bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
+                       bool& over_stored);
 int BssMwt_Ermitteln(std::string_view plg, std::string_view heute);
 int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
 
@@ -53,6 +61,11 @@ class ProposalCountMemo : public ScopedInstance<ProposalCountMemo> {
     int32_t count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering);
     // A proposal that has been written.
     void proposal_written(const BdkSatz& bdk);
+    // A proposal counted as written whose write failed after all.
+    void proposal_withdrawn(const BdkSatz& bdk);
+    // Whether count answers for the band from memory, reading its day if
+    // it was not read yet.
+    bool answers(const BsmSatz& bsm);
 
   private:
     struct Counts {
@@ -63,7 +76,9 @@ class ProposalCountMemo : public ScopedInstance<ProposalCountMemo> {
     bool day_read(std::string_view day);
     // A side of a written proposal, for a band counted before or of a read day.
     void count_side(std::string_view day, std::string_view eso, std::string_view esa, int32_t szv,
-                    int32_t asw, int32_t Counts::*side);
+                    int32_t asw, int32_t Counts::*side, int32_t by);
+    // Both sides of an optimisation proposal, each moved by `by`.
+    void count_proposal(const BdkSatz& bdk, int32_t by);
 
     std::map<std::string, Counts> counts_;
     std::map<std::string, bool, std::less<>> days_;  // day -> its read succeeded
