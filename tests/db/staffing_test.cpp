@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "db/client.hpp"
+#include "db/proposal_columns.hpp"
+#include "db/proposals.hpp"
 #include "db_fixture.hpp"
 #include "frame/zeit.hpp"
 
@@ -314,6 +316,89 @@ TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsChangesNothing) {
                                dialect().stamp_in("'20000101000000'")));
     }
     EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
+}
+
+// A proposal of the optimisation with most of its columns set.
+BdkSatz proposal(const char* key) {
+    BdkSatz k;
+    k.BdkKey = key;
+    k.BdkLfd = 1;
+    k.BdkPnr = "P'1";
+    k.BdkBdt = "20240301";
+    k.BdkEso = "E2";
+    k.BdkEsa = "A1";
+    k.BdkSzv = 480;
+    k.BdkSzb = 960;
+    k.BdkTtp = "WT";
+    k.BdkKst = "K;--";
+    k.BdkOso = "E1";
+    k.BdkOsa = "A1";
+    k.BdkOsv = 360;
+    k.BdkOsb = 720;
+    k.BdkPlg = "G1";
+    k.BdkAsw = 1;
+    k.BdkSts = "U";
+    k.BdkFnr = 1402;
+    k.BdkSta = 9;
+    k.BdkErf = "OPTIMIERUNG";
+    k.BdkAkt = 480;
+    k.BdkOsw = 1;
+    k.BdkZvo = "20240301";
+    k.BdkZbi = "20240301";
+    return k;
+}
+
+// Where the server takes it, the proposal and the pair go in one statement:
+// the proposal is stored as Bdk_Insert stores it, and a failure of the
+// insert changes no staffing sum.
+TEST_P(StaffingSumTest, ProposalWithThePairWritesTheProposalAsItsOwnInsertWould) {
+    const BsmSatz under = band("G1", "E1", "A1", "20240301", 360);
+    const BsmSatz over = band("G1", "E2", "A1", "20240301", 480);
+    EXPECT_FALSE(Bdk_InsertBsmPaar_Moeglich(under, under));
+    if (backend() == db::Backend::sqlite) {
+        EXPECT_FALSE(Bdk_InsertBsmPaar_Moeglich(under, over));
+        return;
+    }
+    ASSERT_TRUE(Bdk_InsertBsmPaar_Moeglich(under, over));
+    insert_all({under, over});
+    exec("update Qnd725Bsm set BsmDat = " + dialect().stamp_in("'20000101000000'"));
+    BsmSatz new_under = under;
+    new_under.BsmIst = 1;
+    new_under.BsmOve = 3;
+    BsmSatz new_over = over;
+    new_over.BsmIst = 9;
+    new_over.BsmOva = 4;
+
+    ASSERT_EQ(0, Bdk_Insert(proposal("ALONE")));
+    ASSERT_EQ(0, Bdk_InsertBsmPaar(proposal("WITHPAIR"), new_under, new_over));
+    for (const BsmSatz* want : {&new_under, &new_over})
+        EXPECT_EQ(describe(*want), describe(read_back(*want)));
+    // Both proposals alike in every column but the key and the time stamp.
+    std::string columns;
+    for (const auto& c : db::bdk_columns())
+        if (std::string_view(c.name) != "BdkKey" && std::string_view(c.name) != "BdkDat")
+            columns += (columns.empty() ? "" : ", ") + std::string(c.name);
+    EXPECT_EQ(2, query_int("select count(*) from Qnd735Bdk"));
+    EXPECT_EQ(1, query_int("select count(*) from (select distinct " + columns +
+                           " from Qnd735Bdk) d"));
+    EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk where BdkKey = 'WITHPAIR' and BdkDat "
+                           "is not null"));
+
+    // A key that finds no row: the proposal is stored, the sums are not.
+    BsmSatz missing = band("G1", "E3", "A1", "20240301", 480);
+    BsmSatz again = new_under;
+    again.BsmIst = 77;
+    EXPECT_EQ(db::RC_NO_DATA, Bdk_InsertBsmPaar(proposal("NOSUM"), again, missing));
+    EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk where BdkKey = 'NOSUM'"));
+    EXPECT_EQ(describe(new_under), describe(read_back(new_under)));
+
+    // A proposal key taken already: nothing is written.
+    EXPECT_EQ(db::RC_UNIQUE, Bdk_InsertBsmPaar(proposal("ALONE"), again, new_over));
+    EXPECT_EQ(3, query_int("select count(*) from Qnd735Bdk"));
+    EXPECT_EQ(describe(new_under), describe(read_back(new_under)));
+    // The failure leaves nothing open: the next combined write works.
+    EXPECT_EQ(0, Bdk_InsertBsmPaar(proposal("NEXT"), again, new_over));
+    EXPECT_EQ(describe(again), describe(read_back(again)));
 }
 
 TEST_P(StaffingSumTest, UpdateOfAMissingRowReturnsNoData) {
@@ -878,6 +963,14 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
     Bsm_EsoVonBis_Close();
     Bsm_EsaUntC_Close();
     Bsm_PlgUebC_Close();
+    if (backend() == db::Backend::postgresql) {
+        // The failed long form left no proposal behind.
+        SCOPED_TRACE("proposal with the pair update");
+        db::connection()->bsm_columns.on = true;
+        EXPECT_EQ(0, Bdk_InsertBsmPaar(proposal("LEGACY"), under, over));
+        EXPECT_FALSE(bsm_switch_on());
+        EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk"));
+    }
 
     ASSERT_EQ(0, Bsm_EsaUntC_Open("G1", "E1", "A1", "20240229"));
     BsmSatz out = distinct_band();

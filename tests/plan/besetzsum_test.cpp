@@ -12,6 +12,7 @@
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
+#include "frame/reference_mode.hpp"
 #include "plan/einsatzplan.hpp"
 #include "temp_dir.hpp"
 
@@ -679,6 +680,68 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
 }
 
 // --- BssMwt_Ermitteln --------------------------------------------------------------------
+
+// On the server the proposal goes in with both staffing sums, which count
+// it already; where that cannot be (no kept proposal counts, the reference
+// mode, SQLite, a proposal the database refuses) nothing is written and
+// nothing counted, and the caller writes them one after the other.
+TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
+    BsmSatz under = band_480();
+    BsmSatz over = band_480();
+    over.BsmEso = "E2";
+    ASSERT_EQ(Bsm_Insert(under), 0);
+    ASSERT_EQ(Bsm_Insert(over), 0);
+    BdkSatz bdk{};
+    bdk.BdkKey = "OPTVS1";
+    bdk.BdkLfd = 1;
+    bdk.BdkSta = 9;
+    bdk.BdkErf = "OPTIMIERUNG";
+    bdk.BdkPnr = "P1";
+    bdk.BdkPlg = "PG1";
+    bdk.BdkBdt = "20260302";
+    bdk.BdkEso = "E2";
+    bdk.BdkEsa = "A1";
+    bdk.BdkSzv = 480;
+    bdk.BdkAsw = 1;
+    bdk.BdkOso = "E1";
+    bdk.BdkOsa = "A1";
+    bdk.BdkOsv = 480;
+    bdk.BdkOsw = 1;
+    bool under_stored = false, over_stored = false;
+    const auto written = [&] {
+        return Insert_BdkBsmPaar(bdk, under, over, under_stored, over_stored);
+    };
+    EXPECT_FALSE(written()) << "no kept proposal counts";
+    ProposalCountMemo counts;
+    {
+        const ScopedReferenceMode reference(true);
+        EXPECT_FALSE(written()) << "reference mode";
+    }
+    if (backend() == db::Backend::sqlite) {
+        EXPECT_FALSE(written());
+        EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
+        return;
+    }
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
+
+    ASSERT_TRUE(written());
+    EXPECT_TRUE(under_stored);
+    EXPECT_TRUE(over_stored);
+    EXPECT_EQ(under.BsmOve, 1);
+    EXPECT_EQ(over.BsmOva, 1);
+    EXPECT_EQ(query_int("select BsmOve from Qnd725Bsm where BsmEso = 'E1'"), 1);
+    EXPECT_EQ(query_int("select BsmOva from Qnd725Bsm where BsmEso = 'E2'"), 1);
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey = 'OPTVS1'"), 1);
+
+    // The key is taken now: the refused proposal is not counted.
+    EXPECT_FALSE(written());
+    int32_t leaving = -1, entering = -1;
+    ASSERT_EQ(counts.count(under, leaving, entering), 0);
+    EXPECT_EQ(entering, 1);
+    ASSERT_EQ(counts.count(over, leaving, entering), 0);
+    EXPECT_EQ(leaving, 1);
+    EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
+}
 
 TEST_P(BesetzSumDb, AveragesOverTheWindow) {
     for (int d = 1; d <= 12; ++d)
