@@ -412,6 +412,12 @@ class FailedWriteTest : public test::DbTest {
 TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
     constexpr const char* kNoDay = "20250230";
     constexpr const char* kDay = "20250301";
+    // The two rows a pair update finds, and no other.
+    const auto both_sums = [this] {
+        exec("delete from Qnd725Bsm");
+        ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before")));
+        ASSERT_EQ(0, Bsm_Insert(other_type(staffing_sum(kDay, "written before"))));
+    };
     struct Case {
         const char* name;
         const char* table;
@@ -419,6 +425,7 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         std::function<void()> before;  // the row an update finds
         std::function<int32_t(const char* day, const char* text)> write;
         int rows = 1;  // the rows the write stores
+        bool server_only = false;
     } cases[] = {
         {"plan rows (Bdp_Insert)", "Qnd730Bdp", "BdpTxt", [] {},
          [](const char* day, const char* text) { return Bdp_Insert(plan_row("P1", day, text)); }},
@@ -430,19 +437,24 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
          [] { ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before"))); },
          [](const char* day, const char* text) { return Bsm_PKeyUpd(staffing_sum(day, text)); }},
         {"staffing sums (Bsm_PKeyUpdPaar)", "Qnd725Bsm", "BsmErf",
-         [] {
-             ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before")));
-             ASSERT_EQ(0, Bsm_Insert(other_type(staffing_sum(kDay, "written before"))));
-         },
+         both_sums,
          [](const char* day, const char* text) {
              return Bsm_PKeyUpdPaar(staffing_sum(day, text), other_type(staffing_sum(day, text)));
          },
          2},
+        {"proposals with the pair (Bdk_InsertBsmPaar)", "Qnd735Bdk", "BdkTxt",
+         both_sums,
+         [](const char* day, const char* text) {
+             return Bdk_InsertBsmPaar(proposal(day, text), staffing_sum(kDay, text),
+                                      other_type(staffing_sum(kDay, text)));
+         },
+         1, true},
         {"error rows (Err_Insert)", "Qnd746Err", "ErrErf", [] {},
          [](const char* day, const char* text) { return Err_Insert(error_row(day, text)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.server_only && backend() != db::Backend::postgresql) continue;
         exec(std::string("delete from ") + c.table);
         c.before();
         EXPECT_LT(c.write(kNoDay, "from the failed write"), 0);
