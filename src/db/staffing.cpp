@@ -928,7 +928,82 @@ int32_t Bss_Plg(const BssSatz& bss) {
 }
 
 // A NULL BsaSol yields -1, the same as "no day-specific value" to the caller.
+namespace {
+
+// The day-specific values of a place and kind in a period, for the memo.
+struct BsaPeriodStmt {
+    db::TextIn plg, eso, esa, from, to;
+    db::TextOut ttp, day;
+    int von = 0, asw = 0;
+    db::IntOut sol;
+    soci::statement st;
+    BsaPeriodStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        st.exchange(into(ttp.value, ttp.ind));
+        st.exchange(into(von));
+        st.exchange(into(asw));
+        st.exchange(into(day.value, day.ind));
+        st.exchange(into(sol.value, sol.ind));
+        for (db::TextIn* t : {&plg, &eso, &esa, &from, &to}) use_text(st, *t);
+        prepare(st, "select BsaTtp, BsaVon, BsaAsw, " + d.date_out("BsaDtm") +
+                        ", BsaSol from Qnd724Bsa where BsaPlg = :p1 and BsaEso = :p2"
+                        " and BsaEsa = :p3 and BsaDtm >= " +
+                        d.date_in(":p4") + " and BsaDtm <= " + d.date_in(":p5"));
+    }
+};
+
+std::string required_value_key(std::string_view ttp, std::string_view day, int32_t von,
+                               int32_t asw) {
+    return memo_key({ttp, day}, {von, asw});
+}
+
+}  // namespace
+
+RequiredValuesMemo::RequiredValuesMemo(std::string_view plan_group, std::string_view place,
+                                       std::string_view kind, std::string_view from,
+                                       std::string_view to)
+    : plg_(plan_group), eso_(place), esa_(kind), from_(from), to_(to) {}
+
+bool RequiredValuesMemo::covers(const BsmSatz& bsm) const {
+    const std::string_view day = bsm.BsmBdt.view();
+    // A day that is no date fails the statement; the database says so.
+    return !plg_.empty() && !eso_.empty() && !esa_.empty() && !bsm.BsmTtp.empty() &&
+           bsm.BsmPlg.view() == plg_ && bsm.BsmEso.view() == eso_ &&
+           bsm.BsmEsa.view() == esa_ && day >= from_ && day <= to_ &&
+           shift_day(day, 0).has_value();
+}
+
+std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& required) {
+    if (state_ == State::failed || !covers(bsm)) return std::nullopt;
+    if (state_ == State::unread) {
+        const int32_t rc = db::read([&](db::Connection& c) {
+            auto& s = c.prepared<BsaPeriodStmt>();
+            s.plg.set(plg_);
+            s.eso.set(eso_);
+            s.esa.set(esa_);
+            s.from.set(from_);
+            s.to.set(to_);
+            return db::read_rows(s.st, [&] {
+                values_[required_value_key(s.ttp.get(), s.day.get(), s.von, s.asw)] =
+                    Value{s.sol.value, s.sol.ind == soci::i_null};
+            });
+        });
+        state_ = rc == db::RC_OK ? State::read : State::failed;
+        if (state_ == State::failed) {
+            values_.clear();
+            return std::nullopt;
+        }
+    }
+    const auto found =
+        values_.find(required_value_key(bsm.BsmTtp.view(), bsm.BsmBdt.view(), bsm.BsmSzv,
+                                        bsm.BsmAsw));
+    if (found == values_.end()) return db::RC_NO_DATA;
+    required = found->second.null ? -1 : found->second.sol;
+    return db::RC_OK;
+}
+
 int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required) {
+    if (RequiredValuesMemo* memo = RequiredValuesMemo::current())
+        if (const std::optional<int32_t> rc = memo->answer(bsm, required)) return *rc;
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<BsaSollStmt>();
         s.set(bsm);

@@ -156,6 +156,8 @@ void compute_average(BssSatz& bss, std::string_view heute) {
 }  // namespace
 
 void BesetzSum_Ermitteln(const PgzSatz& pgz) {
+    const RequiredValuesMemo tagessoll(pgz.PgzPlg.view(), pgz.PgzEso.view(), pgz.PgzEsa.view(),
+                                       g_Planparameter.Von.view(), g_Planparameter.Bis.view());
     Text<8> tag = g_Planparameter.Von;
     BszSumSatz sum{};
     sum.plan_group = pgz.PgzPlg;

@@ -893,6 +893,63 @@ TEST_P(RequirementTest, DaySpecificRequiredValue) {
     }
 }
 
+// With the memo of a place and kind alive, every question gets the answer
+// of its own statement: from the one read inside the memo's reach, from the
+// database outside it.
+TEST_P(RequirementTest, DaySpecificRequiredValuesMemoAnswersAsTheStatement) {
+    exec(
+        "insert into Qnd724Bsa (BsaPlg, BsaEso, BsaEsa, BsaTtp, BsaVon, BsaAsw, BsaDtm, BsaSol)"
+        " values ('G1', 'E1', 'A1', 'WT', 480, 1, '2024-02-29', 3),"
+        " ('G1', 'E1', 'A1', 'WT', 480, 1, '2024-03-01', NULL),"
+        " ('G1', 'E1', 'A1', 'WT', 480, 2, '2024-02-29', 8),"
+        " ('G1', 'E1', 'A1', 'WT ', 480, 1, '2024-02-28', 4),"
+        " ('G1', 'E1', 'A1', 'WT', 480, 1, '2024-03-02', 6),"
+        " ('G1', 'E2', 'A1', 'WT', 480, 1, '2024-02-29', 5)");
+    struct Case {
+        const char* name;
+        const char* eso;
+        const char* ttp;
+        const char* day;
+        int32_t asw;
+    } cases[] = {
+        {"value", "E1", "WT", "20240229", 1},
+        {"NULL value", "E1", "WT", "20240301", 1},
+        {"other staffing type", "E1", "WT", "20240229", 2},
+        {"other start", "E1", "WT", "20240229", 1},
+        {"no row", "E1", "WT", "20240228", 1},
+        {"day type with a trailing blank", "E1", "WT ", "20240228", 1},
+        {"empty day type", "E1", "", "20240229", 1},
+        {"day after the period", "E1", "WT", "20240302", 1},
+        {"other place", "E2", "WT", "20240229", 1},
+        {"no date", "E1", "WT", "20240230", 1},
+        {"empty day", "E1", "WT", "", 1},
+    };
+    const auto ask = [](const Case& c) {
+        BsmSatz b = band("G1", c.eso, "A1", c.day, 480, c.asw);
+        b.BsmTtp = c.ttp;
+        if (std::string_view(c.name) == "other start") b.BsmSzv = 360;
+        int32_t required = 42;
+        const int32_t rc = Bsa_ReadSoll(b, required);
+        return fmt::format("{} {}", rc, required);
+    };
+    std::vector<std::string> fresh;
+    for (const Case& c : cases) fresh.push_back(ask(c));
+    EXPECT_EQ("0 3", fresh[0]);
+    EXPECT_EQ("0 -1", fresh[1]);
+    EXPECT_EQ("1403 42", fresh[4]);
+
+    const RequiredValuesMemo memo("G1", "E1", "A1", "20240228", "20240301");
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            EXPECT_EQ(fresh[i], ask(cases[i]));
+        }
+    // Read once: a row written behind the memo's back is not seen inside its
+    // reach (no run does that while the plan group carries its work mark).
+    exec("delete from Qnd724Bsa where BsaEso = 'E1' and BsaDtm = '2024-02-29'");
+    EXPECT_EQ("0 3", ask(cases[0]));
+}
+
 // --- older databases without BsmOva and BsmOve ----------------------------
 
 class LegacyStaffingSumTest : public StaffingSumTest {

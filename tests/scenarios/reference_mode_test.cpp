@@ -212,9 +212,10 @@ class ReferenceMode : public ScenarioTest {
 
     void nothing(tools::PlanBuilder&) {}
 
-    // Requirements raised, lowered and dropped, absences and half-day codes,
-    // a person moved to another place, moves of staffings recorded by
-    // another program ('O' with 'U' or 'M', one 'O' whose other side is gone).
+    // Requirements raised, lowered and dropped, a day's own requirement
+    // without its value, absences and half-day codes, a person moved to
+    // another place, moves of staffings recorded by another program ('O'
+    // with 'U' or 'M', one 'O' whose other side is gone).
     void before_change_of_plan_group(tools::PlanBuilder& b) {
         b.exec(
             "update Qnd720Bss set BssSol = BssSol + 2, BssMax = BssMax + 2"
@@ -225,6 +226,9 @@ class ReferenceMode : public ScenarioTest {
         b.exec(
             "delete from Qnd720Bss where BssPlg = 'DEMO' and BssEso = 'ST4' and BssEsa = 'ASS'"
             " and BssTtp = 'WT' and BssBsz = 'N'");
+        b.exec("update Qnd724Bsa set BsaSol = NULL where BsaPlg = 'DEMO' and BsaEso = 'ST1'"
+               " and BsaDtm = '" +
+               iso(day(1)) + "'");
         const char* codes[][3] = {{"U", "", ""}, {"", "AM", ""}, {"", "", "PM"}};
         for (int i = 0; i < 9; ++i) daily_message(b, pnr(17 * i + 2), day(i % 7), codes[i % 3]);
         b.exec("update Qnd710Pbv set PbvEso = 'ST3' where PbvPnr = '" + pnr(12) + "'");
