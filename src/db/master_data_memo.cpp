@@ -1,5 +1,10 @@
 #include "db/master_data_memo.hpp"
 
+#include <algorithm>
+#include <iterator>
+
+#include "frame/memo_key.hpp"
+
 namespace staffomat::db {
 
 const MasterDataMemo::Answer* MasterDataMemo::find(const std::string& key) const {
@@ -13,6 +18,19 @@ void MasterDataMemo::keep(std::string key, int32_t status, std::any value) {
 
 void MasterDataMemo::forget_current() {
     if (MasterDataMemo* memo = current()) memo->forget();
+}
+
+void MasterDataMemo::forget_current_but_person_rows() {
+    MasterDataMemo* memo = current();
+    if (memo == nullptr) return;
+    const std::string kept[] = {memo_key({person_rows::assignments}, {}),
+                                memo_key({person_rows::places}, {}),
+                                memo_key({person_rows::qualifications}, {})};
+    std::erase_if(memo->answers_, [&](const auto& answer) {
+        return std::none_of(std::begin(kept), std::end(kept), [&](const std::string& prefix) {
+            return answer.first.starts_with(prefix);
+        });
+    });
 }
 
 void MasterDataMemo::forget_current(std::string_view key_prefix) {

@@ -25,6 +25,14 @@
 
 namespace staffomat::db {
 
+// The reads of a person's own rows, kept per person: assignments, places
+// and qualifications, each read from its own table alone.
+namespace person_rows {
+inline constexpr std::string_view assignments = "Pbv_Pnr";
+inline constexpr std::string_view places = "Peo_Pnr";
+inline constexpr std::string_view qualifications = "Qzp_Pnr";
+}  // namespace person_rows
+
 class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
   public:
     MasterDataMemo() = default;
@@ -42,6 +50,9 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     // answers whose keys begin with it.
     static void forget_current();
     static void forget_current(std::string_view key_prefix);
+    // Forgets all but a person's own rows (person_rows), which neither a plan
+    // group nor a requirement row enters: what the run's writes of those need.
+    static void forget_current_but_person_rows();
 
   private:
     std::unordered_map<std::string, Answer> answers_;

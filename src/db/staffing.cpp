@@ -854,7 +854,7 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
     if (assignments) {
         std::vector<PeoHeld> held;
         rc = db::remembered_rows<PeoPersonStmt>(
-            memo_key({"Peo_Pnr", person}, {}), held, [&](PeoPersonStmt& s) { s.pnr.set(person); },
+            memo_key({db::person_rows::places, person}, {}), held, [&](PeoPersonStmt& s) { s.pnr.set(person); },
             [](const PeoPersonStmt& s) {
                 return PeoHeld{s.eso, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
             });
@@ -917,7 +917,7 @@ int32_t Bss_PKeyRead(BssSatz& bss) {
 
 int32_t Bss_Plg(const BssSatz& bss) {
     // Requirement rows are read through the memo.
-    db::MasterDataMemo::forget_current();
+    db::MasterDataMemo::forget_current_but_person_rows();
     return db::write("Bss_Plg_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<BssMwtStmt>();
         s.mwt = bss.BssMwt;

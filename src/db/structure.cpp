@@ -549,7 +549,7 @@ int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase) {
 
 int32_t Plg_PKey_Upd(const PlgSatz& g) {
     // The plan group's settings and calendar are read through the memo.
-    db::MasterDataMemo::forget_current();
+    db::MasterDataMemo::forget_current_but_person_rows();
     return db::write("Plg_PKeyUpd_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<PlgUpdStmt>();
         s.txt.set(g.PlgTxt);
@@ -769,7 +769,7 @@ namespace {
 // the master data memo lives; false without a memo or when the read failed
 // (the caller then asks its own statement, as without the memo).
 template <class Stmt, class Row, class Take>
-bool kept_person_rows(const char* what, std::string_view pnr, std::vector<Row>& rows,
+bool kept_person_rows(std::string_view what, std::string_view pnr, std::vector<Row>& rows,
                       Take&& take) {
     if (db::MasterDataMemo::current() == nullptr || pnr.empty()) return false;
     const int32_t rc = db::remembered_rows<Stmt>(
@@ -817,7 +817,7 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
     std::vector<PbvHeld> rows;
     const std::string_view day = p.Dat.view();
     if (!shift_day(day, 0) ||
-        !kept_person_rows<PbvPersonStmt>("Pbv_Pnr", p.Pnr.view(), rows,
+        !kept_person_rows<PbvPersonStmt>(db::person_rows::assignments, p.Pnr.view(), rows,
                                          [](const PbvPersonStmt& s) { return s.row; }))
         return std::nullopt;
     const PbvHeld* found = nullptr;
@@ -869,7 +869,7 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
 int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
     std::vector<QzpHeld> held;
     if (shift_day(day, 0) &&
-        kept_person_rows<QzpPersonStmt>("Qzp_Pnr", pnr, held, [](const QzpPersonStmt& s) {
+        kept_person_rows<QzpPersonStmt>(db::person_rows::qualifications, pnr, held, [](const QzpPersonStmt& s) {
             return QzpHeld{s.qfk, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
         }))
         return held_status(held, qfk, day);

@@ -222,6 +222,37 @@ TEST_P(MasterDataMemoTest, TheRunsAverageOfARequirementIsReadAgain) {
     EXPECT_EQ(requirement(), "0: 720 3 4.25");
 }
 
+// A person's own rows enter neither a plan group nor a requirement row: the
+// run's writes of those keep them, and only them.
+TEST_P(MasterDataMemoTest, APersonsOwnRowsOutliveTheRunsWrites) {
+    exec("insert into Qnd716Qzp (QzpPnr, QzpQfk, QzpVon) values ('P1', 'Q1', '2024-01-01')");
+    const Read qualification = [] {
+        return fmt::format("{}", Qzp_PnrQfk_Read("P1", "Q1", "20240102"));
+    };
+    const db::MasterDataMemo memo;
+    struct Case {
+        const char* name;
+        std::function<int32_t()> write;
+    } cases[] = {
+        {"plan group",
+         [] {
+             PlgSatz g;
+             g.PlgPlg = "PG1";
+             if (Plg_PKey_Read(g, 0) != 0) return -1;
+             return Plg_PKey_Upd(g);
+         }},
+        {"requirement average", [] { return Bss_Plg(requirement_key()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qualification(), "0");
+        EXPECT_EQ(plan_group(), "0: alt K1 1");
+        ASSERT_EQ(c.write(), 0);
+        EXPECT_EQ(counted(qualification), std::make_pair(std::string("0"), uint64_t{0}));
+        EXPECT_EQ(counted(plan_group).second, 1u);
+    }
+}
+
 // The view of a kept value: the value the memo holds, never a copy, and the
 // same answers as remembered_read.
 TEST(RememberedView, PointsAtTheKeptValueOrAtTheScratch) {
