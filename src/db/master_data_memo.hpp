@@ -14,6 +14,9 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "db/client.hpp"
+#include "frame/memo_key.hpp"
 #include "frame/scoped_instance.hpp"
 
 namespace staffomat::db {
@@ -36,6 +40,14 @@ inline constexpr std::string_view qualifications = "Qzp_Pnr";
 class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
   public:
     MasterDataMemo() = default;
+    // A memo that reads a person's own rows for every person of the plan
+    // group at once (preload_person_rows).
+    explicit MasterDataMemo(std::string plan_group) : plan_group_(std::move(plan_group)) {}
+    const std::string& plan_group() const { return plan_group_; }
+    // True once for each kind of person rows: the first time they are asked for.
+    bool first_preload(std::string_view what) {
+        return preloaded_.insert(std::string(what)).second;
+    }
 
     // The kept answer of a read, or nullptr when it was not asked yet.
     struct Answer {
@@ -44,7 +56,10 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     };
     const Answer* find(const std::string& key) const;
     void keep(std::string key, int32_t status, std::any value);
-    void forget() { answers_.clear(); }
+    void forget() {
+        answers_.clear();
+        preloaded_.clear();
+    }
 
     // Forgets what the living memo, if any, has kept; with a prefix only the
     // answers whose keys begin with it.
@@ -56,6 +71,8 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
 
   private:
     std::unordered_map<std::string, Answer> answers_;
+    std::string plan_group_;
+    std::set<std::string, std::less<>> preloaded_;
 };
 
 // A single-row read through the memo: `read(value)` runs the statement and
@@ -125,6 +142,52 @@ template <class Stmt, class Row, class Bind, class Take>
 [[nodiscard]] int32_t remembered_rows_view(const std::string& key, const std::vector<Row>*& rows,
                                            std::vector<Row>& scratch, Bind&& bind, Take&& take) {
     return remembered_view(key, rows, scratch, statement_rows<Stmt, Row>(bind, take));
+}
+
+// The persons whose own rows a preload reads: everybody ever assigned to a
+// place and kind of the plan group bound to :p1.
+inline constexpr const char* plan_group_persons =
+    "select distinct PbvPnr as pnr from Qnd710Pbv, Qnd712Pgz"
+    " where PgzPlg = :p1 and PbvEso = PgzEso and PbvEsa = PgzEsa";
+
+// The `what` rows of every person of the living memo's plan group, read
+// with one statement at the first question for them and kept per person
+// under memo_key({what, person}) exactly as remembered_rows keeps one
+// person's read (a person without rows: no rows). GroupStmt reads the
+// persons (plan_group_persons, input plg, output pnr) joined "left" with the
+// table: `found` is the table's own person column, NULL for a person without
+// rows; complete() says whether the row has a value in every column the
+// person's own statement reads without indicator, row() gives the row as
+// that statement's take does. A person with an incomplete row is not kept:
+// the person's own read fails on it, as it always did. Persons outside the
+// plan group, a memo without plan group and a failed read leave everything
+// to the person's own read.
+template <class GroupStmt>
+void preload_person_rows(std::string_view what) {
+    MasterDataMemo* memo = MasterDataMemo::current();
+    if (memo == nullptr || memo->plan_group().empty() || !memo->first_preload(what)) return;
+    using Row = decltype(std::declval<const GroupStmt&>().row());
+    std::map<std::string, std::vector<Row>, std::less<>> rows;
+    std::set<std::string, std::less<>> incomplete;
+    const int32_t rc = read([&](Connection& c) {
+        auto& s = c.prepared<GroupStmt>();
+        s.plg.set(memo->plan_group());
+        return read_rows(s.st, [&] {
+            std::string pnr(s.pnr.get());
+            std::vector<Row>& held = rows[pnr];
+            if (s.found.ind == soci::i_null) return;
+            if (s.complete())
+                held.push_back(s.row());
+            else
+                incomplete.insert(std::move(pnr));
+        });
+    });
+    if (rc != RC_OK) return;
+    for (auto& [pnr, held] : rows) {
+        if (pnr.empty() || incomplete.contains(pnr)) continue;
+        std::string key = memo_key({what, pnr}, {});
+        if (memo->find(key) == nullptr) memo->keep(std::move(key), RC_OK, std::any(std::move(held)));
+    }
 }
 
 // Whether a row valid from `from` to `to` (days 'yyyymmdd' as the database

@@ -172,6 +172,25 @@ struct PeoPersonStmt {
     }
 };
 
+// The places of every person of a plan group, for the memo's preload.
+struct PeoGroupStmt {
+    db::TextIn plg;
+    db::TextOut pnr, found, eso, von, bis;
+    soci::statement st;
+    PeoGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextOut* t : {&pnr, &found, &eso, &von, &bis})
+            st.exchange(into(t->value, t->ind));
+        use_text(st, plg);
+        prepare(st, std::string("select p.pnr, PeoPnr, PeoEso, ") + d.date_out("PeoVon") + ", " +
+                        d.date_out("PeoBis") + " from (" + db::plan_group_persons +
+                        ") p left join Qnd711Peo on PeoPnr = p.pnr");
+    }
+    bool complete() const { return eso.ind != soci::i_null && von.ind != soci::i_null; }
+    PeoHeld row() const {
+        return PeoHeld{eso.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+    }
+};
+
 // The identity of a requirement row, bound in the order of the conditions.
 struct BssKey {
     db::TextIn plg, eso, esa, ttp;
@@ -853,6 +872,7 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
     if (!place.empty()) places.emplace_back(place);
     if (assignments) {
         std::vector<PeoHeld> held;
+        db::preload_person_rows<PeoGroupStmt>(db::person_rows::places);
         rc = db::remembered_rows<PeoPersonStmt>(
             memo_key({db::person_rows::places, person}, {}), held, [&](PeoPersonStmt& s) { s.pnr.set(person); },
             [](const PeoPersonStmt& s) {

@@ -485,6 +485,25 @@ struct QzpPersonStmt {
               soci::use(pnr.value, pnr.ind))) {}
 };
 
+// The qualifications of every person of a plan group, for the memo's preload.
+struct QzpGroupStmt {
+    TextIn plg;
+    TextOut pnr, found, qfk, von, bis;
+    soci::statement st;
+    QzpGroupStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << std::string("select p.pnr, QzpPnr, QzpQfk, ") + d.date_out("QzpVon") +
+                                 ", " + d.date_out("QzpBis") + " from (" +
+                                 db::plan_group_persons +
+                                 ") p left join Qnd716Qzp on QzpPnr = p.pnr",
+              soci::into(pnr.value, pnr.ind), soci::into(found.value, found.ind),
+              soci::into(qfk.value, qfk.ind), soci::into(von.value, von.ind),
+              soci::into(bis.value, bis.ind), soci::use(plg.value, plg.ind))) {}
+    bool complete() const { return qfk.ind != soci::i_null && von.ind != soci::i_null; }
+    QzpHeld row() const {
+        return QzpHeld{qfk.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+    }
+};
+
 // The single-row read of Qzp_PnrQfk_Read over the person's kept rows: an
 // empty qualification binds as NULL and matches none.
 int32_t held_status(const std::vector<QzpHeld>& rows, std::string_view qfk, std::string_view day) {
@@ -514,6 +533,31 @@ struct PbvPersonStmt {
               soci::into(row.zrm.value, row.zrm.ind), soci::into(row.eso.value, row.eso.ind),
               soci::into(row.esa.value, row.esa.ind), soci::into(row.awp.value, row.awp.ind),
               soci::into(row.sst.value, row.sst.ind), soci::use(pnr.value, pnr.ind))) {}
+};
+
+// The assignments of every person of a plan group, for the memo's preload.
+struct PbvGroupStmt {
+    TextIn plg;
+    TextOut pnr, found, gvo;
+    PbvHeld held;
+    soci::statement st;
+    PbvGroupStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << std::string("select p.pnr, PbvPnr, ") + d.date_out("PbvGvo") + ", " +
+                                 d.date_out("PbvGbi") +
+                                 ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from (" +
+                                 db::plan_group_persons +
+                                 ") p left join Qnd710Pbv on PbvPnr = p.pnr",
+              soci::into(pnr.value, pnr.ind), soci::into(found.value, found.ind),
+              soci::into(gvo.value, gvo.ind), soci::into(held.gbi.value, held.gbi.ind),
+              soci::into(held.zrm.value, held.zrm.ind), soci::into(held.eso.value, held.eso.ind),
+              soci::into(held.esa.value, held.esa.ind), soci::into(held.awp.value, held.awp.ind),
+              soci::into(held.sst.value, held.sst.ind), soci::use(plg.value, plg.ind))) {}
+    bool complete() const { return gvo.ind != soci::i_null; }
+    PbvHeld row() const {
+        PbvHeld r = held;
+        r.gvo = gvo.value;
+        return r;
+    }
 };
 
 struct QeaStmt {
@@ -768,10 +812,11 @@ namespace {
 // The rows of a person in a dated master table, read once per person while
 // the master data memo lives; false without a memo or when the read failed
 // (the caller then asks its own statement, as without the memo).
-template <class Stmt, class Row, class Take>
+template <class Stmt, class GroupStmt, class Row, class Take>
 bool kept_person_rows(std::string_view what, std::string_view pnr, std::vector<Row>& rows,
                       Take&& take) {
     if (db::MasterDataMemo::current() == nullptr || pnr.empty()) return false;
+    db::preload_person_rows<GroupStmt>(what);
     const int32_t rc = db::remembered_rows<Stmt>(
         memo_key({what, pnr}, {}), rows, [&](Stmt& s) { s.pnr.set(pnr); }, take);
     return rc == db::RC_OK;
@@ -817,7 +862,7 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
     std::vector<PbvHeld> rows;
     const std::string_view day = p.Dat.view();
     if (!shift_day(day, 0) ||
-        !kept_person_rows<PbvPersonStmt>(db::person_rows::assignments, p.Pnr.view(), rows,
+        !kept_person_rows<PbvPersonStmt, PbvGroupStmt>(db::person_rows::assignments, p.Pnr.view(), rows,
                                          [](const PbvPersonStmt& s) { return s.row; }))
         return std::nullopt;
     const PbvHeld* found = nullptr;
@@ -869,7 +914,7 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
 int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
     std::vector<QzpHeld> held;
     if (shift_day(day, 0) &&
-        kept_person_rows<QzpPersonStmt>(db::person_rows::qualifications, pnr, held, [](const QzpPersonStmt& s) {
+        kept_person_rows<QzpPersonStmt, QzpGroupStmt>(db::person_rows::qualifications, pnr, held, [](const QzpPersonStmt& s) {
             return QzpHeld{s.qfk, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
         }))
         return held_status(held, qfk, day);

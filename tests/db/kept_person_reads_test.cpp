@@ -174,7 +174,28 @@ TEST_P(KeptPersonReadsTest, QualificationsAssignmentsAndPlacesAsTheirStatementsG
         SCOPED_TRACE(c.name);
         expect_kept_equal_fresh<db::MasterDataMemo>(c.reads,
                                                     [] { return new db::MasterDataMemo; });
+        // With the plan group the persons assigned to it (P1 to P3) come
+        // from one read each; P4, P5 and the empty one from their own.
+        expect_kept_equal_fresh<db::MasterDataMemo>(c.reads,
+                                                    [] { return new db::MasterDataMemo("PG1"); });
     }
+}
+
+// The persons of the plan group are read with one statement per kind of
+// rows, at the first question; a person outside it with a statement of
+// its own.
+TEST_P(KeptPersonReadsTest, ThePlanGroupsPersonsRowsComeWithOneRead) {
+    const db::MasterDataMemo memo("PG1");
+    const auto statements = [](const std::function<void()>& ask) {
+        const uint64_t before = db::statement_count();
+        ask();
+        return db::statement_count() - before;
+    };
+    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P1", "Q1", "20240102"); }), 1u);
+    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P2", "Q1", "20240102"); }), 0u);
+    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P3", "Q1", "20240102"); }), 0u);
+    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P4", "Q1", "20240102"); }), 1u);
+    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P4", "Q1", "20240102"); }), 0u);
 }
 
 TEST_P(KeptPersonReadsTest, TheOptimisedDaysWorkingTimesAsTheirStatementsGiveThem) {
