@@ -254,11 +254,65 @@ struct PssWrtStmt {
               soci::use(dat.value, dat.ind), soci::use(dat.value, dat.ind))) {}
 };
 
-// Rows of the cursors, as they were at open.
+// A working time of the cursor, as it was at open.
 struct ZtgTagRow {
     std::string azt, dat, kst, ttp, ptp;
     int32_t kev = 0, keb = 0, glv = 0, glb = 0;
 };
+
+// The working times of every person of a plan group in a period, for the
+// memo's preload: each person's rows in the order of ZtgAbzPnrStmt.
+struct ZtgGroupStmt {
+    TextIn plg, from, to, calendar_plg;
+    TextOut pnr, found, azt, dat, kst, ttp, ptp;
+    ModellZeiten m;
+    soci::statement st;
+    ZtgGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (TextOut* t : {&pnr, &found, &azt, &dat, &kst, &ttp, &ptp})
+            st.exchange(soci::into(t->value, t->ind));
+        for (IntOut* o : {&m.kev, &m.keb, &m.glv, &m.glb})
+            st.exchange(soci::into(o->value, o->ind));
+        for (TextIn* t : {&plg, &from, &to, &calendar_plg}) db::use_text(st, *t);
+        db::prepare(st, std::string("select p.pnr, z.ZtgPnr, z.ZtgAzt, z.dat, z.ZtgKst, z.Ka2Ttp,"
+                                    " z.Ka2Ptp, z.AzvKev, z.AzvKeb, z.AzvGlv, z.AzvGlb from (") +
+                            db::plan_group_persons +
+                            ") p left join (select ZtgPnr, ZtgAzt, " + d.date_out("ZtgVon") +
+                            " as dat, ZtgVon, ZtgKst, Ka2Ttp, Ka2Ptp, AzvKev, AzvKeb, AzvGlv,"
+                            " AzvGlb, AzvGvo from Qnd329Ztg, Qnd140Azv, Qnd133Ka2, Qnd701Plg"
+                            " where ZtgVon >= " +
+                            d.date_in(":p2") + " and ZtgVon <= " + d.date_in(":p3") +
+                            " and ZtgAzt = AzvNum and AzvSol <> 0 and ZtgVon >= AzvGvo"
+                            " and (ZtgVon <= AzvGbi or AzvGbi is null)"
+                            " and PlgPlg = :p4 and PlgKal = Ka2Num and Ka2Dtm = ZtgVon) z"
+                            " on z.ZtgPnr = p.pnr order by p.pnr, z.ZtgVon, " +
+                            d.binary_order("z.ZtgAzt") + ", z.AzvGvo");
+    }
+    static bool complete() { return true; }
+    ZtgTagRow row() const;
+};
+
+// The days with a message of every person of a plan group in a period, for
+// the memo's preload: each person's rows in the order of TagMeldungenStmt.
+struct TagGroupStmt {
+    TextIn plg, from, to;
+    TextOut pnr, found, tag, tgb, htv, htn;
+    soci::statement st;
+    TagGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (TextOut* t : {&pnr, &found, &tag, &tgb, &htv, &htn})
+            st.exchange(soci::into(t->value, t->ind));
+        for (TextIn* t : {&plg, &from, &to}) db::use_text(st, *t);
+        db::prepare(st, std::string("select p.pnr, TagPnr, ") + d.date_out("TagTag") +
+                            ", TagTgb, TagHtv, TagHtn from (" + db::plan_group_persons +
+                            ") p left join Qnd327Tag on TagPnr = p.pnr and TagTag >= " +
+                            d.date_in(":p2") + " and TagTag <= " + d.date_in(":p3") +
+                            " and (TagTgb is not null or TagHtv is not null or TagHtn is not null)"
+                            " order by p.pnr, TagTag");
+    }
+    static bool complete() { return true; }
+    Tagesmeldung row() const;
+};
+
+// Rows of the cursors, as they were at open.
 struct ErsAzeRow {
     std::string aze;
     int32_t kev = 0, keb = 0, glv = 0, glb = 0;
@@ -266,6 +320,46 @@ struct ErsAzeRow {
 struct PauseRow {
     int32_t von = 0, bis = 0;
 };
+
+ZtgTagRow ZtgGroupStmt::row() const {
+    return {std::string(azt.get()), std::string(dat.get()), std::string(kst.get()),
+            std::string(ttp.get()), std::string(ptp.get()), m.kev.get(), m.keb.get(), m.glv.get(),
+            m.glb.get()};
+}
+
+Tagesmeldung TagGroupStmt::row() const {
+    Tagesmeldung t;
+    t.Tag = day_number(tag.get());
+    t.TagTgb = tgb.get();
+    t.TagHtv = htv.get();
+    t.TagHtn = htn.get();
+    return t;
+}
+
+// Whether the memo's preload of the plan group may hold the person's
+// working times or days with a message in the period; reads them for every
+// person of the plan group at the first question.
+template <class GroupStmt>
+bool preload_period(std::string_view what, std::string_view plg, std::string_view from,
+                    std::string_view to) {
+    const db::MasterDataMemo* memo = db::MasterDataMemo::current();
+    if (memo == nullptr || memo->plan_group() != plg || from.empty() || to.empty()) return false;
+    db::preload_person_rows<GroupStmt>(what, {from, to}, [&](GroupStmt& s) {
+        s.from.set(from);
+        s.to.set(to);
+        if constexpr (requires { s.calendar_plg; }) s.calendar_plg.set(plg);
+    });
+    return true;
+}
+
+const std::vector<Tagesmeldung>* preloaded_messages(std::string_view pnr, std::string_view from,
+                                                    std::string_view to) {
+    const db::MasterDataMemo* memo = db::MasterDataMemo::current();
+    const std::string_view what = db::person_rows::daily_messages;
+    if (memo == nullptr || !preload_period<TagGroupStmt>(what, memo->plan_group(), from, to))
+        return nullptr;
+    return db::preloaded_person_rows<Tagesmeldung>(what, pnr, {from, to});
+}
 
 db::Cursor<ZtgTagRow> g_ztg_abzpnr;
 db::Cursor<ErsAzeRow> g_ers_aze;
@@ -403,6 +497,13 @@ int32_t getBsvGvoGbi(PnrSatz& p) {
 
 int32_t Ztg_AbzPnr_Open(std::string_view plg, std::string_view pnr, std::string_view from,
                         std::string_view to) {
+    // The walk reads a person's working times once: they are handed over.
+    const std::string_view what = db::person_rows::working_times;
+    if (preload_period<ZtgGroupStmt>(what, plg, from, to))
+        if (auto kept = db::take_preloaded_person_rows<ZtgTagRow>(what, pnr, {from, to})) {
+            g_ztg_abzpnr.open_with(std::move(*kept));
+            return db::RC_OK;
+        }
     return g_ztg_abzpnr.open([&](std::vector<ZtgTagRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
@@ -567,6 +668,11 @@ int32_t Pse_PsmCur_Close() {
 
 int32_t CountTagesmeldungen(std::string_view pnr, std::string_view from, std::string_view to,
                             int32_t& count) {
+    // The count takes the rows of the cursor's condition.
+    if (const auto* kept = preloaded_messages(pnr, from, to)) {
+        count = static_cast<int32_t>(kept->size());
+        return db::RC_OK;
+    }
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<CountTagStmt>();
         s.pnr.set(pnr);
@@ -580,6 +686,10 @@ int32_t CountTagesmeldungen(std::string_view pnr, std::string_view from, std::st
 
 int32_t Tag_GetTagesmeldungen_Open(std::string_view pnr, std::string_view from,
                                    std::string_view to) {
+    if (const auto* kept = preloaded_messages(pnr, from, to)) {
+        g_tagesmeldungen.open_with(*kept);
+        return db::RC_OK;
+    }
     return g_tagesmeldungen.open([&](std::vector<Tagesmeldung>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;

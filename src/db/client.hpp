@@ -332,8 +332,8 @@ public:
         return RC_OK;
     }
     // Opens with rows read before, without a statement.
-    void open_with(const std::vector<Row>& rows) {
-        rows_ = rows;
+    void open_with(std::vector<Row> rows) {
+        rows_ = std::move(rows);
         next_ = 0;
         end_status_ = RC_NO_DATA;
         is_open_ = true;

@@ -16,6 +16,12 @@ void MasterDataMemo::keep(std::string key, int32_t status, std::any value) {
     answers_.insert_or_assign(std::move(key), Answer{status, std::move(value)});
 }
 
+std::optional<MasterDataMemo::Answer> MasterDataMemo::take(const std::string& key) {
+    auto node = answers_.extract(key);
+    if (node.empty()) return std::nullopt;
+    return std::move(node.mapped());
+}
+
 void MasterDataMemo::forget_current() {
     if (MasterDataMemo* memo = current()) memo->forget();
 }
@@ -23,13 +29,18 @@ void MasterDataMemo::forget_current() {
 void MasterDataMemo::forget_current_but_person_rows() {
     MasterDataMemo* memo = current();
     if (memo == nullptr) return;
-    const std::string kept[] = {memo_key({person_rows::assignments}, {}),
-                                memo_key({person_rows::places}, {}),
-                                memo_key({person_rows::qualifications}, {})};
-    std::erase_if(memo->answers_, [&](const auto& answer) {
-        return std::none_of(std::begin(kept), std::end(kept), [&](const std::string& prefix) {
-            return answer.first.starts_with(prefix);
+    // The working times join the plan group's calendar: they go with it.
+    const std::string_view kept[] = {person_rows::assignments, person_rows::places,
+                                     person_rows::qualifications, person_rows::daily_messages};
+    const auto is_kept = [&](std::string_view key) {
+        return std::any_of(std::begin(kept), std::end(kept), [&](std::string_view what) {
+            return key.starts_with(memo_key({what}, {}));
         });
+    };
+    std::erase_if(memo->answers_, [&](const auto& answer) { return !is_kept(answer.first); });
+    // What is forgotten may be read for all persons again.
+    std::erase_if(memo->preloaded_, [&](const std::string& what) {
+        return std::find(std::begin(kept), std::end(kept), what) == std::end(kept);
     });
 }
 

@@ -15,7 +15,9 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,12 +31,16 @@
 
 namespace staffomat::db {
 
-// The reads of a person's own rows, kept per person: assignments, places
-// and qualifications, each read from its own table alone.
+// The reads of a person's own rows, kept per person: assignments, places,
+// qualifications, working times and daily messages, each read from its own
+// table alone but for the calendar and the models of the working times.
 namespace person_rows {
 inline constexpr std::string_view assignments = "Pbv_Pnr";
 inline constexpr std::string_view places = "Peo_Pnr";
 inline constexpr std::string_view qualifications = "Qzp_Pnr";
+// And, for one period, the working times and the days with a message.
+inline constexpr std::string_view working_times = "Ztg_Pnr";
+inline constexpr std::string_view daily_messages = "Tag_Pnr";
 }  // namespace person_rows
 
 class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
@@ -56,6 +62,8 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     };
     const Answer* find(const std::string& key) const;
     void keep(std::string key, int32_t status, std::any value);
+    // Hands a kept answer over and forgets it: the next question reads again.
+    std::optional<Answer> take(const std::string& key);
     void forget() {
         answers_.clear();
         preloaded_.clear();
@@ -65,8 +73,9 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     // answers whose keys begin with it.
     static void forget_current();
     static void forget_current(std::string_view key_prefix);
-    // Forgets all but a person's own rows (person_rows), which neither a plan
-    // group nor a requirement row enters: what the run's writes of those need.
+    // Forgets all but a person's own rows (person_rows) that neither a plan
+    // group nor a requirement row enters, which is all but the working
+    // times: what the run's writes of those need.
     static void forget_current_but_person_rows();
 
   private:
@@ -152,18 +161,20 @@ inline constexpr const char* plan_group_persons =
 
 // The `what` rows of every person of the living memo's plan group, read
 // with one statement at the first question for them and kept per person
-// under memo_key({what, person}) exactly as remembered_rows keeps one
-// person's read (a person without rows: no rows). GroupStmt reads the
-// persons (plan_group_persons, input plg, output pnr) joined "left" with the
-// table: `found` is the table's own person column, NULL for a person without
-// rows; complete() says whether the row has a value in every column the
-// person's own statement reads without indicator, row() gives the row as
-// that statement's take does. A person with an incomplete row is not kept:
-// the person's own read fails on it, as it always did. Persons outside the
-// plan group, a memo without plan group and a failed read leave everything
-// to the person's own read.
-template <class GroupStmt>
-void preload_person_rows(std::string_view what) {
+// under memo_key({what, person, tail...}) exactly as remembered_rows keeps
+// one person's read (a person without rows: no rows). GroupStmt reads the
+// persons (plan_group_persons, first input plg, output pnr) joined "left"
+// with the table: `found` is the table's own person column, NULL for a
+// person without rows; complete() says whether the row has a value in every
+// column the person's own statement reads without indicator, row() gives
+// the row as that statement's take does; bind(s) sets the inputs after plg.
+// A person with an incomplete row is not kept: the person's own read fails
+// on it, as it always did. Only the first tail asked for is read so; other
+// tails, persons outside the plan group, a memo without plan group and a
+// failed read leave everything to the person's own read.
+template <class GroupStmt, class Bind>
+void preload_person_rows(std::string_view what, std::initializer_list<std::string_view> tail,
+                         Bind&& bind) {
     MasterDataMemo* memo = MasterDataMemo::current();
     if (memo == nullptr || memo->plan_group().empty() || !memo->first_preload(what)) return;
     using Row = decltype(std::declval<const GroupStmt&>().row());
@@ -172,6 +183,7 @@ void preload_person_rows(std::string_view what) {
     const int32_t rc = read([&](Connection& c) {
         auto& s = c.prepared<GroupStmt>();
         s.plg.set(memo->plan_group());
+        bind(s);
         return read_rows(s.st, [&] {
             std::string pnr(s.pnr.get());
             std::vector<Row>& held = rows[pnr];
@@ -183,11 +195,40 @@ void preload_person_rows(std::string_view what) {
         });
     });
     if (rc != RC_OK) return;
+    const std::string key_tail = memo_key(tail, {});
     for (auto& [pnr, held] : rows) {
         if (pnr.empty() || incomplete.contains(pnr)) continue;
-        std::string key = memo_key({what, pnr}, {});
+        std::string key = memo_key({what, std::string_view(pnr)}, {}) + key_tail;
         if (memo->find(key) == nullptr) memo->keep(std::move(key), RC_OK, std::any(std::move(held)));
     }
+}
+
+template <class GroupStmt>
+void preload_person_rows(std::string_view what) {
+    preload_person_rows<GroupStmt>(what, {}, [](GroupStmt&) {});
+}
+
+// The rows of the person kept by preload_person_rows, handed over once: a
+// later question reads with the person's own statement.
+template <class Row>
+std::optional<std::vector<Row>> take_preloaded_person_rows(
+    std::string_view what, std::string_view pnr, std::initializer_list<std::string_view> tail) {
+    MasterDataMemo* memo = MasterDataMemo::current();
+    if (memo == nullptr || pnr.empty()) return std::nullopt;
+    std::optional<MasterDataMemo::Answer> a = memo->take(memo_key({what, pnr}, {}) + memo_key(tail, {}));
+    if (!a || a->status != RC_OK) return std::nullopt;
+    return std::any_cast<std::vector<Row>&&>(std::move(a->value));
+}
+
+// The rows of the person kept by preload_person_rows, or nullptr.
+template <class Row>
+const std::vector<Row>* preloaded_person_rows(std::string_view what, std::string_view pnr,
+                                              std::initializer_list<std::string_view> tail) {
+    const MasterDataMemo* memo = MasterDataMemo::current();
+    if (memo == nullptr || pnr.empty()) return nullptr;
+    const MasterDataMemo::Answer* a = memo->find(memo_key({what, pnr}, {}) + memo_key(tail, {}));
+    return a != nullptr && a->status == RC_OK ? &std::any_cast<const std::vector<Row>&>(a->value)
+                                              : nullptr;
 }
 
 // Whether a row valid from `from` to `to` (days 'yyyymmdd' as the database

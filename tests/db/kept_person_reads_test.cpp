@@ -88,6 +88,39 @@ std::string working_times() {
     return out;
 }
 
+// A person's working times and days with a message in a period, as the
+// walk over the person's days reads them.
+std::string period_reads() {
+    const char* const periods[][2] = {{"20240101", "20240103"},
+                                      {"20240102", "20240102"},
+                                      {"20240103", "20240101"},
+                                      {"2024013", "20240103"},
+                                      {"", "20240103"}};
+    std::string out;
+    for (const char* pnr : kPersons)
+        for (const auto& period : periods) {
+            PnrSatz p;
+            p.Plg = "PG1";
+            int32_t rc = Ztg_AbzPnr_Open("PG1", pnr, period[0], period[1]);
+            out += fmt::format("{} {}-{}: {}", pnr, period[0], period[1], rc);
+            while (rc == 0 && (rc = Ztg_AbzPnr_Read(p)) == 0)
+                out += fmt::format(" {}:{}:{}:{}:{}", p.Dat.str(), p.Azt.str(), p.Kst.str(),
+                                   p.Ptp.str(), p.Kev);
+            Ztg_AbzPnr_Close();
+            int32_t count = -1;
+            rc = CountTagesmeldungen(pnr, period[0], period[1], count);
+            out += fmt::format(" end {} / count {} {}", rc, rc, count);
+            rc = Tag_GetTagesmeldungen_Open(pnr, period[0], period[1]);
+            Tagesmeldung t;
+            while (rc == 0 && (rc = Tag_GetTagesmeldungen_Read(t)) == 0)
+                out += fmt::format(" {}:{}:{}:{}", t.Tag, t.TagTgb.str(), t.TagHtv.str(),
+                                   t.TagHtn.str());
+            Tag_GetTagesmeldungen_Close();
+            out += fmt::format(" end {}\n", rc);
+        }
+    return out;
+}
+
 class KeptPersonReadsTest : public test::DbTest {
   protected:
     void SetUp() override {
@@ -196,6 +229,34 @@ TEST_P(KeptPersonReadsTest, ThePlanGroupsPersonsRowsComeWithOneRead) {
     EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P3", "Q1", "20240102"); }), 0u);
     EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P4", "Q1", "20240102"); }), 1u);
     EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P4", "Q1", "20240102"); }), 0u);
+}
+
+// The working times and daily messages of the plan group's persons for the
+// first period asked come from one read each; a person outside the plan
+// group, another period or a period that is no period from their own.
+TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGiveThem) {
+    exec(
+        "insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr, ZtgKst) values "
+        "('P1', '2024-01-03', 'AZ2', 'G1', NULL), ('P3', '2024-01-03', 'AZ3', 'G1', 'K3')");
+    exec("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
+         "values ('K1', '2024-01-03', 'WT', 'SA', 100)");
+    exec(
+        "insert into Qnd327Tag (TagPnr, TagTag, TagTgb, TagHtv, TagHtn) values "
+        "('P1', '2024-01-03', 'U', NULL, NULL), ('P1', '2024-01-01', NULL, 'AM', NULL), "
+        "('P1', '2024-01-02', NULL, NULL, NULL), ('P2', '2024-01-02', NULL, NULL, 'PM'), "
+        "('P4', '2024-01-02', 'K', NULL, NULL)");
+    expect_kept_equal_fresh<db::MasterDataMemo>(period_reads,
+                                                [] { return new db::MasterDataMemo("PG1"); });
+    // Asked alone, P2's period comes from the read made for P1.
+    const db::MasterDataMemo memo("PG1");
+    int32_t count = 0;
+    ASSERT_EQ(CountTagesmeldungen("P1", "20240101", "20240103", count), 0);
+    const uint64_t before = db::statement_count();
+    ASSERT_EQ(CountTagesmeldungen("P2", "20240101", "20240103", count), 0);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(Ztg_AbzPnr_Open("PG1", "P2", "20240101", "20240103"), 0);
+    Ztg_AbzPnr_Close();
+    EXPECT_EQ(db::statement_count() - before, 1u) << "the working times' read of the plan group";
 }
 
 TEST_P(KeptPersonReadsTest, TheOptimisedDaysWorkingTimesAsTheirStatementsGiveThem) {
