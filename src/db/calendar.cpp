@@ -11,6 +11,7 @@
 #include "db/master_data_memo.hpp"
 #include "db/working_day_memo.hpp"
 #include "frame/memo_key.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat {
 namespace {
@@ -260,56 +261,83 @@ struct ZtgTagRow {
     int32_t kev = 0, keb = 0, glv = 0, glb = 0;
 };
 
-// The working times of every person of a plan group in a period, for the
-// memo's preload: each person's rows in the order of ZtgAbzPnrStmt.
+// The working times of every person of a plan group in the run's period, for
+// the memo's preload: each person's rows in the order of ZtgAbzPnrStmt.
 struct ZtgGroupStmt {
-    TextIn plg, from, to, calendar_plg;
+    db::PlanGroupPersons persons, staffed;
+    TextIn from, to, plg;
     TextOut pnr, found, azt, dat, kst, ttp, ptp;
+    IntOut gwt;
     ModellZeiten m;
     soci::statement st;
     ZtgGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (TextOut* t : {&pnr, &found, &azt, &dat, &kst, &ttp, &ptp})
             st.exchange(soci::into(t->value, t->ind));
-        for (IntOut* o : {&m.kev, &m.keb, &m.glv, &m.glb})
+        for (IntOut* o : {&gwt, &m.kev, &m.keb, &m.glv, &m.glb})
             st.exchange(soci::into(o->value, o->ind));
-        for (TextIn* t : {&plg, &from, &to, &calendar_plg}) db::use_text(st, *t);
-        db::prepare(st, std::string("select p.pnr, z.ZtgPnr, z.ZtgAzt, z.dat, z.ZtgKst, z.Ka2Ttp,"
-                                    " z.Ka2Ptp, z.AzvKev, z.AzvKeb, z.AzvGlv, z.AzvGlb from (") +
-                            db::plan_group_persons +
-                            ") p left join (select ZtgPnr, ZtgAzt, " + d.date_out("ZtgVon") +
-                            " as dat, ZtgVon, ZtgKst, Ka2Ttp, Ka2Ptp, AzvKev, AzvKeb, AzvGlv,"
-                            " AzvGlb, AzvGvo from Qnd329Ztg, Qnd140Azv, Qnd133Ka2, Qnd701Plg"
-                            " where ZtgVon >= " +
-                            d.date_in(":p2") + " and ZtgVon <= " + d.date_in(":p3") +
+        db::Placeholders ph;
+        const std::string who = persons.bind(st, d, ph);
+        // The persons once more inside, so that only theirs are joined.
+        const std::string whose = staffed.bind(st, d, ph);
+        const std::string first = ph.next();
+        const std::string last = ph.next();
+        const std::string group = ph.next();
+        for (TextIn* t : {&from, &to, &plg}) db::use_text(st, *t);
+        db::prepare(st, "select p.pnr, z.ZtgPnr, z.ZtgAzt, z.dat, z.ZtgKst, z.Ka2Ttp, z.Ka2Ptp,"
+                        " z.Ka2Gwt, z.AzvKev, z.AzvKeb, z.AzvGlv, z.AzvGlb from (" +
+                            who + ") p left join (select ZtgPnr, ZtgAzt, " +
+                            d.date_out("ZtgVon") +
+                            " as dat, ZtgVon, ZtgKst, Ka2Ttp, Ka2Ptp, Ka2Gwt, AzvKev, AzvKeb,"
+                            " AzvGlv, AzvGlb, AzvGvo from Qnd329Ztg, Qnd140Azv, Qnd133Ka2,"
+                            " Qnd701Plg where ZtgPnr in (" +
+                            whose + ") and ZtgVon >= " + d.date_in(first) +
+                            " and ZtgVon <= " + d.date_in(last) +
                             " and ZtgAzt = AzvNum and AzvSol <> 0 and ZtgVon >= AzvGvo"
-                            " and (ZtgVon <= AzvGbi or AzvGbi is null)"
-                            " and PlgPlg = :p4 and PlgKal = Ka2Num and Ka2Dtm = ZtgVon) z"
-                            " on z.ZtgPnr = p.pnr order by p.pnr, z.ZtgVon, " +
+                            " and (ZtgVon <= AzvGbi or AzvGbi is null) and PlgPlg = " +
+                            group +
+                            " and PlgKal = Ka2Num and Ka2Dtm = ZtgVon) z on z.ZtgPnr = p.pnr"
+                            " order by p.pnr, z.ZtgVon, " +
                             d.binary_order("z.ZtgAzt") + ", z.AzvGvo");
     }
     static bool complete() { return true; }
     ZtgTagRow row() const;
+    void set(const db::MasterDataMemo& memo) {
+        staffed.set(memo);
+        from.set(memo.from());
+        to.set(memo.to());
+        plg.set(memo.plan_group());
+    }
 };
 
-// The days with a message of every person of a plan group in a period, for
-// the memo's preload: each person's rows in the order of TagMeldungenStmt.
+// The days with a message of every person of a plan group in the run's
+// period, for the memo's preload: each person's rows in the order of
+// TagMeldungenStmt.
 struct TagGroupStmt {
-    TextIn plg, from, to;
+    db::PlanGroupPersons persons;
+    TextIn from, to;
     TextOut pnr, found, tag, tgb, htv, htn;
     soci::statement st;
     TagGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (TextOut* t : {&pnr, &found, &tag, &tgb, &htv, &htn})
             st.exchange(soci::into(t->value, t->ind));
-        for (TextIn* t : {&plg, &from, &to}) db::use_text(st, *t);
-        db::prepare(st, std::string("select p.pnr, TagPnr, ") + d.date_out("TagTag") +
-                            ", TagTgb, TagHtv, TagHtn from (" + db::plan_group_persons +
+        db::Placeholders ph;
+        const std::string who = persons.bind(st, d, ph);
+        const std::string first = ph.next();
+        const std::string last = ph.next();
+        for (TextIn* t : {&from, &to}) db::use_text(st, *t);
+        db::prepare(st, "select p.pnr, TagPnr, " + d.date_out("TagTag") +
+                            ", TagTgb, TagHtv, TagHtn from (" + who +
                             ") p left join Qnd327Tag on TagPnr = p.pnr and TagTag >= " +
-                            d.date_in(":p2") + " and TagTag <= " + d.date_in(":p3") +
+                            d.date_in(first) + " and TagTag <= " + d.date_in(last) +
                             " and (TagTgb is not null or TagHtv is not null or TagHtn is not null)"
                             " order by p.pnr, TagTag");
     }
     static bool complete() { return true; }
     Tagesmeldung row() const;
+    void set(const db::MasterDataMemo& memo) {
+        from.set(memo.from());
+        to.set(memo.to());
+    }
 };
 
 // Rows of the cursors, as they were at open.
@@ -336,29 +364,45 @@ Tagesmeldung TagGroupStmt::row() const {
     return t;
 }
 
-// Whether the memo's preload of the plan group may hold the person's
-// working times or days with a message in the period; reads them for every
-// person of the plan group at the first question.
-template <class GroupStmt>
-bool preload_period(std::string_view what, std::string_view plg, std::string_view from,
-                    std::string_view to) {
-    const db::MasterDataMemo* memo = db::MasterDataMemo::current();
-    if (memo == nullptr || memo->plan_group() != plg || from.empty() || to.empty()) return false;
-    db::preload_person_rows<GroupStmt>(what, {from, to}, [&](GroupStmt& s) {
-        s.from.set(from);
-        s.to.set(to);
-        if constexpr (requires { s.calendar_plg; }) s.calendar_plg.set(plg);
-    });
-    return true;
+// Whether a preloaded row lies in the period from..to (valid days).
+bool within(const ZtgTagRow& r, std::string_view from, std::string_view to) {
+    return from <= r.dat && r.dat <= to;
 }
 
-const std::vector<Tagesmeldung>* preloaded_messages(std::string_view pnr, std::string_view from,
-                                                    std::string_view to) {
+bool within(const Tagesmeldung& t, std::string_view from, std::string_view to) {
+    return day_number(from) <= t.Tag && t.Tag <= day_number(to);
+}
+
+// The person's working times or days with a message of the period from..to
+// as the memo's preload for the plan group's period holds them, read for
+// every person at the first question; nullopt where the person's own
+// statement is to answer: another plan group, a period outside the run's
+// or that is no period, a person the preload does not hold. The rows of a
+// period within the run's are those of its days, in their order.
+template <class GroupStmt, class Row>
+std::optional<std::vector<Row>> preloaded_period(std::string_view what, std::string_view plg,
+                                                 std::string_view pnr, std::string_view from,
+                                                 std::string_view to, bool take) {
     const db::MasterDataMemo* memo = db::MasterDataMemo::current();
-    const std::string_view what = db::person_rows::daily_messages;
-    if (memo == nullptr || !preload_period<TagGroupStmt>(what, memo->plan_group(), from, to))
-        return nullptr;
-    return db::preloaded_person_rows<Tagesmeldung>(what, pnr, {from, to});
+    if (memo == nullptr || memo->plan_group() != plg || !shift_day(from, 0) ||
+        !shift_day(to, 0) || from < memo->from() || to > memo->to() ||
+        !shift_day(memo->from(), 0) || !shift_day(memo->to(), 0))
+        return std::nullopt;
+    db::preload_person_rows<GroupStmt>(
+        what, [](GroupStmt& s, const db::MasterDataMemo& m) { s.set(m); });
+    std::optional<std::vector<Row>> rows = db::preloaded_person_rows<Row>(what, pnr, take);
+    if (rows && (from != memo->from() || to != memo->to()))
+        std::erase_if(*rows, [&](const Row& r) { return !within(r, from, to); });
+    return rows;
+}
+
+std::optional<std::vector<Tagesmeldung>> preloaded_messages(std::string_view pnr,
+                                                            std::string_view from,
+                                                            std::string_view to) {
+    const db::MasterDataMemo* memo = db::MasterDataMemo::current();
+    if (memo == nullptr) return std::nullopt;
+    return preloaded_period<TagGroupStmt, Tagesmeldung>(
+        db::person_rows::daily_messages, memo->plan_group(), pnr, from, to, false);
 }
 
 db::Cursor<ZtgTagRow> g_ztg_abzpnr;
@@ -498,12 +542,11 @@ int32_t getBsvGvoGbi(PnrSatz& p) {
 int32_t Ztg_AbzPnr_Open(std::string_view plg, std::string_view pnr, std::string_view from,
                         std::string_view to) {
     // The walk reads a person's working times once: they are handed over.
-    const std::string_view what = db::person_rows::working_times;
-    if (preload_period<ZtgGroupStmt>(what, plg, from, to))
-        if (auto kept = db::take_preloaded_person_rows<ZtgTagRow>(what, pnr, {from, to})) {
-            g_ztg_abzpnr.open_with(std::move(*kept));
-            return db::RC_OK;
-        }
+    if (auto kept = preloaded_period<ZtgGroupStmt, ZtgTagRow>(db::person_rows::working_times, plg,
+                                                               pnr, from, to, true)) {
+        g_ztg_abzpnr.open_with(std::move(*kept));
+        return db::RC_OK;
+    }
     return g_ztg_abzpnr.open([&](std::vector<ZtgTagRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
@@ -669,7 +712,7 @@ int32_t Pse_PsmCur_Close() {
 int32_t CountTagesmeldungen(std::string_view pnr, std::string_view from, std::string_view to,
                             int32_t& count) {
     // The count takes the rows of the cursor's condition.
-    if (const auto* kept = preloaded_messages(pnr, from, to)) {
+    if (const auto kept = preloaded_messages(pnr, from, to)) {
         count = static_cast<int32_t>(kept->size());
         return db::RC_OK;
     }
@@ -686,8 +729,8 @@ int32_t CountTagesmeldungen(std::string_view pnr, std::string_view from, std::st
 
 int32_t Tag_GetTagesmeldungen_Open(std::string_view pnr, std::string_view from,
                                    std::string_view to) {
-    if (const auto* kept = preloaded_messages(pnr, from, to)) {
-        g_tagesmeldungen.open_with(*kept);
+    if (auto kept = preloaded_messages(pnr, from, to)) {
+        g_tagesmeldungen.open_with(std::move(*kept));
         return db::RC_OK;
     }
     return g_tagesmeldungen.open([&](std::vector<Tagesmeldung>& rows) {

@@ -137,6 +137,13 @@ public:
         for (const std::type_index& type : in_use_) cache_.erase(type);
         in_use_.clear();
     }
+    // Drops the statement set T: for a statement run once, whose last
+    // result (all its rows, on PostgreSQL) a kept set would hold on to.
+    template <class T>
+    void release() {
+        cache_.erase(std::type_index(typeid(T)));
+        std::erase(in_use_, std::type_index(typeid(T)));
+    }
     // Whether the statement set T is prepared (for tests).
     template <class T>
     bool is_prepared() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "db/dialect.hpp"
 #include "frame/memo_key.hpp"
 
 namespace staffomat::db {
@@ -14,6 +15,22 @@ const MasterDataMemo::Answer* MasterDataMemo::find(const std::string& key) const
 
 void MasterDataMemo::keep(std::string key, int32_t status, std::any value) {
     answers_.insert_or_assign(std::move(key), Answer{status, std::move(value)});
+}
+
+std::string PlanGroupPersons::bind(soci::statement& st, const Dialect& d, Placeholders& ph) {
+    const std::string group = ph.next();
+    const std::string last = ph.next();
+    const std::string first = ph.next();
+    for (TextIn* t : {&plg, &to, &from}) use_text(st, *t);
+    return "select distinct PbvPnr as pnr from Qnd710Pbv, Qnd712Pgz where PgzPlg = " + group +
+           " and PbvEso = PgzEso and PbvEsa = PgzEsa and PbvGvo <= " + d.date_in(last) +
+           " and (PbvGbi >= " + d.date_in(first) + " or PbvGbi is null)";
+}
+
+void PlanGroupPersons::set(const MasterDataMemo& memo) {
+    plg.set(memo.plan_group());
+    from.set(memo.from());
+    to.set(memo.to());
 }
 
 std::optional<MasterDataMemo::Answer> MasterDataMemo::take(const std::string& key) {

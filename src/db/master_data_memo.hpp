@@ -8,14 +8,14 @@
 //
 // Only answers with status 0 or 1403 are kept: a failure is asked again the
 // next time, exactly as without the memo. The run's own writes of plan
-// groups and of requirement averages forget everything kept (forget_current).
+// groups and of requirement averages forget everything kept but a person's
+// own rows that neither enters (forget_current_but_person_rows).
 // Other programs must not change this data while the plan group carries its
 // work mark. Without a living memo every read goes to the database.
 
 #include <any>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,9 +47,12 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
   public:
     MasterDataMemo() = default;
     // A memo that reads a person's own rows for every person of the plan
-    // group at once (preload_person_rows).
-    explicit MasterDataMemo(std::string plan_group) : plan_group_(std::move(plan_group)) {}
+    // group in the run's period from..to at once (preload_person_rows).
+    MasterDataMemo(std::string plan_group, std::string from, std::string to)
+        : plan_group_(std::move(plan_group)), from_(std::move(from)), to_(std::move(to)) {}
     const std::string& plan_group() const { return plan_group_; }
+    const std::string& from() const { return from_; }
+    const std::string& to() const { return to_; }
     // True once for each kind of person rows: the first time they are asked for.
     bool first_preload(std::string_view what) {
         return preloaded_.insert(std::string(what)).second;
@@ -80,7 +83,7 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
 
   private:
     std::unordered_map<std::string, Answer> answers_;
-    std::string plan_group_;
+    std::string plan_group_, from_, to_;
     std::set<std::string, std::less<>> preloaded_;
 };
 
@@ -153,28 +156,30 @@ template <class Stmt, class Row, class Bind, class Take>
     return remembered_view(key, rows, scratch, statement_rows<Stmt, Row>(bind, take));
 }
 
-// The persons whose own rows a preload reads: everybody ever assigned to a
-// place and kind of the plan group bound to :p1.
-inline constexpr const char* plan_group_persons =
-    "select distinct PbvPnr as pnr from Qnd710Pbv, Qnd712Pgz"
-    " where PgzPlg = :p1 and PbvEso = PgzEso and PbvEsa = PgzEsa";
+// The persons whose own rows a preload reads: everybody assigned to a place
+// and kind of the living memo's plan group on a day of its period.
+struct PlanGroupPersons {
+    TextIn plg, from, to;
+    // "select distinct PbvPnr as pnr from ...", its placeholders numbered on
+    // from ph; binds the inputs in their order.
+    std::string bind(soci::statement& st, const Dialect& d, Placeholders& ph);
+    void set(const MasterDataMemo& memo);
+};
 
 // The `what` rows of every person of the living memo's plan group, read
 // with one statement at the first question for them and kept per person
-// under memo_key({what, person, tail...}) exactly as remembered_rows keeps
-// one person's read (a person without rows: no rows). GroupStmt reads the
-// persons (plan_group_persons, first input plg, output pnr) joined "left"
-// with the table: `found` is the table's own person column, NULL for a
-// person without rows; complete() says whether the row has a value in every
-// column the person's own statement reads without indicator, row() gives
-// the row as that statement's take does; bind(s) sets the inputs after plg.
-// A person with an incomplete row is not kept: the person's own read fails
-// on it, as it always did. Only the first tail asked for is read so; other
-// tails, persons outside the plan group, a memo without plan group and a
-// failed read leave everything to the person's own read.
+// under memo_key({what, person}) exactly as remembered_rows keeps one
+// person's read (a person without rows: no rows). GroupStmt reads the
+// persons (PlanGroupPersons `persons`, output pnr) joined "left" with the
+// table: `found` is the table's own person column, NULL for a person without
+// rows; complete() says whether the row has a value in every column the
+// person's own statement reads without indicator, row() gives the row as
+// that statement's take does; bind(s, memo) sets its other inputs. A person
+// with an incomplete row is not kept: the person's own read fails on it, as
+// it always did. Persons outside the plan group, a memo without plan group
+// and a failed read leave everything to the person's own read.
 template <class GroupStmt, class Bind>
-void preload_person_rows(std::string_view what, std::initializer_list<std::string_view> tail,
-                         Bind&& bind) {
+void preload_person_rows(std::string_view what, Bind&& bind) {
     MasterDataMemo* memo = MasterDataMemo::current();
     if (memo == nullptr || memo->plan_group().empty() || !memo->first_preload(what)) return;
     using Row = decltype(std::declval<const GroupStmt&>().row());
@@ -182,8 +187,8 @@ void preload_person_rows(std::string_view what, std::initializer_list<std::strin
     std::set<std::string, std::less<>> incomplete;
     const int32_t rc = read([&](Connection& c) {
         auto& s = c.prepared<GroupStmt>();
-        s.plg.set(memo->plan_group());
-        bind(s);
+        s.persons.set(*memo);
+        bind(s, *memo);
         return read_rows(s.st, [&] {
             std::string pnr(s.pnr.get());
             std::vector<Row>& held = rows[pnr];
@@ -194,41 +199,38 @@ void preload_person_rows(std::string_view what, std::initializer_list<std::strin
                 incomplete.insert(std::move(pnr));
         });
     });
+    // Read once: its rows are not held twice.
+    if (Connection* c = connection()) c->release<GroupStmt>();
     if (rc != RC_OK) return;
-    const std::string key_tail = memo_key(tail, {});
     for (auto& [pnr, held] : rows) {
         if (pnr.empty() || incomplete.contains(pnr)) continue;
-        std::string key = memo_key({what, std::string_view(pnr)}, {}) + key_tail;
+        std::string key = memo_key({what, std::string_view(pnr)}, {});
         if (memo->find(key) == nullptr) memo->keep(std::move(key), RC_OK, std::any(std::move(held)));
     }
 }
 
 template <class GroupStmt>
 void preload_person_rows(std::string_view what) {
-    preload_person_rows<GroupStmt>(what, {}, [](GroupStmt&) {});
+    preload_person_rows<GroupStmt>(what, [](GroupStmt&, const MasterDataMemo&) {});
 }
 
-// The rows of the person kept by preload_person_rows, handed over once: a
-// later question reads with the person's own statement.
+// The rows of the person kept by preload_person_rows, or nullptr; with
+// `take` handed over once, so that a later question reads with the
+// person's own statement.
 template <class Row>
-std::optional<std::vector<Row>> take_preloaded_person_rows(
-    std::string_view what, std::string_view pnr, std::initializer_list<std::string_view> tail) {
+std::optional<std::vector<Row>> preloaded_person_rows(std::string_view what, std::string_view pnr,
+                                                      bool take) {
     MasterDataMemo* memo = MasterDataMemo::current();
     if (memo == nullptr || pnr.empty()) return std::nullopt;
-    std::optional<MasterDataMemo::Answer> a = memo->take(memo_key({what, pnr}, {}) + memo_key(tail, {}));
-    if (!a || a->status != RC_OK) return std::nullopt;
-    return std::any_cast<std::vector<Row>&&>(std::move(a->value));
-}
-
-// The rows of the person kept by preload_person_rows, or nullptr.
-template <class Row>
-const std::vector<Row>* preloaded_person_rows(std::string_view what, std::string_view pnr,
-                                              std::initializer_list<std::string_view> tail) {
-    const MasterDataMemo* memo = MasterDataMemo::current();
-    if (memo == nullptr || pnr.empty()) return nullptr;
-    const MasterDataMemo::Answer* a = memo->find(memo_key({what, pnr}, {}) + memo_key(tail, {}));
-    return a != nullptr && a->status == RC_OK ? &std::any_cast<const std::vector<Row>&>(a->value)
-                                              : nullptr;
+    const std::string key = memo_key({what, pnr}, {});
+    if (take) {
+        std::optional<MasterDataMemo::Answer> a = memo->take(key);
+        if (!a || a->status != RC_OK) return std::nullopt;
+        return std::any_cast<std::vector<Row>&&>(std::move(a->value));
+    }
+    const MasterDataMemo::Answer* a = memo->find(key);
+    if (a == nullptr || a->status != RC_OK) return std::nullopt;
+    return std::any_cast<const std::vector<Row>&>(a->value);
 }
 
 // Whether a row valid from `from` to `to` (days 'yyyymmdd' as the database

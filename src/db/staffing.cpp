@@ -174,15 +174,16 @@ struct PeoPersonStmt {
 
 // The places of every person of a plan group, for the memo's preload.
 struct PeoGroupStmt {
-    db::TextIn plg;
+    db::PlanGroupPersons persons;
     db::TextOut pnr, found, eso, von, bis;
     soci::statement st;
     PeoGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextOut* t : {&pnr, &found, &eso, &von, &bis})
             st.exchange(into(t->value, t->ind));
-        use_text(st, plg);
-        prepare(st, std::string("select p.pnr, PeoPnr, PeoEso, ") + d.date_out("PeoVon") + ", " +
-                        d.date_out("PeoBis") + " from (" + db::plan_group_persons +
+        Placeholders ph;
+        const std::string who = persons.bind(st, d, ph);
+        prepare(st, "select p.pnr, PeoPnr, PeoEso, " + d.date_out("PeoVon") + ", " +
+                        d.date_out("PeoBis") + " from (" + who +
                         ") p left join Qnd711Peo on PeoPnr = p.pnr");
     }
     bool complete() const { return eso.ind != soci::i_null && von.ind != soci::i_null; }
@@ -526,10 +527,6 @@ std::string typed(const std::string& placeholder, const double&) {
     return "CAST(" + placeholder + " AS double precision)";
 }
 
-// Both bands of a proposal rewritten with one statement: the two rows'
-// values as a table of two rows, each finding its row by the key. The
-// statement changes nothing unless both keys find their row, so that it
-// never leaves one of the two rewritten; the caller gives two keys.
 // The row of `table` has the key of the values row `values`.
 std::string bsm_key_match(const db::Dialect& d, const std::string& table,
                           const std::string& values) {
@@ -544,6 +541,10 @@ std::string bsm_key_match(const db::Dialect& d, const std::string& table,
     return where;
 }
 
+// Both bands of a proposal rewritten with one statement: the two rows'
+// values as a table of two rows, each finding its row by the key. The
+// statement changes nothing unless both keys find their row, so that it
+// never leaves one of the two rewritten; the caller gives two keys.
 // "with <before>v as (...) update Qnd725Bsm ...": the pair update after the
 // statement's earlier parts, whose placeholders ph has numbered and whose
 // values are bound before these.
@@ -947,7 +948,6 @@ int32_t Bss_Plg(const BssSatz& bss) {
     });
 }
 
-// A NULL BsaSol yields -1, the same as "no day-specific value" to the caller.
 namespace {
 
 // The day-specific values of a place and kind in a period, for the memo.
@@ -1021,6 +1021,7 @@ std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& r
     return db::RC_OK;
 }
 
+// A NULL BsaSol yields -1, the same as "no day-specific value" to the caller.
 int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required) {
     if (RequiredValuesMemo* memo = RequiredValuesMemo::current())
         if (const std::optional<int32_t> rc = memo->answer(bsm, required)) return *rc;
@@ -1081,14 +1082,14 @@ bool Bdk_InsertBsmPaar_Moeglich(const BsmSatz& first, const BsmSatz& second) {
 }
 
 int32_t Bdk_InsertBsmPaar(const BdkSatz& bdk, const BsmSatz& first, const BsmSatz& second) {
-    return db::write_switched(
-        "Bdk_InsertBsmPaar_Sp", &db::Connection::bsm_columns,
-        [&](db::Connection& c) {
+    // The form the run's column switch stands at. A missing column fails the
+    // statement without moving the switch: it may be one of the proposal's,
+    // and the writes the caller falls back on move it where it must move.
+    return db::write("Bdk_InsertBsmPaar_Sp", [&](db::Connection& c) {
+        if (c.bsm_columns.on)
             return run_bdk_bsm_pair_write<BdkBsmPairStmt<true>>(c, bdk, first, second);
-        },
-        [&](db::Connection& c) {
-            return run_bdk_bsm_pair_write<BdkBsmPairStmt<false>>(c, bdk, first, second);
-        });
+        return run_bdk_bsm_pair_write<BdkBsmPairStmt<false>>(c, bdk, first, second);
+    });
 }
 
 int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from, std::string_view to) {

@@ -92,7 +92,9 @@ class RequiredValuesMemo : public ScopedInstance<RequiredValuesMemo> {
 // Bsm_PKeyUpdPaar, with one statement: 0 when all three rows were written;
 // 1403 when the proposal was written but the staffing sums were not (a key
 // finds no row; then each row is to be updated on its own); any other
-// status, and nothing changed. Only where Bdk_InsertBsmPaar_Moeglich says so.
+// status, and nothing changed. It writes the staffing sums in the form the
+// run's Bsm column switch stands at and never moves it. Only where
+// Bdk_InsertBsmPaar_Moeglich says so.
 [[nodiscard]] int32_t Bdk_InsertBsmPaar(const BdkSatz& bdk, const BsmSatz& first,
                                         const BsmSatz& second);
 [[nodiscard]] int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from,

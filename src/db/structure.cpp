@@ -22,6 +22,7 @@ constexpr const char* kPgzLimitsKey = "Pgz_AzkRzk";
 namespace {
 
 using db::IntOut;
+using db::Placeholders;
 using db::prepare;
 using db::TextIn;
 using db::TextOut;
@@ -487,17 +488,17 @@ struct QzpPersonStmt {
 
 // The qualifications of every person of a plan group, for the memo's preload.
 struct QzpGroupStmt {
-    TextIn plg;
+    db::PlanGroupPersons persons;
     TextOut pnr, found, qfk, von, bis;
     soci::statement st;
-    QzpGroupStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << std::string("select p.pnr, QzpPnr, QzpQfk, ") + d.date_out("QzpVon") +
-                                 ", " + d.date_out("QzpBis") + " from (" +
-                                 db::plan_group_persons +
-                                 ") p left join Qnd716Qzp on QzpPnr = p.pnr",
-              soci::into(pnr.value, pnr.ind), soci::into(found.value, found.ind),
-              soci::into(qfk.value, qfk.ind), soci::into(von.value, von.ind),
-              soci::into(bis.value, bis.ind), soci::use(plg.value, plg.ind))) {}
+    QzpGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (TextOut* t : {&pnr, &found, &qfk, &von, &bis}) st.exchange(soci::into(t->value, t->ind));
+        Placeholders ph;
+        const std::string who = persons.bind(st, d, ph);
+        db::prepare(st, "select p.pnr, QzpPnr, QzpQfk, " + d.date_out("QzpVon") + ", " +
+                            d.date_out("QzpBis") + " from (" + who +
+                            ") p left join Qnd716Qzp on QzpPnr = p.pnr");
+    }
     bool complete() const { return qfk.ind != soci::i_null && von.ind != soci::i_null; }
     QzpHeld row() const {
         return QzpHeld{qfk.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
@@ -537,21 +538,23 @@ struct PbvPersonStmt {
 
 // The assignments of every person of a plan group, for the memo's preload.
 struct PbvGroupStmt {
-    TextIn plg;
+    db::PlanGroupPersons persons;
     TextOut pnr, found, gvo;
     PbvHeld held;
     soci::statement st;
-    PbvGroupStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << std::string("select p.pnr, PbvPnr, ") + d.date_out("PbvGvo") + ", " +
-                                 d.date_out("PbvGbi") +
-                                 ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from (" +
-                                 db::plan_group_persons +
-                                 ") p left join Qnd710Pbv on PbvPnr = p.pnr",
-              soci::into(pnr.value, pnr.ind), soci::into(found.value, found.ind),
-              soci::into(gvo.value, gvo.ind), soci::into(held.gbi.value, held.gbi.ind),
-              soci::into(held.zrm.value, held.zrm.ind), soci::into(held.eso.value, held.eso.ind),
-              soci::into(held.esa.value, held.esa.ind), soci::into(held.awp.value, held.awp.ind),
-              soci::into(held.sst.value, held.sst.ind), soci::use(plg.value, plg.ind))) {}
+    PbvGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (TextOut* t : {&pnr, &found, &gvo, &held.gbi}) st.exchange(soci::into(t->value, t->ind));
+        st.exchange(soci::into(held.zrm.value, held.zrm.ind));
+        for (TextOut* t : {&held.eso, &held.esa}) st.exchange(soci::into(t->value, t->ind));
+        st.exchange(soci::into(held.awp.value, held.awp.ind));
+        st.exchange(soci::into(held.sst.value, held.sst.ind));
+        Placeholders ph;
+        const std::string who = persons.bind(st, d, ph);
+        db::prepare(st, "select p.pnr, PbvPnr, " + d.date_out("PbvGvo") + ", " +
+                            d.date_out("PbvGbi") +
+                            ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from (" + who +
+                            ") p left join Qnd710Pbv on PbvPnr = p.pnr");
+    }
     bool complete() const { return gvo.ind != soci::i_null; }
     PbvHeld row() const {
         PbvHeld r = held;

@@ -181,9 +181,10 @@ void Vorschlag_Merken(const BdkSatz& bdk) {
         memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
 }
 
-// Writes the checked proposal: 1 when it is stored.
-int Vorschlag_Schreiben(BdkSatz& bdk) {
-    int32_t rc = Bdk_Insert(bdk);
+// Writes the checked proposal: 1 when it is stored. With key_taken its key
+// was just found stored: the next key is tried at once.
+int Vorschlag_Schreiben(BdkSatz& bdk, bool key_taken = false) {
+    int32_t rc = key_taken ? db::RC_UNIQUE : Bdk_Insert(bdk);
     for (int i = 0; rc == db::RC_UNIQUE && i < key_tries; ++i) {
         note_sequence_shared();
         bdk.BdkKey = Vorschlag_Schluessel(independent_draw);
@@ -244,10 +245,11 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     BsmSatz o = over;
     bool u_stored = false;
     bool o_stored = false;
-    if (Insert_BdkBsmPaar(bdk, u, o, u_stored, o_stored)) {
+    bool key_taken = false;
+    if (Insert_BdkBsmPaar(bdk, u, o, u_stored, o_stored, key_taken)) {
         Vorschlag_Merken(bdk);
     } else {
-        if (!Vorschlag_Schreiben(bdk)) return 0;
+        if (!Vorschlag_Schreiben(bdk, key_taken)) return 0;
         Update_BsmPaar(u, o, u_stored, o_stored);
     }
     ++g_trace.proposals_written;

@@ -336,7 +336,8 @@ bool counts_from_memory(ProposalCountMemo& counts, const BsmSatz& bsm) {
 }  // namespace
 
 bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
-                       bool& over_stored) {
+                       bool& over_stored, bool& key_taken) {
+    key_taken = false;
     if (reference_mode() || !Bdk_InsertBsmPaar_Moeglich(under, over)) return false;
     ProposalCountMemo* counts = ProposalCountMemo::current();
     if (!counts || !counts_from_memory(*counts, under) || !counts_from_memory(*counts, over))
@@ -350,6 +351,8 @@ bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& 
     const int32_t rc = Bdk_InsertBsmPaar(bdk, u, o);
     if (rc != db::RC_OK && rc != db::RC_NO_DATA) {
         counts->proposal_withdrawn(bdk);
+        // The update of the staffing sums changes no key: a clash is the proposal's.
+        key_taken = rc == db::RC_UNIQUE;
         return false;
     }
     under = u;

@@ -26,9 +26,9 @@ void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& ove
 // (never in the reference mode). True when the proposal is stored; then the
 // pair is handled as Update_BsmPaar handles it. False, and nothing written
 // or counted, where the caller is to write the proposal and the pair as
-// before.
+// before; key_taken then says whether the proposal's key was found stored.
 bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
-                       bool& over_stored);
+                       bool& over_stored, bool& key_taken);
 int BssMwt_Ermitteln(std::string_view plg, std::string_view heute);
 int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
 

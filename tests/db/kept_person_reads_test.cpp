@@ -91,11 +91,12 @@ std::string working_times() {
 // A person's working times and days with a message in a period, as the
 // walk over the person's days reads them.
 std::string period_reads() {
-    const char* const periods[][2] = {{"20240101", "20240103"},
-                                      {"20240102", "20240102"},
-                                      {"20240103", "20240101"},
-                                      {"2024013", "20240103"},
-                                      {"", "20240103"}};
+    // A period that is no period first; the run's period twice (its working
+    // times are handed over once); days within it, before it, reversed.
+    const char* const periods[][2] = {{"2024013", "20240103"}, {"20240101", "20240103"},
+                                      {"20240101", "20240103"}, {"20240102", "20240103"},
+                                      {"20240102", "20240102"}, {"20231231", "20240102"},
+                                      {"20240103", "20240101"}, {"", "20240103"}};
     std::string out;
     for (const char* pnr : kPersons)
         for (const auto& period : periods) {
@@ -210,7 +211,7 @@ TEST_P(KeptPersonReadsTest, QualificationsAssignmentsAndPlacesAsTheirStatementsG
         // With the plan group the persons assigned to it (P1 to P3) come
         // from one read each; P4, P5 and the empty one from their own.
         expect_kept_equal_fresh<db::MasterDataMemo>(c.reads,
-                                                    [] { return new db::MasterDataMemo("PG1"); });
+                                                    [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
     }
 }
 
@@ -218,7 +219,7 @@ TEST_P(KeptPersonReadsTest, QualificationsAssignmentsAndPlacesAsTheirStatementsG
 // rows, at the first question; a person outside it with a statement of
 // its own.
 TEST_P(KeptPersonReadsTest, ThePlanGroupsPersonsRowsComeWithOneRead) {
-    const db::MasterDataMemo memo("PG1");
+    const db::MasterDataMemo memo("PG1", "20240101", "20240103");
     const auto statements = [](const std::function<void()>& ask) {
         const uint64_t before = db::statement_count();
         ask();
@@ -246,9 +247,9 @@ TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGive
         "('P1', '2024-01-02', NULL, NULL, NULL), ('P2', '2024-01-02', NULL, NULL, 'PM'), "
         "('P4', '2024-01-02', 'K', NULL, NULL)");
     expect_kept_equal_fresh<db::MasterDataMemo>(period_reads,
-                                                [] { return new db::MasterDataMemo("PG1"); });
+                                                [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
     // Asked alone, P2's period comes from the read made for P1.
-    const db::MasterDataMemo memo("PG1");
+    const db::MasterDataMemo memo("PG1", "20240101", "20240103");
     int32_t count = 0;
     ASSERT_EQ(CountTagesmeldungen("P1", "20240101", "20240103", count), 0);
     const uint64_t before = db::statement_count();

@@ -1021,9 +1021,15 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
     Bsm_EsaUntC_Close();
     Bsm_PlgUebC_Close();
     if (backend() == db::Backend::postgresql) {
-        // The failed long form left no proposal behind.
+        // The proposal with the pair takes the form the switch stands at and
+        // never moves it (the missing column may be the proposal's); the
+        // failed long form leaves no proposal behind.
         SCOPED_TRACE("proposal with the pair update");
         db::connection()->bsm_columns.on = true;
+        EXPECT_EQ(db::RC_UNKNOWN_COLUMN, Bdk_InsertBsmPaar(proposal("LEGACY"), under, over));
+        EXPECT_TRUE(bsm_switch_on());
+        EXPECT_EQ(0, query_int("select count(*) from Qnd735Bdk"));
+        db::connection()->bsm_columns.on = false;
         EXPECT_EQ(0, Bdk_InsertBsmPaar(proposal("LEGACY"), under, over));
         EXPECT_FALSE(bsm_switch_on());
         EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk"));

@@ -707,9 +707,9 @@ TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     bdk.BdkOsa = "A1";
     bdk.BdkOsv = 480;
     bdk.BdkOsw = 1;
-    bool under_stored = false, over_stored = false;
+    bool under_stored = false, over_stored = false, key_taken = false;
     const auto written = [&] {
-        return Insert_BdkBsmPaar(bdk, under, over, under_stored, over_stored);
+        return Insert_BdkBsmPaar(bdk, under, over, under_stored, over_stored, key_taken);
     };
     EXPECT_FALSE(written()) << "no kept proposal counts";
     ProposalCountMemo counts;
@@ -733,8 +733,10 @@ TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     EXPECT_EQ(query_int("select BsmOva from Qnd725Bsm where BsmEso = 'E2'"), 1);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey = 'OPTVS1'"), 1);
 
+    EXPECT_FALSE(key_taken);
     // The key is taken now: the refused proposal is not counted.
     EXPECT_FALSE(written());
+    EXPECT_TRUE(key_taken);
     int32_t leaving = -1, entering = -1;
     ASSERT_EQ(counts.count(under, leaving, entering), 0);
     EXPECT_EQ(entering, 1);
