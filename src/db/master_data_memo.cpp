@@ -33,6 +33,17 @@ void PlanGroupPersons::set(const MasterDataMemo& memo) {
     to.set(memo.to());
 }
 
+void MasterDataMemo::set_period(std::string_view from, std::string_view to) {
+    if (from == from_ && to == to_) return;
+    from_ = from;
+    to_ = to;
+    for (std::string_view what : {person_rows::working_times, person_rows::daily_messages}) {
+        const std::string prefix = memo_key({what}, {});
+        std::erase_if(answers_, [&](const auto& answer) { return answer.first.starts_with(prefix); });
+        preloaded_.erase(std::string(what));
+    }
+}
+
 std::optional<MasterDataMemo::Answer> MasterDataMemo::take(const std::string& key) {
     auto node = answers_.extract(key);
     if (node.empty()) return std::nullopt;

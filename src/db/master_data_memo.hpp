@@ -47,9 +47,13 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
   public:
     MasterDataMemo() = default;
     // A memo that reads a person's own rows for every person of the plan
-    // group in the run's period from..to at once (preload_person_rows).
+    // group in the run's period at once (preload_person_rows), once the
+    // period is known (set_period).
+    explicit MasterDataMemo(std::string plan_group) : plan_group_(std::move(plan_group)) {}
     MasterDataMemo(std::string plan_group, std::string from, std::string to)
         : plan_group_(std::move(plan_group)), from_(std::move(from)), to_(std::move(to)) {}
+    // The run's period from..to; the rows kept for another period go.
+    void set_period(std::string_view from, std::string_view to);
     const std::string& plan_group() const { return plan_group_; }
     const std::string& from() const { return from_; }
     const std::string& to() const { return to_; }
@@ -181,7 +185,9 @@ struct PlanGroupPersons {
 template <class GroupStmt, class Bind>
 void preload_person_rows(std::string_view what, Bind&& bind) {
     MasterDataMemo* memo = MasterDataMemo::current();
-    if (memo == nullptr || memo->plan_group().empty() || !memo->first_preload(what)) return;
+    if (memo == nullptr || memo->plan_group().empty() || memo->from().empty() ||
+        memo->to().empty() || !memo->first_preload(what))
+        return;
     using Row = decltype(std::declval<const GroupStmt&>().row());
     std::map<std::string, std::vector<Row>, std::less<>> rows;
     std::set<std::string, std::less<>> incomplete;

@@ -6,6 +6,7 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
+#include "db/master_data_memo.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "frame/zeit.hpp"
@@ -173,6 +174,9 @@ void Plangruppen_Ermitteln(const Planparameter& parameter) {
 void Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa) {
     mark_plan_group(plg);
     Planzeitraum_Ermitteln(plg, g_Planparameter);
+    // The persons' rows are read for the period all at once.
+    if (db::MasterDataMemo* memo = db::MasterDataMemo::current())
+        memo->set_period(g_Planparameter.Von.view(), g_Planparameter.Bis.view());
     ErrSatz_Init(plg.PlgPlg, g_ErrSatz, g_Planparameter, 1);
     ErrLog_Loeschen(g_Planparameter, plg.PlgPlg, 1);
     Plandaten_Loeschen(plg, eso, esa);
