@@ -255,60 +255,6 @@ struct PssWrtStmt {
               soci::use(dat.value, dat.ind), soci::use(dat.value, dat.ind))) {}
 };
 
-// A working time of the cursor, as it was at open.
-struct ZtgTagRow {
-    std::string azt, dat, kst, ttp, ptp;
-    int32_t kev = 0, keb = 0, glv = 0, glb = 0;
-};
-
-// The working times of every person of a plan group in the run's period, for
-// the memo's preload: each person's rows in the order of ZtgAbzPnrStmt.
-struct ZtgGroupStmt {
-    db::PlanGroupPersons persons, staffed;
-    TextIn from, to, plg;
-    TextOut pnr, found, azt, dat, kst, ttp, ptp;
-    IntOut gwt;
-    ModellZeiten m;
-    soci::statement st;
-    ZtgGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        for (TextOut* t : {&pnr, &found, &azt, &dat, &kst, &ttp, &ptp})
-            st.exchange(soci::into(t->value, t->ind));
-        for (IntOut* o : {&gwt, &m.kev, &m.keb, &m.glv, &m.glb})
-            st.exchange(soci::into(o->value, o->ind));
-        db::Placeholders ph;
-        const std::string who = persons.bind(st, d, ph);
-        // The persons once more inside, so that only theirs are joined.
-        const std::string whose = staffed.bind(st, d, ph);
-        const std::string first = ph.next();
-        const std::string last = ph.next();
-        const std::string group = ph.next();
-        for (TextIn* t : {&from, &to, &plg}) db::use_text(st, *t);
-        db::prepare(st, "select p.pnr, z.ZtgPnr, z.ZtgAzt, z.dat, z.ZtgKst, z.Ka2Ttp, z.Ka2Ptp,"
-                        " z.Ka2Gwt, z.AzvKev, z.AzvKeb, z.AzvGlv, z.AzvGlb from (" +
-                            who + ") p left join (select ZtgPnr, ZtgAzt, " +
-                            d.date_out("ZtgVon") +
-                            " as dat, ZtgVon, ZtgKst, Ka2Ttp, Ka2Ptp, Ka2Gwt, AzvKev, AzvKeb,"
-                            " AzvGlv, AzvGlb, AzvGvo from Qnd329Ztg, Qnd140Azv, Qnd133Ka2,"
-                            " Qnd701Plg where ZtgPnr in (" +
-                            whose + ") and ZtgVon >= " + d.date_in(first) +
-                            " and ZtgVon <= " + d.date_in(last) +
-                            " and ZtgAzt = AzvNum and AzvSol <> 0 and ZtgVon >= AzvGvo"
-                            " and (ZtgVon <= AzvGbi or AzvGbi is null) and PlgPlg = " +
-                            group +
-                            " and PlgKal = Ka2Num and Ka2Dtm = ZtgVon) z on z.ZtgPnr = p.pnr"
-                            " order by p.pnr, z.ZtgVon, " +
-                            d.binary_order("z.ZtgAzt") + ", z.AzvGvo");
-    }
-    static bool complete() { return true; }
-    ZtgTagRow row() const;
-    void set(const db::MasterDataMemo& memo) {
-        staffed.set(memo);
-        from.set(memo.from());
-        to.set(memo.to());
-        plg.set(memo.plan_group());
-    }
-};
-
 // The days with a message of every person of a plan group in the run's
 // period, for the memo's preload: each person's rows in the order of
 // TagMeldungenStmt.
@@ -341,6 +287,10 @@ struct TagGroupStmt {
 };
 
 // Rows of the cursors, as they were at open.
+struct ZtgTagRow {
+    std::string azt, dat, kst, ttp, ptp;
+    int32_t kev = 0, keb = 0, glv = 0, glb = 0;
+};
 struct ErsAzeRow {
     std::string aze;
     int32_t kev = 0, keb = 0, glv = 0, glb = 0;
@@ -348,12 +298,6 @@ struct ErsAzeRow {
 struct PauseRow {
     int32_t von = 0, bis = 0;
 };
-
-ZtgTagRow ZtgGroupStmt::row() const {
-    return {std::string(azt.get()), std::string(dat.get()), std::string(kst.get()),
-            std::string(ttp.get()), std::string(ptp.get()), m.kev.get(), m.keb.get(), m.glv.get(),
-            m.glb.get()};
-}
 
 Tagesmeldung TagGroupStmt::row() const {
     Tagesmeldung t;
@@ -364,45 +308,32 @@ Tagesmeldung TagGroupStmt::row() const {
     return t;
 }
 
-// Whether a preloaded row lies in the period from..to (valid days).
-bool within(const ZtgTagRow& r, std::string_view from, std::string_view to) {
-    return from <= r.dat && r.dat <= to;
-}
-
+// Whether a preloaded day lies in the period from..to (valid days).
 bool within(const Tagesmeldung& t, std::string_view from, std::string_view to) {
     return day_number(from) <= t.Tag && t.Tag <= day_number(to);
 }
 
-// The person's working times or days with a message of the period from..to
-// as the memo's preload for the plan group's period holds them, read for
-// every person at the first question; nullopt where the person's own
-// statement is to answer: another plan group, a period outside the run's
-// or that is no period, a person the preload does not hold. The rows of a
-// period within the run's are those of its days, in their order.
-template <class GroupStmt, class Row>
-std::optional<std::vector<Row>> preloaded_period(std::string_view what, std::string_view plg,
-                                                 std::string_view pnr, std::string_view from,
-                                                 std::string_view to, bool take) {
-    const db::MasterDataMemo* memo = db::MasterDataMemo::current();
-    if (memo == nullptr || memo->plan_group() != plg || !shift_day(from, 0) ||
-        !shift_day(to, 0) || from < memo->from() || to > memo->to() ||
-        !shift_day(memo->from(), 0) || !shift_day(memo->to(), 0))
-        return std::nullopt;
-    db::preload_person_rows<GroupStmt>(
-        what, [](GroupStmt& s, const db::MasterDataMemo& m) { s.set(m); });
-    std::optional<std::vector<Row>> rows = db::preloaded_person_rows<Row>(what, pnr, take);
-    if (rows && (from != memo->from() || to != memo->to()))
-        std::erase_if(*rows, [&](const Row& r) { return !within(r, from, to); });
-    return rows;
-}
-
+// The person's days with a message of the period from..to as the memo's
+// preload for the plan group's period holds them, read for every person at
+// the first question; nullopt where the person's own statement is to
+// answer: a period outside the run's or that is no period, a person the
+// preload does not hold. A period within the run's gets the rows of its
+// days, in their order.
 std::optional<std::vector<Tagesmeldung>> preloaded_messages(std::string_view pnr,
                                                             std::string_view from,
                                                             std::string_view to) {
     const db::MasterDataMemo* memo = db::MasterDataMemo::current();
-    if (memo == nullptr) return std::nullopt;
-    return preloaded_period<TagGroupStmt, Tagesmeldung>(
-        db::person_rows::daily_messages, memo->plan_group(), pnr, from, to, false);
+    if (memo == nullptr || !shift_day(from, 0) || !shift_day(to, 0) || from < memo->from() ||
+        to > memo->to() || !shift_day(memo->from(), 0) || !shift_day(memo->to(), 0))
+        return std::nullopt;
+    const std::string_view what = db::person_rows::daily_messages;
+    db::preload_person_rows<TagGroupStmt>(
+        what, [](TagGroupStmt& s, const db::MasterDataMemo& m) { s.set(m); });
+    std::optional<std::vector<Tagesmeldung>> rows =
+        db::preloaded_person_rows<Tagesmeldung>(what, pnr);
+    if (rows && (from != memo->from() || to != memo->to()))
+        std::erase_if(*rows, [&](const Tagesmeldung& t) { return !within(t, from, to); });
+    return rows;
 }
 
 db::Cursor<ZtgTagRow> g_ztg_abzpnr;
@@ -541,12 +472,6 @@ int32_t getBsvGvoGbi(PnrSatz& p) {
 
 int32_t Ztg_AbzPnr_Open(std::string_view plg, std::string_view pnr, std::string_view from,
                         std::string_view to) {
-    // The walk reads a person's working times once: they are handed over.
-    if (auto kept = preloaded_period<ZtgGroupStmt, ZtgTagRow>(db::person_rows::working_times, plg,
-                                                               pnr, from, to, true)) {
-        g_ztg_abzpnr.open_with(std::move(*kept));
-        return db::RC_OK;
-    }
     return g_ztg_abzpnr.open([&](std::vector<ZtgTagRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;

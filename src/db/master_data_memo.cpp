@@ -37,17 +37,9 @@ void MasterDataMemo::set_period(std::string_view from, std::string_view to) {
     if (from == from_ && to == to_) return;
     from_ = from;
     to_ = to;
-    for (std::string_view what : {person_rows::working_times, person_rows::daily_messages}) {
-        const std::string prefix = memo_key({what}, {});
-        std::erase_if(answers_, [&](const auto& answer) { return answer.first.starts_with(prefix); });
-        preloaded_.erase(std::string(what));
-    }
-}
-
-std::optional<MasterDataMemo::Answer> MasterDataMemo::take(const std::string& key) {
-    auto node = answers_.extract(key);
-    if (node.empty()) return std::nullopt;
-    return std::move(node.mapped());
+    const std::string prefix = memo_key({person_rows::daily_messages}, {});
+    std::erase_if(answers_, [&](const auto& answer) { return answer.first.starts_with(prefix); });
+    preloaded_.erase(std::string(person_rows::daily_messages));
 }
 
 void MasterDataMemo::forget_current() {
@@ -57,7 +49,6 @@ void MasterDataMemo::forget_current() {
 void MasterDataMemo::forget_current_but_person_rows() {
     MasterDataMemo* memo = current();
     if (memo == nullptr) return;
-    // The working times join the plan group's calendar: they go with it.
     const std::string_view kept[] = {person_rows::assignments, person_rows::places,
                                      person_rows::qualifications, person_rows::daily_messages};
     const auto is_kept = [&](std::string_view key) {

@@ -32,14 +32,12 @@
 namespace staffomat::db {
 
 // The reads of a person's own rows, kept per person: assignments, places,
-// qualifications, working times and daily messages, each read from its own
-// table alone but for the calendar and the models of the working times.
+// qualifications and daily messages, each read from its own table alone.
 namespace person_rows {
 inline constexpr std::string_view assignments = "Pbv_Pnr";
 inline constexpr std::string_view places = "Peo_Pnr";
 inline constexpr std::string_view qualifications = "Qzp_Pnr";
-// And, for one period, the working times and the days with a message.
-inline constexpr std::string_view working_times = "Ztg_Pnr";
+// And, for the run's period, the days with a message.
 inline constexpr std::string_view daily_messages = "Tag_Pnr";
 }  // namespace person_rows
 
@@ -69,8 +67,6 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     };
     const Answer* find(const std::string& key) const;
     void keep(std::string key, int32_t status, std::any value);
-    // Hands a kept answer over and forgets it: the next question reads again.
-    std::optional<Answer> take(const std::string& key);
     void forget() {
         answers_.clear();
         preloaded_.clear();
@@ -80,9 +76,8 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     // answers whose keys begin with it.
     static void forget_current();
     static void forget_current(std::string_view key_prefix);
-    // Forgets all but a person's own rows (person_rows) that neither a plan
-    // group nor a requirement row enters, which is all but the working
-    // times: what the run's writes of those need.
+    // Forgets all but a person's own rows (person_rows), which neither a plan
+    // group nor a requirement row enters: what the run's writes of those need.
     static void forget_current_but_person_rows();
 
   private:
@@ -220,21 +215,12 @@ void preload_person_rows(std::string_view what) {
     preload_person_rows<GroupStmt>(what, [](GroupStmt&, const MasterDataMemo&) {});
 }
 
-// The rows of the person kept by preload_person_rows, or nullptr; with
-// `take` handed over once, so that a later question reads with the
-// person's own statement.
+// The rows of the person kept by preload_person_rows, if any.
 template <class Row>
-std::optional<std::vector<Row>> preloaded_person_rows(std::string_view what, std::string_view pnr,
-                                                      bool take) {
-    MasterDataMemo* memo = MasterDataMemo::current();
+std::optional<std::vector<Row>> preloaded_person_rows(std::string_view what, std::string_view pnr) {
+    const MasterDataMemo* memo = MasterDataMemo::current();
     if (memo == nullptr || pnr.empty()) return std::nullopt;
-    const std::string key = memo_key({what, pnr}, {});
-    if (take) {
-        std::optional<MasterDataMemo::Answer> a = memo->take(key);
-        if (!a || a->status != RC_OK) return std::nullopt;
-        return std::any_cast<std::vector<Row>&&>(std::move(a->value));
-    }
-    const MasterDataMemo::Answer* a = memo->find(key);
+    const MasterDataMemo::Answer* a = memo->find(memo_key({what, pnr}, {}));
     if (a == nullptr || a->status != RC_OK) return std::nullopt;
     return std::any_cast<const std::vector<Row>&>(a->value);
 }

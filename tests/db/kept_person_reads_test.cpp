@@ -89,10 +89,11 @@ std::string working_times() {
 }
 
 // A person's working times and days with a message in a period, as the
-// walk over the person's days reads them.
+// walk over the person's days reads them (the working times always with the
+// person's own statement, beside the messages).
 std::string period_reads() {
-    // A period that is no period first; the run's period twice (its working
-    // times are handed over once); days within it, before it, reversed.
+    // A period that is no period first; the run's period twice; days within
+    // it, before it, reversed.
     const char* const periods[][2] = {{"2024013", "20240103"}, {"20240101", "20240103"},
                                       {"20240101", "20240103"}, {"20240102", "20240103"},
                                       {"20240102", "20240102"}, {"20231231", "20240102"},
@@ -232,9 +233,10 @@ TEST_P(KeptPersonReadsTest, ThePlanGroupsPersonsRowsComeWithOneRead) {
     EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P4", "Q1", "20240102"); }), 0u);
 }
 
-// The working times and daily messages of the plan group's persons for the
-// first period asked come from one read each; a person outside the plan
-// group, another period or a period that is no period from their own.
+// The days with a message of the plan group's persons in the run's period
+// come from one read; a period within it from the same rows; a person
+// outside the plan group, a period outside the run's or that is no period
+// from their own.
 TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGiveThem) {
     exec(
         "insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr, ZtgKst) values "
@@ -255,9 +257,11 @@ TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGive
     const uint64_t before = db::statement_count();
     ASSERT_EQ(CountTagesmeldungen("P2", "20240101", "20240103", count), 0);
     EXPECT_EQ(count, 1);
-    ASSERT_EQ(Ztg_AbzPnr_Open("PG1", "P2", "20240101", "20240103"), 0);
-    Ztg_AbzPnr_Close();
-    EXPECT_EQ(db::statement_count() - before, 1u) << "the working times' read of the plan group";
+    // Of P1's days in the run's period 2 January has no code and 1 January
+    // lies before this one.
+    ASSERT_EQ(CountTagesmeldungen("P1", "20240102", "20240103", count), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(db::statement_count() - before, 0u);
 }
 
 TEST_P(KeptPersonReadsTest, TheOptimisedDaysWorkingTimesAsTheirStatementsGiveThem) {
