@@ -16,6 +16,7 @@
 #include "db/proposal_columns.hpp"
 #include "db/proposals.hpp"
 #include "db_fixture.hpp"
+#include "proposal_rows.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat {
@@ -318,34 +319,8 @@ TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsChangesNothing) {
     EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
 }
 
-// A proposal of the optimisation with most of its columns set.
 BdkSatz proposal(const char* key) {
-    BdkSatz k;
-    k.BdkKey = key;
-    k.BdkLfd = 1;
-    k.BdkPnr = "P'1";
-    k.BdkBdt = "20240301";
-    k.BdkEso = "E2";
-    k.BdkEsa = "A1";
-    k.BdkSzv = 480;
-    k.BdkSzb = 960;
-    k.BdkTtp = "WT";
-    k.BdkKst = "K;--";
-    k.BdkOso = "E1";
-    k.BdkOsa = "A1";
-    k.BdkOsv = 360;
-    k.BdkOsb = 720;
-    k.BdkPlg = "G1";
-    k.BdkAsw = 1;
-    k.BdkSts = "U";
-    k.BdkFnr = 1402;
-    k.BdkSta = 9;
-    k.BdkErf = "OPTIMIERUNG";
-    k.BdkAkt = 480;
-    k.BdkOsw = 1;
-    k.BdkZvo = "20240301";
-    k.BdkZbi = "20240301";
-    return k;
+    return test::distinct_proposal(key);
 }
 
 // Where the server takes it, the proposal and the pair go in one statement:
