@@ -42,10 +42,6 @@ void MasterDataMemo::set_period(std::string_view from, std::string_view to) {
     preloaded_.erase(std::string(person_rows::daily_messages));
 }
 
-void MasterDataMemo::forget_current() {
-    if (MasterDataMemo* memo = current()) memo->forget();
-}
-
 void MasterDataMemo::forget_current_but_person_rows() {
     MasterDataMemo* memo = current();
     if (memo == nullptr) return;
@@ -56,11 +52,8 @@ void MasterDataMemo::forget_current_but_person_rows() {
             return key.starts_with(memo_key({what}, {}));
         });
     };
+    // Every kind read for all persons at once is one of these: its rows stay.
     std::erase_if(memo->answers_, [&](const auto& answer) { return !is_kept(answer.first); });
-    // What is forgotten may be read for all persons again.
-    std::erase_if(memo->preloaded_, [&](const std::string& what) {
-        return std::find(std::begin(kept), std::end(kept), what) == std::end(kept);
-    });
 }
 
 void MasterDataMemo::forget_current(std::string_view key_prefix) {

@@ -67,14 +67,9 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     };
     const Answer* find(const std::string& key) const;
     void keep(std::string key, int32_t status, std::any value);
-    void forget() {
-        answers_.clear();
-        preloaded_.clear();
-    }
 
-    // Forgets what the living memo, if any, has kept; with a prefix only the
-    // answers whose keys begin with it.
-    static void forget_current();
+    // Forgets the answers of the living memo, if any, whose keys begin with
+    // the prefix.
     static void forget_current(std::string_view key_prefix);
     // Forgets all but a person's own rows (person_rows), which neither a plan
     // group nor a requirement row enters: what the run's writes of those need.
