@@ -55,6 +55,11 @@ std::string Dialect::binary_order(std::string_view column) const {
     return join({column, " COLLATE \"C\""});
 }
 
+std::string Dialect::one_of(std::string_view column, std::string_view subquery) const {
+    if (backend == Backend::sqlite) return join({column, " in (", subquery, ")"});
+    return join({column, " = any(array(", subquery, "))"});
+}
+
 const Dialect& dialect_for(Backend backend) {
     static const Dialect sqlite{Backend::sqlite};
     static const Dialect postgresql{Backend::postgresql};

@@ -37,6 +37,13 @@ struct Dialect {
     // that an order by sorts goes through it: a column, or an expression of
     // the select list that the order by names by its position.
     std::string binary_order(std::string_view column) const;
+    // The condition that a column's value is one of the values a subquery
+    // gives (each matching row once). PostgreSQL gets the values as an array
+    // up front, so that it looks the rows up by an index that leads with
+    // the column: with "in (subquery)" it scans the whole table as soon as
+    // the subquery's values are many, though the other conditions keep few
+    // of its rows.
+    std::string one_of(std::string_view column, std::string_view subquery) const;
 };
 
 const Dialect& dialect_for(Backend backend);
