@@ -76,7 +76,13 @@ class MasterDataMemo : public ScopedInstance<MasterDataMemo> {
     static void forget_current_but_person_rows();
 
   private:
-    std::unordered_map<std::string, Answer> answers_;
+    using Answers = std::unordered_map<std::string, Answer>;
+    // A person's own rows (person_rows) apart from everything else, so that
+    // the run's writes forget the rest without walking every person's rows.
+    Answers& answers_for(std::string_view key);
+    const Answers& answers_for(std::string_view key) const;
+    Answers answers_;
+    Answers person_answers_;
     std::string plan_group_, from_, to_;
     std::set<std::string, std::less<>> preloaded_;
 };
