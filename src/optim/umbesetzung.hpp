@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "db/records.hpp"
@@ -73,8 +73,8 @@ class OpenProposalMemo : public ScopedInstance<OpenProposalMemo> {
     void add_free(std::string staffing) { free_.insert(std::move(staffing)); }
 
   private:
-    std::set<std::string> proposed_;
-    std::set<std::string> free_;
+    std::unordered_set<std::string> proposed_;
+    std::unordered_set<std::string> free_;
     std::string day_;
     enum class DayState { unread, read, failed } day_state_ = DayState::unread;
 };

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "db/records.hpp"
 #include "frame/scoped_instance.hpp"
@@ -80,7 +81,7 @@ class ProposalCountMemo : public ScopedInstance<ProposalCountMemo> {
     // Both sides of an optimisation proposal, each moved by `by`.
     void count_proposal(const BdkSatz& bdk, int32_t by);
 
-    std::map<std::string, Counts> counts_;
+    std::unordered_map<std::string, Counts> counts_;
     std::map<std::string, bool, std::less<>> days_;  // day -> its read succeeded
 };
 
