@@ -18,9 +18,10 @@ auto order_key(const BsmSatz& b) {
 
 }  // namespace
 
+// The numbers first: they tell most bands of a day apart without measuring a text.
 bool same_band(const BsmSatz& a, const BsmSatz& b) {
-    return a.BsmEso.view() == b.BsmEso.view() && a.BsmEsa.view() == b.BsmEsa.view() &&
-           a.BsmSzv == b.BsmSzv && a.BsmAsw == b.BsmAsw;
+    return a.BsmSzv == b.BsmSzv && a.BsmAsw == b.BsmAsw && a.BsmEso.view() == b.BsmEso.view() &&
+           a.BsmEsa.view() == b.BsmEsa.view();
 }
 
 UnderBands::UnderBands(const UntCursor& cursor, std::string_view day)
