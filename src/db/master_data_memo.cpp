@@ -1,7 +1,6 @@
 #include "db/master_data_memo.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 #include "db/dialect.hpp"
 #include "frame/memo_key.hpp"

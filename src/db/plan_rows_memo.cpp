@@ -66,9 +66,9 @@ struct PersonRowsStmt : KeptRowsStmt<3> {
 struct GroupRowsStmt : KeptRowsStmt<4> {
     GroupRowsStmt(soci::session& sql, const Dialect& d)
         : KeptRowsStmt(sql, d,
-                       d.one_of("BdpPnr",
-                                "select distinct BdpPnr from Qnd730Bdp where BdpPlg=:p1 and BdpBdt=" +
-                                    d.date_in(":p2")) +
+                       d.one_of("BdpPnr", "select distinct BdpPnr from Qnd730Bdp where "
+                                          "BdpPlg=:p1 and BdpBdt=" +
+                                              d.date_in(":p2")) +
                            " and BdpBdt>=" + d.date_in(":p3") + " and BdpBdt<=" +
                            d.date_in(":p4")) {}
 };
