@@ -15,11 +15,6 @@
 namespace staffomat {
 namespace {
 
-// A proposal as the optimisation writes it (test::distinct_proposal).
-BdkSatz proposal(const char* key) {
-    return test::distinct_proposal(key);
-}
-
 // The plan-data row of the proposal's current staffing.
 BdpSatz staffing_of(const BdkSatz& k) {
     BdpSatz b;
@@ -102,7 +97,7 @@ class ProposalTest : public test::DbTest {
 TEST_P(ProposalTest, InsertedProposalReadsBackForItsPlanRow) {
     // Stamped on the clock of this process.
     const std::string before = local_timestamp(std::time(nullptr)).str();
-    const BdkSatz k = proposal("OPTVS1234567890");
+    const BdkSatz k = test::distinct_proposal("OPTVS1234567890");
     insert(k);
     const std::string after = local_timestamp(std::time(nullptr)).str();
 
@@ -124,7 +119,7 @@ TEST_P(ProposalTest, InsertedProposalReadsBackForItsPlanRow) {
 }
 
 TEST_P(ProposalTest, ReadFindsNothingButTheKeysProposalLine) {
-    BdkSatz control = proposal("OPTVS1");
+    BdkSatz control = test::distinct_proposal("OPTVS1");
     control.BdkLfd = 999;
     insert(control);
     const BdpSatz bdp = staffing_of(control);
@@ -152,7 +147,7 @@ TEST_P(ProposalTest, ReadFindsNothingButTheKeysProposalLine) {
         EXPECT_EQ(got.BdkPnr.str(), "");
     }
 
-    BdkSatz line = proposal("OPTVS1");
+    BdkSatz line = test::distinct_proposal("OPTVS1");
     line.BdkTxt = "the line";
     insert(line);
     BdkSatz got = reader("OPTVS1");
@@ -171,7 +166,7 @@ TEST_P(ProposalTest, NullColumnsReadAsEmptyOrZero) {
     bdp.BdpEsa = "A1";
     bdp.BdpSzv = 480;
     bdp.BdpAsw = 1;
-    BdkSatz got = proposal("K1");
+    BdkSatz got = test::distinct_proposal("K1");
     ASSERT_EQ(Bdk_BdpKor_Read(bdp, got), 0);
 
     BdkSatz expected;
@@ -186,8 +181,8 @@ TEST_P(ProposalTest, NullColumnsReadAsEmptyOrZero) {
 }
 
 TEST_P(ProposalTest, DuplicateKeyAndLineFailsAndLeavesNothing) {
-    insert(proposal("OPTVS1"));
-    BdkSatz again = proposal("OPTVS1");
+    insert(test::distinct_proposal("OPTVS1"));
+    BdkSatz again = test::distinct_proposal("OPTVS1");
     again.BdkTxt = "second";
     EXPECT_EQ(Bdk_Insert(again), db::RC_UNIQUE);
     EXPECT_EQ(rows_where("1 = 1"), 1);
@@ -201,19 +196,19 @@ TEST_P(ProposalTest, DuplicateKeyAndLineFailsAndLeavesNothing) {
 }
 
 TEST_P(ProposalTest, IsPnrVerplantCountsTheOptimisationsProposalsOfTheStaffing) {
-    BdkSatz base = proposal("K1");
+    BdkSatz base = test::distinct_proposal("K1");
     insert(base);
-    BdkSatz other_creator = proposal("K2");
+    BdkSatz other_creator = test::distinct_proposal("K2");
     other_creator.BdkErf = "MANUELL";
     other_creator.BdkAsw = 3;  // not asked for
     insert(other_creator);
-    BdkSatz processed = proposal("K3");
+    BdkSatz processed = test::distinct_proposal("K3");
     processed.BdkSta = 1;
     insert(processed);
-    BdkSatz control = proposal("K4");
+    BdkSatz control = test::distinct_proposal("K4");
     control.BdkLfd = 999;
     insert(control);
-    BdkSatz other_band = proposal("K5");
+    BdkSatz other_band = test::distinct_proposal("K5");
     other_band.BdkSzv = 600;
     insert(other_band);
 
@@ -230,7 +225,7 @@ TEST_P(ProposalTest, IsPnrVerplantCountsTheOptimisationsProposalsOfTheStaffing) 
 TEST_P(ProposalTest, CountOptVorschlaegeCountsLeavingAndEnteringProposals) {
     // Band E1/A1 480, type 1, on 2024-02-29.
     auto add = [&](const char* key, auto change) {
-        BdkSatz k = proposal(key);
+        BdkSatz k = test::distinct_proposal(key);
         change(k);
         insert(k);
     };
@@ -297,7 +292,7 @@ TEST_P(ProposalTest, DeletesRemoveProposalsWithEitherSideInScope) {
     auto seed = [&] {
         exec("delete from Qnd735Bdk");
         for (const Seed& s : seeds) {
-            BdkSatz k = proposal(s.key);
+            BdkSatz k = test::distinct_proposal(s.key);
             k.BdkPlg = s.plg;
             k.BdkEso = s.eso;
             k.BdkEsa = s.esa;

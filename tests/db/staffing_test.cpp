@@ -319,10 +319,6 @@ TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsChangesNothing) {
     EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
 }
 
-BdkSatz proposal(const char* key) {
-    return test::distinct_proposal(key);
-}
-
 // Where the server takes it, the proposal and the pair go in one statement:
 // the proposal is stored as Bdk_Insert stores it, and a failure of the
 // insert changes no staffing sum.
@@ -344,8 +340,8 @@ TEST_P(StaffingSumTest, ProposalWithThePairWritesTheProposalAsItsOwnInsertWould)
     new_over.BsmIst = 9;
     new_over.BsmOva = 4;
 
-    ASSERT_EQ(0, Bdk_Insert(proposal("ALONE")));
-    ASSERT_EQ(0, Bdk_InsertBsmPaar(proposal("WITHPAIR"), new_under, new_over));
+    ASSERT_EQ(0, Bdk_Insert(test::distinct_proposal("ALONE")));
+    ASSERT_EQ(0, Bdk_InsertBsmPaar(test::distinct_proposal("WITHPAIR"), new_under, new_over));
     for (const BsmSatz* want : {&new_under, &new_over})
         EXPECT_EQ(describe(*want), describe(read_back(*want)));
     // Both proposals alike in every column but the key and the time stamp.
@@ -363,16 +359,16 @@ TEST_P(StaffingSumTest, ProposalWithThePairWritesTheProposalAsItsOwnInsertWould)
     BsmSatz missing = band("G1", "E3", "A1", "20240301", 480);
     BsmSatz again = new_under;
     again.BsmIst = 77;
-    EXPECT_EQ(db::RC_NO_DATA, Bdk_InsertBsmPaar(proposal("NOSUM"), again, missing));
+    EXPECT_EQ(db::RC_NO_DATA, Bdk_InsertBsmPaar(test::distinct_proposal("NOSUM"), again, missing));
     EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk where BdkKey = 'NOSUM'"));
     EXPECT_EQ(describe(new_under), describe(read_back(new_under)));
 
     // A proposal key taken already: nothing is written.
-    EXPECT_EQ(db::RC_UNIQUE, Bdk_InsertBsmPaar(proposal("ALONE"), again, new_over));
+    EXPECT_EQ(db::RC_UNIQUE, Bdk_InsertBsmPaar(test::distinct_proposal("ALONE"), again, new_over));
     EXPECT_EQ(3, query_int("select count(*) from Qnd735Bdk"));
     EXPECT_EQ(describe(new_under), describe(read_back(new_under)));
     // The failure leaves nothing open: the next combined write works.
-    EXPECT_EQ(0, Bdk_InsertBsmPaar(proposal("NEXT"), again, new_over));
+    EXPECT_EQ(0, Bdk_InsertBsmPaar(test::distinct_proposal("NEXT"), again, new_over));
     EXPECT_EQ(describe(again), describe(read_back(again)));
 }
 
@@ -1001,11 +997,11 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
         // failed long form leaves no proposal behind.
         SCOPED_TRACE("proposal with the pair update");
         db::connection()->bsm_columns.on = true;
-        EXPECT_EQ(db::RC_UNKNOWN_COLUMN, Bdk_InsertBsmPaar(proposal("LEGACY"), under, over));
+        EXPECT_EQ(db::RC_UNKNOWN_COLUMN, Bdk_InsertBsmPaar(test::distinct_proposal("LEGACY"), under, over));
         EXPECT_TRUE(bsm_switch_on());
         EXPECT_EQ(0, query_int("select count(*) from Qnd735Bdk"));
         db::connection()->bsm_columns.on = false;
-        EXPECT_EQ(0, Bdk_InsertBsmPaar(proposal("LEGACY"), under, over));
+        EXPECT_EQ(0, Bdk_InsertBsmPaar(test::distinct_proposal("LEGACY"), under, over));
         EXPECT_FALSE(bsm_switch_on());
         EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk"));
     }
