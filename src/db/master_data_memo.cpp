@@ -1,7 +1,5 @@
 #include "db/master_data_memo.hpp"
 
-#include <algorithm>
-
 #include "db/dialect.hpp"
 #include "frame/memo_key.hpp"
 
