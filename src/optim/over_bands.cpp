@@ -1,6 +1,5 @@
 #include "optim/over_bands.hpp"
 
-#include <algorithm>
 #include <tuple>
 
 #include "db/client.hpp"
@@ -33,23 +32,26 @@ OverBands::Rows OverBands::read(const UebCursor& cursor, const BsmSatz& under) {
     return r;
 }
 
-std::string OverBands::key(const UebCursor& cursor, const BsmSatz& under) {
-    return memo_key({under.BsmPlg, under.BsmBdt, cursor.reach > 0 ? under.BsmEso.view() : "",
-                     cursor.reach > 1 ? under.BsmEsa.view() : ""},
-                    {under.BsmAsw, cursor.reach});
+// A list's key names its scope: plan group, day and staffing type, and the
+// place and kind as far as the cursor reaches. The lists a band lies in are
+// therefore those under the band's own key for each reach.
+std::string OverBands::key(const BsmSatz& band, int reach) {
+    return memo_key({band.BsmPlg, band.BsmBdt, reach > 0 ? band.BsmEso.view() : "",
+                     reach > 1 ? band.BsmEsa.view() : ""},
+                    {band.BsmAsw, reach});
 }
 
 OverBands::Rows OverBands::of(const UebCursor& cursor, const BsmSatz& under) {
     OverBands* memo = current();
     if (memo == nullptr) return read(cursor, under);
-    const std::string k = key(cursor, under);
+    const std::string k = key(under, cursor.reach);
     const auto found = memo->lists_.find(k);
-    if (found != memo->lists_.end()) return {&found->second.rows, {}, RC_NO_DATA};
+    if (found != memo->lists_.end()) return {&found->second, {}, RC_NO_DATA};
     Rows r = read(cursor, under);
     // Only a list read to its end is kept.
     if (r.rc == RC_NO_DATA) {
-        const auto kept = memo->lists_.emplace(k, List{under, cursor.reach, std::move(r.read)});
-        r.kept = &kept.first->second.rows;
+        const auto kept = memo->lists_.emplace(k, std::move(r.read));
+        r.kept = &kept.first->second;
     }
     return r;
 }
@@ -60,29 +62,24 @@ void OverBands::after_search(std::uint64_t written, const LastProposal& last) {
         lists_.clear();
         return;
     }
-    for (auto& [k, list] : lists_) {
+    // Only the lists the two bands lie in change; each is looked up by its
+    // key rather than every list of the phase asked.
+    for (int reach = 0; reach <= max_reach; ++reach) {
         // A rewrite that was not stored left the band as the cursor gave it.
-        if (last.under_stored && in_scope(list, last.under)) replace(list, last.under);
-        if (last.over_stored && in_scope(list, last.over)) replace(list, last.over);
+        if (last.under_stored) replace_in(key(last.under, reach), last.under);
+        if (last.over_stored) replace_in(key(last.over, reach), last.over);
     }
 }
 
-bool OverBands::in_scope(const List& list, const BsmSatz& band) {
-    const BsmSatz& s = list.scope;
-    return band.BsmPlg.view() == s.BsmPlg.view() && band.BsmBdt.view() == s.BsmBdt.view() &&
-           band.BsmAsw == s.BsmAsw && (list.reach < 1 || band.BsmEso.view() == s.BsmEso.view()) &&
-           (list.reach < 2 || band.BsmEsa.view() == s.BsmEsa.view());
+void OverBands::replace_in(const std::string& list_key, const BsmSatz& band) {
+    const auto found = lists_.find(list_key);
+    if (found != lists_.end()) replace(found->second, band);
 }
 
 // The band leaves its place in the list and comes back where its new factor
 // puts it, if it is still over-staffed.
-void OverBands::replace(List& list, const BsmSatz& band) {
-    auto& rows = list.rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const BsmSatz& r) { return same_band(r, band); }),
-               rows.end());
-    if (band.BsmFkt <= 0) return;
-    rows.insert(std::upper_bound(rows.begin(), rows.end(), band, before), band);
+void OverBands::replace(List& rows, const BsmSatz& band) {
+    move_band(rows, band, band.BsmFkt > 0, before);
 }
 
 }  // namespace staffomat

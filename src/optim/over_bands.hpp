@@ -12,8 +12,8 @@
 // search did not leave exactly one proposal behind) the lists are read again.
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/records.hpp"
@@ -58,16 +58,15 @@ class OverBands : public ScopedInstance<OverBands> {
     static bool before(const BsmSatz& a, const BsmSatz& b);
 
   private:
-    struct List {
-        BsmSatz scope;  // plan group, day, staffing type, place and kind as far as it reaches
-        int reach = 0;
-        std::vector<BsmSatz> rows;
-    };
-    static std::string key(const UebCursor& cursor, const BsmSatz& under);
-    static bool in_scope(const List& list, const BsmSatz& band);
+    using List = std::vector<BsmSatz>;
+    static constexpr int max_reach = 2;
+    // The key of the list that a cursor of this reach gives for the band.
+    static std::string key(const BsmSatz& band, int reach);
     static void replace(List& list, const BsmSatz& band);
+    // The band's new state in the list of that key, if there is one.
+    void replace_in(const std::string& list_key, const BsmSatz& band);
 
-    std::map<std::string, List> lists_;
+    std::unordered_map<std::string, List> lists_;
 };
 
 }  // namespace staffomat

@@ -88,13 +88,16 @@ void Insert_Fehler(int32_t rc, const BdkSatz& b) {
 // Whether the staffing already has an open proposal. A check that fails
 // counts as "has one": a second proposal for the same staffing must never be
 // written, and the walk relies on it to come to an end.
-bool schon_verplant(const BdpSatz& current) {
+// `remembered`, when given, learns whether the memo now holds the proposal.
+bool schon_verplant(const BdpSatz& current, bool* remembered = nullptr) {
     const std::string key = staffing_key(current.BdpPnr, current.BdpEso, current.BdpEsa,
                                          current.BdpBdt, current.BdpSzv);
     OpenProposalMemo* memo = OpenProposalMemo::current();
     // With the day's staffings read, one without a proposal is free.
     const bool day_read = memo && memo->day_known(current.BdpBdt.view());
-    if (memo && memo->has(key)) return true;
+    const bool known_proposed = memo && memo->has(key);
+    if (remembered) *remembered = known_proposed;
+    if (known_proposed) return true;
     if (memo && (day_read || memo->known_free(key))) return false;
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
@@ -111,6 +114,7 @@ bool schon_verplant(const BdpSatz& current) {
             memo->add(key);
         else
             memo->add_free(key);
+        if (remembered) *remembered = anzahl > 0;
     }
     return anzahl > 0;
 }
@@ -225,11 +229,13 @@ Kandidaten Kandidaten_Lesen(const BsmSatz& over) {
     return k;
 }
 
-// One candidate: 1 when a proposal was written for it.
-int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current) {
+// One candidate: 1 when a proposal was written for it. `proposed` learns
+// whether the candidate has an open proposal that the open-proposal memo holds.
+int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current,
+                     bool& proposed) {
     // A staffing with an open proposal never gets a second one; asking first
     // spares the candidate's reads and checks on every restart of a phase.
-    if (schon_verplant(current)) return 0;
+    if (schon_verplant(current, &proposed)) return 0;
     PnrSatz p;
     PnrSatz_Init(p, 1);
     p.Pnr = current.BdpPnr;
@@ -258,9 +264,14 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
 }
 
 // The candidates in their order until the first proposal; 1 then.
-int Kandidaten_Pruefen(const BsmSatz& under, const BsmSatz& over, const Kandidaten& k) {
-    for (const BdpSatz& current : k.rows)
-        if (Kandidat_Pruefen(under, over, current)) return 1;
+int Kandidaten_Pruefen(const BsmSatz& under, const BsmSatz& over, Kandidaten& k) {
+    k.proposed.resize(k.rows.size());
+    for (std::size_t n = 0; n < k.rows.size(); ++n) {
+        if (k.proposed[n]) continue;
+        bool proposed = false;
+        if (Kandidat_Pruefen(under, over, k.rows[n], proposed)) return 1;
+        k.proposed[n] = proposed;
+    }
     if (k.rc != 0 && k.rc != RC_NO_DATA)
         Log_Writef("-Fehler: Prf_UebBsz_Pers()->Bdp_BszPnr_Read() RC: %ld! PLG: %s ESO: %s ESA: "
                    "%s DAT: %s VON: %ld.",
@@ -274,7 +285,8 @@ int Kandidaten_Pruefen(const BsmSatz& under, const BsmSatz& over, const Kandidat
 int Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over, ErrSatz&) {
     if (CandidateMemo* memo = CandidateMemo::current())
         return Kandidaten_Pruefen(under, over, memo->of(over));
-    return Kandidaten_Pruefen(under, over, Kandidaten_Lesen(over));
+    Kandidaten k = Kandidaten_Lesen(over);
+    return Kandidaten_Pruefen(under, over, k);
 }
 
 bool OpenProposalMemo::day_known(std::string_view day) {
@@ -288,7 +300,7 @@ bool OpenProposalMemo::day_known(std::string_view day) {
     return day_state_ == DayState::read;
 }
 
-const Kandidaten& CandidateMemo::of(const BsmSatz& over) {
+Kandidaten& CandidateMemo::of(const BsmSatz& over) {
     std::string key = memo_key({over.BsmPlg, over.BsmEso, over.BsmEsa, over.BsmBdt},
                                {over.BsmSzv, over.BsmAsw});
     const auto found = bands_.find(key);

@@ -84,6 +84,10 @@ class OpenProposalMemo : public ScopedInstance<OpenProposalMemo> {
 struct Kandidaten {
     std::vector<BdpSatz> rows;
     int32_t rc = 0;
+    // Rows found with an open proposal held by the open-proposal memo: they
+    // keep it while the memo lives, since proposals are only added, so every
+    // later pass of the day skips them without asking again.
+    std::vector<char> proposed;
 };
 
 // While one lives, the candidates of an over-staffed band are read once:
@@ -93,7 +97,7 @@ struct Kandidaten {
 class CandidateMemo : public ScopedInstance<CandidateMemo> {
   public:
     // The band's candidates, read now or earlier.
-    const Kandidaten& of(const BsmSatz& over);
+    Kandidaten& of(const BsmSatz& over);
 
   private:
     std::map<std::string, Kandidaten> bands_;

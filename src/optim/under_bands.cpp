@@ -1,6 +1,5 @@
 #include "optim/under_bands.hpp"
 
-#include <algorithm>
 #include <tuple>
 
 #include "db/client.hpp"
@@ -57,11 +56,7 @@ void UnderBands::after_proposal(std::size_t i, std::uint64_t written, const Last
 // The band leaves its place in the list and comes back where its new factor
 // puts it, if it is still under-staffed.
 void UnderBands::replace(const BsmSatz& band) {
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                               [&](const BsmSatz& r) { return same_band(r, band); }),
-                rows_.end());
-    if (band.BsmFkt >= 0) return;
-    rows_.insert(std::upper_bound(rows_.begin(), rows_.end(), band, before), band);
+    move_band(rows_, band, band.BsmFkt < 0, before);
 }
 
 }  // namespace staffomat

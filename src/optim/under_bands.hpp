@@ -13,8 +13,10 @@
 // search did not leave exactly one proposal) the cursor is read again, and
 // so it is after every proposal in the reference mode.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,30 @@ namespace staffomat {
 
 // The same band of a day: place, kind, band start and staffing type.
 bool same_band(const BsmSatz& a, const BsmSatz& b);
+
+// The band leaves its place in the list, ordered by `before`, and comes back
+// where its new factor puts it if `keep`: the list ends as erasing it and
+// inserting it at the upper bound would leave it. A band the list holds once
+// only passes the rows between its old and its new place, which its new
+// factor seldom puts far apart, instead of moving the whole list behind it
+// twice.
+template <class Before>
+void move_band(std::vector<BsmSatz>& rows, const BsmSatz& band, bool keep, Before before) {
+    const auto same = [&](const BsmSatz& r) { return same_band(r, band); };
+    const auto at = std::find_if(rows.begin(), rows.end(), same);
+    if (!keep || at == rows.end() || std::find_if(std::next(at), rows.end(), same) != rows.end()) {
+        rows.erase(std::remove_if(at, rows.end(), same), rows.end());
+        if (keep) rows.insert(std::upper_bound(rows.begin(), rows.end(), band, before), band);
+        return;
+    }
+    *at = band;
+    const auto to = std::upper_bound(rows.begin(), at, band, before);
+    if (to != at) {
+        std::rotate(to, at, std::next(at));
+        return;
+    }
+    std::rotate(at, std::next(at), std::upper_bound(std::next(at), rows.end(), band, before));
+}
 
 // The under-staffing cursor of the run's scope, opened for one day.
 struct UntCursor {

@@ -1,7 +1,6 @@
 #include "optim/vain_searches.hpp"
 
 #include "frame/log.hpp"
-#include "frame/memo_key.hpp"
 #include "frame/reference_mode.hpp"
 
 namespace staffomat {
@@ -26,17 +25,17 @@ void VainSearches::record(const BsmSatz& under, const Mark& before, const Mark& 
         vain_bands_.insert(band_key(under));
 }
 
-std::string VainSearches::scope_key(const BsmSatz& under) const {
+VainSearches::Key VainSearches::scope_key(const BsmSatz& under) const {
     switch (scope_) {
-        case Scope::place_and_kind: return memo_key({under.BsmEso, under.BsmEsa}, {under.BsmAsw});
-        case Scope::place: return memo_key({under.BsmEso}, {under.BsmAsw});
+        case Scope::place_and_kind: return {under.BsmEso, under.BsmEsa, 0, under.BsmAsw};
+        case Scope::place: return {under.BsmEso, {}, 0, under.BsmAsw};
         case Scope::plan_group: break;
     }
-    return memo_key({}, {under.BsmAsw});
+    return {{}, {}, 0, under.BsmAsw};
 }
 
-std::string VainSearches::band_key(const BsmSatz& under) {
-    return memo_key({under.BsmEso, under.BsmEsa}, {under.BsmSzv, under.BsmAsw});
+VainSearches::Key VainSearches::band_key(const BsmSatz& under) {
+    return {under.BsmEso, under.BsmEsa, under.BsmSzv, under.BsmAsw};
 }
 
 }  // namespace staffomat

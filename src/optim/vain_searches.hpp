@@ -14,10 +14,11 @@
 // log line, and is skipped.
 
 #include <cstdint>
+#include <compare>
 #include <set>
-#include <string>
 
 #include "db/records.hpp"
+#include "frame/text.hpp"
 #include "optim/umbesetzung.hpp"
 
 namespace staffomat {
@@ -46,16 +47,24 @@ class VainSearches {
     void record(const BsmSatz& under, const Mark& before, const Mark& after);
 
   private:
-    std::string scope_key(const BsmSatz& under) const;
-    static std::string band_key(const BsmSatz& under);
+    // Place, kind, band start and staffing type, as far as a key names them.
+    // The walk asks for every band it passes on every restart: the key is
+    // built without a string.
+    struct Key {
+        Text<5> eso, esa;
+        int32_t szv = 0, asw = 0;
+        auto operator<=>(const Key&) const = default;
+    };
+    Key scope_key(const BsmSatz& under) const;
+    static Key band_key(const BsmSatz& under);
 
     Scope scope_;
     // Scopes where every person of every over-staffed band already has an
     // open proposal: every band of the scope finds nobody, whatever its target.
-    std::set<std::string> exhausted_scopes_;
+    std::set<Key> exhausted_scopes_;
     // Bands whose own search found nobody; the persons it read for the band
     // (working pattern 3) would be read and passed over again.
-    std::set<std::string> vain_bands_;
+    std::set<Key> vain_bands_;
 };
 
 }  // namespace staffomat

@@ -22,7 +22,7 @@ namespace {
 constexpr auto key = test::day_band;
 
 class UnderBandsTest : public test::DayBandsTest {
-  protected:
+  public:
     static std::vector<std::string> keys(const std::vector<BsmSatz>& rows) {
         std::vector<std::string> out;
         for (const BsmSatz& r : rows)
@@ -126,6 +126,43 @@ TEST(UnderBandsOrder, EqualFactorsGoByPlaceKindStartAndTypeByteByByte) {
     // Byte order: upper case before lower case, digits before letters.
     EXPECT_TRUE(UnderBands::before(key("EZ", "A1", 0, 1, -50), key("Ea", "A1", 0, 1, -50)));
     EXPECT_TRUE(UnderBands::before(key("E9", "A1", 0, 1, -50), key("EA", "A1", 0, 1, -50)));
+}
+
+// A band moved in place ends where erasing it and inserting it at the upper
+// bound puts it: for every band of a list, every new factor (forward, back,
+// the same, out of the list), and for a band the list lacks or holds twice.
+TEST(MoveBand, EndsAsEraseAndInsertWould) {
+    const std::vector<BsmSatz> list = {key("E1", "A1", 480, 1, -150), key("E2", "A1", 480, 1, -100),
+                                       key("E1", "A2", 540, 1, -100), key("E1", "A1", 540, 1, -50),
+                                       key("EZ", "A1", 480, 1, -50),  key("Ea", "A1", 480, 1, -20)};
+    const auto erase_and_insert = [](std::vector<BsmSatz> rows, const BsmSatz& band) {
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const BsmSatz& r) { return same_band(r, band); }),
+                   rows.end());
+        if (band.BsmFkt < 0)
+            rows.insert(std::upper_bound(rows.begin(), rows.end(), band, UnderBands::before),
+                        band);
+        return rows;
+    };
+    std::vector<BsmSatz> bands = list;
+    bands.push_back(key("E3", "A1", 480, 1, -100));  // not in the list
+    for (const BsmSatz& b : bands)
+        for (const int fkt : {-200, -150, -120, -100, -75, -50, -30, -20, -10, 0, 40}) {
+            BsmSatz band = b;
+            band.BsmFkt = fkt;
+            SCOPED_TRACE(UnderBandsTest::keys({band}).front());
+            std::vector<BsmSatz> rows = list;
+            move_band(rows, band, band.BsmFkt < 0, UnderBands::before);
+            EXPECT_EQ(UnderBandsTest::keys(rows),
+                      UnderBandsTest::keys(erase_and_insert(list, band)));
+        }
+    std::vector<BsmSatz> twice = list;
+    twice.push_back(list.front());
+    BsmSatz band = list.front();
+    band.BsmFkt = -75;
+    std::vector<BsmSatz> rows = twice;
+    move_band(rows, band, true, UnderBands::before);
+    EXPECT_EQ(UnderBandsTest::keys(rows), UnderBandsTest::keys(erase_and_insert(twice, band)));
 }
 
 STAFFOMAT_BOTH_BACKENDS(UnderBandsTest);
