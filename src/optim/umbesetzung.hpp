@@ -87,7 +87,7 @@ struct Kandidaten {
     // Rows found with an open proposal held by the open-proposal memo: they
     // keep it while the memo lives, since proposals are only added, so every
     // later pass of the day skips them without asking again.
-    std::vector<char> proposed;
+    std::vector<bool> proposed;
 };
 
 // While one lives, the candidates of an over-staffed band are read once:
