@@ -226,6 +226,7 @@ Kandidaten Kandidaten_Lesen(const BsmSatz& over) {
         if (k.rc == 0) k.rows.push_back(current);
     }
     Bdp_BszPnr_Close();
+    k.proposed.assign(k.rows.size(), false);
     return k;
 }
 
@@ -265,7 +266,6 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
 
 // The candidates in their order until the first proposal; 1 then.
 int Kandidaten_Pruefen(const BsmSatz& under, const BsmSatz& over, Kandidaten& k) {
-    k.proposed.resize(k.rows.size());
     for (std::size_t n = 0; n < k.rows.size(); ++n) {
         if (k.proposed[n]) continue;
         bool proposed = false;

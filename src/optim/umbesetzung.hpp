@@ -84,9 +84,9 @@ class OpenProposalMemo : public ScopedInstance<OpenProposalMemo> {
 struct Kandidaten {
     std::vector<BdpSatz> rows;
     int32_t rc = 0;
-    // Rows found with an open proposal held by the open-proposal memo: they
-    // keep it while the memo lives, since proposals are only added, so every
-    // later pass of the day skips them without asking again.
+    // One flag per row: found with an open proposal held by the open-proposal
+    // memo. Proposals are only added, so every later pass of the day skips
+    // such a row without asking again.
     std::vector<bool> proposed;
 };
 

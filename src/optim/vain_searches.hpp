@@ -13,8 +13,8 @@
 // Such a search therefore ends the same way every time, without a write or a
 // log line, and is skipped.
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <set>
 
 #include "db/records.hpp"
