@@ -99,7 +99,7 @@ void Plangruppen_Bearbeiten() {
         db::PlanGroupGuard guard;
         if (!Plangruppe_Sperren(guard, plg)) continue;
         // Calendars, settings and master data, read once while the plan group is worked on.
-        const db::MasterDataMemo master_data(plg.PlgPlg.str());
+        db::MasterDataMemo master_data(plg.PlgPlg.str());
         Einsatzplan_Erstellen(plg, g_Planparameter.Eso, g_Planparameter.Esa);
         if (optimieren(g_Planparameter, plg)) Plangruppe_Optimieren(g_Planparameter, plg);
     }

@@ -9,6 +9,7 @@
 
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
+#include "db/questions.hpp"
 #include "db/working_day_memo.hpp"
 #include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
@@ -184,21 +185,17 @@ struct ZtgAbzTagStmt {
 
 struct ErsAzeStmt {
     TextIn pnr, day;
-    TextOut aze;
+    std::string row_pnr;
+    TextOut aze, azt, gvo;
     ModellZeiten m;
     soci::statement st;
     ErsAzeStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select ErsAze, AzvKev, AzvKeb, AzvGlv, AzvGlb"
-                             " from Qnd329Ztg, Qnd140Azv, Qnd162Ers"
-                             " where ZtgPnr = :p1 and ZtgVon = " +
-                                 d.date_in(":p2") +
-                                 " and ZtgAgr = ErsAgr and ZtgAzt = ErsAzt and ErsAze = AzvNum"
-                                 " and AzvSol <> 0 and ZtgVon >= AzvGvo"
-                                 " and (ZtgVon <= AzvGbi or AzvGbi is null)",
-              soci::into(aze.value, aze.ind), soci::into(m.kev.value, m.kev.ind),
-              soci::into(m.keb.value, m.keb.ind), soci::into(m.glv.value, m.glv.ind),
-              soci::into(m.glb.value, m.glb.ind), soci::use(pnr.value, pnr.ind),
-              soci::use(day.value, day.ind))) {}
+        : st((sql.prepare << db::ReplacementModels::select(d, "ZtgPnr = :p1", ":p2"),
+              soci::into(row_pnr), soci::into(aze.value, aze.ind),
+              soci::into(m.kev.value, m.kev.ind), soci::into(m.keb.value, m.keb.ind),
+              soci::into(m.glv.value, m.glv.ind), soci::into(m.glb.value, m.glb.ind),
+              soci::into(azt.value, azt.ind), soci::into(gvo.value, gvo.ind),
+              soci::use(pnr.value, pnr.ind), soci::use(day.value, day.ind))) {}
 };
 
 struct PsePsmStmt {
@@ -206,9 +203,8 @@ struct PsePsmStmt {
     int von = 0, bis = 0;
     soci::statement st;
     PsePsmStmt(soci::session& sql, const db::Dialect&)
-        : st((sql.prepare << "select PseVon, PseBis from Qnd140Azv, Qnd143Pse"
-                             " where AzvNum = :p1 and AzvPsm = PseNum",
-              soci::into(von), soci::into(bis), soci::use(model.value, model.ind))) {}
+        : st((sql.prepare << db::ModelBreaks::select(":p1"), soci::into(von), soci::into(bis),
+              soci::use(model.value, model.ind))) {}
 };
 
 // Days with at least one message code, shared by the count and the cursor.
@@ -291,10 +287,6 @@ struct ZtgTagRow {
     std::string azt, dat, kst, ttp, ptp;
     int32_t kev = 0, keb = 0, glv = 0, glb = 0;
 };
-struct ErsAzeRow {
-    std::string aze;
-    int32_t kev = 0, keb = 0, glv = 0, glb = 0;
-};
 struct PauseRow {
     int32_t von = 0, bis = 0;
 };
@@ -337,7 +329,7 @@ std::optional<std::vector<Tagesmeldung>> preloaded_messages(std::string_view pnr
 }
 
 db::Cursor<ZtgTagRow> g_ztg_abzpnr;
-db::Cursor<ErsAzeRow> g_ers_aze;
+db::Cursor<db::ReplacementRow> g_ers_aze;
 db::Cursor<PauseRow> g_pse_psm;
 db::Cursor<Tagesmeldung> g_tagesmeldungen;
 
@@ -560,7 +552,7 @@ int32_t Ztg_AbzTag_Read(PnrSatz& p) {
     p.Ptp = ptp;
     set_modell(p, r.kev, r.keb, r.glv, r.glb);
     p.Fnr = 0;
-    if (p.Awp == 3) {
+    if (p.Awp == AWP_EIGENE_ZEIT) {
         p.ArbVon = 0;
         p.ArbBis = 0;
     } else {
@@ -572,14 +564,11 @@ int32_t Ztg_AbzTag_Read(PnrSatz& p) {
 int32_t Ers_AzeCur_Open(std::string_view pnr, std::string_view day) {
     if (db::WorkingDayMemo* memo = db::WorkingDayMemo::current()) {
         if (const db::WorkingDayMemo::Person* held = memo->of({}, pnr, day)) {
-            std::vector<ErsAzeRow> rows;
-            for (const db::ReplacementRow& r : held->replacements)
-                rows.push_back({r.aze, r.kev, r.keb, r.glv, r.glb});
-            g_ers_aze.open_with(rows);
+            g_ers_aze.open_with(held->replacements);
             return db::RC_OK;
         }
     }
-    return g_ers_aze.open([&](std::vector<ErsAzeRow>& rows) {
+    return g_ers_aze.open([&](std::vector<db::ReplacementRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
         auto& s = c->prepared<ErsAzeStmt>();
@@ -587,13 +576,13 @@ int32_t Ers_AzeCur_Open(std::string_view pnr, std::string_view day) {
         s.day.set(day);
         return db::fetch_all(s.st, [&] {
             rows.push_back({std::string(s.aze.get()), s.m.kev.get(), s.m.keb.get(), s.m.glv.get(),
-                            s.m.glb.get()});
+                            s.m.glb.get(), std::string(s.azt.get()), std::string(s.gvo.get())});
         });
     });
 }
 
 int32_t Ers_AzeCur_Read(PnrSatz& p) {
-    ErsAzeRow r;
+    db::ReplacementRow r;
     const int32_t rc = g_ers_aze.read(r);
     if (rc != db::RC_OK) return rc;
     p.Azt = r.aze;

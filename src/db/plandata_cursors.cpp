@@ -22,6 +22,9 @@ using db::use_texts;
 // Rows with a day code are never staffing candidates; "no code" is three blanks.
 constexpr const char* kNoDayCodes = "BdpFc1='   ' and BdpFc2='   ' and BdpFc3='   '";
 
+// Rows that are not marked inactive (BDP_INAKTIV), with the "and" before it.
+const std::string kActive = " and BdpAkt<>" + std::to_string(BDP_INAKTIV);
+
 void use_ints(soci::statement& st, std::initializer_list<int32_t*> ints) {
     for (int32_t* i : ints) st.exchange(soci::use(*i));
 }
@@ -74,7 +77,7 @@ struct BszPnrStmt : RowSelect {
     BandInputs band;
     BszPnrStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         band.bind(st);
-        prepare(d, band_where(d) + " and BdpAkt<>9999 and BdpSts=' ' and BdpSta=0 and " +
+        prepare(d, band_where(d) + kActive + " and BdpSts=' ' and BdpSta=0 and " +
                        kNoDayCodes + " order by BdpBdt," + d.binary_order("BdpEso") + "," +
                        d.binary_order("BdpEsa") + ",BdpSzv,BdpRnd");
     }
@@ -84,7 +87,7 @@ struct BszPnrNoKosStmt : RowSelect {
     BandInputs band;
     BszPnrNoKosStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         band.bind(st);
-        prepare(d, band_where(d) + " and BdpKos=0.0 and BdpAkt<>9999 order by " +
+        prepare(d, band_where(d) + " and BdpKos=0.0" + kActive + " order by " +
                        d.binary_order("BdpPnr"));
     }
 };
@@ -94,7 +97,7 @@ struct PnrDatStmt : RowSelect {
     PnrDatStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         use_texts(st, {&pnr, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") +
-                       " and BdpAkt<>9999 and BdpSts<>'O' and BdpSts<>'D' order by " +
+                       kActive + " and BdpSts<>'O' and BdpSts<>'D' order by " +
                        d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv,BdpOsv," + key_rest(d) +
                        ",BdpAsw,BdpAkt");
     }
@@ -141,7 +144,7 @@ struct VorNchBszStmt : RowSelect {
         use_texts(st, {&pnr, &dat, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt>=" + d.date_plus(d.date_in(":p2"), "-1") +
                        " and BdpBdt<=" + d.date_plus(d.date_in(":p3"), "1") +
-                       " and BdpAkt<>9999 and " + kNoDayCodes +
+                       kActive + " and " + kNoDayCodes +
                        " and BdpSts<>'D' and BdpSts<>'O' order by " + d.binary_order("BdpPnr") +
                        ",BdpBdt,BdpAkt," + key_rest(d) + ",BdpSzv,BdpAsw");
     }
@@ -230,7 +233,7 @@ bool open_kept(db::Cursor<BdpSatz>& cur, std::string_view pnr, std::string_view 
     return true;
 }
 
-bool active(const db::KeptPlanRow& r) { return r.rec.BdpAkt != 9999; }
+bool active(const db::KeptPlanRow& r) { return r.rec.BdpAkt != BDP_INAKTIV; }
 
 void set_band(BandInputs& b, std::string_view plg, std::string_view eso, std::string_view esa,
               std::string_view bdt, int32_t szv, int32_t asw) {
@@ -425,7 +428,7 @@ struct TagArbZtStmt {
         st.exchange(soci::into(minutes.value, minutes.ind));
         use_texts(st, {&pnr, &dat});
         db::prepare(st, "select sum(BdpAzt) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
-                            d.date_in(":p2") + " and BdpAkt<>9999");
+                            d.date_in(":p2") + kActive);
     }
 };
 

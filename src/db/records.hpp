@@ -151,6 +151,20 @@ struct BsmSatz {
 // The inactive mark of BdpAkt.
 inline constexpr int32_t BDP_INAKTIV = 9999;
 
+// Staffing types of a band (BssAsw, BsmAsw, BdpAsw, BdkAsw).
+inline constexpr int32_t ASW_BESTER_ANTEIL = 1;  // only the best covered band of the day
+inline constexpr int32_t ASW_JEDES_BAND = 2;     // every band the working time covers
+inline constexpr int32_t ASW_EIGENE_ZEIT = 3;    // the person's own time, not the band
+inline constexpr int32_t ASW_OHNE_FAKTOR = 4;    // planned, but no staffing factor
+
+// Working modes of a person's assignment (PbvAwp, Awp).
+inline constexpr int32_t AWP_STRENG = 1;        // strict rest rule, replacement models
+inline constexpr int32_t AWP_EIGENE_ZEIT = 3;   // own time instead of a working-time frame
+
+// Proposal rows (Qnd735Bdk).
+inline constexpr int32_t BDK_STA_OPTIMIERUNG = 9;  // BdkSta of a proposal of the optimisation
+inline constexpr int32_t BDK_LFD_STEUERUNG = 999;  // BdkLfd of a control row, never a proposal
+
 // One plan-data row (Qnd730Bdp).
 struct BdpSatz {
     Text<8> BdpPnr;

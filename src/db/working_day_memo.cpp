@@ -2,16 +2,13 @@
 
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "db/client.hpp"
+#include "db/questions.hpp"
 
 namespace staffomat::db {
-
-std::string replacement_order(const Dialect& d) {
-    return " order by " + d.binary_order("ZtgAzt") + ", " + d.binary_order("ErsAze") +
-           ", AzvGvo";
-}
 
 namespace {
 
@@ -75,24 +72,17 @@ struct WorkingTimesStmt {
 struct ReplacementsStmt {
     DayInputs in;
     std::string pnr;
-    TextOut aze;
+    TextOut aze, azt, gvo;
     ModelColumns m;
     soci::statement st;
     ReplacementsStmt(soci::session& sql, const Dialect& d) : st(sql) {
         st.exchange(soci::into(pnr));
         st.exchange(soci::into(aze.value, aze.ind));
         m.bind(st);
+        st.exchange(soci::into(azt.value, azt.ind));
+        st.exchange(soci::into(gvo.value, gvo.ind));
         in.bind(st, false);
-        std::string order = replacement_order(d);
-        order.insert(std::string(" order by ").size(), d.binary_order("ZtgPnr") + ", ");
-        prepare(st, "select ZtgPnr, ErsAze, AzvKev, AzvKeb, AzvGlv, AzvGlb"
-                   " from Qnd329Ztg, Qnd140Azv, Qnd162Ers"
-                   " where ZtgPnr in (" +
-                   staffed_persons(d) + ") and ZtgVon = " + d.date_in(":p3") +
-                   " and ZtgAgr = ErsAgr and ZtgAzt = ErsAzt and ErsAze = AzvNum"
-                   " and AzvSol <> 0 and ZtgVon >= AzvGvo"
-                   " and (ZtgVon <= AzvGbi or AzvGbi is null)" +
-                   order);
+        prepare(st, ReplacementModels::select(d, "ZtgPnr in (" + staffed_persons(d) + ")", ":p3"));
     }
 };
 
@@ -129,9 +119,15 @@ bool WorkingDayMemo::ensure_read() {
     if (rc != RC_OK) return false;
     rc = read_day<ReplacementsStmt>(plg_, day_, [&](ReplacementsStmt& s) {
         persons[s.pnr].replacements.push_back({std::string(s.aze.get()), s.m.kev.get(),
-                                               s.m.keb.get(), s.m.glv.get(), s.m.glb.get()});
+                                               s.m.keb.get(), s.m.glv.get(), s.m.glb.get(),
+                                               std::string(s.azt.get()), std::string(s.gvo.get())});
     });
     if (rc != RC_OK) return false;
+    // The statement orders them so already; the kept answer holds to the
+    // question's order whatever the read delivered.
+    for (auto& [pnr, person] : persons)
+        std::stable_sort(person.replacements.begin(), person.replacements.end(),
+                         ReplacementModels::before);
     persons_ = std::move(persons);
     state_ = State::kept;
     return true;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/dialect.hpp"
+#include "db/questions.hpp"
 #include "frame/scoped_instance.hpp"
 
 namespace staffomat::db {
@@ -22,11 +22,6 @@ namespace staffomat::db {
 // A working-time row of a person-day as the day read gives it (ZtgVon aside).
 struct WorkingTimeRow {
     std::string azt, kst, ttp, ptp;
-    int32_t kev = 0, keb = 0, glv = 0, glb = 0;
-};
-// A replacement model as the cursor gives it.
-struct ReplacementRow {
-    std::string aze;
     int32_t kev = 0, keb = 0, glv = 0, glb = 0;
 };
 
@@ -50,10 +45,5 @@ class WorkingDayMemo : public ScopedInstance<WorkingDayMemo> {
     enum class State { unread, kept, unusable } state_ = State::unread;
     std::map<std::string, Person, std::less<>> persons_;
 };
-
-// The order of the replacement models of a person-day: by working-time
-// model, replacement model and validity, so that the first that fits is the
-// same on every backend (" order by ..." without the person).
-std::string replacement_order(const Dialect& d);
 
 }  // namespace staffomat::db

@@ -72,8 +72,8 @@ void Tage_Optimieren(const UntCursor& cursor, std::string_view plg, const Planpa
         CandidateMemo kandidaten;
         BandSumsMemo summen;
         ProposalCountMemo vorschlaege;
-        const db::PlanRowsMemo plan_rows(db::PlanRowsMemo::GroupDay{std::string(plg), tag.str()});
-        const db::WorkingDayMemo working_times(std::string(plg), tag.str());
+        db::PlanRowsMemo plan_rows(db::PlanRowsMemo::GroupDay{std::string(plg), tag.str()});
+        db::WorkingDayMemo working_times(std::string(plg), tag.str());
         Phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
         if (eso_phase) Phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
         if (plg_phase)

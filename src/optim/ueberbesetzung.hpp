@@ -9,8 +9,8 @@ namespace staffomat {
 
 // 1 when a proposal was written for the under-staffed band. The band is
 // taken as a value; the caller's record is not changed.
-int Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err);
-int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err);
-int Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err);
+[[nodiscard]] int Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err);
+[[nodiscard]] int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err);
+[[nodiscard]] int Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err);
 
 }  // namespace staffomat

@@ -71,7 +71,7 @@ void Vorschlag_Fuellen(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target,
     bdk.BdkOsw = target.BssAsw;
     bdk.BdkPlg = p.Plg;
     bdk.BdkSts = "U";
-    bdk.BdkSta = 9;
+    bdk.BdkSta = BDK_STA_OPTIMIERUNG;
     bdk.BdkErf = "OPTIMIERUNG";
 }
 
@@ -147,7 +147,7 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     if (rc == 0) return 1;
     Log_Writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",
                static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
-    if (p.Awp == 3) return 1;
+    if (p.Awp == AWP_EIGENE_ZEIT) return 1;
     p.Fnr = ERR_NO_WORKING_DAY;
     return 0;
 }
@@ -164,7 +164,7 @@ bool Vorschlag_Pruefen(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const Bd
     Vorschlag_Fuellen(bdk, p, target, current);
     // The checks do not stop the proposal; they leave their number in Fnr.
     int32_t kind = 0;
-    Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
+    (void)Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
     Regeln_Pruefen(p, target, 2);
     if (schon_verplant(current)) return false;
     bdk.BdkFnr = p.Fnr;
@@ -242,8 +242,9 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     p.Pnr = current.BdpPnr;
     BssSatz target;
     ++g_trace.candidates_prepared;
-    Fill_PnrBss(p, target, under);
-    if (p.Awp == 3) return 0;
+    // A failed read is logged inside; the candidate goes on with what was read.
+    (void)Fill_PnrBss(p, target, under);
+    if (p.Awp == AWP_EIGENE_ZEIT) return 0;
     BdkSatz bdk;
     if (!Vorschlag_Pruefen(bdk, p, target, current)) return 0;
     // Both factors now count the open proposal: written with the proposal

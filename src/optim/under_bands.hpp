@@ -26,7 +26,7 @@
 namespace staffomat {
 
 // The same band of a day: place, kind, band start and staffing type.
-bool same_band(const BsmSatz& a, const BsmSatz& b);
+[[nodiscard]] bool same_band(const BsmSatz& a, const BsmSatz& b);
 
 // The band leaves its place in the list, ordered by `before`, and comes back
 // where its new factor puts it if `keep`: the list ends as erasing it and

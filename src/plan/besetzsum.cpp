@@ -49,9 +49,11 @@ void sum_band(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& sum) {
             "ESA: %s PTP: %s",
             static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
             sum.day_type.c_str());
-    Prf_BszKosten(sum, g_ErrSatz);
+    // Its error rows are its result; whether the band had any does not
+    // change the sum.
+    (void)Prf_BszKosten(sum, g_ErrSatz);
     BsmSatz bsm{};
-    BsmSatz_Init(bsm, bss, kal, sum);
+    (void)BsmSatz_Init(bsm, bss, kal, sum);  // always 1
     rc = Bsm_Insert(bsm);
     if (rc != db::RC_OK)
         Log_Writef(
@@ -121,7 +123,7 @@ void take_indicator_sums(BsmSatz& bsm, const BszSumSatz& sum) {
 
 // Staffing types 3 and 4 are never under- or over-staffed for the optimisation.
 bool has_factor(const BsmSatz& bsm) {
-    return bsm.BsmAsw != 3 && bsm.BsmAsw != 4;
+    return bsm.BsmAsw != ASW_EIGENE_ZEIT && bsm.BsmAsw != ASW_OHNE_FAKTOR;
 }
 
 // A bad requirement row (negative minimum or required value) must not
@@ -156,7 +158,7 @@ void compute_average(BssSatz& bss, std::string_view heute) {
 }  // namespace
 
 void BesetzSum_Ermitteln(const PgzSatz& pgz) {
-    const RequiredValuesMemo tagessoll(pgz.PgzPlg.view(), pgz.PgzEso.view(), pgz.PgzEsa.view(),
+    RequiredValuesMemo tagessoll(pgz.PgzPlg.view(), pgz.PgzEso.view(), pgz.PgzEsa.view(),
                                        g_Planparameter.Von.view(), g_Planparameter.Bis.view());
     Text<8> tag = g_Planparameter.Von;
     BszSumSatz sum{};
@@ -273,16 +275,17 @@ void BsmSatz_Auffrischen(BsmSatz& bsm) {
     sum.band_start = bsm.BsmSzv;
     sum.band_end = bsm.BsmSzb;
     sum.staffing_type = bsm.BsmAsw;
+    // The counts as far as they were filled; a failure is not reported
+    // here, the update of the row reports its own.
     if (BandSumsMemo* memo = BandSumsMemo::current())
-        memo->fill(sum);
+        (void)memo->fill(sum);
     else
-        // The counts as far as they were filled; a failure is not reported
-        // here, the update of the row reports its own.
         (void)Fill_BssInfo(sum);
     // Required, minimum, maximum and the indicator sums stay as stored.
     take_sums(bsm, sum);
     if (has_factor(bsm)) {
-        checkOptimierungsVorschlaege(bsm);
+        // A failed count is logged inside; the band keeps its stored counts.
+        (void)checkOptimierungsVorschlaege(bsm);
         BsmFkt_Ermitteln(bsm);
     }
 }
@@ -494,7 +497,7 @@ void ProposalCountMemo::count_side(std::string_view day, std::string_view eso,
 
 void ProposalCountMemo::count_proposal(const BdkSatz& bdk, int32_t by) {
     // The rows the counts take: open proposals of the optimisation.
-    if (!(bdk.BdkLfd < 999 && bdk.BdkSta == 9 && bdk.BdkErf.view() == "OPTIMIERUNG")) return;
+    if (!(bdk.BdkLfd < BDK_LFD_STEUERUNG && bdk.BdkSta == BDK_STA_OPTIMIERUNG && bdk.BdkErf.view() == "OPTIMIERUNG")) return;
     count_side(bdk.BdkBdt.view(), bdk.BdkEso.view(), bdk.BdkEsa.view(), bdk.BdkSzv, bdk.BdkAsw,
                &Counts::leaving, by);
     count_side(bdk.BdkBdt.view(), bdk.BdkOso.view(), bdk.BdkOsa.view(), bdk.BdkOsv, bdk.BdkOsw,

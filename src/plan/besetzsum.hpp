@@ -13,11 +13,11 @@
 namespace staffomat {
 
 void BesetzSum_Ermitteln(const PgzSatz& pgz);
-int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& tag,
+[[nodiscard]] int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& tag,
                  const BszSumSatz& sum);
 void BsmFkt_Ermitteln(BsmSatz& bsm);
-int checkOptimierungsVorschlaege(BsmSatz& bsm);
-int Update_BsmSatz(BsmSatz& bsm);
+[[nodiscard]] int checkOptimierungsVorschlaege(BsmSatz& bsm);
+[[nodiscard]] int Update_BsmSatz(BsmSatz& bsm);
 // Update_BsmSatz for both bands of a proposal, with one statement for the
 // two rows; a row it did not rewrite is written on its own, with the same
 // log line on failure. Tells for each whether it is stored.
@@ -28,10 +28,10 @@ void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& ove
 // pair is handled as Update_BsmPaar handles it. False, and nothing written
 // or counted, where the caller is to write the proposal and the pair as
 // before; key_taken then says whether the proposal's key was found stored.
-bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
+[[nodiscard]] bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
                        bool& over_stored, bool& key_taken);
-int BssMwt_Ermitteln(std::string_view plg, std::string_view heute);
-int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
+[[nodiscard]] int BssMwt_Ermitteln(std::string_view plg, std::string_view heute);
+[[nodiscard]] int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
 
 // While one lives, Update_BsmSatz reads the plan-data counts and sums of a
 // band once and takes them from here afterwards. The optimisation keeps one
@@ -41,7 +41,7 @@ int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
 class BandSumsMemo : public ScopedInstance<BandSumsMemo> {
   public:
     // Fill_BssInfo, answered from the memo when the band was read before.
-    int32_t fill(BszSumSatz& sum);
+    [[nodiscard]] int32_t fill(BszSumSatz& sum);
 
   private:
     static std::string key(const BszSumSatz& sum);
@@ -59,7 +59,7 @@ class BandSumsMemo : public ScopedInstance<BandSumsMemo> {
 class ProposalCountMemo : public ScopedInstance<ProposalCountMemo> {
   public:
     // Count_OptVorschlaege, answered from the memo when the band's day was read.
-    int32_t count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering);
+    [[nodiscard]] int32_t count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering);
     // A proposal that has been written.
     void proposal_written(const BdkSatz& bdk);
     // A proposal counted as written whose write failed after all.

@@ -186,7 +186,8 @@ void Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view 
         Einsatzort_Planen(plg, eso);
     else
         PlgEsoEsa_Planen(plg, eso, esa);
-    BssMwt_Ermitteln(plg.PlgPlg, today_of(g_Planparameter));
+    // Logs its own failure; the averages are no part of this run's plan.
+    (void)BssMwt_Ermitteln(plg.PlgPlg, today_of(g_Planparameter));
     finish_plan_group(plg);
 }
 

@@ -151,7 +151,8 @@ void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz
     BsmSatz bsm{};
     while (rc == db::RC_OK) {
         rc = cur.read(bsm);
-        if (rc == db::RC_OK) BsmError_Pruefen(bsm, err);
+        // Whether the band got an error row is told by the row itself.
+        if (rc == db::RC_OK) (void)BsmError_Pruefen(bsm, err);
     }
     cur.close();
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)

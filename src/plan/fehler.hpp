@@ -25,6 +25,6 @@ void ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int k
 void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz& err);
 
 // The deviation rule of one staffing-sum row; 1 when it wrote an error row.
-int BsmError_Pruefen(const BsmSatz& bsm, ErrSatz& err);
+[[nodiscard]] int BsmError_Pruefen(const BsmSatz& bsm, ErrSatz& err);
 
 }  // namespace staffomat

@@ -116,7 +116,7 @@ void Person_ArbZtErmitteln(PnrSatz& p) {
     checkKorrekturTage(p, von, bis, "M");
     checkTagesmeldungen(p, von, bis);
     // The person's plan rows of the walk, read once (see PlanRowsMemo).
-    const db::PlanRowsMemo plan_rows(db::PlanRowsMemo::Person{p.Pnr.str(), von.str(), bis.str()});
+    db::PlanRowsMemo plan_rows(db::PlanRowsMemo::Person{p.Pnr.str(), von.str(), bis.str()});
 
     int32_t rc = Ztg_AbzPnr_Open(p.Plg, p.Pnr, von, bis);
     if (rc == 0) rc = Ztg_AbzPnr_Read(p);

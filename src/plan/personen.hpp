@@ -13,7 +13,7 @@ void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
                         std::string_view status);
 void checkTagesmeldungen(PnrSatz& p, std::string_view von, std::string_view bis);
 void setTagesmeldung(PnrSatz& p);
-bool isDateInBsv(PnrSatz& p);
+[[nodiscard]] bool isDateInBsv(PnrSatz& p);
 void BdpBnr_Upd(const PnrSatz& p, std::string_view dat);
 
 }  // namespace staffomat

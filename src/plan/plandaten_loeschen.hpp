@@ -13,9 +13,9 @@ namespace staffomat {
 void Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_view esa);
 
 // The corrections of one 'O', 'U' or 'M' row; 1 when done or kept, 0 when a step failed.
-int KorrekturO_ExtBsz(const BdpSatz& row, std::string_view plan_art);
-int KorrekturO_IntBsz(const BdpSatz& row, std::string_view plan_art);
-int KorrekturUM_ExtBsz(const BdpSatz& row, std::string_view plan_art);
-int KorrekturUM_IntBsz(const BdpSatz& row, std::string_view plan_art);
+[[nodiscard]] int KorrekturO_ExtBsz(const BdpSatz& row, std::string_view plan_art);
+[[nodiscard]] int KorrekturO_IntBsz(const BdpSatz& row, std::string_view plan_art);
+[[nodiscard]] int KorrekturUM_ExtBsz(const BdpSatz& row, std::string_view plan_art);
+[[nodiscard]] int KorrekturUM_IntBsz(const BdpSatz& row, std::string_view plan_art);
 
 }  // namespace staffomat

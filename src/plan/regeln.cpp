@@ -27,12 +27,12 @@ struct Span {
 
 // The band under check; working mode 3 staffings carry their own times.
 Span band_of(const PnrSatz& p, const BssSatz& bss) {
-    if (bss.BssAsw == 3) return {p.Aw3Von, p.Aw3Bis};
+    if (bss.BssAsw == ASW_EIGENE_ZEIT) return {p.Aw3Von, p.Aw3Bis};
     return {bss.BssVon, bss.BssBis};
 }
 
 Span working_time_of(const PnrSatz& p) {
-    if (p.Awp == 3) return {p.Aw3Von, p.Aw3Bis};
+    if (p.Awp == AWP_EIGENE_ZEIT) return {p.Aw3Von, p.Aw3Bis};
     return {p.ArbVon, p.ArbBis};
 }
 
@@ -93,7 +93,7 @@ void log_person(const char* where, int32_t rc, const PnrSatz& p) {
 // A row of the neighbouring days: its span (moved rows of working mode 3
 // keep it in the other-side fields) against the staffing S..E.
 void check_neighbour(PnrSatz& p, const BdpSatz& row, const Stamps& neu, NextDays& next_days) {
-    const bool aw3 = row.BdpAwp == 3 && row.BdpAsw == 3;
+    const bool aw3 = row.BdpAwp == AWP_EIGENE_ZEIT && row.BdpAsw == ASW_EIGENE_ZEIT;
     const Span s = aw3 ? Span{row.BdpOsv, row.BdpOsb} : Span{row.BdpSzv, row.BdpSzb};
     const Stamps r = stamps_of(row.BdpBdt, s, next_days);
     if (neu.end > r.start && r.end > neu.start) p.Mehrfach = 1;
@@ -137,7 +137,7 @@ std::vector<DaySpan> day_spans(const PnrSatz& p, const DaySpan& n, NextDays& nex
         BdpSatz row;
         while ((rc = Bdp_PnrDat_Read(row)) == 0) {
             const Span s =
-                row.BdpAsw == 3 ? Span{row.BdpOsv, row.BdpOsb} : Span{row.BdpSzv, row.BdpSzb};
+                row.BdpAsw == ASW_EIGENE_ZEIT ? Span{row.BdpOsv, row.BdpOsb} : Span{row.BdpSzv, row.BdpSzb};
             if (!n_drin && liste.size() < MAX_SPANS && s.von > n.span.von &&
                 n.span.von >= von_davor) {
                 liste.push_back(n);
@@ -294,7 +294,7 @@ void TagArbZt_Neu(PnrSatz& p) {
 
 int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss) {
     const int32_t r = p.Rzk * 60;
-    const bool streng = p.Awp == 1 || (p.Awp == 3 && bss.BssAsw == 1);
+    const bool streng = p.Awp == AWP_STRENG || (p.Awp == AWP_EIGENE_ZEIT && bss.BssAsw == ASW_BESTER_ANTEIL);
     // Under the lenient rule a short gap counts as a split shift, not as rest.
     auto verletzt = [&](int32_t luecke) {
         return streng ? luecke < r : (luecke < r && luecke > r / 2);
@@ -328,7 +328,7 @@ int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode
         if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
         return 1;
     }
-    const bool passt = p.Awp == 1 && replacement_model_fits(p, von, bis, kind);
+    const bool passt = p.Awp == AWP_STRENG && replacement_model_fits(p, von, bis, kind);
     if (passt || mode == 3) return 1;
     p.Fnr = ERR_EMPTY_WORKING_TIME;
     return 0;

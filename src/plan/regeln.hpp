@@ -10,12 +10,12 @@ namespace staffomat {
 // Phase 1 plan creation, 2 optimisation.
 void Regeln_Pruefen(PnrSatz& p, const BssSatz& bss, int32_t phase);
 void Prefix_IndikatorPrf(PnrSatz& p, const BssSatz& bss);
-int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss);
-int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& bss);
+[[nodiscard]] int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss);
+[[nodiscard]] int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& bss);
 void TagArbZt_Neu(PnrSatz& p);
-int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss);
-int Mehrfach_Pruefen(PnrSatz& p, const BssSatz& bss);
+[[nodiscard]] int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss);
+[[nodiscard]] int Mehrfach_Pruefen(PnrSatz& p, const BssSatz& bss);
 // Mode 3 accepts the band anyway.
-int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode, int32_t& kind);
+[[nodiscard]] int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode, int32_t& kind);
 
 }  // namespace staffomat

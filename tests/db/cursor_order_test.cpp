@@ -2,7 +2,8 @@
 // ties, deliver their rows in key order on every backend: a person's working
 // days by day, the requirement bands of a day by place (bytes), start and
 // staffing type, the staffing sums of a period by day, place, kind, start and
-// staffing type. The planner's rows depend on this order (rule checks, error
+// staffing type, the replacement models of a person-day by model. The
+// planner's rows depend on this order (rule checks, error
 // numbering, the random numbers drawn per staffing), and PostgreSQL would
 // otherwise give the order of its plan of the moment, which changes with the
 // table's statistics and with every update that moves a row.
@@ -14,12 +15,15 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
+#include "db/plandata.hpp"
 #include "db/records.hpp"
 #include "db/session.hpp"
 #include "db/staffing.hpp"
+#include "db/working_day_memo.hpp"
 #include "db_fixture.hpp"
 #include "plan_builder.hpp"
 #include "plan_data.hpp"
+#include "plan_rows.hpp"
 
 namespace staffomat {
 namespace {
@@ -127,6 +131,42 @@ TEST_P(CursorOrderTest, StaffingSumsOfAPeriodComeByDayPlaceKindStartAndStaffingT
     Bsm_PlgVonBis_Close();
     EXPECT_EQ(sums, (std::vector<std::string>{"20270104/360/1", "20270104/360/2", "20270104/840/1",
                                               "20270105/360/1", "20270105/360/2"}));
+}
+
+// Two replacement models that fit come in the same order whether the
+// person's own statement or the optimised day's read answers: "the first
+// model that fits" must not depend on who asks.
+TEST_P(CursorOrderTest, ReplacementModelsComeByModelWhoeverAnswers) {
+    exec(
+        "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvGbi, AzvKev, AzvKeb, AzvGlv, "
+        "AzvGlb) values ('AZ3', 1, '2024-01-01', NULL, 600, 1200, 0, 0), "
+        "('AZ1', 1, '2024-01-01', NULL, 480, 960, 0, 0), "
+        "('AZ2', 1, '2023-06-01', NULL, 360, 840, 0, 0), "
+        "('AZ2', 1, '2022-01-01', '2023-05-31', 1, 2, 0, 0)");
+    exec("insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr, ZtgKst) values "
+         "('P1', '2024-01-02', 'AZ1', 'G1', NULL)");
+    exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'AZ1', 'AZ3'), "
+         "('G9', 'AZ1', 'AZ2')");
+    // Updated rows move within the table on PostgreSQL.
+    exec("update Qnd162Ers set ErsAgr = 'G1' where ErsAze = 'AZ2'");
+    exec("update Qnd140Azv set AzvGlv = 0 where AzvNum = 'AZ3'");
+    ASSERT_EQ(Bdp_Insert(test::plan_row_key("P1", "20240102", "PG1", "E1", 480)), 0);
+    statistics();
+
+    const auto models = [] {
+        std::vector<std::string> found;
+        PnrSatz p;
+        p.Zrm = 1;
+        int32_t rc = Ers_AzeCur_Open("P1", "20240102");
+        while (rc == 0 && (rc = Ers_AzeCur_Read(p)) == 0)
+            found.push_back(p.Azt.str() + "/" + std::to_string(p.ArbVon));
+        Ers_AzeCur_Close();
+        return found;
+    };
+    const std::vector<std::string> expected{"AZ2/360", "AZ3/600"};
+    EXPECT_EQ(models(), expected);
+    db::WorkingDayMemo day("PG1", "20240102");
+    EXPECT_EQ(models(), expected);
 }
 
 STAFFOMAT_BOTH_BACKENDS(CursorOrderTest);

@@ -176,6 +176,9 @@ class KeptPersonReadsTest : public test::DbTest {
         for (const char* pnr : {"P1", "P2", "P3"}) {
             ASSERT_EQ(Bdp_Insert(test::plan_row_key(pnr, "20240102", "PG1", "E1", 480)), 0);
         }
+        // With statistics PostgreSQL reads small tables whole, in the order
+        // the rows lie: a statement without a total order shows it then.
+        exec("analyze");
     }
 
     // The answers with a memo living equal those without; asked a second
@@ -220,7 +223,7 @@ TEST_P(KeptPersonReadsTest, QualificationsAssignmentsAndPlacesAsTheirStatementsG
 // rows, at the first question; a person outside it with a statement of
 // its own.
 TEST_P(KeptPersonReadsTest, ThePlanGroupsPersonsRowsComeWithOneRead) {
-    const db::MasterDataMemo memo("PG1", "20240101", "20240103");
+    db::MasterDataMemo memo("PG1", "20240101", "20240103");
     const auto statements = [](const std::function<void()>& ask) {
         const uint64_t before = db::statement_count();
         ask();
@@ -251,7 +254,7 @@ TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGive
     expect_kept_equal_fresh<db::MasterDataMemo>(period_reads,
                                                 [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
     // Asked alone, P2's period comes from the read made for P1.
-    const db::MasterDataMemo memo("PG1", "20240101", "20240103");
+    db::MasterDataMemo memo("PG1", "20240101", "20240103");
     int32_t count = 0;
     ASSERT_EQ(CountTagesmeldungen("P1", "20240101", "20240103", count), 0);
     const uint64_t before = db::statement_count();

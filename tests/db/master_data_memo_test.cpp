@@ -168,7 +168,7 @@ TEST_P(MasterDataMemoTest, WhileTheMemoLivesEachReadGoesToTheDatabaseOnce) {
     for (const MemoCase& c : kMemoCases) {
         SCOPED_TRACE(c.name);
         {
-            const db::MasterDataMemo memo;
+            db::MasterDataMemo memo;
             const auto first = counted(c.read);
             EXPECT_EQ(first.first, c.first);
             EXPECT_GE(first.second, 1u);
@@ -183,7 +183,7 @@ TEST_P(MasterDataMemoTest, WhileTheMemoLivesEachReadGoesToTheDatabaseOnce) {
 }
 
 TEST_P(MasterDataMemoTest, AnAnswerWithoutRowIsKeptAFailureIsNot) {
-    const db::MasterDataMemo memo;
+    db::MasterDataMemo memo;
     exec("delete from Qnd755Pka");
     EXPECT_EQ(own_day_type(), "1403: ");
     exec(
@@ -199,7 +199,7 @@ TEST_P(MasterDataMemoTest, AnAnswerWithoutRowIsKeptAFailureIsNot) {
 }
 
 TEST_P(MasterDataMemoTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
-    const db::MasterDataMemo memo;
+    db::MasterDataMemo memo;
     EXPECT_EQ(plan_group(), "0: alt K1 1");
     EXPECT_EQ(kalendertag(), "0: WT FT 50 2");
     PlgSatz g;
@@ -214,7 +214,7 @@ TEST_P(MasterDataMemoTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
 }
 
 TEST_P(MasterDataMemoTest, TheRunsAverageOfARequirementIsReadAgain) {
-    const db::MasterDataMemo memo;
+    db::MasterDataMemo memo;
     EXPECT_EQ(requirement(), "0: 720 3 2.5");
     BssSatz bss = requirement_key();
     bss.BssMwt = 4.25;
@@ -229,7 +229,7 @@ TEST_P(MasterDataMemoTest, APersonsOwnRowsOutliveTheRunsWrites) {
     const Read qualification = [] {
         return fmt::format("{}", Qzp_PnrQfk_Read("P1", "Q1", "20240102"));
     };
-    const db::MasterDataMemo memo;
+    db::MasterDataMemo memo;
     struct Case {
         const char* name;
         std::function<int32_t()> write;
@@ -268,7 +268,7 @@ TEST(RememberedView, PointsAtTheKeptValueOrAtTheScratch) {
     EXPECT_EQ(db::remembered_view(std::string("k"), view, scratch, read), db::RC_OK);
     EXPECT_EQ(view, &scratch) << "without a memo";
 
-    const db::MasterDataMemo memo;
+    db::MasterDataMemo memo;
     const std::vector<int>* kept = nullptr;
     EXPECT_EQ(db::remembered_view(std::string("k"), kept, scratch, read), db::RC_OK);
     ASSERT_NE(kept, nullptr);

@@ -110,7 +110,7 @@ class PlanRowsMemoTest : public test::DbTest {
 
 TEST_P(PlanRowsMemoTest, PersonMemoAnswersAsTheDatabaseAndSendsNothingMore) {
     const std::string expected = fresh();
-    const db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
+    db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
     EXPECT_EQ(answers(keys_), expected);
     const uint64_t before = db::statement_count();
     EXPECT_EQ(answers(keys_), expected);
@@ -147,7 +147,7 @@ TEST_P(PlanRowsMemoTest, OwnWritesKeepThePersonMemoInStep) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         std::string kept;
         {
-            const db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
+            db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
             (void)answers(keys_);  // the memo has read its rows
             steps[i]();
             kept = answers(keys_);
@@ -158,7 +158,7 @@ TEST_P(PlanRowsMemoTest, OwnWritesKeepThePersonMemoInStep) {
 
 TEST_P(PlanRowsMemoTest, GroupDayMemoHoldsThePersonsStaffedThatDay) {
     const std::string expected = fresh();
-    const db::PlanRowsMemo memo(db::PlanRowsMemo::GroupDay{"PG1", kDay});
+    db::PlanRowsMemo memo(db::PlanRowsMemo::GroupDay{"PG1", kDay});
     EXPECT_EQ(answers(keys_), expected);
     const uint64_t before = db::statement_count();
     EXPECT_EQ(answers(keys_), expected);
@@ -173,7 +173,7 @@ TEST_P(PlanRowsMemoTest, GroupDayMemoHoldsThePersonsStaffedThatDay) {
 }
 
 TEST_P(PlanRowsMemoTest, DaysOutsideTheMemoAndOtherPersonsGoToTheDatabase) {
-    const db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
+    db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
     (void)answers(keys_);
     const uint64_t before = db::statement_count();
     PnrSatz p;
@@ -193,7 +193,7 @@ TEST_P(PlanRowsMemoTest, AFailedReadLeavesEveryQuestionToTheDatabase) {
     exec("alter table Qnd730Bdp rename column BdpKos to BdpKosten");
     std::string with_memo;
     {
-        const db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
+        db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
         with_memo = answers(keys_);
     }
     EXPECT_EQ(with_memo, fresh());

@@ -909,7 +909,7 @@ TEST_P(RequirementTest, DaySpecificRequiredValuesMemoAnswersAsTheStatement) {
     EXPECT_EQ("0 -1", fresh[1]);
     EXPECT_EQ("1403 42", fresh[4]);
 
-    const RequiredValuesMemo memo("G1", "E1", "A1", "20240228", "20240301");
+    RequiredValuesMemo memo("G1", "E1", "A1", "20240228", "20240301");
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].name);

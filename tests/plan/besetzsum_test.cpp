@@ -234,7 +234,7 @@ TEST_P(BesetzSumDb, InitRequiredValues) {
         kal.Dtm = "20260302";
         kal.Gwt = f.gwt;
         BsmSatz bsm{};
-        BsmSatz_Init(bsm, bss, kal, BszSumSatz{});
+        ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, BszSumSatz{}), 1);
         EXPECT_EQ(bsm.BsmSol, f.want_sol);
         EXPECT_EQ(bsm.BsmMin, f.want_min);
         EXPECT_EQ(bsm.BsmMax, f.want_max);
@@ -274,7 +274,7 @@ TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
     bsm.BsmOva = 7;
     bsm.BsmOve = 7;
     bsm.BsmKng = 7;
-    BsmSatz_Init(bsm, bss, kal, sum);
+    ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, sum), 1);
 
     EXPECT_EQ(bsm.BsmBdt, "20261231");
     EXPECT_EQ(bsm.BsmPlg, "PG1");
@@ -321,7 +321,7 @@ TEST_P(BesetzSumDb, InitGivesTypesThreeAndFourNoFactor) {
         KalenderTagSatz kal{};
         kal.Dtm = "20260302";
         BsmSatz bsm{};
-        BsmSatz_Init(bsm, bss, kal, BszSumSatz{});
+        ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, BszSumSatz{}), 1);
         EXPECT_EQ(bsm.BsmFkt, (asw == 3 || asw == 4) ? 0 : -166);
     }
 }

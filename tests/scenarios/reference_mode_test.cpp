@@ -3,7 +3,9 @@
 // demo plan of 300 persons with its deliberate data faults, four places and
 // two kinds, and more that the memories' keys must tell apart (persons at
 // two places, bands that start together, a plan-group calendar, a day's own
-// requirement, a cost rate that changes) is planned and optimised four times
+// requirement, a cost rate that changes, replacement models of which two fit
+// one band, rows stored out of key order and statistics refreshed) is
+// planned and optimised four times
 // while other programs change its data between the runs: a new plan of the
 // plan group, then changes at plan-group, place and kind level, at each of
 // the three optimisation levels. Once in each mode, on a database of its
@@ -205,7 +207,24 @@ class ReferenceMode : public ScenarioTest {
             b, requirement(PLG, "ST1", "PFL", "WT", "F", 360, 840, 0, 0, 0, 1), day(1), 9);
         b.exec("update Qnd708Pss set PssGbi = '" + iso(day(4)) + "' where PssKss = 'TARIF2'");
         tools::add_cost_rate(b, "TARIF2", 41.25, day(5));
+        add_replacement_models(b);
         b.commit();
+        // Statistics as a server has them after a while: PostgreSQL then
+        // reads small tables whole, in the order their rows lie.
+        exec("analyze");
+    }
+
+    // The early shift may be replaced by the night model or by two late
+    // models that both cover the late band with other hours, so that which
+    // one fits first decides a proposal's times. Stored out of key order,
+    // and the working days given their group by an update, which moves the
+    // rows on PostgreSQL.
+    void add_replacement_models(tools::PlanBuilder& b) {
+        // 12:00-22:00 against the demo's late shift of 14:00-22:00.
+        tools::add_model(b, {"SPAET2", 480, "20000101", "", 720, 1320, 0, 0, "P30"});
+        for (const char* model : {"SPAET2", "NACHT", "SPAET"})
+            tools::add_replacement(b, "G1", "FRUEH", model);
+        b.exec("update Qnd329Ztg set ZtgAgr = 'G1' where ZtgAzt = 'FRUEH'");
     }
 
     std::string day(int i) const { return tools::add_days(first_, i); }

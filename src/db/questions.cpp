@@ -1,0 +1,33 @@
+#include "db/questions.hpp"
+
+#include <tuple>
+
+namespace staffomat::db {
+
+std::string ReplacementModels::select(const Dialect& d, std::string_view persons,
+                                      std::string_view day) {
+    return "select ZtgPnr, ErsAze, AzvKev, AzvKeb, AzvGlv, AzvGlb, ZtgAzt, " +
+           d.date_out("AzvGvo") +
+           " from Qnd329Ztg, Qnd140Azv, Qnd162Ers"
+           " where " +
+           std::string(persons) + " and ZtgVon = " + d.date_in(day) +
+           " and ZtgAgr = ErsAgr and ZtgAzt = ErsAzt and ErsAze = AzvNum"
+           " and AzvSol <> 0 and ZtgVon >= AzvGvo"
+           " and (ZtgVon <= AzvGbi or AzvGbi is null)"
+           " order by " +
+           d.binary_order("ZtgPnr") + ", " + d.binary_order("ZtgAzt") + ", " +
+           d.binary_order("ErsAze") + ", AzvGvo";
+}
+
+bool ReplacementModels::before(const ReplacementRow& a, const ReplacementRow& b) {
+    // Texts compare by their bytes, as the statement's binary order does.
+    return std::tie(a.azt, a.aze, a.gvo) < std::tie(b.azt, b.aze, b.gvo);
+}
+
+std::string ModelBreaks::select(std::string_view model) {
+    return "select PseVon, PseBis from Qnd140Azv, Qnd143Pse"
+           " where AzvNum = " +
+           std::string(model) + " and AzvPsm = PseNum order by PseVon, PseBis, AzvGvo";
+}
+
+}  // namespace staffomat::db

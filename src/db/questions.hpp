@@ -1,0 +1,48 @@
+#pragma once
+// One definition per question that the planner asks of its master data and
+// keeps the answer of: the statement's condition and order beside the order
+// of the kept rows. The statement of a single person and the read of a whole
+// day or plan group are both built from it, so that a kept answer cannot
+// drift from a fresh one: whoever changes a question changes it here.
+//
+// Every order is total within the rows of one question, so that "the first
+// row that fits" is the same on every backend and whatever plan the server
+// picks for the statement.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "db/dialect.hpp"
+
+namespace staffomat::db {
+
+// A replacement model of a person-day, with the columns of its order.
+struct ReplacementRow {
+    std::string aze;
+    int32_t kev = 0, keb = 0, glv = 0, glb = 0;
+    std::string azt;  // the person's model of the day it replaces
+    std::string gvo;  // 'yyyymmdd': the start of the replacement's validity
+};
+
+// The replacement models of a person's model of the day (Ers_AzeCur): models
+// with a target time that are valid on the day. Ordered by the person's
+// model, the replacement model and its validity.
+struct ReplacementModels {
+    // "select <person>, <columns> from ... where ... order by ..." for the
+    // persons that `persons` selects (a condition on ZtgPnr) on the day that
+    // `day` binds. The person's number comes first, then the columns in the
+    // order of ReplacementRow.
+    static std::string select(const Dialect& d, std::string_view persons, std::string_view day);
+    // The order of the kept rows of one person-day; the statement's is the same.
+    static bool before(const ReplacementRow& a, const ReplacementRow& b);
+};
+
+// The breaks of a working-time model (Pse_PsmCur), ordered by their start,
+// end and the validity of the model row that names them.
+struct ModelBreaks {
+    // "select PseVon, PseBis from ... where AzvNum = <model> ... order by ...".
+    static std::string select(std::string_view model);
+};
+
+}  // namespace staffomat::db
