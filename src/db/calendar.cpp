@@ -209,9 +209,7 @@ struct PsePsmStmt {
 
 // Days with at least one message code, shared by the count and the cursor.
 std::string tag_condition(const db::Dialect& d) {
-    return " from Qnd327Tag where TagPnr = :p1 and TagTag >= " + d.date_in(":p2") +
-           " and TagTag <= " + d.date_in(":p3") +
-           " and (TagTgb is not null or TagHtv is not null or TagHtn is not null)";
+    return " from Qnd327Tag where TagPnr = :p1 and " + db::DailyMessages::condition(d, ":p2", ":p3");
 }
 
 struct CountTagStmt {
@@ -231,7 +229,7 @@ struct TagMeldungenStmt {
     // Ordered by the date column: its 'yyyymmdd' text sorts the same way.
     TagMeldungenStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select " + d.date_out("TagTag") + ", TagTgb, TagHtv, TagHtn" +
-                                 tag_condition(d) + " order by TagTag",
+                                 tag_condition(d) + " order by " + db::DailyMessages::order,
               soci::into(tag.value, tag.ind), soci::into(tgb.value, tgb.ind),
               soci::into(htv.value, htv.ind), soci::into(htn.value, htn.ind),
               soci::use(pnr.value, pnr.ind), soci::use(from.value, from.ind),
@@ -269,10 +267,9 @@ struct TagGroupStmt {
         for (TextIn* t : {&from, &to}) db::use_text(st, *t);
         db::prepare(st, "select p.pnr, TagPnr, " + d.date_out("TagTag") +
                             ", TagTgb, TagHtv, TagHtn from (" + who +
-                            ") p left join Qnd327Tag on TagPnr = p.pnr and TagTag >= " +
-                            d.date_in(first) + " and TagTag <= " + d.date_in(last) +
-                            " and (TagTgb is not null or TagHtv is not null or TagHtn is not null)"
-                            " order by p.pnr, TagTag");
+                            ") p left join Qnd327Tag on TagPnr = p.pnr and " +
+                            db::DailyMessages::condition(d, first, last) + " order by p.pnr, " +
+                            db::DailyMessages::order);
     }
     static bool complete() { return true; }
     Tagesmeldung row() const;
@@ -300,11 +297,6 @@ Tagesmeldung TagGroupStmt::row() const {
     return t;
 }
 
-// Whether a preloaded day lies in the period from..to (valid days).
-bool within(const Tagesmeldung& t, std::string_view from, std::string_view to) {
-    return day_number(from) <= t.Tag && t.Tag <= day_number(to);
-}
-
 // The person's days with a message of the period from..to as the memo's
 // preload for the plan group's period holds them, read for every person at
 // the first question; nullopt where the person's own statement is to
@@ -324,7 +316,9 @@ std::optional<std::vector<Tagesmeldung>> preloaded_messages(std::string_view pnr
     std::optional<std::vector<Tagesmeldung>> rows =
         db::preloaded_person_rows<Tagesmeldung>(what, pnr);
     if (rows && (from != memo->from() || to != memo->to()))
-        std::erase_if(*rows, [&](const Tagesmeldung& t) { return !within(t, from, to); });
+        std::erase_if(*rows, [&](const Tagesmeldung& t) {
+            return !db::DailyMessages::in_period(t, day_number(from), day_number(to));
+        });
     return rows;
 }
 

@@ -226,14 +226,6 @@ std::optional<std::vector<Row>> preloaded_person_rows(std::string_view what, std
     return std::any_cast<const std::vector<Row>&>(a->value);
 }
 
-// Whether a row valid from `from` to `to` (days 'yyyymmdd' as the database
-// gives them; to_null: without end) is valid on the day: from <= day and
-// (to >= day or to is NULL), as the statements ask.
-inline bool valid_on(std::string_view from, std::string_view to, bool to_null,
-                     std::string_view day) {
-    return from <= day && (to_null || to >= day);
-}
-
 // A cursor open through the memo: its rows are kept when the open succeeded
 // and every row could be fetched; a kept open sends no statement.
 template <class Row, class Exec>

@@ -4,6 +4,12 @@
 
 namespace staffomat::db {
 
+std::string ValidOn::condition(const Dialect& d, std::string_view from, std::string_view to,
+                               std::string_view day_first, std::string_view day_second) {
+    return std::string(from) + " <= " + d.date_in(day_first) + " and (" + std::string(to) +
+           " >= " + d.date_in(day_second) + " or " + std::string(to) + " is null)";
+}
+
 std::string ReplacementModels::select(const Dialect& d, std::string_view persons,
                                       std::string_view day) {
     return "select ZtgPnr, ErsAze, AzvKev, AzvKeb, AzvGlv, AzvGlb, ZtgAzt, " +
@@ -28,6 +34,12 @@ std::string ModelBreaks::select(std::string_view model) {
     return "select PseVon, PseBis from Qnd140Azv, Qnd143Pse"
            " where AzvNum = " +
            std::string(model) + " and AzvPsm = PseNum order by PseVon, PseBis, AzvGvo";
+}
+
+std::string DailyMessages::condition(const Dialect& d, std::string_view first,
+                                     std::string_view last) {
+    return "TagTag >= " + d.date_in(first) + " and TagTag <= " + d.date_in(last) +
+           " and (TagTgb is not null or TagHtv is not null or TagHtn is not null)";
 }
 
 }  // namespace staffomat::db

@@ -14,8 +14,25 @@
 #include <string_view>
 
 #include "db/dialect.hpp"
+#include "db/records.hpp"
 
 namespace staffomat::db {
+
+// A row with a validity (a qualification, an assignment, a person's place)
+// that holds on a day: begun on or before it, ended on or after it or not
+// at all.
+struct ValidOn {
+    // The condition for the columns `from` and `to` on the day, bound twice
+    // as `day_first` and `day_second` (SOCI binds each placeholder once).
+    static std::string condition(const Dialect& d, std::string_view from, std::string_view to,
+                                 std::string_view day_first, std::string_view day_second);
+    // The same for kept rows: days 'yyyymmdd' as the statements give them,
+    // `to_null` for a row without end.
+    static bool holds(std::string_view from, std::string_view to, bool to_null,
+                      std::string_view day) {
+        return from <= day && (to_null || to >= day);
+    }
+};
 
 // A replacement model of a person-day, with the columns of its order.
 struct ReplacementRow {
@@ -43,6 +60,20 @@ struct ReplacementModels {
 struct ModelBreaks {
     // "select PseVon, PseBis from ... where AzvNum = <model> ... order by ...".
     static std::string select(std::string_view model);
+};
+
+// A person's days with a message in a period (Tag_GetTagesmeldungen and
+// CountTagesmeldungen): the days with at least one of the three codes, by day.
+struct DailyMessages {
+    // The condition on Qnd327Tag's days and codes for the period that
+    // `first` and `last` bind (the person's condition is the caller's).
+    static std::string condition(const Dialect& d, std::string_view first, std::string_view last);
+    static constexpr const char* order = "TagTag";
+    // The filter of kept rows, read with the condition for a longer period,
+    // for the period first..last ('yyyymmdd' as numbers).
+    static bool in_period(const Tagesmeldung& t, int32_t first, int32_t last) {
+        return first <= t.Tag && t.Tag <= last;
+    }
 };
 
 }  // namespace staffomat::db

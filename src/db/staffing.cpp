@@ -7,6 +7,7 @@
 
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
+#include "db/questions.hpp"
 #include "db/plandata.hpp"
 #include "db/proposal_columns.hpp"
 #include "frame/memo_key.hpp"
@@ -131,9 +132,9 @@ struct BssTtpStmt {
         row.bind(st);
         prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3"
                                " and BssEso in (select cast(:p4 as varchar(5)) union all"
-                               " select PeoEso from Qnd711Peo where PeoPnr = :p5 and PeoVon <= " +
-                               d.date_in(":p6") + " and (PeoBis >= " + d.date_in(":p7") +
-                               " or PeoBis is null))" + kind_type_order(d)));
+                               " select PeoEso from Qnd711Peo where PeoPnr = :p5 and " +
+                               db::ValidOn::condition(d, "PeoVon", "PeoBis", ":p6", ":p7") + ")" +
+                               kind_type_order(d)));
     }
 };
 
@@ -881,7 +882,7 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
             });
         if (rc != db::RC_OK) return false;
         for (const PeoHeld& h : held)
-            if (db::valid_on(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
+            if (db::ValidOn::holds(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
     }
     std::vector<BssSatz> rows;
     for (const BssSatz& r : *all)

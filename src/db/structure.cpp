@@ -8,6 +8,7 @@
 
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
+#include "db/questions.hpp"
 #include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
 
@@ -431,9 +432,8 @@ struct PbvTagStmt {
     soci::statement st;
     PbvTagStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
-                             " where PbvPnr = :p1 and PbvGvo <= " +
-                                 d.date_in(":p2") +
-                                 " and (PbvGbi is null or PbvGbi >= " + d.date_in(":p3") + ")",
+                             " where PbvPnr = :p1 and " +
+                                 db::ValidOn::condition(d, "PbvGvo", "PbvGbi", ":p2", ":p3"),
               soci::into(zrm.value, zrm.ind), soci::into(eso.value, eso.ind),
               soci::into(esa.value, esa.ind), soci::into(awp), soci::into(sst.value, sst.ind),
               soci::use(pnr.value, pnr.ind), soci::use(dat.value, dat.ind),
@@ -459,10 +459,9 @@ struct QzpStmt {
     TextOut pnr_out, qfk_out;
     soci::statement st;
     QzpStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where QzpPnr = :p1"
-                             " and QzpVon <= " +
-                                 d.date_in(":p2") + " and (QzpBis >= " + d.date_in(":p3") +
-                                 " or QzpBis is null) and QzpQfk = :p4",
+        : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where QzpPnr = :p1 and " +
+                                 db::ValidOn::condition(d, "QzpVon", "QzpBis", ":p2", ":p3") +
+                                 " and QzpQfk = :p4",
               soci::into(pnr_out.value, pnr_out.ind), soci::into(qfk_out.value, qfk_out.ind),
               soci::use(pnr.value, pnr.ind), soci::use(day.value, day.ind),
               soci::use(day.value, day.ind), soci::use(qfk.value, qfk.ind))) {}
@@ -510,7 +509,8 @@ struct QzpGroupStmt {
 int32_t held_status(const std::vector<QzpHeld>& rows, std::string_view qfk, std::string_view day) {
     int matches = 0;
     for (const QzpHeld& r : rows)
-        if (!qfk.empty() && r.qfk == qfk && db::valid_on(r.von, r.bis, r.bis_null, day)) ++matches;
+        if (!qfk.empty() && r.qfk == qfk && db::ValidOn::holds(r.von, r.bis, r.bis_null, day))
+            ++matches;
     if (matches == 0) return db::RC_NO_DATA;
     return matches == 1 ? db::RC_OK : db::RC_TOO_MANY_ROWS;
 }
@@ -871,7 +871,7 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
     const PbvHeld* found = nullptr;
     int matches = 0;
     for (const PbvHeld& r : rows) {
-        if (!db::valid_on(r.gvo, r.gbi.get(), r.gbi.ind == soci::i_null, day)) continue;
+        if (!db::ValidOn::holds(r.gvo, r.gbi.get(), r.gbi.ind == soci::i_null, day)) continue;
         if (r.awp.ind == soci::i_null) return std::nullopt;
         if (++matches == 1) found = &r;
     }

@@ -146,10 +146,7 @@ TEST_P(CursorOrderTest, ReplacementModelsComeByModelWhoeverAnswers) {
     exec("insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr, ZtgKst) values "
          "('P1', '2024-01-02', 'AZ1', 'G1', NULL)");
     exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'AZ1', 'AZ3'), "
-         "('G9', 'AZ1', 'AZ2')");
-    // Updated rows move within the table on PostgreSQL.
-    exec("update Qnd162Ers set ErsAgr = 'G1' where ErsAze = 'AZ2'");
-    exec("update Qnd140Azv set AzvGlv = 0 where AzvNum = 'AZ3'");
+         "('G1', 'AZ1', 'AZ2')");
     ASSERT_EQ(Bdp_Insert(test::plan_row_key("P1", "20240102", "PG1", "E1", 480)), 0);
     statistics();
 

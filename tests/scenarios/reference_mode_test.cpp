@@ -221,8 +221,8 @@ class ReferenceMode : public ScenarioTest {
     // rows on PostgreSQL.
     void add_replacement_models(tools::PlanBuilder& b) {
         // 12:00-22:00 against the demo's late shift of 14:00-22:00.
-        tools::add_model(b, {"SPAET2", 480, "20000101", "", 720, 1320, 0, 0, "P30"});
-        for (const char* model : {"SPAET2", "NACHT", "SPAET"})
+        tools::add_model(b, {"SPAT2", 480, "20000101", "", 720, 1320, 0, 0, "P30"});
+        for (const char* model : {"SPAT2", "NACHT", "SPAET"})
             tools::add_replacement(b, "G1", "FRUEH", model);
         b.exec("update Qnd329Ztg set ZtgAgr = 'G1' where ZtgAzt = 'FRUEH'");
     }
