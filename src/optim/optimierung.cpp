@@ -22,11 +22,11 @@ namespace staffomat {
 
 namespace {
 
-using Suche = int (*)(const Planparameter&, BsmSatz, ErrSatz&);
+using Search = int (*)(const Planparameter&, BsmSatz, ErrSatz&);
 
 // One phase: its over-staffing search and the bands that search alike.
-struct Stufe {
-    Suche suche;
+struct PhaseSearch {
+    Search search;
     VainSearches::Scope scope;
 };
 
@@ -36,48 +36,48 @@ struct Stufe {
 // Searches that already came back empty in this phase are not repeated (see
 // VainSearches), and the lists of under- and over-staffed bands are kept in
 // step rather than read again (see UnderBands, OverBands).
-void Phase(const UntCursor& cursor, std::string_view tag, Stufe stufe, const Planparameter& copy,
+void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase, const Planparameter& copy,
            ErrSatz& err) {
-    VainSearches vergeblich(stufe.scope);
-    UnderBands baender(cursor, tag);
-    OverBands ueber;
-    bool vorschlag = true;
-    while (vorschlag) {
-        vorschlag = false;
-        for (std::size_t i = 0; i < baender.rows().size(); ++i) {
-            const BsmSatz& under = baender.rows()[i];
-            if (vergeblich.known(under)) continue;
-            const VainSearches::Mark vorher = VainSearches::mark();
-            const int gefunden = stufe.suche(copy, under, err);
-            const uint64_t geschrieben =
-                search_trace().proposals_written - vorher.trace.proposals_written;
-            ueber.after_search(geschrieben, last_proposal());
-            if (gefunden) {
-                baender.after_proposal(i, geschrieben, last_proposal());
-                vorschlag = true;
+    VainSearches vain(phase.scope);
+    UnderBands under_bands(cursor, tag);
+    OverBands over_bands;
+    bool proposed = true;
+    while (proposed) {
+        proposed = false;
+        for (std::size_t i = 0; i < under_bands.rows().size(); ++i) {
+            const BsmSatz& under = under_bands.rows()[i];
+            if (vain.known(under)) continue;
+            const VainSearches::Mark before = VainSearches::mark();
+            const int found = phase.search(copy, under, err);
+            const uint64_t written =
+                search_trace().proposals_written - before.trace.proposals_written;
+            over_bands.after_search(written, last_proposal());
+            if (found) {
+                under_bands.after_proposal(i, written, last_proposal());
+                proposed = true;
                 break;
             }
-            vergeblich.record(under, vorher, VainSearches::mark());
+            vain.record(under, before, VainSearches::mark());
         }
     }
 }
 
-void Tage_Optimieren(const UntCursor& cursor, std::string_view plg, const Planparameter& copy,
+void optimise_days(const UntCursor& cursor, std::string_view plg, const Planparameter& copy,
                      ErrSatz& err) {
     const bool eso_phase = copy.PlanArt == "PLG" || copy.PlanArt == "ESO";
     const bool plg_phase = copy.PlanArt == "PLG";
     Text<8> tag = copy.Von;
     while (!(tag > copy.Bis)) {
-        OpenProposalMemo verplant(tag.str());
-        CandidateMemo kandidaten;
-        BandSumsMemo summen;
-        ProposalCountMemo vorschlaege;
+        OpenProposalMemo open_proposals(tag.str());
+        CandidateMemo candidates;
+        BandSumsMemo band_sums;
+        ProposalCountMemo proposal_counts;
         db::PlanRowsMemo plan_rows(db::PlanRowsMemo::GroupDay{std::string(plg), tag.str()});
         db::WorkingDayMemo working_times(std::string(plg), tag.str());
-        Phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
-        if (eso_phase) Phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
+        optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
+        if (eso_phase) optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
         if (plg_phase)
-            Phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy, err);
+            optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy, err);
         // Every proposal and staffing-sum update has committed on its own;
         // the day's commit adds nothing, so its status is not looked at.
         (void)DB_Commit();
@@ -87,7 +87,7 @@ void Tage_Optimieren(const UntCursor& cursor, std::string_view plg, const Planpa
     }
 }
 
-const char* Stufe(int32_t opl) {
+const char* plan_kind_of_level(int32_t opl) {
     switch (opl) {
         case 1: return "PLG";
         case 2: return "ESO";
@@ -96,20 +96,20 @@ const char* Stufe(int32_t opl) {
     }
 }
 
-void Walker_Starten(const Planparameter& copy, std::string_view plg, std::string_view eso,
+void start_walk(const Planparameter& copy, std::string_view plg, std::string_view eso,
                     std::string_view esa, ErrSatz& err) {
     const std::string g(plg), o(eso), a(esa);
     if (eso.empty())
-        Tage_Optimieren({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); },
+        optimise_days({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); },
                          Bsm_PlgUntC_Read, Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }},
                         g, copy, err);
     else if (esa.empty())
-        Tage_Optimieren({[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); },
+        optimise_days({[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); },
                          Bsm_EsoUntC_Read, Bsm_EsoUntC_Close,
                          [&](const BsmSatz& b) { return b.BsmEso.view() == o; }},
                         g, copy, err);
     else
-        Tage_Optimieren({[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); },
+        optimise_days({[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); },
                          Bsm_EsaUntC_Read, Bsm_EsaUntC_Close,
                          [&](const BsmSatz& b) {
                              return b.BsmEso.view() == o && b.BsmEsa.view() == a;
@@ -136,7 +136,7 @@ void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::stri
     if (rc != 0)
         Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plg_PKey_Read() RC: %ld! PLG: %s",
                    static_cast<long>(rc), g.PlgPlg.c_str());
-    const char* stufe = Stufe(g.PlgOpl);
+    const char* stufe = plan_kind_of_level(g.PlgOpl);
     if (!stufe) return;
     copy.PlanArt = stufe;
 
@@ -154,7 +154,7 @@ void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::stri
     if (rc != 0)
         Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plan_Statistics_Refresh() RC: %ld! PLG: %s",
                    static_cast<long>(rc), g.PlgPlg.c_str());
-    Walker_Starten(copy, plg, eso, esa, err);
+    start_walk(copy, plg, eso, esa, err);
     BsmError_Work(copy, plg, err);
 
     g.PlgPgm.clear();

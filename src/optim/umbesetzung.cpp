@@ -39,7 +39,7 @@ constexpr int key_tries = 8;
 
 // "OPTVS" and four draws of the generator, the one drawn last first; with
 // values up to 32767 the key has at most 25 characters.
-Text<32> Vorschlag_Schluessel(int32_t (*draw)() = Zufall) {
+Text<32> proposal_key(int32_t (*draw)() = Zufall) {
     long z[4];
     for (long& v : z) v = draw();
     char key[64];
@@ -47,9 +47,9 @@ Text<32> Vorschlag_Schluessel(int32_t (*draw)() = Zufall) {
     return Text<32>(key);
 }
 
-void Vorschlag_Fuellen(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target,
+void fill_proposal(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target,
                        const BdpSatz& current) {
-    bdk.BdkKey = Vorschlag_Schluessel();
+    bdk.BdkKey = proposal_key();
     bdk.BdkLfd = 1;
     bdk.BdkPnr = p.Pnr;
     bdk.BdkBdt = p.Dat;
@@ -75,7 +75,7 @@ void Vorschlag_Fuellen(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target,
     bdk.BdkErf = "OPTIMIERUNG";
 }
 
-void Insert_Fehler(int32_t rc, const BdkSatz& b) {
+void log_failed_insert(int32_t rc, const BdkSatz& b) {
     Log_Writef("-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: %ld! PLG: %s PNR: %s "
                "DAT: %s\n    Von: ESO: %s ESA: %s VON: %ld KNZ: %s Art: %ld \n   Nach: ESO: %s "
                "ESA: %s VON: %ld KNZ: %s Art: %ld ",
@@ -89,7 +89,7 @@ void Insert_Fehler(int32_t rc, const BdkSatz& b) {
 // counts as "has one": a second proposal for the same staffing must never be
 // written, and the walk relies on it to come to an end.
 // `remembered`, when given, learns whether the memo now holds the proposal.
-bool schon_verplant(const BdpSatz& current, bool* remembered = nullptr) {
+bool already_proposed(const BdpSatz& current, bool* remembered = nullptr) {
     const std::string key = staffing_key(current.BdpPnr, current.BdpEso, current.BdpEsa,
                                          current.BdpBdt, current.BdpSzv);
     OpenProposalMemo* memo = OpenProposalMemo::current();
@@ -159,14 +159,14 @@ namespace {
 
 // The proposal for the person's staffing, checked: false when the staffing
 // has an open proposal already.
-bool Vorschlag_Pruefen(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
+bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
     ++g_trace.proposals_attempted;
-    Vorschlag_Fuellen(bdk, p, target, current);
+    fill_proposal(bdk, p, target, current);
     // The checks do not stop the proposal; they leave their number in Fnr.
     int32_t kind = 0;
     (void)Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
     Regeln_Pruefen(p, target, 2);
-    if (schon_verplant(current)) return false;
+    if (already_proposed(current)) return false;
     bdk.BdkFnr = p.Fnr;
     // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
     // draw the same keys. The clash is settled with keys from an independent
@@ -175,32 +175,32 @@ bool Vorschlag_Pruefen(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const Bd
     // every later key of the sequence is the other run's too: the run takes
     // independent keys from then on (its key is still drawn, so the sequence
     // moves on as before) instead of a failed insert for every proposal.
-    if (sequence_shared()) bdk.BdkKey = Vorschlag_Schluessel(independent_draw);
+    if (sequence_shared()) bdk.BdkKey = proposal_key(independent_draw);
     return true;
 }
 
 // The open-proposal memo learns of a proposal that is stored.
-void Vorschlag_Merken(const BdkSatz& bdk) {
+void remember_proposal(const BdkSatz& bdk) {
     if (OpenProposalMemo* memo = OpenProposalMemo::current())
         memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
 }
 
 // Writes the checked proposal: 1 when it is stored. With key_taken its key
 // was just found stored: the next key is tried at once.
-int Vorschlag_Schreiben(BdkSatz& bdk, bool key_taken = false) {
+int write_proposal(BdkSatz& bdk, bool key_taken = false) {
     int32_t rc = key_taken ? db::RC_UNIQUE : Bdk_Insert(bdk);
     for (int i = 0; rc == db::RC_UNIQUE && i < key_tries; ++i) {
         note_sequence_shared();
-        bdk.BdkKey = Vorschlag_Schluessel(independent_draw);
+        bdk.BdkKey = proposal_key(independent_draw);
         rc = Bdk_Insert(bdk);
     }
     if (rc == 0) {
-        Vorschlag_Merken(bdk);
+        remember_proposal(bdk);
         if (ProposalCountMemo* counts = ProposalCountMemo::current())
             counts->proposal_written(bdk);
         return 1;
     }
-    Insert_Fehler(rc, bdk);
+    log_failed_insert(rc, bdk);
     return 0;
 }
 
@@ -208,8 +208,8 @@ int Vorschlag_Schreiben(BdkSatz& bdk, bool key_taken = false) {
 
 int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
     BdkSatz bdk;
-    if (!Vorschlag_Pruefen(bdk, p, target, current)) return 0;
-    return Vorschlag_Schreiben(bdk);
+    if (!check_proposal(bdk, p, target, current)) return 0;
+    return write_proposal(bdk);
 }
 
 namespace {
@@ -217,8 +217,8 @@ namespace {
 // The band's candidates as the cursor gives them: every row is read before
 // the first is checked, which changes nothing, since the cursor holds its
 // rows from the open on.
-Kandidaten Kandidaten_Lesen(const BsmSatz& over) {
-    Kandidaten k;
+Candidates read_candidates(const BsmSatz& over) {
+    Candidates k;
     k.rc = Bdp_BszPnr_Open(over);
     while (k.rc == 0) {
         BdpSatz current;
@@ -232,11 +232,11 @@ Kandidaten Kandidaten_Lesen(const BsmSatz& over) {
 
 // One candidate: 1 when a proposal was written for it. `proposed` learns
 // whether the candidate has an open proposal that the open-proposal memo holds.
-int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current,
+int check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current,
                      bool& proposed) {
     // A staffing with an open proposal never gets a second one; asking first
     // spares the candidate's reads and checks on every restart of a phase.
-    if (schon_verplant(current, &proposed)) return 0;
+    if (already_proposed(current, &proposed)) return 0;
     PnrSatz p;
     PnrSatz_Init(p, 1);
     p.Pnr = current.BdpPnr;
@@ -246,7 +246,7 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     (void)Fill_PnrBss(p, target, under);
     if (p.Awp == AWP_EIGENE_ZEIT) return 0;
     BdkSatz bdk;
-    if (!Vorschlag_Pruefen(bdk, p, target, current)) return 0;
+    if (!check_proposal(bdk, p, target, current)) return 0;
     // Both factors now count the open proposal: written with the proposal
     // where one statement takes all three rows, else after it.
     BsmSatz u = under;
@@ -255,9 +255,9 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     bool o_stored = false;
     bool key_taken = false;
     if (Insert_BdkBsmPaar(bdk, u, o, u_stored, o_stored, key_taken)) {
-        Vorschlag_Merken(bdk);
+        remember_proposal(bdk);
     } else {
-        if (!Vorschlag_Schreiben(bdk, key_taken)) return 0;
+        if (!write_proposal(bdk, key_taken)) return 0;
         Update_BsmPaar(u, o, u_stored, o_stored);
     }
     ++g_trace.proposals_written;
@@ -266,11 +266,11 @@ int Kandidat_Pruefen(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
 }
 
 // The candidates in their order until the first proposal; 1 then.
-int Kandidaten_Pruefen(const BsmSatz& under, const BsmSatz& over, Kandidaten& k) {
+int check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k) {
     for (std::size_t n = 0; n < k.rows.size(); ++n) {
         if (k.proposed[n]) continue;
         bool proposed = false;
-        if (Kandidat_Pruefen(under, over, k.rows[n], proposed)) return 1;
+        if (check_candidate(under, over, k.rows[n], proposed)) return 1;
         k.proposed[n] = proposed;
     }
     if (k.rc != 0 && k.rc != RC_NO_DATA)
@@ -285,9 +285,9 @@ int Kandidaten_Pruefen(const BsmSatz& under, const BsmSatz& over, Kandidaten& k)
 
 int Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over, ErrSatz&) {
     if (CandidateMemo* memo = CandidateMemo::current())
-        return Kandidaten_Pruefen(under, over, memo->of(over));
-    Kandidaten k = Kandidaten_Lesen(over);
-    return Kandidaten_Pruefen(under, over, k);
+        return check_candidates(under, over, memo->of(over));
+    Candidates k = read_candidates(over);
+    return check_candidates(under, over, k);
 }
 
 bool OpenProposalMemo::day_known(std::string_view day) {
@@ -301,12 +301,12 @@ bool OpenProposalMemo::day_known(std::string_view day) {
     return day_state_ == DayState::read;
 }
 
-Kandidaten& CandidateMemo::of(const BsmSatz& over) {
+Candidates& CandidateMemo::of(const BsmSatz& over) {
     std::string key = memo_key({over.BsmPlg, over.BsmEso, over.BsmEsa, over.BsmBdt},
                                {over.BsmSzv, over.BsmAsw});
     const auto found = bands_.find(key);
     if (found != bands_.end()) return found->second;
-    Kandidaten k = Kandidaten_Lesen(over);
+    Candidates k = read_candidates(over);
     if (k.rc == RC_NO_DATA) return bands_.emplace(std::move(key), std::move(k)).first->second;
     // A read that failed is tried again the next time, as before.
     failed_ = std::move(k);

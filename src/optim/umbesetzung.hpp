@@ -81,7 +81,7 @@ class OpenProposalMemo : public ScopedInstance<OpenProposalMemo> {
 
 // The staffings of an over-staffed band that may be proposed, in the order
 // the plan-data cursor gives them, and the status the cursor ended with.
-struct Kandidaten {
+struct Candidates {
     std::vector<BdpSatz> rows;
     int32_t rc = 0;
     // One flag per row: found with an open proposal held by the open-proposal
@@ -97,11 +97,11 @@ struct Kandidaten {
 class CandidateMemo : public ScopedInstance<CandidateMemo> {
   public:
     // The band's candidates, read now or earlier.
-    Kandidaten& of(const BsmSatz& over);
+    Candidates& of(const BsmSatz& over);
 
   private:
-    std::map<std::string, Kandidaten> bands_;
-    Kandidaten failed_;
+    std::map<std::string, Candidates> bands_;
+    Candidates failed_;
 };
 
 }  // namespace staffomat

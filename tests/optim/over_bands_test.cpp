@@ -85,9 +85,9 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
 
         for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) {
             SCOPED_TRACE(c->reach);
-            const uint64_t vorher = db::statement_count();
+            const uint64_t before = db::statement_count();
             const OverBands::Rows kept = OverBands::of(*c, under);
-            EXPECT_EQ(db::statement_count() > vorher, f.written == 2) << "read again";
+            EXPECT_EQ(db::statement_count() > before, f.written == 2) << "read again";
             EXPECT_TRUE(std::is_sorted(kept.rows().begin(), kept.rows().end(), OverBands::before));
             EXPECT_EQ(keys(kept), keys(OverBands::read(*c, under)));
         }

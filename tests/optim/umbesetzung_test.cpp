@@ -289,7 +289,7 @@ TEST_P(UmbesetzungTest, CandidateMemoReadsEachBandOnce) {
     spaet.BsmAsw = 1;
     BsmSatz frueh = spaet;
     frueh.BsmSzv = 360;
-    const auto personen = [](const Kandidaten& k) {
+    const auto personen = [](const Candidates& k) {
         std::vector<std::string> out;
         for (const BdpSatz& r : k.rows) out.push_back(r.BdpPnr.str());
         return out;

@@ -75,14 +75,14 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         band(key("E2", "A1", 480, 1, -100));
         band(key(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, 190));
         const UntCursor cursor = f.place_only ? place_cursor() : plan_group_cursor();
-        UnderBands baender(cursor, "20260302");
-        ASSERT_EQ(baender.rows().front().BsmSzv, 480);
-        ASSERT_EQ(baender.rows().front().BsmFkt, -150);
+        UnderBands under_bands(cursor, "20260302");
+        ASSERT_EQ(under_bands.rows().front().BsmSzv, 480);
+        ASSERT_EQ(under_bands.rows().front().BsmFkt, -150);
         EXPECT_TRUE(
-            std::is_sorted(baender.rows().begin(), baender.rows().end(), UnderBands::before));
+            std::is_sorted(under_bands.rows().begin(), under_bands.rows().end(), UnderBands::before));
 
         LastProposal p;
-        p.under = baender.rows().front();
+        p.under = under_bands.rows().front();
         p.under.BsmFkt = f.under_after;
         p.under_stored = f.under_stored;
         p.over = key(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, f.over_after);
@@ -90,10 +90,10 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         if (f.under_stored) faktor(p.under, f.under_after);
         if (f.over_stored) faktor(p.over, f.over_after);
         if (f.written == 2) faktor(key("E1", "A1", 540, 1, 0), -200);  // a change not described
-        baender.after_proposal(0, f.written, p);
+        under_bands.after_proposal(0, f.written, p);
 
         const UnderBands neu(cursor, "20260302");
-        EXPECT_EQ(keys(baender.rows()), keys(neu.rows()));
+        EXPECT_EQ(keys(under_bands.rows()), keys(neu.rows()));
     }
 }
 
@@ -103,18 +103,18 @@ TEST_P(UnderBandsTest, ReferenceModeReadsTheCursorAgainAfterEveryProposal) {
     band(key("E2", "A1", 600, 1, 190));
     const UntCursor cursor = plan_group_cursor();
     const ScopedReferenceMode on(true);
-    UnderBands baender(cursor, "20260302");
-    ASSERT_EQ(baender.rows().size(), 2u);
+    UnderBands under_bands(cursor, "20260302");
+    ASSERT_EQ(under_bands.rows().size(), 2u);
     // One proposal, described as leaving both bands as they were, while the
     // band at 540 changed: only a fresh read sees that.
     LastProposal p;
-    p.under = baender.rows().front();
+    p.under = under_bands.rows().front();
     p.over = key("E2", "A1", 600, 1, 190);
     faktor(key("E1", "A1", 540, 1, 0), -200);
-    baender.after_proposal(0, 1, p);
-    ASSERT_EQ(baender.rows().size(), 2u);
-    EXPECT_EQ(baender.rows().front().BsmSzv, 540);
-    EXPECT_EQ(baender.rows().front().BsmFkt, -200);
+    under_bands.after_proposal(0, 1, p);
+    ASSERT_EQ(under_bands.rows().size(), 2u);
+    EXPECT_EQ(under_bands.rows().front().BsmSzv, 540);
+    EXPECT_EQ(under_bands.rows().front().BsmFkt, -200);
 }
 
 TEST(UnderBandsOrder, EqualFactorsGoByPlaceKindStartAndTypeByteByByte) {
