@@ -6,7 +6,7 @@
 #include "db/plan_rows_memo.hpp"
 #include "db/working_day_memo.hpp"
 #include "db/session.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "optim/ueberbesetzung.hpp"

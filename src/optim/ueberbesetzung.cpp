@@ -1,7 +1,7 @@
 #include "optim/ueberbesetzung.hpp"
 
 #include "db/client.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 #include "frame/log.hpp"
 #include "optim/over_bands.hpp"
 #include "optim/umbesetzung.hpp"

@@ -8,7 +8,7 @@
 #include "db/client.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
-#include "db/staffing.hpp"
+#include "db/requirements.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "frame/memo_key.hpp"

@@ -5,7 +5,7 @@
 #include "db/calendar.hpp"
 #include "db/client.hpp"
 #include "db/plandata.hpp"
-#include "db/staffing.hpp"
+#include "db/requirements.hpp"
 #include "frame/log.hpp"
 #include "frame/random.hpp"
 #include "frame/zeit.hpp"

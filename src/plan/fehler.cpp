@@ -5,7 +5,7 @@
 
 #include "db/client.hpp"
 #include "db/errors.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 #include "frame/log.hpp"
 #include "plan/error_numbers.hpp"
 

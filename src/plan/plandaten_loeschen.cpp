@@ -4,7 +4,7 @@
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 #include "db/staffing_key.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"

@@ -9,7 +9,8 @@
 #include "db/client.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/session.hpp"
-#include "db/staffing.hpp"
+#include "db/requirements.hpp"
+#include "db/staffing_sums.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
 

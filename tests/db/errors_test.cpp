@@ -23,7 +23,7 @@
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
 #include "plan_rows.hpp"
 #include "frame/log.hpp"

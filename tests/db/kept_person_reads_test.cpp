@@ -16,7 +16,7 @@
 #include "db/master_data_memo.hpp"
 #include "db/plandata.hpp"
 #include "db/proposals.hpp"
-#include "db/staffing.hpp"
+#include "db/requirements.hpp"
 #include "db/structure.hpp"
 #include "db/working_day_memo.hpp"
 #include "db_fixture.hpp"

@@ -10,7 +10,7 @@
 #include "db/calendar.hpp"
 #include "db/client.hpp"
 #include "db/records.hpp"
-#include "db/staffing.hpp"
+#include "db/requirements.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
 

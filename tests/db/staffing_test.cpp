@@ -1,7 +1,8 @@
 // Staffing requirements, day-specific required values and staffing sums on
 // both backends.
 
-#include "db/staffing.hpp"
+#include "db/requirements.hpp"
+#include "db/staffing_sums.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

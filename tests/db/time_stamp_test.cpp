@@ -16,7 +16,7 @@
 #include "db/errors.hpp"
 #include "db/plandata.hpp"
 #include "db/proposals.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
 #include "plan_rows.hpp"

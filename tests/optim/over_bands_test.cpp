@@ -13,7 +13,7 @@
 #include "day_bands.hpp"
 #include "db/client.hpp"
 #include "db/records.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 
 namespace staffomat {
 namespace {

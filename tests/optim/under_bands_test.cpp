@@ -12,7 +12,7 @@
 
 #include "day_bands.hpp"
 #include "db/records.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 #include "frame/reference_mode.hpp"
 
 namespace staffomat {

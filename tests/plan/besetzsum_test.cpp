@@ -8,7 +8,7 @@
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
 #include "db/records.hpp"
-#include "db/staffing.hpp"
+#include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"

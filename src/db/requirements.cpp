@@ -1,0 +1,486 @@
+#include "db/requirements.hpp"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db/master_data_memo.hpp"
+#include "db/questions.hpp"
+#include "frame/memo_key.hpp"
+#include "frame/zeit.hpp"
+
+namespace staffomat {
+namespace {
+
+using db::Placeholders;
+using db::prepare;
+using db::use_text;
+using soci::into;
+using soci::use;
+
+// --- requirement rows ---------------------------------------------------
+
+constexpr const char* kBssColumns =
+    "BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, BssBis, BssTxt, BssSol, BssMin, BssMax, "
+    "BssMwt, BssVtg, BssAtg, BssKgw, BssKmw, BssAsw";
+
+// A whole requirement row in the table's column order. The key columns have
+// no indicator: a NULL there is a database error, not an empty field.
+struct BssRow {
+    std::string plg, eso, esa, ttp;
+    db::TextOut bsz;
+    int von = 0;
+    db::IntOut bis;
+    db::TextOut txt;
+    db::IntOut sol, min, max;
+    db::DoubleOut mwt;
+    db::IntOut vtg, atg, kgw, kmw, asw;
+
+    void bind(soci::statement& st) {
+        st.exchange(into(plg));
+        st.exchange(into(eso));
+        st.exchange(into(esa));
+        st.exchange(into(ttp));
+        st.exchange(into(bsz.value, bsz.ind));
+        st.exchange(into(von));
+        st.exchange(into(bis.value, bis.ind));
+        st.exchange(into(txt.value, txt.ind));
+        for (db::IntOut* o : {&sol, &min, &max}) st.exchange(into(o->value, o->ind));
+        st.exchange(into(mwt.value, mwt.ind));
+        for (db::IntOut* o : {&vtg, &atg, &kgw, &kmw, &asw}) st.exchange(into(o->value, o->ind));
+    }
+
+    void to(BssSatz& r) const {
+        r.BssPlg = plg;
+        r.BssEso = eso;
+        r.BssEsa = esa;
+        r.BssTtp = ttp;
+        bsz.to(r.BssBsz);
+        r.BssVon = von;
+        r.BssBis = bis.get();
+        txt.to(r.BssTxt);
+        r.BssSol = sol.get();
+        r.BssMin = min.get();
+        r.BssMax = max.get();
+        r.BssMwt = mwt.get();
+        r.BssVtg = vtg.get();
+        r.BssAtg = atg.get();
+        r.BssKgw = kgw.get();
+        r.BssKmw = kmw.get();
+        r.BssAsw = asw.get();
+    }
+};
+
+std::string bss_select(std::string_view condition) {
+    return std::string("select ") + kBssColumns + " from Qnd720Bss where " + std::string(condition);
+}
+
+BssSatz bss_of(const BssRow& row) {
+    BssSatz r{};
+    row.to(r);
+    return r;
+}
+
+int32_t collect_bss(soci::statement& st, const BssRow& row, std::vector<BssSatz>& rows) {
+    return db::fetch_all(st, [&] { rows.push_back(bss_of(row)); });
+}
+
+struct BssPlgCStmt {
+    db::TextIn plg;
+    BssRow row;
+    soci::statement st;
+    BssPlgCStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        use_text(st, plg);
+        row.bind(st);
+        prepare(st, bss_select("BssPlg = :p1 order by " + d.binary_order("BssEso") + ", " +
+                               d.binary_order("BssEsa") + ", " + d.binary_order("BssTtp") +
+                               ", BssVon"));
+    }
+};
+
+// The rows of one kind and day type come by place (byte by byte), band start
+// and staffing type - the key's order - so that "the first of equal shares"
+// names the same band on every backend and from the memo.
+std::string kind_type_order(const db::Dialect& d) {
+    return " order by " + d.binary_order("BssEso") + ", BssVon, BssAsw";
+}
+
+// The place itself or any place the person is assigned to on the day. An
+// empty person number binds as NULL, which no PeoPnr equals, so then only
+// the place itself qualifies. The places are one list, so that the rows are
+// found through the key of each place: "place = x or place in (...)" walked
+// the bands of every place of the plan group for each person-day. UNION ALL,
+// as duplicates do not matter to "in" and UNION builds a sorted temporary
+// table on every run. The bands come in key order (the places by bytes):
+// the staffings of a person-day and the numbering of error rows follow it,
+// and without an order PostgreSQL gives the order of its plan of the moment.
+struct BssTtpStmt {
+    db::TextIn plg, esa, ttp, eso, pnr, day;
+    BssRow row;
+    soci::statement st;
+    BssTtpStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextIn* t : {&plg, &esa, &ttp, &eso, &pnr, &day, &day}) use_text(st, *t);
+        row.bind(st);
+        prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3"
+                               " and BssEso in (select cast(:p4 as varchar(5)) union all"
+                               " select PeoEso from Qnd711Peo where PeoPnr = :p5 and " +
+                               db::ValidOn::condition(d, "PeoVon", "PeoBis", ":p6", ":p7") + ")" +
+                               kind_type_order(d)));
+    }
+};
+
+// Every requirement row of a plan group's kind and day type, in the order
+// above, for the memo.
+struct BssKindTypeStmt {
+    db::TextIn plg, esa, ttp;
+    BssRow row;
+    soci::statement st;
+    BssKindTypeStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextIn* t : {&plg, &esa, &ttp}) use_text(st, *t);
+        row.bind(st);
+        prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3" +
+                               kind_type_order(d)));
+    }
+};
+
+// The places a person is assigned to, with their validity, for the memo.
+struct PeoHeld {
+    std::string eso, von, bis;
+    bool bis_null = false;
+};
+
+struct PeoPersonStmt {
+    db::TextIn pnr;
+    std::string eso, von;
+    db::TextOut bis;
+    soci::statement st;
+    PeoPersonStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        st.exchange(into(eso));
+        st.exchange(into(von));
+        st.exchange(into(bis.value, bis.ind));
+        use_text(st, pnr);
+        prepare(st, "select PeoEso, " + d.date_out("PeoVon") + ", " + d.date_out("PeoBis") +
+                        " from Qnd711Peo where PeoPnr = :p1");
+    }
+};
+
+// The places of every person of a plan group, for the memo's preload.
+struct PeoGroupStmt {
+    db::PlanGroupPersons persons;
+    db::TextOut pnr, found, eso, von, bis;
+    soci::statement st;
+    PeoGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextOut* t : {&pnr, &found, &eso, &von, &bis})
+            st.exchange(into(t->value, t->ind));
+        Placeholders ph;
+        const std::string who = persons.bind(st, d, ph);
+        prepare(st, "select p.pnr, PeoPnr, PeoEso, " + d.date_out("PeoVon") + ", " +
+                        d.date_out("PeoBis") + " from (" + who +
+                        ") p left join Qnd711Peo on PeoPnr = p.pnr");
+    }
+    bool complete() const { return eso.ind != soci::i_null && von.ind != soci::i_null; }
+    PeoHeld row() const {
+        return PeoHeld{eso.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+    }
+};
+
+// The identity of a requirement row, bound in the order of the conditions.
+struct BssKey {
+    db::TextIn plg, eso, esa, ttp;
+    int von = 0, asw = 0;
+
+    void set(const BssSatz& r) {
+        plg.set(r.BssPlg);
+        eso.set(r.BssEso);
+        esa.set(r.BssEsa);
+        ttp.set(r.BssTtp);
+        von = r.BssVon;
+        asw = r.BssAsw;
+    }
+    void bind(soci::statement& st) {
+        for (db::TextIn* t : {&plg, &eso, &esa, &ttp}) use_text(st, *t);
+        st.exchange(use(von));
+        st.exchange(use(asw));
+    }
+};
+
+std::string bss_key_condition(Placeholders& ph) {
+    std::string where;
+    for (std::string_view column : {"BssPlg", "BssEso", "BssEsa", "BssTtp", "BssVon", "BssAsw"}) {
+        if (!where.empty()) where += " and ";
+        where += std::string(column) + " = " + ph.next();
+    }
+    return where;
+}
+
+struct BssPKeyStmt {
+    BssKey key;
+    BssRow row;
+    soci::statement st;
+    BssPKeyStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+        key.bind(st);
+        row.bind(st);
+        Placeholders ph;
+        prepare(st, bss_select(bss_key_condition(ph)));
+    }
+};
+
+struct BssMwtStmt {
+    double mwt = 0.0;
+    BssKey key;
+    soci::statement st;
+    BssMwtStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+        st.exchange(use(mwt));
+        key.bind(st);
+        Placeholders ph;
+        const std::string value = ph.next();
+        prepare(st, "update Qnd720Bss set BssMwt = " + value + " where " + bss_key_condition(ph));
+    }
+};
+
+struct BsaSollStmt {
+    db::TextIn plg, eso, esa, ttp;
+    int von = 0, asw = 0;
+    db::TextIn day;
+    db::IntOut sol;
+    soci::statement st;
+    BsaSollStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextIn* t : {&plg, &eso, &esa, &ttp}) use_text(st, *t);
+        st.exchange(use(von));
+        st.exchange(use(asw));
+        use_text(st, day);
+        st.exchange(into(sol.value, sol.ind));
+        prepare(st,
+                "select BsaSol from Qnd724Bsa where BsaPlg = :p1 and BsaEso = :p2"
+                " and BsaEsa = :p3 and BsaTtp = :p4 and BsaVon = :p5 and BsaAsw = :p6"
+                " and BsaDtm = " +
+                    d.date_in(":p7"));
+    }
+    void set(const BsmSatz& r) {
+        plg.set(r.BsmPlg);
+        eso.set(r.BsmEso);
+        esa.set(r.BsmEsa);
+        ttp.set(r.BsmTtp);
+        von = r.BsmSzv;
+        asw = r.BsmAsw;
+        day.set(r.BsmBdt);
+    }
+};
+
+db::Cursor<BssSatz> g_bss_plg;
+db::Cursor<BssSatz> g_bss_ttp;
+
+}  // namespace
+
+// --- requirements ---------------------------------------------------------
+
+int32_t Bss_PlgC_Open(std::string_view plan_group) {
+    return g_bss_plg.open([&](std::vector<BssSatz>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<BssPlgCStmt>();
+        s.plg.set(plan_group);
+        return collect_bss(s.st, s.row, rows);
+    });
+}
+
+int32_t Bss_PlgC_Read(BssSatz& out) {
+    return g_bss_plg.read(out);
+}
+
+int32_t Bss_PlgC_Close() {
+    g_bss_plg.close();
+    return 0;
+}
+
+namespace {
+
+// Bss_BssTtp over the kept rows of the kind and day type and the person's
+// kept places; false where the memo cannot answer (no memo, a failed read,
+// a date that is no day).
+bool open_kept_bss(std::string_view plan_group, std::string_view place, std::string_view kind,
+                   std::string_view day_type, std::string_view person, std::string_view date) {
+    if (db::MasterDataMemo::current() == nullptr) return false;
+    // Without person or date (a NULL) no assignment qualifies.
+    const bool assignments = !person.empty() && !date.empty();
+    if (assignments && !shift_day(date, 0)) return false;
+    // Every place's rows of the kind: seen where they are kept, not copied.
+    std::vector<BssSatz> scratch;
+    const std::vector<BssSatz>* all = nullptr;
+    int32_t rc = db::remembered_rows_view<BssKindTypeStmt>(
+        memo_key({"Bss_KindType", plan_group, kind, day_type}, {}), all, scratch,
+        [&](BssKindTypeStmt& s) {
+            s.plg.set(plan_group);
+            s.esa.set(kind);
+            s.ttp.set(day_type);
+        },
+        [](const BssKindTypeStmt& s) { return bss_of(s.row); });
+    if (rc != db::RC_OK) return false;
+    std::vector<std::string> places;
+    if (!place.empty()) places.emplace_back(place);
+    if (assignments) {
+        std::vector<PeoHeld> held;
+        db::preload_person_rows<PeoGroupStmt>(db::person_rows::places);
+        rc = db::remembered_rows<PeoPersonStmt>(
+            memo_key({db::person_rows::places, person}, {}), held, [&](PeoPersonStmt& s) { s.pnr.set(person); },
+            [](const PeoPersonStmt& s) {
+                return PeoHeld{s.eso, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
+            });
+        if (rc != db::RC_OK) return false;
+        for (const PeoHeld& h : held)
+            if (db::ValidOn::holds(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
+    }
+    std::vector<BssSatz> rows;
+    for (const BssSatz& r : *all)
+        for (const std::string& p : places)
+            if (r.BssEso.view() == p) {
+                rows.push_back(r);
+                break;
+            }
+    g_bss_ttp.open_with(rows);
+    return true;
+}
+
+}  // namespace
+
+int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
+                        std::string_view day_type, std::string_view person, std::string_view date) {
+    if (open_kept_bss(plan_group, place, kind, day_type, person, date)) return db::RC_OK;
+    return g_bss_ttp.open([&](std::vector<BssSatz>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<BssTtpStmt>();
+        s.plg.set(plan_group);
+        s.esa.set(kind);
+        s.ttp.set(day_type);
+        s.eso.set(place);
+        s.pnr.set(person);
+        s.day.set(date);
+        return collect_bss(s.st, s.row, rows);
+    });
+}
+
+int32_t Bss_BssTtp_Read(BssSatz& out) {
+    return g_bss_ttp.read(out);
+}
+
+int32_t Bss_BssTtp_Close() {
+    g_bss_ttp.close();
+    return 0;
+}
+
+int32_t Bss_PKeyRead(BssSatz& bss) {
+    const std::string key = memo_key({"Bss_PKeyRead", bss.BssPlg, bss.BssEso, bss.BssEsa, bss.BssTtp},
+                                      {bss.BssVon, bss.BssAsw});
+    return db::remembered_read(key, bss, [&](BssSatz& value) {
+        return db::read([&](db::Connection& c) {
+            auto& s = c.prepared<BssPKeyStmt>();
+            s.key.set(value);
+            const int32_t rc = db::fetch_single(s.st);
+            if (rc == db::RC_OK) s.row.to(value);
+            return rc;
+        });
+    });
+}
+
+int32_t Bss_Plg(const BssSatz& bss) {
+    // Requirement rows are read through the memo.
+    db::MasterDataMemo::forget_current_but_person_rows();
+    return db::write("Bss_Plg_Sp", [&](db::Connection& c) {
+        auto& s = c.prepared<BssMwtStmt>();
+        s.mwt = bss.BssMwt;
+        s.key.set(bss);
+        s.st.execute(true);
+        return db::affected_status(s.st);
+    });
+}
+
+namespace {
+
+// The day-specific values of a place and kind in a period, for the memo.
+struct BsaPeriodStmt {
+    db::TextIn plg, eso, esa, from, to;
+    db::TextOut ttp, day;
+    int von = 0, asw = 0;
+    db::IntOut sol;
+    soci::statement st;
+    BsaPeriodStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        st.exchange(into(ttp.value, ttp.ind));
+        st.exchange(into(von));
+        st.exchange(into(asw));
+        st.exchange(into(day.value, day.ind));
+        st.exchange(into(sol.value, sol.ind));
+        for (db::TextIn* t : {&plg, &eso, &esa, &from, &to}) use_text(st, *t);
+        prepare(st, "select BsaTtp, BsaVon, BsaAsw, " + d.date_out("BsaDtm") +
+                        ", BsaSol from Qnd724Bsa where BsaPlg = :p1 and BsaEso = :p2"
+                        " and BsaEsa = :p3 and BsaDtm >= " +
+                        d.date_in(":p4") + " and BsaDtm <= " + d.date_in(":p5"));
+    }
+};
+
+std::string required_value_key(std::string_view ttp, std::string_view day, int32_t von,
+                               int32_t asw) {
+    return memo_key({ttp, day}, {von, asw});
+}
+
+}  // namespace
+
+RequiredValuesMemo::RequiredValuesMemo(std::string_view plan_group, std::string_view place,
+                                       std::string_view kind, std::string_view from,
+                                       std::string_view to)
+    : plg_(plan_group), eso_(place), esa_(kind), from_(from), to_(to) {}
+
+bool RequiredValuesMemo::covers(const BsmSatz& bsm) const {
+    const std::string_view day = bsm.BsmBdt.view();
+    // A day that is no date fails the statement; the database says so.
+    return !plg_.empty() && !eso_.empty() && !esa_.empty() && !bsm.BsmTtp.empty() &&
+           bsm.BsmPlg.view() == plg_ && bsm.BsmEso.view() == eso_ &&
+           bsm.BsmEsa.view() == esa_ && day >= from_ && day <= to_ &&
+           shift_day(day, 0).has_value();
+}
+
+std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& required) {
+    if (state_ == State::failed || !covers(bsm)) return std::nullopt;
+    if (state_ == State::unread) {
+        const int32_t rc = db::read([&](db::Connection& c) {
+            auto& s = c.prepared<BsaPeriodStmt>();
+            s.plg.set(plg_);
+            s.eso.set(eso_);
+            s.esa.set(esa_);
+            s.from.set(from_);
+            s.to.set(to_);
+            return db::read_rows(s.st, [&] {
+                values_[required_value_key(s.ttp.get(), s.day.get(), s.von, s.asw)] =
+                    Value{s.sol.value, s.sol.ind == soci::i_null};
+            });
+        });
+        state_ = rc == db::RC_OK ? State::read : State::failed;
+        if (state_ == State::failed) {
+            values_.clear();
+            return std::nullopt;
+        }
+    }
+    const auto found =
+        values_.find(required_value_key(bsm.BsmTtp.view(), bsm.BsmBdt.view(), bsm.BsmSzv,
+                                        bsm.BsmAsw));
+    if (found == values_.end()) return db::RC_NO_DATA;
+    required = found->second.null ? -1 : found->second.sol;
+    return db::RC_OK;
+}
+
+// A NULL BsaSol yields -1, the same as "no day-specific value" to the caller.
+int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required) {
+    if (RequiredValuesMemo* memo = RequiredValuesMemo::current())
+        if (const std::optional<int32_t> rc = memo->answer(bsm, required)) return *rc;
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<BsaSollStmt>();
+        s.set(bsm);
+        s.sol.value = -1;
+        const int32_t rc = db::fetch_single(s.st);
+        if (rc == db::RC_OK) required = s.sol.ind == soci::i_null ? -1 : s.sol.value;
+        return rc;
+    });
+}
+
+}  // namespace staffomat

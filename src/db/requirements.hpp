@@ -1,0 +1,73 @@
+#pragma once
+// Staffing requirements (Qnd720Bss) and day-specific required values
+// (Qnd724Bsa).
+//
+// Every operation returns 0, 1403 or a negative status and writes its outputs
+// only on 0. Dates are 'yyyymmdd' texts; all ranges include both ends.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "db/records.hpp"
+#include "frame/scoped_instance.hpp"
+
+namespace staffomat {
+
+// --- requirements ---------------------------------------------------------
+
+// All requirement rows of a plan group, by place, kind, day type and band start.
+[[nodiscard]] int32_t Bss_PlgC_Open(std::string_view plan_group);
+[[nodiscard]] int32_t Bss_PlgC_Read(BssSatz& out);
+int32_t Bss_PlgC_Close();
+
+// The requirement rows of a plan group, kind and day type whose place is the
+// given place or one the person is assigned to on the date (Qnd711Peo). With
+// an empty person number and date only the given place qualifies.
+[[nodiscard]] int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place,
+                                      std::string_view kind, std::string_view day_type,
+                                      std::string_view person, std::string_view date);
+[[nodiscard]] int32_t Bss_BssTtp_Read(BssSatz& out);
+int32_t Bss_BssTtp_Close();
+
+// Reads the row with the record's BssPlg, BssEso, BssEsa, BssTtp, BssVon and
+// BssAsw into the record.
+[[nodiscard]] int32_t Bss_PKeyRead(BssSatz& bss);
+
+// Writes the record's BssMwt into its row; nothing else changes.
+[[nodiscard]] int32_t Bss_Plg(const BssSatz& bss);
+
+// The day-specific required value of the band: -1 when BsaSol is NULL.
+// required is written only on 0.
+[[nodiscard]] int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required);
+
+// While one lives, Bsa_ReadSoll answers for the bands of one plan group,
+// place and kind on the days from..to from one read of all their
+// day-specific values, made at the first question. The staffing sums of a
+// place and kind keep one while they are built: the run never writes these
+// rows, and no other program may while the plan group carries its work mark.
+// Other bands, other days, a band text that is empty (it binds as NULL and
+// matches nothing) and everything after a failed read go to the database.
+class RequiredValuesMemo : public ScopedInstance<RequiredValuesMemo> {
+  public:
+    RequiredValuesMemo(std::string_view plan_group, std::string_view place, std::string_view kind,
+                       std::string_view from, std::string_view to);
+    // Bsa_ReadSoll's status, with required set on 0, when the memo answers.
+    std::optional<int32_t> answer(const BsmSatz& bsm, int32_t& required);
+
+  private:
+    bool covers(const BsmSatz& bsm) const;
+
+    struct Value {
+        int32_t sol = 0;
+        bool null = false;
+    };
+    enum class State { unread, read, failed };
+    State state_ = State::unread;
+    std::string plg_, eso_, esa_, from_, to_;
+    std::unordered_map<std::string, Value> values_;
+};
+
+}  // namespace staffomat
