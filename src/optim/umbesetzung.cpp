@@ -9,7 +9,7 @@
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
 #include "db/requirements.hpp"
-#include "db/structure.hpp"
+#include "db/person_assignments.hpp"
 #include "frame/log.hpp"
 #include "frame/memo_key.hpp"
 #include "frame/random.hpp"

@@ -9,7 +9,7 @@
 #include "db/plan_rows_memo.hpp"
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
-#include "db/structure.hpp"
+#include "db/person_assignments.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
 #include "plan/besetzung.hpp"

@@ -6,6 +6,7 @@
 #include "db/calendar.hpp"
 #include "db/client.hpp"
 #include "db/plandata_cursors.hpp"
+#include "db/person_assignments.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "frame/reference_mode.hpp"

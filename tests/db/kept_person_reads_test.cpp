@@ -17,7 +17,7 @@
 #include "db/plandata.hpp"
 #include "db/proposals.hpp"
 #include "db/requirements.hpp"
-#include "db/structure.hpp"
+#include "db/person_assignments.hpp"
 #include "db/working_day_memo.hpp"
 #include "db_fixture.hpp"
 #include "plan_rows.hpp"

@@ -1,3 +1,4 @@
+#include "db/person_assignments.hpp"
 #include "db/structure.hpp"
 
 #include <fmt/format.h>

@@ -1,0 +1,395 @@
+#include "db/person_assignments.hpp"
+
+#include <soci/soci.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/client.hpp"
+#include "db/master_data_memo.hpp"
+#include "db/questions.hpp"
+#include "frame/memo_key.hpp"
+#include "frame/zeit.hpp"
+
+namespace staffomat {
+namespace {
+
+using db::IntOut;
+using db::Placeholders;
+using db::prepare;
+using db::TextIn;
+using db::TextOut;
+
+// ---------------------------------------------------------------- person assignments
+
+struct PbvEsoEsaStmt {
+    TextIn bis, von, eso_in, esa_in;
+    std::string pnr, gvo;
+    TextOut gbi;
+    std::string eso, esa;
+    IntOut zrm, awp;
+    TextOut sst;
+    soci::statement st;
+    PbvEsoEsaStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select PbvPnr, " + d.date_out("PbvGvo") + ", " +
+                                 d.date_out("PbvGbi") +
+                                 ", PbvEso, PbvEsa, PbvZrm, PbvAwp, PbvSst from Qnd710Pbv"
+                                 " where PbvGvo <= " +
+                                 d.date_in(":p1") + " and (PbvGbi >= " + d.date_in(":p2") +
+                                 " or PbvGbi is null) and PbvEso = :p3 and PbvEsa = :p4"
+                                 " and PbvAwp <> 3 order by " +
+                                 d.binary_order("PbvEso") + ", " + d.binary_order("PbvEsa") + ", " +
+                                 d.binary_order("PbvPnr"),
+              soci::into(pnr), soci::into(gvo), soci::into(gbi.value, gbi.ind), soci::into(eso),
+              soci::into(esa), soci::into(zrm.value, zrm.ind), soci::into(awp.value, awp.ind),
+              soci::into(sst.value, sst.ind), soci::use(bis.value, bis.ind),
+              soci::use(von.value, von.ind), soci::use(eso_in.value, eso_in.ind),
+              soci::use(esa_in.value, esa_in.ind))) {}
+};
+
+struct PbvRow {
+    std::string pnr, gvo, gbi, eso, esa, sst;
+    int32_t zrm = 0, awp = 0;
+};
+
+db::Cursor<PbvRow> g_pbv_esoesa;
+
+struct PbvTagStmt {
+    TextIn pnr, dat;
+    IntOut zrm;
+    TextOut eso, esa;
+    int awp = 0;
+    TextOut sst;
+    soci::statement st;
+    PbvTagStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
+                             " where PbvPnr = :p1 and " +
+                                 db::ValidOn::condition(d, "PbvGvo", "PbvGbi", ":p2", ":p3"),
+              soci::into(zrm.value, zrm.ind), soci::into(eso.value, eso.ind),
+              soci::into(esa.value, esa.ind), soci::into(awp), soci::into(sst.value, sst.ind),
+              soci::use(pnr.value, pnr.ind), soci::use(dat.value, dat.ind),
+              soci::use(dat.value, dat.ind))) {}
+};
+
+struct PgzAzkRzkStmt {
+    TextIn plg, eso, esa;
+    IntOut azk, rzk;
+    soci::statement st;
+    PgzAzkRzkStmt(soci::session& sql, const db::Dialect&)
+        : st((sql.prepare << "select PgzAzk, PgzRzk from Qnd712Pgz"
+                             " where PgzPlg = :p1 and PgzEso = :p2 and PgzEsa = :p3",
+              soci::into(azk.value, azk.ind), soci::into(rzk.value, rzk.ind),
+              soci::use(plg.value, plg.ind), soci::use(eso.value, eso.ind),
+              soci::use(esa.value, esa.ind))) {}
+};
+
+// ---------------------------------------------------------------- qualifications
+
+struct QzpStmt {
+    TextIn pnr, day, qfk;
+    TextOut pnr_out, qfk_out;
+    soci::statement st;
+    QzpStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where QzpPnr = :p1 and " +
+                                 db::ValidOn::condition(d, "QzpVon", "QzpBis", ":p2", ":p3") +
+                                 " and QzpQfk = :p4",
+              soci::into(pnr_out.value, pnr_out.ind), soci::into(qfk_out.value, qfk_out.ind),
+              soci::use(pnr.value, pnr.ind), soci::use(day.value, day.ind),
+              soci::use(day.value, day.ind), soci::use(qfk.value, qfk.ind))) {}
+};
+
+// A person's qualifications with their validity, for the memo.
+struct QzpHeld {
+    std::string qfk, von, bis;
+    bool bis_null = false;
+};
+
+struct QzpPersonStmt {
+    TextIn pnr;
+    std::string qfk, von;
+    TextOut bis;
+    soci::statement st;
+    QzpPersonStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select QzpQfk, " + d.date_out("QzpVon") + ", " +
+                                 d.date_out("QzpBis") + " from Qnd716Qzp where QzpPnr = :p1",
+              soci::into(qfk), soci::into(von), soci::into(bis.value, bis.ind),
+              soci::use(pnr.value, pnr.ind))) {}
+};
+
+// The qualifications of every person of a plan group, for the memo's preload.
+struct QzpGroupStmt {
+    db::PlanGroupPersons persons;
+    TextOut pnr, found, qfk, von, bis;
+    soci::statement st;
+    QzpGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (TextOut* t : {&pnr, &found, &qfk, &von, &bis}) st.exchange(soci::into(t->value, t->ind));
+        Placeholders ph;
+        const std::string who = persons.bind(st, d, ph);
+        db::prepare(st, "select p.pnr, QzpPnr, QzpQfk, " + d.date_out("QzpVon") + ", " +
+                            d.date_out("QzpBis") + " from (" + who +
+                            ") p left join Qnd716Qzp on QzpPnr = p.pnr");
+    }
+    bool complete() const { return qfk.ind != soci::i_null && von.ind != soci::i_null; }
+    QzpHeld row() const {
+        return QzpHeld{qfk.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+    }
+};
+
+// The single-row read of Qzp_PnrQfk_Read over the person's kept rows: an
+// empty qualification binds as NULL and matches none.
+int32_t held_status(const std::vector<QzpHeld>& rows, std::string_view qfk, std::string_view day) {
+    int matches = 0;
+    for (const QzpHeld& r : rows)
+        if (!qfk.empty() && r.qfk == qfk && db::ValidOn::holds(r.von, r.bis, r.bis_null, day))
+            ++matches;
+    if (matches == 0) return db::RC_NO_DATA;
+    return matches == 1 ? db::RC_OK : db::RC_TOO_MANY_ROWS;
+}
+
+// A person's assignments with their validity, for the memo.
+struct PbvHeld {
+    std::string gvo;
+    TextOut gbi, eso, esa, sst;
+    IntOut zrm, awp;
+};
+
+struct PbvPersonStmt {
+    TextIn pnr;
+    PbvHeld row;
+    soci::statement st;
+    PbvPersonStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select " + d.date_out("PbvGvo") + ", " + d.date_out("PbvGbi") +
+                                 ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
+                                 " where PbvPnr = :p1",
+              soci::into(row.gvo), soci::into(row.gbi.value, row.gbi.ind),
+              soci::into(row.zrm.value, row.zrm.ind), soci::into(row.eso.value, row.eso.ind),
+              soci::into(row.esa.value, row.esa.ind), soci::into(row.awp.value, row.awp.ind),
+              soci::into(row.sst.value, row.sst.ind), soci::use(pnr.value, pnr.ind))) {}
+};
+
+// The assignments of every person of a plan group, for the memo's preload.
+struct PbvGroupStmt {
+    db::PlanGroupPersons persons;
+    TextOut pnr, found, gvo;
+    PbvHeld held;
+    soci::statement st;
+    PbvGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (TextOut* t : {&pnr, &found, &gvo, &held.gbi}) st.exchange(soci::into(t->value, t->ind));
+        st.exchange(soci::into(held.zrm.value, held.zrm.ind));
+        for (TextOut* t : {&held.eso, &held.esa}) st.exchange(soci::into(t->value, t->ind));
+        st.exchange(soci::into(held.awp.value, held.awp.ind));
+        st.exchange(soci::into(held.sst.value, held.sst.ind));
+        Placeholders ph;
+        const std::string who = persons.bind(st, d, ph);
+        db::prepare(st, "select p.pnr, PbvPnr, " + d.date_out("PbvGvo") + ", " +
+                            d.date_out("PbvGbi") +
+                            ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from (" + who +
+                            ") p left join Qnd710Pbv on PbvPnr = p.pnr");
+    }
+    bool complete() const { return gvo.ind != soci::i_null; }
+    PbvHeld row() const {
+        PbvHeld r = held;
+        r.gvo = gvo.value;
+        return r;
+    }
+};
+
+struct QeaStmt {
+    TextIn esa;
+    TextOut qfk;
+    soci::statement st;
+    QeaStmt(soci::session& sql, const db::Dialect&)
+        : st((sql.prepare << "select QeaQfk from Qnd717Qea where QeaEsa = :p1",
+              soci::into(qfk.value, qfk.ind), soci::use(esa.value, esa.ind))) {}
+};
+
+db::Cursor<std::string> g_qea;
+
+}  // namespace
+
+// ---------------------------------------------------------------- person assignments
+
+int32_t Pbv_EsoEsa_Open(std::string_view eso, std::string_view esa, std::string_view von,
+                        std::string_view bis) {
+    return g_pbv_esoesa.open([&](std::vector<PbvRow>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<PbvEsoEsaStmt>();
+        s.bis.set(bis);
+        s.von.set(von);
+        s.eso_in.set(eso);
+        s.esa_in.set(esa);
+        s.sst = TextOut{};
+        return db::fetch_all(s.st, [&] {
+            rows.push_back({s.pnr, s.gvo, std::string(s.gbi.get()), s.eso, s.esa,
+                            std::string(s.sst.get()), s.zrm.get(), s.awp.get()});
+        });
+    });
+}
+
+int32_t Pbv_EsoEsa_Read(PnrSatz& p) {
+    PbvRow r;
+    const int32_t rc = g_pbv_esoesa.read(r);
+    if (rc == db::RC_OK) {
+        p.Pnr = r.pnr;
+        p.Gvo = r.gvo;
+        p.Gbi = r.gbi;
+        p.Eso = r.eso;
+        p.Esa = r.esa;
+        p.Zrm = r.zrm;
+        p.Awp = r.awp;
+        p.Sst = r.sst;
+    }
+    return rc;
+}
+
+int32_t Pbv_EsoEsa_Close() {
+    g_pbv_esoesa.close();
+    return db::RC_OK;
+}
+
+namespace {
+
+// The rows of a person in a dated master table, read once per person while
+// the master data memo lives; false without a memo or when the read failed
+// (the caller then asks its own statement, as without the memo).
+template <class Stmt, class GroupStmt, class Row, class Take>
+bool kept_person_rows(std::string_view what, std::string_view pnr, std::vector<Row>& rows,
+                      Take&& take) {
+    if (db::MasterDataMemo::current() == nullptr || pnr.empty()) return false;
+    db::preload_person_rows<GroupStmt>(what);
+    const int32_t rc = db::remembered_rows<Stmt>(
+        memo_key({what, pnr}, {}), rows, [&](Stmt& s) { s.pnr.set(pnr); }, take);
+    return rc == db::RC_OK;
+}
+
+struct PgzLimits {
+    int32_t azk = 0;
+    int32_t rzk = 0;
+};
+
+int32_t read_pgz_limits(db::Connection& c, std::string_view plg, std::string_view eso,
+                        std::string_view esa, PgzLimits& out) {
+    auto& z = c.prepared<PgzAzkRzkStmt>();
+    z.plg.set(plg);
+    z.eso.set(eso);
+    z.esa.set(esa);
+    const int32_t rc = db::fetch_single(z.st);
+    if (rc == db::RC_OK) out = {z.azk.get(), z.rzk.get()};
+    return rc;
+}
+
+// The person's fields from the assignment valid on the day and the limits
+// of its place and kind.
+struct AssignmentFields {
+    std::string_view eso, esa, sst;
+    int32_t zrm = 0, awp = 0;
+};
+
+void fill_assignment(PnrSatz& p, const AssignmentFields& a, const PgzLimits& limits) {
+    p.Eso = a.eso;
+    p.Esa = a.esa;
+    p.Sst = a.sst;
+    p.Zrm = a.zrm;
+    p.Awp = a.awp;
+    p.Azk = limits.azk;
+    p.Rzk = limits.rzk;
+}
+
+// Komplett_PnrSatz over the person's kept assignments: nullopt where the
+// kept rows cannot tell the outcome (no memo, a day that is no day, a
+// matching row whose working pattern is NULL, which fails the fetch).
+std::optional<int32_t> kept_komplett(PnrSatz& p) {
+    std::vector<PbvHeld> rows;
+    const std::string_view day = p.Dat.view();
+    if (!shift_day(day, 0) ||
+        !kept_person_rows<PbvPersonStmt, PbvGroupStmt>(db::person_rows::assignments, p.Pnr.view(), rows,
+                                         [](const PbvPersonStmt& s) { return s.row; }))
+        return std::nullopt;
+    const PbvHeld* found = nullptr;
+    int matches = 0;
+    for (const PbvHeld& r : rows) {
+        if (!db::ValidOn::holds(r.gvo, r.gbi.get(), r.gbi.ind == soci::i_null, day)) continue;
+        if (r.awp.ind == soci::i_null) return std::nullopt;
+        if (++matches == 1) found = &r;
+    }
+    if (matches == 0) return db::RC_NO_DATA;
+    if (matches > 1) return db::RC_TOO_MANY_ROWS;
+    PgzLimits limits;
+    const std::string plg(p.Plg.view());
+    const int32_t rc = db::remembered_read(
+        memo_key({db::kAssignmentLimitsKey, plg, found->eso.get(), found->esa.get()}, {}), limits,
+        [&](PgzLimits& value) {
+            return db::read([&](db::Connection& c) {
+                return read_pgz_limits(c, plg, found->eso.get(), found->esa.get(), value);
+            });
+        });
+    if (rc != db::RC_OK) return rc;
+    fill_assignment(p, {found->eso.get(), found->esa.get(), found->sst.get(), found->zrm.get(),
+                        found->awp.get()},
+                    limits);
+    return db::RC_OK;
+}
+
+}  // namespace
+
+int32_t Komplett_PnrSatz(PnrSatz& p) {
+    if (const auto kept = kept_komplett(p)) return *kept;
+    return db::read([&](db::Connection& c) {
+        auto& a = c.prepared<PbvTagStmt>();
+        a.pnr.set(p.Pnr);
+        a.dat.set(p.Dat);
+        a.sst = TextOut{};
+        int32_t rc = db::fetch_single(a.st);
+        if (rc != db::RC_OK) return rc;
+        PgzLimits limits;
+        rc = read_pgz_limits(c, p.Plg.view(), a.eso.get(), a.esa.get(), limits);
+        if (rc != db::RC_OK) return rc;
+        fill_assignment(p, {a.eso.get(), a.esa.get(), a.sst.get(), a.zrm.get(), a.awp}, limits);
+        return rc;
+    });
+}
+
+// ---------------------------------------------------------------- qualifications
+
+int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
+    std::vector<QzpHeld> held;
+    if (shift_day(day, 0) &&
+        kept_person_rows<QzpPersonStmt, QzpGroupStmt>(db::person_rows::qualifications, pnr, held, [](const QzpPersonStmt& s) {
+            return QzpHeld{s.qfk, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
+        }))
+        return held_status(held, qfk, day);
+    return db::read([&](db::Connection& c) {
+        auto& s = c.prepared<QzpStmt>();
+        s.pnr.set(pnr);
+        s.day.set(day);
+        s.qfk.set(qfk);
+        return db::fetch_single(s.st);
+    });
+}
+
+int32_t Qea_Qlf2Esa_Open(std::string_view esa) {
+    const std::string key = memo_key({"Qea_Qlf2Esa", esa}, {});
+    return db::remembered_open(key, g_qea, [&](std::vector<std::string>& rows) {
+        auto* c = db::connection();
+        if (!c) return db::RC_NOT_CONNECTED;
+        auto& s = c->prepared<QeaStmt>();
+        s.esa.set(esa);
+        return db::fetch_all(s.st, [&] { rows.emplace_back(s.qfk.get()); });
+    });
+}
+
+int32_t Qea_Qlf2Esa_Read(Text<5>& qfk) {
+    std::string r;
+    const int32_t rc = g_qea.read(r);
+    if (rc == db::RC_OK) qfk = r;
+    return rc;
+}
+
+int32_t Qea_Qlf2Esa_Close() {
+    g_qea.close();
+    return db::RC_OK;
+}
+
+}  // namespace staffomat
