@@ -1,5 +1,6 @@
 // Runs side by side: a plan group that a live run holds is left alone (and
-// the log says whose it is), a dead run's work mark blocks nobody, two runs
+// the log says whose it is), one held for a moment is waited for, a dead
+// run's work mark blocks nobody, two runs
 // started together on one plan group leave what one run leaves, and two runs
 // drawing the same random numbers on two plan groups write each the
 // proposals it writes alone.
@@ -97,7 +98,7 @@ TEST_P(OverlappingRuns, PlanGroupOfALiveRunIsLeftAloneTheOthersArePlanned) {
     OtherRun other(db_, "PG1");
     ASSERT_TRUE(other.holds());
     RunArgs all = args("00000");
-    const RunResult r = plan(all);
+    const RunResult r = plan(all, {{"STAFFOMAT_GUARD_WAIT", std::string("1")}});
     EXPECT_TRUE(
         r.has("-Fehler: Plangruppen_Bearbeiten() PLG: PG1 wird von einem anderen Lauf "
               "bearbeitet (USER: ANDERER BEGINN: 20270104083000), nicht bearbeitet!"))
@@ -115,6 +116,22 @@ TEST_P(OverlappingRuns, PlanGroupOfALiveRunIsLeftAloneTheOthersArePlanned) {
     clean(plan(args("PG1")));
     EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
     EXPECT_EQ(count("select count(*) from Qnd701Plg where PlgPlg='PG1' and PlgUsr is null"), 1u);
+}
+
+// A guard held for a moment only - a tool asking whether a run is alive, a
+// run that is just ending - delays a run that starts then; it does not make
+// it skip its plan group.
+TEST_P(OverlappingRuns, AGuardHeldForAMomentDelaysTheRunAndItPlansItsGroup) {
+    OtherRun other(db_, "PG1");
+    ASSERT_TRUE(other.holds());
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        other.kill();
+    });
+    const RunResult r = plan(args("PG1"));
+    ender.join();
+    clean(r);
+    EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
 }
 
 TEST_P(OverlappingRuns, TwoRunsStartedTogetherLeaveWhatOneRunLeaves) {
