@@ -83,7 +83,7 @@ struct Job {
     std::string plan_group;
     pid_t pid = -1;
     Clock::time_point started, ended;
-    std::string outcome;     // empty: ended normally
+    std::string outcome;      // empty: ended normally
     std::string start_stamp;  // 'yyyymmddHHMMSS', local time, when it was started
     PlanStamps before;        // the plan group's stamps before plan-all started
 };
@@ -516,10 +516,11 @@ int cmd_plan_all(int argc, char** argv) {
         const std::string logged = log_since(log);
         for (Job& job : jobs) {
             if (job.outcome.empty())
-                job.outcome = db::connection() == nullptr
-                                  ? "not checked: no connection"
-                                  : planning_outcome(job, logged,
-                                                     plan_stamps(*db::connection(), job.plan_group));
+                job.outcome =
+                    db::connection() == nullptr
+                        ? "not checked: no connection"
+                        : planning_outcome(job, logged,
+                                           plan_stamps(*db::connection(), job.plan_group));
             all_ok = all_ok && job.outcome.empty();
         }
         print_results(jobs);

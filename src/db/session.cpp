@@ -118,8 +118,8 @@ int32_t set_pg_schema(soci::session& sql, std::string_view schema) {
         db::pg::exec(sql,
                      "SET client_encoding TO 'UTF8'; SET client_min_messages TO warning;"
                      " SET synchronous_commit TO " +
-                         std::string(pg_synchronous_commit()) + "; SET search_path TO \"" +
-                         lower + "\"");
+                         std::string(pg_synchronous_commit()) + "; SET search_path TO \"" + lower +
+                         "\"");
         int found = 0;
         sql << "select count(*) from pg_namespace where nspname = :p1", soci::use(lower),
             soci::into(found);

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "../frame/scoped_env.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
-#include "../frame/scoped_env.hpp"
 #include "test_roles.hpp"
 
 namespace staffomat::test {
@@ -127,12 +127,8 @@ TEST_F(PgLogonTest, CommitsAsynchronouslyUnlessTheSettingAsksForEveryFlush) {
         std::optional<std::string> setting;
         std::string expected;
     } cases[] = {
-        {"default", std::nullopt, "off"},
-        {"empty", "", "off"},
-        {"on", "on", "on"},
-        {"upper case", "ON", "on"},
-        {"local", "local", "local"},
-        {"off", "off", "off"},
+        {"default", std::nullopt, "off"}, {"empty", "", "off"},        {"on", "on", "on"},
+        {"upper case", "ON", "on"},       {"local", "local", "local"}, {"off", "off", "off"},
         {"unknown", "yes please", "on"},
     };
     for (const Case& c : cases) {

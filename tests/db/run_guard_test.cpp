@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "../frame/scoped_env.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
-#include "../frame/scoped_env.hpp"
 #include "other_run.hpp"
 
 namespace staffomat {

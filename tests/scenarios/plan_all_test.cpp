@@ -5,7 +5,6 @@
 // end with it.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>
@@ -188,8 +187,7 @@ TEST_P(PlanAll, ListsThatAreNotSinglePlanGroupKeysAreRefusedBeforeAnythingStarts
 TEST_P(PlanAll, PlanGroupsThePlannerLeftAloneAreNotReportedOk) {
     OtherRun other(db_, "PG2");
     ASSERT_TRUE(other.holds());
-    const RunResult held =
-        plan_all({"--jobs", "3"}, {{"STAFFOMAT_GUARD_WAIT", std::string("0")}});
+    const RunResult held = plan_all({"--jobs", "3"}, {{"STAFFOMAT_GUARD_WAIT", std::string("0")}});
     EXPECT_EQ(held.status, 1) << held.output;
     EXPECT_NE(line_of(held, "PG2").find("skipped: another run holds it"), std::string::npos)
         << held.output;
@@ -224,11 +222,10 @@ TEST_P(PlanAll, PlanGroupsThePlannerLeftAloneAreNotReportedOk) {
 // Killed with SIGKILL, plan-all takes its planners with it: none plans on
 // unwatched, and a rerun meets none.
 TEST_P(PlanAll, PlannersEndWithPlanAllEvenAfterKillMinusNine) {
-    const std::string slow =
-        fake_planner("slow-planner", "echo $$ > \"" + (dir() / "planner.pid").string() +
-                                         ".tmp\"; mv \"" + (dir() / "planner.pid").string() +
-                                         ".tmp\" \"" + (dir() / "planner.pid").string() +
-                                         "\"; exec sleep 60");
+    const std::string slow = fake_planner(
+        "slow-planner", "echo $$ > \"" + (dir() / "planner.pid").string() + ".tmp\"; mv \"" +
+                            (dir() / "planner.pid").string() + ".tmp\" \"" +
+                            (dir() / "planner.pid").string() + "\"; exec sleep 60");
     const StartedProgram started = start_plan_all({"--plan-groups", "PG1", "--planner", slow});
     const std::filesystem::path pid_file = dir() / "planner.pid";
     for (int i = 0; i < 200 && !std::filesystem::exists(pid_file); ++i)
