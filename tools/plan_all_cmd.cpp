@@ -83,7 +83,7 @@ struct Job {
     std::string plan_group;
     pid_t pid = -1;
     Clock::time_point started, ended;
-    std::string outcome;      // empty: ended normally
+    std::string outcome;      // empty: ended normally and, once checked, planned
     std::string start_stamp;  // 'yyyymmddHHMMSS', local time, when it was started
     PlanStamps before;        // the plan group's stamps before plan-all started
 };
@@ -436,9 +436,12 @@ std::string planning_outcome(const Job& job, const std::string& log, const PlanS
     const std::string held = key + " wird von einem anderen Lauf bearbeitet";
     if (any_line(log, [&](std::string_view line) { return line.find(held) != line.npos; }))
         return "skipped: another run holds it";
+    // The key ends the line or is followed by a blank (a reason may follow).
     const auto not_found = [&](std::string_view line) {
-        return line.find("Plangruppen_Ermitteln->Plg_PKey_Read()") != line.npos &&
-               line.size() >= key.size() && line.substr(line.size() - key.size()) == key;
+        if (line.find("Plangruppen_Ermitteln->Plg_PKey_Read()") == line.npos) return false;
+        const std::size_t at = line.find(key);
+        const std::size_t after = at + key.size();
+        return at != line.npos && (after == line.size() || line[after] == ' ');
     };
     if (any_line(log, not_found)) return "skipped: plan group not found";
     // A planning that ran to its end and began after the planner was
