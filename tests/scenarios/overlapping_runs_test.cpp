@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "db/client.hpp"
 #include "db/run_guard.hpp"
 #include "other_run.hpp"
 #include "plan_data.hpp"
@@ -132,6 +136,48 @@ TEST_P(OverlappingRuns, AGuardHeldForAMomentDelaysTheRunAndItPlansItsGroup) {
     ender.join();
     clean(r);
     EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
+}
+
+// A run starting while staffomat-admin marks asks whether a live run holds
+// its plan group finds the guard free: the question takes nothing. strace
+// holds marks for 3 s after each of its system calls on the guard file (the
+// question itself), and the planner, told not to wait, starts in that window.
+TEST_P(OverlappingRuns, ARunStartingWhileMarksAsksIsNotTurnedAway) {
+    if (backend() != db::Backend::sqlite) GTEST_SKIP() << "a file lock to hold marks at";
+    const std::filesystem::path strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace)) GTEST_SKIP() << "no strace";
+    exec("update Qnd701Plg set PlgUsr='ANDERER' where PlgPlg='PG1'");
+    {
+        // The guard file exists, as after any earlier run.
+        db::PlanGroupGuard earlier;
+        int32_t rc = 0;
+        ASSERT_EQ(earlier.take("PG1", rc), db::GuardState::taken);
+    }
+    const std::string guard = db::guard_file(db::connection()->location, "PG1");
+    const std::filesystem::path trace = dir() / "marks.strace";
+    const StartedProgram marks = start_program(
+        strace.string(),
+        {"-f", "-o", trace.string(), "-P", guard, "-e", "inject=all:delay_exit=3000000",
+         STAFFOMAT_ADMIN_BINARY, "marks", db_.connect, "--schema", db_.schema},
+        dir(), {}, dir() / "marks.out");
+    // The guard file is open: the question is under way for the next 3 s.
+    bool asking = false;
+    for (int i = 0; i < 200 && !asking; ++i) {
+        std::ifstream in(trace);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        asking = text.find(guard) != std::string::npos;
+        if (!asking) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!asking) {
+        const RunResult m = finish_program(marks);
+        GTEST_SKIP() << "strace cannot hold marks here: " << m.output;
+    }
+    const RunResult r = plan(args("PG1"), {{"STAFFOMAT_GUARD_WAIT", std::string("0")}});
+    const RunResult m = finish_program(marks);
+    clean(r);
+    EXPECT_NE(m.output.find("PG1"), std::string::npos) << m.output;
+    EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
+    EXPECT_EQ(m.status, 0) << m.output;
 }
 
 TEST_P(OverlappingRuns, TwoRunsStartedTogetherLeaveWhatOneRunLeaves) {
