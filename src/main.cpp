@@ -10,8 +10,9 @@
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
 #include "db/run_guard.hpp"
-#include "db/structure.hpp"
 #include "db/session.hpp"
+#include "db/structure.hpp"
+#include "frame/blowfish_format.hpp"
 #include "frame/konfig.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
@@ -32,10 +33,13 @@ struct Verbindung {
     std::string login;
     std::string pass;
 
-    ~Verbindung() {
-        // The password leaves no copy behind in memory we give back.
-        volatile char* p = pass.data();
-        for (std::size_t i = 0; i < pass.size(); ++i) p[i] = 0;
+    ~Verbindung() { vergessen(); }
+
+    // The password (and a connect string that may carry one) leave no copy
+    // in our memory once the connection stands or has failed.
+    void vergessen() {
+        clear_secret(pass);
+        clear_secret(net8);
     }
 };
 
@@ -75,10 +79,10 @@ void Plangruppe_Belegt(const PlgSatz& plg) {
 }
 
 // Takes the plan group's guard for this run; a plan group that another live
-// run holds, or whose guard cannot be asked, is left alone.
+// run holds past the wait, or whose guard cannot be asked, is left alone.
 bool Plangruppe_Sperren(db::PlanGroupGuard& guard, const PlgSatz& plg) {
     int32_t rc = 0;
-    switch (guard.take(plg.PlgPlg, rc)) {
+    switch (guard.take_within(plg.PlgPlg, db::guard_wait(), rc)) {
         case db::GuardState::taken:
             return true;
         case db::GuardState::held_elsewhere:
@@ -118,6 +122,7 @@ int Main(int argc, char** argv) {
     Log_Write("*** Programmstart Staffomat ***");
 
     const int32_t rc = dbConnect(v.login, v.pass, v.net8, v.schema);
+    v.vergessen();
     if (rc != 0) {
         Log_Writef("-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: %ld",
                    static_cast<long>(rc));

@@ -95,12 +95,6 @@ std::string padded(const std::string& text, std::size_t width) {
     return chars >= width ? text + " " : text + std::string(width - chars, ' ');
 }
 
-// Whether a live run holds the plan group: its guard cannot be taken.
-bool live(const std::string& plan_group, int32_t& status) {
-    db::PlanGroupGuard probe;
-    return probe.take(plan_group, status) == db::GuardState::held_elsewhere;
-}
-
 int list_marks(db::Connection& c) {
     const std::vector<Mark> marks = read_marks(c);
     if (marks.empty()) {
@@ -111,8 +105,9 @@ int list_marks(db::Connection& c) {
                 padded("since", 21).c_str(), "live run");
     int status = 0;
     for (const Mark& m : marks) {
-        int32_t rc = 0;
-        const bool held = live(m.plan_group, rc);
+        // Asked without taking the guard: a run starting now finds it free.
+        bool held = false;
+        const int32_t rc = db::guard_held(m.plan_group, held);
         std::printf("%s%s%s%s\n", padded(m.plan_group, 12).c_str(), padded(m.user, 24).c_str(),
                     padded(readable(m.since), 21).c_str(),
                     rc != 0 ? "unknown"

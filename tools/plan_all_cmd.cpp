@@ -1,8 +1,12 @@
 #include "plan_all_cmd.hpp"
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +16,9 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +28,8 @@
 #include "db/session.hpp"
 #include "frame/blowfish_format.hpp"
 #include "frame/konfig.hpp"
-
-extern char** environ;
+#include "frame/log.hpp"
+#include "frame/zeit.hpp"
 
 namespace staffomat::tools {
 
@@ -46,9 +53,16 @@ const char* const usage_text =
     "  --planner PATH      the planner to run (default: staffomat beside this\n"
     "                      program, else from PATH)\n"
     "\n"
-    "Exit status: 0 when every planner ended normally, 1 when one could not be\n"
-    "started or did not end normally, or a named plan group does not exist,\n"
-    "2 for wrong arguments.\n";
+    "Each plan group is reported \"ok\" only when its planner planned it; a\n"
+    "plan group that another run held (past the planner's wait), that the\n"
+    "planner did not find, or that it left unplanned for a reason in the log\n"
+    "is reported as such. The planners end when plan-all ends, however it ends.\n"
+    "\n"
+    "Exit status: 0 when every plan group was planned, 1 when a planner could\n"
+    "not be started or did not end normally, a plan group was not planned, or\n"
+    "a named plan group does not exist, 2 for wrong arguments (among them a\n"
+    "--plan-groups entry that is not one plan-group key: empty, 00000, with a\n"
+    "blank, longer than 5 characters, or named twice).\n";
 
 struct Options {
     std::string config;
@@ -59,25 +73,64 @@ struct Options {
     std::string planner;
 };
 
+// The stamps a planning leaves on its plan group, 'yyyymmddHHMMSS' or empty:
+// when its run started (PlgBeg) and when it ended (PlgPdt).
+struct PlanStamps {
+    std::string begun, ended;
+};
+
 struct Job {
     std::string plan_group;
     pid_t pid = -1;
     Clock::time_point started, ended;
-    std::string outcome;  // empty: ended normally
+    std::string outcome;      // empty: ended normally and, once checked, planned
+    std::string start_stamp;  // 'yyyymmddHHMMSS', local time, when it was started
+    PlanStamps before;        // the plan group's stamps before plan-all started
 };
 
+// Every entry, empty ones too: an empty entry is refused, not dropped.
 std::vector<std::string> split_list(const std::string& text) {
     std::vector<std::string> out;
     std::size_t from = 0;
-    while (from <= text.size()) {
+    for (;;) {
         const std::size_t comma = text.find(',', from);
-        const std::string item =
-            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-        if (!item.empty()) out.push_back(item);
-        if (comma == std::string::npos) break;
+        out.push_back(
+            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) return out;
         from = comma + 1;
     }
-    return out;
+}
+
+// Why a text is not one plan-group key as the planner reads its PLG
+// argument, or empty when it is one. The planner takes "00000..." for every
+// plan group, stops a key at a blank and keeps 5 characters of it.
+std::string key_problem(const std::string& key) {
+    if (key.empty()) return "an empty name";
+    if (key.rfind("00000", 0) == 0) return "00000 means every plan group to the planner";
+    std::size_t chars = 0;
+    for (const char ch : key) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte <= 0x20 || byte == 0x7F) return "a blank or control character in it";
+        chars += (byte & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (chars > 5) return "longer than 5 characters";
+    return {};
+}
+
+// 0 when every entry is one plan-group key and none comes twice, else 2.
+int check_plan_group_list(const std::vector<std::string>& keys) {
+    std::set<std::string> seen;
+    for (const std::string& key : keys) {
+        std::string problem = key_problem(key);
+        if (problem.empty() && !seen.insert(key).second) problem = "named twice";
+        if (problem.empty()) continue;
+        std::fprintf(stderr,
+                     "staffomat-admin plan-all: --plan-groups: \"%s\" is not one plan-group key "
+                     "(%s); nothing started\n",
+                     key.c_str(), problem.c_str());
+        return 2;
+    }
+    return 0;
 }
 
 bool parse_jobs(const std::string& text, int& jobs) {
@@ -105,6 +158,7 @@ int parse(int argc, char** argv, Options& o) {
             }
         } else if (arg == "--plan-groups" && has_value) {
             o.plan_groups = split_list(argv[++i]);
+            if (const int rc = check_plan_group_list(o.plan_groups); rc != 0) return rc;
         } else if (arg == "--planner" && has_value) {
             o.planner = argv[++i];
         } else if (arg.rfind("--", 0) == 0) {
@@ -125,14 +179,20 @@ int parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
-int32_t connect_with(const std::string& config) {
+// Connects as the planner does; schema receives the planner's schema name,
+// which names its log file.
+int32_t connect_with(const std::string& config, std::string* schema = nullptr) {
     const char* path = config.c_str();
     const auto setting = [&](const char* name) {
         return konfig_setting(name, KonfigWert_Lesen("", name, 0, path));
     };
     std::string pass = setting("PASS");
-    const int32_t rc = dbConnect(setting("LOGIN"), pass, setting("NET8"), setting("SCHEMA"));
+    std::string net8 = setting("NET8");
+    const std::string schema_name = setting("SCHEMA");
+    const int32_t rc = dbConnect(setting("LOGIN"), pass, net8, schema_name);
     clear_secret(pass);
+    clear_secret(net8);
+    if (schema != nullptr) *schema = schema_name;
     return rc;
 }
 
@@ -156,8 +216,20 @@ bool plan_group_exists(db::Connection& c, const std::string& plg) {
 // The plan groups to run; named ones that do not exist are reported and left out.
 bool choose_plan_groups(db::Connection& c, Options& o, std::vector<std::string>& chosen) {
     if (o.plan_groups.empty()) {
-        chosen = all_plan_groups(c);
-        return true;
+        // A key the planner would read as another (00000, a blank) is not run.
+        bool all_runnable = true;
+        for (std::string& plg : all_plan_groups(c)) {
+            if (const std::string problem = key_problem(plg); !problem.empty()) {
+                std::fprintf(stderr,
+                             "staffomat-admin plan-all: plan group \"%s\" left out: the "
+                             "planner cannot be given it as one key (%s)\n",
+                             plg.c_str(), problem.c_str());
+                all_runnable = false;
+                continue;
+            }
+            chosen.push_back(std::move(plg));
+        }
+        return all_runnable;
     }
     bool all_known = true;
     for (const std::string& plg : o.plan_groups) {
@@ -183,6 +255,42 @@ std::string default_planner() {
     return "staffomat";
 }
 
+// In the child, between fork and exec. On Linux the planner gets SIGKILL
+// when plan-all ends in any way, kill -9 included, so that no planner runs
+// on unwatched and a rerun never meets one; elsewhere it stays in plan-all's
+// process group, which a terminal's interrupt or a kill of the group ends.
+[[noreturn]] void exec_planner(const Options& o, char** argv, pid_t parent, int report_fd) {
+#ifdef __linux__
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+#else
+    (void)parent;
+#endif
+    if (o.planner.find('/') == std::string::npos)
+        ::execvp(o.planner.c_str(), argv);
+    else
+        ::execv(o.planner.c_str(), argv);
+    const int err = errno;
+    (void)!::write(report_fd, &err, sizeof err);
+    ::_exit(127);
+}
+
+// The errno of a failed exec that the child reported, or 0 once the exec
+// closed the pipe.
+int exec_failure(int report_fd) {
+    int err = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(report_fd, &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+bool could_not_start(Job& job, int err) {
+    job.ended = job.started;
+    job.outcome = std::string("could not be started: ") + std::strerror(err);
+    return false;
+}
+
 bool start(Job& job, const Options& o) {
     std::vector<std::string> args{o.planner, o.config};
     args.insert(args.end(), o.run_args.begin(), o.run_args.end());
@@ -193,14 +301,26 @@ bool start(Job& job, const Options& o) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     job.started = Clock::now();
-    const int rc =
-        o.planner.find('/') == std::string::npos
-            ? ::posix_spawnp(&job.pid, o.planner.c_str(), nullptr, nullptr, argv.data(), environ)
-            : ::posix_spawn(&job.pid, o.planner.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc == 0) return true;
-    job.ended = job.started;
-    job.outcome = std::string("could not be started: ") + std::strerror(rc);
-    return false;
+    job.start_stamp = local_timestamp(std::time(nullptr)).str();
+    int report[2];
+    if (::pipe(report) != 0) return could_not_start(job, errno);
+    (void)::fcntl(report[0], F_SETFD, FD_CLOEXEC);
+    (void)::fcntl(report[1], F_SETFD, FD_CLOEXEC);
+    const pid_t parent = ::getpid();
+    job.pid = ::fork();
+    if (job.pid == 0) exec_planner(o, argv.data(), parent, report[1]);
+    const int fork_err = errno;
+    ::close(report[1]);
+    const int err = job.pid < 0 ? fork_err : exec_failure(report[0]);
+    ::close(report[0]);
+    if (err == 0) return true;
+    if (job.pid > 0) {
+        int status = 0;
+        while (::waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    job.pid = -1;
+    return could_not_start(job, err);
 }
 
 std::string outcome_of(int status) {
@@ -253,6 +373,86 @@ void run_jobs(std::vector<Job>& jobs, const Options& o) {
     if (::isatty(STDERR_FILENO)) std::fputc('\n', stderr);
 }
 
+PlanStamps plan_stamps(db::Connection& c, const std::string& plg) {
+    PlanStamps s;
+    soci::indicator begun = soci::i_null, ended = soci::i_null;
+    const db::Dialect& d = c.dialect();
+    c.sql() << "select " + d.stamp_out("PlgBeg") + ", " + d.stamp_out("PlgPdt") +
+                   " from Qnd701Plg where PlgPlg = :p1",
+        soci::use(plg), soci::into(s.begun, begun), soci::into(s.ended, ended);
+    if (begun != soci::i_ok) s.begun.clear();
+    if (ended != soci::i_ok) s.ended.clear();
+    return s;
+}
+
+// The planners' log file, and how long it was before they started.
+struct LogPlace {
+    std::string path, backup;
+    std::uintmax_t size = 0;
+};
+
+LogPlace log_place(const std::string& schema) {
+    Log_SetPaths(schema);
+    LogPlace place{g_log_path, g_backup_path, 0};
+    std::error_code ec;
+    place.size = std::filesystem::file_size(place.path, ec);
+    if (ec) place.size = 0;
+    return place;
+}
+
+std::string read_from(const std::string& path, std::uintmax_t offset) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    in.seekg(static_cast<std::streamoff>(offset));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What was logged since the planners started; a log that was moved to its
+// backup meanwhile is read on from there.
+std::string log_since(const LogPlace& place) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(place.path, ec);
+    if (!ec && size >= place.size) return read_from(place.path, place.size);
+    return read_from(place.backup, place.size) + read_from(place.path, 0);
+}
+
+template <typename Match>
+bool any_line(const std::string& log, Match match) {
+    std::size_t from = 0;
+    while (from < log.size()) {
+        std::size_t end = log.find('\n', from);
+        if (end == std::string::npos) end = log.size();
+        if (match(std::string_view(log).substr(from, end - from))) return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+// What became of a plan group whose planner ended normally (the planner
+// always does): the lines it logs when it leaves a plan group alone, else
+// whether the plan group's stamps tell of a planning by its planner.
+std::string planning_outcome(const Job& job, const std::string& log, const PlanStamps& after) {
+    const std::string key = "PLG: " + job.plan_group;
+    const std::string held = key + " wird von einem anderen Lauf bearbeitet";
+    if (any_line(log, [&](std::string_view line) { return line.find(held) != line.npos; }))
+        return "skipped: another run holds it";
+    // The key ends the line or is followed by a blank (a reason may follow).
+    const auto not_found = [&](std::string_view line) {
+        if (line.find("Plangruppen_Ermitteln->Plg_PKey_Read()") == line.npos) return false;
+        const std::size_t at = line.find(key);
+        const std::size_t after = at + key.size();
+        return at != line.npos && (after == line.size() || line[after] == ' ');
+    };
+    if (any_line(log, not_found)) return "skipped: plan group not found";
+    // A planning that ran to its end and began after the planner was
+    // started. Stamps count seconds: a planning of the same group that began
+    // and ended in the same seconds as the one before reads as not done,
+    // never the other way round.
+    const bool renewed = !after.ended.empty() && after.ended != job.before.ended &&
+                         after.begun >= job.start_stamp && after.ended >= after.begun;
+    return renewed ? std::string() : "not planned (see the log)";
+}
+
 long count_for(db::Connection& c, const std::string& sql, const std::string& plg) {
     long n = 0;
     c.sql() << sql, soci::use(plg), soci::into(n);
@@ -290,33 +490,46 @@ int cmd_plan_all(int argc, char** argv) {
     Options o;
     if (const int rc = parse(argc, argv, o); rc != 0) return rc < 0 ? 0 : rc;
     if (o.planner.empty()) o.planner = default_planner();
-    if (const int32_t rc = connect_with(o.config); rc != 0) {
+    std::string schema;
+    if (const int32_t rc = connect_with(o.config, &schema); rc != 0) {
         std::fprintf(stderr, "staffomat-admin plan-all: cannot connect with %s: %s (status %d)\n",
                      o.config.c_str(), connect_failure(rc).c_str(), rc);
         return 1;
     }
-    std::vector<std::string> chosen;
+    std::vector<Job> jobs;
     bool all_known = true;
     try {
+        std::vector<std::string> chosen;
         all_known = choose_plan_groups(*db::connection(), o, chosen);
+        jobs.reserve(chosen.size());
+        for (const std::string& plg : chosen)
+            jobs.push_back(Job{plg, -1, {}, {}, {}, {}, plan_stamps(*db::connection(), plg)});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "staffomat-admin plan-all: %s\n", e.what());
         dbDisconnect();
         return 1;
     }
     dbDisconnect();
-    std::vector<Job> jobs;
-    jobs.reserve(chosen.size());
-    for (const std::string& plg : chosen) jobs.push_back(Job{plg, -1, {}, {}, {}});
+    const LogPlace log = log_place(schema);
     run_jobs(jobs, o);
     bool all_ok = all_known;
-    for (const Job& job : jobs) all_ok = all_ok && job.outcome.empty();
     try {
         if (connect_with(o.config) != 0)
             std::fprintf(stderr, "staffomat-admin plan-all: no counts\n");
+        const std::string logged = log_since(log);
+        for (Job& job : jobs) {
+            if (job.outcome.empty())
+                job.outcome =
+                    db::connection() == nullptr
+                        ? "not checked: no connection"
+                        : planning_outcome(job, logged,
+                                           plan_stamps(*db::connection(), job.plan_group));
+            all_ok = all_ok && job.outcome.empty();
+        }
         print_results(jobs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "staffomat-admin plan-all: %s\n", e.what());
+        all_ok = false;
     }
     dbDisconnect();
     return all_ok ? 0 : 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/client.hpp"
+#include "frame/blowfish_format.hpp"
 
 namespace staffomat::db::pg {
 
@@ -27,8 +28,12 @@ Settings parse_conninfo(const std::string& conninfo) {
         throw soci::soci_error("the connect string is not a libpq connection string");
     }
     Settings settings;
-    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o)
-        if (o->val != nullptr) settings.emplace_back(o->keyword, o->val);
+    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+        if (o->val == nullptr) continue;
+        settings.emplace_back(o->keyword, o->val);
+        // The string may carry a password; libpq frees without clearing.
+        clear_secret(o->val, std::char_traits<char>::length(o->val));
+    }
     PQconninfoFree(options);
     return settings;
 }
@@ -44,10 +49,9 @@ void put(Settings& settings, std::string_view keyword, std::string_view value) {
     settings.emplace_back(keyword, value);
 }
 
-// Every byte but the unreserved characters of RFC 3986 as %XX.
-std::string percent_encoded(std::string_view value) {
+// Appends every byte but the unreserved characters of RFC 3986 as %XX.
+void append_percent_encoded(std::string& out, std::string_view value) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
     for (const char ch : value) {
         const auto byte = static_cast<unsigned char>(ch);
         const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
@@ -61,23 +65,47 @@ std::string percent_encoded(std::string_view value) {
             out.push_back(hex[byte & 0x0F]);
         }
     }
-    return out;
 }
 
 // SOCI 4.0 takes the connection string apart at blanks and knows only
 // double quotes, then glues the pieces together again: a quoted libpq value
 // with a blank or a tab in it reaches libpq broken. The URI form of the
 // same settings has no blank and no quote anywhere, so it passes unchanged,
-// and the percent-encoding keeps every value inside its own parameter.
+// and the percent-encoding keeps every value inside its own parameter. The
+// text is reserved at its largest size up front: a buffer given back while
+// it grows would keep a copy of the password.
 std::string as_uri(const Settings& settings) {
     if (settings.empty()) return {};  // libpq's defaults (PGHOST, PGUSER, ...)
-    std::string uri = "postgresql://?";
+    std::size_t size = 16;
+    for (const auto& [k, v] : settings) size += k.size() + 2 + 3 * v.size();
+    std::string uri;
+    uri.reserve(size);
+    uri += "postgresql://?";
     for (std::size_t i = 0; i < settings.size(); ++i) {
         if (i > 0) uri.push_back('&');
-        uri += settings[i].first + "=" + percent_encoded(settings[i].second);
+        uri += settings[i].first;
+        uri.push_back('=');
+        append_percent_encoded(uri, settings[i].second);
     }
     return uri;
 }
+
+// Clears our copies of the connection settings (the password among them)
+// when the session stands or failed to.
+class SettingsWiper {
+  public:
+    SettingsWiper(Settings& settings, std::string& uri) : settings_(settings), uri_(uri) {}
+    SettingsWiper(const SettingsWiper&) = delete;
+    SettingsWiper& operator=(const SettingsWiper&) = delete;
+    ~SettingsWiper() {
+        for (auto& setting : settings_) clear_secret(setting.second);
+        clear_secret(uri_);
+    }
+
+  private:
+    Settings& settings_;
+    std::string& uri_;
+};
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -90,7 +118,9 @@ std::unique_ptr<soci::session> open_session(const std::string& conninfo, std::st
     Settings settings = parse_conninfo(conninfo);
     put(settings, "user", login);
     put(settings, "password", password);
-    return std::make_unique<soci::session>(soci::postgresql, as_uri(settings));
+    std::string uri = as_uri(settings);
+    const SettingsWiper wiper(settings, uri);
+    return std::make_unique<soci::session>(soci::postgresql, uri);
 }
 
 int32_t open_failure_status(const std::exception& e) {

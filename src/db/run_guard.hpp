@@ -8,8 +8,11 @@
 //
 // PostgreSQL: a session-level advisory lock per schema and plan group, which
 // holds across machines and ends with the connection. SQLite: an
-// operating-system lock (flock) on a file beside the database file.
+// operating-system record lock on a file beside the database file, owned by
+// the open file (F_OFD_SETLK where the system has it), so that another
+// process can ask whether it is held without taking it.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +35,11 @@ class PlanGroupGuard {
     // Tries to take the guard of the plan group on the run's session without
     // waiting. On failed, status holds the reason (a negative status).
     GuardState take(std::string_view plan_group, int32_t& status);
+    // As take, but a plan group held elsewhere is asked again for up to wait:
+    // a tool that tests the guard, or a run that is just ending, holds it for
+    // a moment only, and a run that starts then should not skip its group.
+    GuardState take_within(std::string_view plan_group, std::chrono::milliseconds wait,
+                           int32_t& status);
     // Gives the guard back; nothing happens when none is held.
     void release();
     bool held() const { return fd_ >= 0 || pg_held_; }
@@ -41,6 +49,15 @@ class PlanGroupGuard {
     bool pg_held_ = false;
     int64_t pg_key_ = 0;
 };
+
+// Whether a live run holds the guard of the plan group, asked on the current
+// session without taking anything, so that a run starting at that moment
+// finds its guard free. Returns the status; held is set on 0.
+[[nodiscard]] int32_t guard_held(std::string_view plan_group, bool& held);
+
+// How long a run waits for a plan group that another run holds:
+// STAFFOMAT_GUARD_WAIT in seconds (0 to 3600) when set, else 5 seconds.
+std::chrono::milliseconds guard_wait();
 
 // The advisory-lock key of a plan group in a PostgreSQL schema.
 int64_t guard_key(std::string_view schema, std::string_view plan_group);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -90,6 +91,23 @@ std::string lower_case(std::string_view text) {
     return lower;
 }
 
+// A commit waits for its flush to the disk only where the site asks for it:
+// the rows a run writes are derived, and every commit is visible to other
+// sessions at once either way. A server crash may lose the last fraction of
+// a second of commits, which the next run plans again; the database stays
+// consistent. STAFFOMAT_PG_SYNCHRONOUS_COMMIT names one of the server's
+// values; any other text that is not empty asks for every flush (on).
+std::string_view pg_synchronous_commit() {
+    static constexpr std::string_view values[] = {"off", "local", "remote_write", "on",
+                                                  "remote_apply"};
+    const char* text = std::getenv("STAFFOMAT_PG_SYNCHRONOUS_COMMIT");
+    if (text == nullptr || *text == '\0') return values[0];
+    const std::string wanted = lower_case(text);
+    for (const std::string_view value : values)
+        if (value == wanted) return value;
+    return "on";
+}
+
 // The session settings and schema statement of PostgreSQL. Our texts are
 // UTF-8, whatever client encoding the environment (PGCLIENTENCODING) or the
 // database would choose. The name has passed the identifier check; it is
@@ -99,8 +117,9 @@ int32_t set_pg_schema(soci::session& sql, std::string_view schema) {
     return db::guarded([&] {
         db::pg::exec(sql,
                      "SET client_encoding TO 'UTF8'; SET client_min_messages TO warning;"
-                     " SET search_path TO \"" +
-                         lower + "\"");
+                     " SET synchronous_commit TO " +
+                         std::string(pg_synchronous_commit()) + "; SET search_path TO \"" + lower +
+                         "\"");
         int found = 0;
         sql << "select count(*) from pg_namespace where nspname = :p1", soci::use(lower),
             soci::into(found);

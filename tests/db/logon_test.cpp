@@ -8,8 +8,10 @@
 #include <soci/soci.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "../frame/scoped_env.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
@@ -114,6 +116,29 @@ TEST_F(PgLogonTest, ConnectStringsLibpqCannotReadAreRefused) {
     for (const std::string& connect : cases) {
         SCOPED_TRACE(connect);
         EXPECT_EQ(dbConnect("", "", connect, db_.schema), db::RC_BAD_CONNECT);
+    }
+}
+
+// The run's commits wait for no flush unless the site asks for every one;
+// a value the server does not know asks for the flush, not against it.
+TEST_F(PgLogonTest, CommitsAsynchronouslyUnlessTheSettingAsksForEveryFlush) {
+    const struct Case {
+        const char* name;
+        std::optional<std::string> setting;
+        std::string expected;
+    } cases[] = {
+        {"default", std::nullopt, "off"}, {"empty", "", "off"},        {"on", "on", "on"},
+        {"upper case", "ON", "on"},       {"local", "local", "local"}, {"off", "off", "off"},
+        {"unknown", "yes please", "on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv env("STAFFOMAT_PG_SYNCHRONOUS_COMMIT", c.setting);
+        ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0);
+        std::string seen;
+        db::connection()->sql() << "show synchronous_commit", soci::into(seen);
+        EXPECT_EQ(seen, c.expected);
+        dbDisconnect();
     }
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "../frame/scoped_env.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
@@ -78,7 +80,84 @@ TEST_P(RunGuardTest, WithoutSessionTheGuardFails) {
     EXPECT_EQ(rc, db::RC_NOT_CONNECTED);
 }
 
+// What a tool asks: whether a live run holds a plan group, seen from any
+// process (this one's own guard too), without taking the guard.
+TEST_P(RunGuardTest, LivenessIsSeenWithoutTakingTheGuard) {
+    bool held = true;
+    ASSERT_EQ(db::guard_held("PG1", held), 0);
+    EXPECT_FALSE(held) << "never taken";
+    {
+        test::OtherRun other(db_, "PG1");
+        ASSERT_TRUE(other.holds());
+        ASSERT_EQ(db::guard_held("PG1", held), 0);
+        EXPECT_TRUE(held);
+        ASSERT_EQ(db::guard_held("PG2", held), 0);
+        EXPECT_FALSE(held) << "another plan group";
+        // Asking takes nothing: the live run keeps its guard to itself.
+        PlanGroupGuard guard;
+        EXPECT_EQ(take(guard, "PG1"), GuardState::held_elsewhere);
+    }
+    PlanGroupGuard guard;
+    ASSERT_EQ(take_soon(guard, "PG1"), GuardState::taken);
+    ASSERT_EQ(db::guard_held("PG1", held), 0);
+    EXPECT_TRUE(held) << "this process's own run";
+    {
+        // The question left this process's guard in place. (The other run
+        // is gone before the release: a forked process shares the guard.)
+        test::OtherRun other(db_, "PG1");
+        EXPECT_FALSE(other.holds());
+    }
+    guard.release();
+    ASSERT_EQ(db::guard_held("PG1", held), 0);
+    EXPECT_FALSE(held) << "released";
+}
+
+// A guard held for a moment is waited for; one held on is not taken.
+TEST_P(RunGuardTest, TakeWithinWaitsForAGuardThatIsGivenBack) {
+    test::OtherRun other(db_, "PG1");
+    ASSERT_TRUE(other.holds());
+    PlanGroupGuard guard;
+    int32_t rc = 0;
+    EXPECT_EQ(guard.take_within("PG1", std::chrono::milliseconds(300), rc),
+              GuardState::held_elsewhere);
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.kill();
+    });
+    EXPECT_EQ(guard.take_within("PG1", std::chrono::seconds(20), rc), GuardState::taken);
+    EXPECT_EQ(rc, 0);
+    ender.join();
+}
+
+TEST_P(RunGuardTest, WithoutSessionLivenessCannotBeAsked) {
+    dbDisconnect();
+    bool held = true;
+    EXPECT_EQ(db::guard_held("PG1", held), db::RC_NOT_CONNECTED);
+}
+
 STAFFOMAT_BOTH_BACKENDS(RunGuardTest);
+
+TEST(GuardWait, FiveSecondsUnlessTheSettingSaysOtherwise) {
+    const struct Case {
+        const char* name;
+        std::optional<std::string> setting;
+        std::chrono::milliseconds expected;
+    } cases[] = {
+        {"unset", std::nullopt, std::chrono::seconds(5)},
+        {"empty", "", std::chrono::seconds(5)},
+        {"zero", "0", std::chrono::seconds(0)},
+        {"twelve", "12", std::chrono::seconds(12)},
+        {"hour", "3600", std::chrono::seconds(3600)},
+        {"too long", "3601", std::chrono::seconds(5)},
+        {"negative", "-1", std::chrono::seconds(5)},
+        {"not a number", "5s", std::chrono::seconds(5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedEnv env("STAFFOMAT_GUARD_WAIT", c.setting);
+        EXPECT_EQ(db::guard_wait(), c.expected);
+    }
+}
 
 TEST(GuardNames, KeysNameNoOtherPathAndDifferPerSchemaAndGroup) {
     EXPECT_EQ(db::guard_file("/d/plan.db", "../x"), "/d/plan.db.guard-2E2E2F78");

@@ -1,5 +1,6 @@
 // Runs side by side: a plan group that a live run holds is left alone (and
-// the log says whose it is), a dead run's work mark blocks nobody, two runs
+// the log says whose it is), one held for a moment is waited for, a dead
+// run's work mark blocks nobody, two runs
 // started together on one plan group leave what one run leaves, and two runs
 // drawing the same random numbers on two plan groups write each the
 // proposals it writes alone.
@@ -8,11 +9,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "db/client.hpp"
 #include "db/run_guard.hpp"
 #include "other_run.hpp"
 #include "plan_data.hpp"
@@ -97,7 +102,7 @@ TEST_P(OverlappingRuns, PlanGroupOfALiveRunIsLeftAloneTheOthersArePlanned) {
     OtherRun other(db_, "PG1");
     ASSERT_TRUE(other.holds());
     RunArgs all = args("00000");
-    const RunResult r = plan(all);
+    const RunResult r = plan(all, {{"STAFFOMAT_GUARD_WAIT", std::string("1")}});
     EXPECT_TRUE(
         r.has("-Fehler: Plangruppen_Bearbeiten() PLG: PG1 wird von einem anderen Lauf "
               "bearbeitet (USER: ANDERER BEGINN: 20270104083000), nicht bearbeitet!"))
@@ -115,6 +120,64 @@ TEST_P(OverlappingRuns, PlanGroupOfALiveRunIsLeftAloneTheOthersArePlanned) {
     clean(plan(args("PG1")));
     EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
     EXPECT_EQ(count("select count(*) from Qnd701Plg where PlgPlg='PG1' and PlgUsr is null"), 1u);
+}
+
+// A guard held for a moment only - a tool asking whether a run is alive, a
+// run that is just ending - delays a run that starts then; it does not make
+// it skip its plan group.
+TEST_P(OverlappingRuns, AGuardHeldForAMomentDelaysTheRunAndItPlansItsGroup) {
+    OtherRun other(db_, "PG1");
+    ASSERT_TRUE(other.holds());
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        other.kill();
+    });
+    const RunResult r = plan(args("PG1"));
+    ender.join();
+    clean(r);
+    EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
+}
+
+// A run starting while staffomat-admin marks asks whether a live run holds
+// its plan group finds the guard free: the question takes nothing. strace
+// holds marks for 3 s after each of its system calls on the guard file (the
+// question itself), and the planner, told not to wait, starts in that window.
+TEST_P(OverlappingRuns, ARunStartingWhileMarksAsksIsNotTurnedAway) {
+    if (backend() != db::Backend::sqlite) GTEST_SKIP() << "a file lock to hold marks at";
+    const std::filesystem::path strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace)) GTEST_SKIP() << "no strace";
+    exec("update Qnd701Plg set PlgUsr='ANDERER' where PlgPlg='PG1'");
+    {
+        // The guard file exists, as after any earlier run.
+        db::PlanGroupGuard earlier;
+        int32_t rc = 0;
+        ASSERT_EQ(earlier.take("PG1", rc), db::GuardState::taken);
+    }
+    const std::string guard = db::guard_file(db::connection()->location, "PG1");
+    const std::filesystem::path trace = dir() / "marks.strace";
+    const StartedProgram marks = start_program(
+        strace.string(),
+        {"-f", "-o", trace.string(), "-P", guard, "-e", "inject=all:delay_exit=3000000",
+         STAFFOMAT_ADMIN_BINARY, "marks", db_.connect, "--schema", db_.schema},
+        dir(), {}, dir() / "marks.out");
+    // The guard file is open: the question is under way for the next 3 s.
+    bool asking = false;
+    for (int i = 0; i < 200 && !asking; ++i) {
+        std::ifstream in(trace);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        asking = text.find(guard) != std::string::npos;
+        if (!asking) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!asking) {
+        const RunResult m = finish_program(marks);
+        GTEST_SKIP() << "strace cannot hold marks here: " << m.output;
+    }
+    const RunResult r = plan(args("PG1"), {{"STAFFOMAT_GUARD_WAIT", std::string("0")}});
+    const RunResult m = finish_program(marks);
+    clean(r);
+    EXPECT_NE(m.output.find("PG1"), std::string::npos) << m.output;
+    EXPECT_GT(count("select count(*) from Qnd730Bdp where BdpPlg='PG1'"), 0u);
+    EXPECT_EQ(m.status, 0) << m.output;
 }
 
 TEST_P(OverlappingRuns, TwoRunsStartedTogetherLeaveWhatOneRunLeaves) {

@@ -1,9 +1,7 @@
 #include "other_run.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <soci/soci.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +23,10 @@ namespace {
     char taken = 0;
     try {
         if (db.backend == db::Backend::sqlite) {
-            const std::string path = db::guard_file(location, plan_group);
-            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
-            taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
-            // The descriptor stays open until the process dies.
+            // The file lock a run takes; it stays until the process dies.
+            static db::PlanGroupGuard guard;
+            int32_t rc = 0;
+            taken = guard.take(plan_group, rc) == db::GuardState::taken ? 1 : 0;
         } else {
             // Never closed: the connection ends with the process.
             static soci::session* sql = tools::open_session(db.connect).release();
