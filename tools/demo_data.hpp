@@ -31,6 +31,11 @@ struct DemoSummary {
     long rows = 0;                    // rows written
 };
 
+// The German federal public holidays from..to ('yyyymmdd', both included):
+// New Year, Good Friday, Easter Monday, 1 May, Ascension, Whit Monday,
+// 3 October, 25 and 26 December.
+std::vector<std::string> public_holidays(const std::string& from, const std::string& to);
+
 // Writes the plan through the builder (the caller opens the session and
 // the transaction). progress(done, total) is called now and then.
 DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,

@@ -39,14 +39,15 @@ table.grid th, table.grid td { border: solid #bbb; border-width: 0 1px 1px 0; pa
 table.grid thead th { background: #f2f2f2; position: sticky; top: 0; z-index: 2; }
 table.grid th.lab { position: sticky; left: 0; z-index: 1; text-align: left; background: #fafafa; border-right-width: 2px; }
 table.grid thead th.lab { z-index: 3; background: #f2f2f2; }
-table.grid td.n, table.list td.n { text-align: right; }
+table.grid td.n, table.list td.n, table.roster td:nth-child(-n+5) { text-align: right; }
+table.roster tr.tot td { text-align: center; }
 col.we { background: #eceff3; }
 col.ho { background: #f6eccf; }
 table.grid thead th.we { background: #d5dce8; color: #223; }
 table.grid thead th.ho { background: #f3dc9a; color: #5a3500; text-decoration: underline; }
 .top { display: flex; flex-wrap: wrap; gap: 8px 28px; align-items: flex-start; }
 td.c small { display: block; font-size: 9px; }
-td.c i { font-style: normal; font-size: 9px; color: #4b2380; margin-left: 1px; }
+.af { font-style: normal; font-size: 9px; color: #4b2380; margin-left: 1px; }
 td.c.ad { box-shadow: inset 0 -3px 0 #6a3d9a; }
 td.c:hover, table.roster td:hover { outline: 2px solid #000; }
 .u3 { background-color: #d7301f; color: #fff; background-image: repeating-linear-gradient(135deg, rgba(0,0,0,.35) 0 2px, transparent 2px 5px); }
@@ -122,7 +123,9 @@ constexpr std::string_view script = R"JS(
     });
     hide("tr[data-short]", function (e) { return at(e, "data-eso"); });
     hide("tr[data-proposals]", function (e) {
-      return (at(e, "data-eso") || at(e, "data-oso")) && of(e, "data-persons");
+      var persons = e.querySelector("td.who");
+      return (at(e, "data-eso") || at(e, "data-oso")) &&
+        (who === "" || (persons ? persons.textContent.toLowerCase().indexOf(who) >= 0 : false));
     });
     // An error number without a line left goes, in the list to act on too.
     hide("details.errgroup", function (g) {
@@ -141,6 +144,40 @@ constexpr std::string_view script = R"JS(
     var groups = doc.querySelectorAll("details.errgroup");
     var open = Array.prototype.some.call(groups, function (g) { return !g.open; });
     groups.forEach(function (g) { g.open = open; });
+  });
+  // A coverage cell's title, made of its figures when the pointer first
+  // rests on it: band and day from its row and column, error names from the
+  // error groups.
+  function errorName(n) {
+    var g = doc.getElementById("err-" + n);
+    var s = g ? g.querySelector("summary") : null;
+    return s ? s.textContent.split(" — ")[0] : String(n);
+  }
+  function coverageTitle(td) {
+    var v = td.getAttribute("data-t").split(" ");
+    var row = td.parentNode, band = row.querySelector("th");
+    var head = td.closest("table").tHead.rows[0].cells[td.cellIndex];
+    var t = (band ? band.textContent : "") + " " + (head ? head.title.split(",")[0] : "") +
+      ": actual " + v[0] + " of required " + v[1] + " (minimum " + v[2] + ", maximum " + v[3] +
+      "); factor " + v[4] + " %";
+    if (+v[5] + +v[6] + +v[7] > 0)
+      t += "; day codes: " + v[5] + " whole day, " + v[6] + " morning, " + v[7] + " afternoon";
+    if (td.hasAttribute("data-leaving"))
+      t += "; open proposals: " + td.getAttribute("data-leaving") + " leaving, " +
+        td.getAttribute("data-entering") + " entering";
+    return t;
+  }
+  // Roster cells carry their error numbers only, and perhaps a title.
+  doc.addEventListener("mouseover", function (ev) {
+    var td = ev.target.closest ? ev.target.closest("td[data-t], td[data-e]") : null;
+    if (!td) return;
+    var t = td.hasAttribute("data-t") ? coverageTitle(td) : td.title;
+    (td.getAttribute("data-e") || "").split(" ").forEach(function (n) {
+      if (n) t += (t ? "; " : "") + "error " + errorName(n);
+    });
+    td.title = t;
+    td.removeAttribute("data-t");
+    td.removeAttribute("data-e");
   });
   // A link to a cell in a closed group or a hidden unit shows it first.
   window.addEventListener("hashchange", function () {

@@ -36,30 +36,24 @@ CoverageIndex index_coverage(const ReportData& data) {
     return ix;
 }
 
-std::string cell_title(const BandSum& s, const std::vector<int32_t>* errors) {
-    std::string t =
-        fmt::format("{} {}, type {}: actual {} of required {} (minimum {}, maximum {}); factor {}",
-                    band_text(s.bsz, s.key.szv, s.szb), day_text(s.key.date), s.key.asw, s.ist,
-                    s.sol, s.min, s.max, s.fkt);
-    if (s.htg + s.htv + s.htn > 0)
-        t +=
-            fmt::format("; day codes: {} whole day, {} morning, {} afternoon", s.htg, s.htv, s.htn);
-    if (s.leaving + s.entering > 0)
-        t += fmt::format("; open proposals: {} leaving, {} entering", s.leaving, s.entering);
-    if (errors)
-        for (const int32_t n : *errors) t += fmt::format("; error {} {}", n, error_name(n));
-    return t;
-}
-
+// The cell's figures for the script, which makes the cell's title of them
+// when the pointer first rests on it: titles written out would be the
+// largest part of a big plan's page.
 void coverage_cell(Page& p, const BandSum& s, const std::vector<int32_t>* errors) {
     const FactorClass fc = factor_class(s.fkt);
     const int32_t absent = s.ist - effective_staffing(s);
     p.raw("<td class=\"c ").raw(fc.level).raw(absent > 0 ? " ad" : "");
-    p.raw("\" data-class=\"").raw(fc.name);
-    p.raw("\" data-leaving=\"").num(s.leaving).raw("\" data-entering=\"").num(s.entering);
-    p.raw("\" id=\"").raw(coverage_id(s.key)).raw("\" title=\"").text(cell_title(s, errors));
+    if (s.leaving + s.entering > 0)
+        p.raw("\" data-leaving=\"").num(s.leaving).raw("\" data-entering=\"").num(s.entering);
+    p.raw("\" id=\"").raw(coverage_id(s.key)).raw("\" data-t=\"");
+    p.raw(fmt::format("{} {} {} {} {} {} {} {}", s.ist, s.sol, s.min, s.max, s.fkt, s.htg, s.htv,
+                      s.htn));
+    if (errors) {
+        p.raw("\" data-e=\"");
+        for (std::size_t i = 0; i < errors->size(); ++i) p.raw(i ? " " : "").num((*errors)[i]);
+    }
     p.raw("\">").raw(fc.sign).num(effective_staffing(s)).raw("/").num(s.sol);
-    if (absent > 0) p.raw("<i>⚑").num(absent).raw("</i>");
+    if (absent > 0) p.raw("<span class=\"af\">⚑").num(absent).raw("</span>");
     if (errors) p.raw("<b class=\"er\">!</b>");
     if (s.leaving + s.entering > 0) {
         p.raw("<small>");
@@ -156,7 +150,7 @@ void legend(Page& p, const ReportData& data) {
     p.raw(
         "<p class=\"legend\">Rows: band letter, time and (small) staffing type. Cells: the "
         "sign of the staffing factor (open proposals counted), persons counted/required "
-        "(<i>⚑1</i>: one more person is staffed but absent that day and does not count); hover "
+        "(<span class=\"af\">⚑1</span>: one more person is staffed but absent that day and does not count); hover "
         "for minimum, maximum, factor, day codes and errors; “2→” two open proposals take "
         "persons out of the band, “→1” one brings a person in; <b class=\"er\">!</b> an error "
         "row. <span class=\"c u3\">▼▼ below minimum</span><span class=\"c u2\">▼ under by a "
@@ -244,16 +238,17 @@ RosterIndex index_roster(const ReportData& data) {
     return ix;
 }
 
-std::string roster_title(const std::string& pnr, const std::string& date, const RosterCell& c) {
-    std::string t = pnr + ", " + day_text(date);
-    if (c.whole_day && staffed(c)) t += ": staffed on an absence day";
+// What a cell's letters do not say; the names of its errors the script adds
+// from the cell's numbers when the pointer first rests on it.
+std::string roster_title(const RosterCell& c) {
+    std::string t = c.whole_day && staffed(c) ? "staffed on an absence day" : "";
     for (const Staffing* s : c.rows) {
-        t += "; " + band_text(s->bsz, s->szv, s->szb) + " type " + std::to_string(s->asw);
+        t += (t.empty() ? "" : "; ") + band_text(s->bsz, s->szv, s->szb) + " type " +
+             std::to_string(s->asw);
         if (s->sts == "U" || s->sts == "M") t += " (moved, " + s->sts + ")";
         if (s->sts == "D") t += " (person-day row)";
     }
-    for (const std::string& code : c.codes) t += "; day code " + code;
-    for (const int32_t n : c.errors) t += fmt::format("; error {} {}", n, error_name(n));
+    for (const std::string& code : c.codes) t += (t.empty() ? "" : "; ") + ("day code " + code);
     return t;
 }
 
@@ -267,14 +262,22 @@ const char* roster_class(const RosterCell& c) {
 void roster_cell(Page& p, const ReportUnit& u, const std::string& pnr, const std::string& date,
                  const RosterCell& c) {
     p.raw("<td").raw(roster_class(c));
-    if (!c.errors.empty()) p.raw(" id=\"").raw(roster_id(u.eso, u.esa, pnr, date)).raw("\"");
+    if (!c.errors.empty()) {
+        p.raw(" id=\"").raw(roster_id(u.eso, u.esa, pnr, date)).raw("\" data-e=\"");
+        bool first = true;
+        for (const int32_t n : c.errors) {
+            p.raw(first ? "" : " ").num(n);
+            first = false;
+        }
+        p.raw("\"");
+    }
     // A plain staffing explains itself through the coverage grid; the title
     // (the page's largest part on big plans) is kept for what needs words.
-    const bool plain = c.errors.empty() && c.codes.empty() &&
+    const bool plain = c.codes.empty() &&
                        std::all_of(c.rows.begin(), c.rows.end(), [](const Staffing* s) {
                            return s->sts == " " || s->sts.empty();
                        });
-    if (!plain) p.raw(" title=\"").text(roster_title(pnr, date, c)).raw("\"");
+    if (!plain) p.raw(" title=\"").text(roster_title(c)).raw("\"");
     p.raw(">");
     std::vector<const Staffing*> rows = c.rows;
     std::sort(rows.begin(), rows.end(),
@@ -318,10 +321,11 @@ PersonTotals person_totals(const ReportData& data, const std::map<std::string, R
     return t;
 }
 
+// Right-aligned by the style sheet (the second to fifth cells of a line).
 void totals_cells(Page& p, const PersonTotals& t) {
-    p.raw("<td class=\"n\">").num(t.shifts).raw("</td><td class=\"n\">");
-    p.raw(fmt::format("{:g}", static_cast<double>(t.minutes) / 60.0)).raw("</td><td class=\"n\">");
-    p.num(t.nights).raw("</td><td class=\"n\">").num(t.weekend_days).raw("</td>");
+    p.raw("<td>").num(t.shifts).raw("</td><td>");
+    p.raw(fmt::format("{:g}", static_cast<double>(t.minutes) / 60.0)).raw("</td><td>");
+    p.num(t.nights).raw("</td><td>").num(t.weekend_days).raw("</td>");
 }
 
 // Per day: the persons staffed, and those of them absent.

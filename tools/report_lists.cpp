@@ -30,17 +30,16 @@ std::string error_link(const ReportData& data, const ErrorRow& e, const BandsByS
     return {};
 }
 
-// The rows of one cause of one person: an error number at a place and kind
-// with the same band or model.
+// The rows of one cause of one person: an error number at a place and kind.
 struct ErrorGroup {
     std::vector<const ErrorRow*> rows;  // by day
 };
-using ErrorKey = std::tuple<std::string, std::string, std::string, std::string>;  // eso esa pnr knz
+using ErrorKey = std::tuple<std::string, std::string, std::string>;  // eso esa pnr
 
 std::map<int32_t, std::map<ErrorKey, ErrorGroup>> group_errors(const ReportData& data) {
     std::map<int32_t, std::map<ErrorKey, ErrorGroup>> out;
     for (const ErrorRow& e : data.errors)
-        out[e.fnr][{e.eso, e.esa, e.pnr, e.knz}].rows.push_back(&e);
+        out[e.fnr][{e.eso, e.esa, e.pnr}].rows.push_back(&e);
     for (auto& [number, groups] : out)
         for (auto& [key, g] : groups)
             std::sort(g.rows.begin(), g.rows.end(), [](const ErrorRow* a, const ErrorRow* b) {
@@ -62,7 +61,15 @@ std::string date_range(const ErrorGroup& g) {
 }
 
 void error_days(Page& p, const ReportData& data, const ErrorGroup& g, const BandsByStart& bands) {
-    p.raw("<details><summary>").raw(counted(g.rows.size(), "row")).raw("</summary>");
+    std::set<std::string> runs;
+    for (const ErrorRow* e : g.rows) runs.insert(e->kng + (e->user.empty() ? "" : " by " + e->user));
+    p.raw("<details><summary>").raw(counted(g.rows.size(), "row")).raw(" <small>");
+    bool first_run = true;
+    for (const std::string& r : runs) {
+        p.raw(first_run ? "" : ", ").text(r);
+        first_run = false;
+    }
+    p.raw("</small></summary>");
     bool first = true;
     for (const ErrorRow* e : g.rows) {
         p.raw(first ? "" : ", ");
@@ -70,25 +77,31 @@ void error_days(Page& p, const ReportData& data, const ErrorGroup& g, const Band
         const std::string target = error_link(data, *e, bands);
         if (!target.empty()) p.raw("<a href=\"#").raw(target).raw("\">");
         p.text(e->date.empty() ? "no day" : day_text(e->date));
-        if (e->ztv != 0 || e->ztb != 0)
+        // A band's or model's code names the time; the time stands for it otherwise.
+        if (e->knz.empty() && (e->ztv != 0 || e->ztb != 0))
             p.raw(" ").raw(clock_text(e->ztv)).raw("–").raw(clock_text(e->ztb));
         if (!target.empty()) p.raw("</a>");
-        if (!e->user.empty() || !e->kng.empty())
-            p.raw(" <small>").text(e->kng).raw(e->user.empty() ? "" : " ").text(e->user).raw(
-                "</small>");
+        if (!e->knz.empty()) p.raw(" ").text(e->knz);
     }
     p.raw("</details>");
 }
 
 void error_group_row(Page& p, const ReportData& data, int32_t number, const ErrorKey& key,
                      const ErrorGroup& g, const BandsByStart& bands) {
-    const auto& [eso, esa, pnr, knz] = key;
-    std::set<std::string> days;
-    for (const ErrorRow* e : g.rows)
+    const auto& [eso, esa, pnr] = key;
+    std::set<std::string> days, band_codes;
+    for (const ErrorRow* e : g.rows) {
         if (!e->date.empty()) days.insert(e->date);
+        if (!e->knz.empty()) band_codes.insert(e->knz);
+    }
     p.raw("<tr data-fnr=\"").num(number).raw("\" data-rows=\"").num(static_cast<long>(g.rows.size()));
     p.raw("\" data-eso=\"").text(eso).raw("\" data-person=\"").text(pnr).raw("\"><td>").text(pnr);
-    p.raw("</td><td>").text(eso).raw(esa.empty() ? "" : " / ").text(esa).raw("</td><td>").text(knz);
+    p.raw("</td><td>").text(eso).raw(esa.empty() ? "" : " / ").text(esa).raw("</td><td>");
+    bool first = true;
+    for (const std::string& b : band_codes) {
+        p.raw(first ? "" : ", ").text(b);
+        first = false;
+    }
     p.raw("</td><td>").raw(date_range(g)).raw("</td><td class=\"n\">").num(static_cast<long>(days.size()));
     p.raw("</td><td>");
     error_days(p, data, g, bands);
@@ -126,8 +139,8 @@ void error_section_group(Page& p, const ReportData& data, int32_t number,
     }
     p.raw(
         "</p>\n<table class=\"list\"><thead><tr><th>Person</th><th>Place / kind</th><th>Band "
-        "or model</th><th>Days from – to</th><th>Days</th><th>Rows (open for the days, run and "
-        "user; a day leads to its cell)</th></tr></thead><tbody>\n");
+        "or model</th><th>Days from – to</th><th>Days</th><th>Rows, run and user (open for the "
+        "days; a day leads to its cell)</th></tr></thead><tbody>\n");
     for (const auto& [key, g] : groups) error_group_row(p, data, number, key, g, bands);
     p.raw("</tbody></table></details>\n");
 }
@@ -146,7 +159,7 @@ void short_bands(Page& p, const ReportData& data) {
     for (const BandSum& s : data.sums)
         if (below_minimum(s)) {
             shorts.push_back(&s);
-            missing += s.min - effective_staffing(s);
+            missing += persons_missing(s);
         }
     std::sort(shorts.begin(), shorts.end(), [](const BandSum* a, const BandSum* b) {
         return std::tie(a->key.eso, a->key.esa, a->key.date, a->key.szv, a->key.asw) <
@@ -157,20 +170,23 @@ void short_bands(Page& p, const ReportData& data) {
         p.raw("<p class=\"empty\" data-empty=\"short\">Every band has at least its minimum.</p>\n");
         return;
     }
-    p.raw("<p>").raw(counted(shorts.size(), "band")).raw(" lack ").raw(counted(static_cast<std::size_t>(missing), "person"));
+    p.raw("<p>").raw(counted(shorts.size(), "band")).raw(" lack ");
+    p.raw(counted(static_cast<std::size_t>(missing), "person"));
     p.raw(
-        " to reach their minimum (persons staffed on an absence day do not count; open "
-        "proposals are not yet counted).</p>\n<table class=\"list\"><thead><tr><th>Place / kind"
-        "</th><th>Day</th><th>Band</th><th>Staffed</th><th>Minimum</th><th>Persons missing</th>"
-        "</tr></thead><tbody>\n");
+        " to reach their minimum even with the open proposals (the ▼▼ cells of the grids; "
+        "persons staffed on an absence day do not count).</p>\n<table class=\"list\"><thead><tr>"
+        "<th>Place / kind</th><th>Day</th><th>Band</th><th>Counted</th><th>Proposals in / out"
+        "</th><th>Minimum</th><th>Persons missing</th></tr></thead><tbody>\n");
     for (const BandSum* s : shorts) {
         const BandKey& k = s->key;
-        p.raw("<tr data-short=\"").raw(coverage_id(k)).raw("\" data-eso=\"").text(k.eso);
+        const std::string id = coverage_id(k);
+        p.raw("<tr data-short=\"").raw(id).raw("\" data-eso=\"").text(k.eso);
         p.raw("\"><td>").text(k.eso).raw(" / ").text(k.esa).raw("</td><td>").text(day_text(k.date));
-        p.raw("</td><td><a href=\"#").raw(coverage_id(k)).raw("\">");
-        p.text(band_text(s->bsz, k.szv, s->szb)).raw(" type ").num(k.asw).raw("</a></td><td class=\"n\">");
-        p.num(effective_staffing(*s)).raw("</td><td class=\"n\">").num(s->min);
-        p.raw("</td><td class=\"n\" data-missing>").num(s->min - effective_staffing(*s)).raw("</td></tr>\n");
+        p.raw("</td><td><a href=\"#").raw(id).raw("\">").text(band_text(s->bsz, k.szv, s->szb));
+        p.raw(" type ").num(k.asw).raw("</a></td><td class=\"n\">").num(effective_staffing(*s));
+        p.raw("</td><td class=\"n\">+").num(s->entering).raw(" / −").num(s->leaving);
+        p.raw("</td><td class=\"n\">").num(s->min).raw("</td><td class=\"n\" data-missing>");
+        p.num(persons_missing(*s)).raw("</td></tr>\n");
     }
     p.raw("</tbody></table>\n");
 }
@@ -189,7 +205,7 @@ void errors_to_act_on(Page& p, const ReportData& data) {
         p.raw("<li data-act=\"").num(number).raw("\"><a href=\"#err-").num(number).raw("\"><b>");
         p.num(number).raw("</b> ").text(error_name(number)).raw("</a>: ");
         p.raw(counted(rows, "row")).raw(" in ").raw(counted(groups.size(), "group"));
-        p.raw(" (person, place and band or model)</li>\n");
+        p.raw(" (person, place and kind)</li>\n");
     }
     p.raw("</ul>\n");
 }
@@ -212,9 +228,9 @@ void write_errors(Page& p, const ReportData& data) {
         return;
     }
     p.raw(
-        "<p class=\"legend\">Per error number, one line per person, place and kind and band "
-        "or model, with the first and last day and the number of days; open a line for its "
-        "days.</p>\n");
+        "<p class=\"legend\">Per error number, one line per person and place and kind, with "
+        "the bands or models, the first and last day and the number of days; open a line for "
+        "its days.</p>\n");
     const BandsByStart bands = bands_by_start(data);
     for (const auto& [number, groups] : group_errors(data))
         error_section_group(p, data, number, groups, bands);
@@ -243,7 +259,9 @@ void band_cell(Page& p, const std::string& eso, const std::string& esa, const st
                int32_t von, int32_t bis, int32_t asw, const BandSum* s) {
     p.raw("<td>");
     if (s) p.raw("<a href=\"#").raw(coverage_id(s->key)).raw("\">");
-    p.text(eso).raw(" / ").text(esa).raw(" ").text(band_text(bsz, von, bis)).raw(" type ").num(asw);
+    // A band of the same place and kind as the line's first names only itself.
+    if (!eso.empty() || !esa.empty()) p.text(eso).raw(" / ").text(esa).raw(" ");
+    p.text(band_text(bsz, von, bis)).raw(" type ").num(asw);
     if (s) p.raw("</a>");
     p.raw("</td>");
 }
@@ -273,11 +291,10 @@ std::map<std::tuple<std::string, BandKey, BandKey>, ProposalGroup> group_proposa
 }
 
 void proposal_persons(Page& p, const ProposalGroup& g) {
-    p.raw("<td>");
+    p.raw("<td class=\"who\">");
     bool first = true;
     for (const Proposal* pr : g.proposals) {
-        p.raw(first ? "" : ", ").raw("<span data-proposal=\"").text(pr->key).raw("\">");
-        p.text(pr->pnr).raw("</span>");
+        p.raw(first ? "" : ", ").text(pr->pnr);
         first = false;
     }
     p.raw("</td>");
@@ -315,14 +332,15 @@ void write_proposals(Page& p, const ReportData& data) {
         const BandSum* from = find(from_key);
         const BandSum* to = find(to_key);
         p.raw("<tr data-proposals=\"").num(static_cast<long>(g.proposals.size()));
-        p.raw("\" data-eso=\"").text(pr.eso).raw("\" data-oso=\"").text(pr.oso);
-        p.raw("\" data-persons=\"");
-        for (const Proposal* each : g.proposals) p.text(each->pnr).raw(" ");
+        p.raw("\" data-eso=\"").text(pr.eso);
+        if (pr.oso != pr.eso) p.raw("\" data-oso=\"").text(pr.oso);
         p.raw("\"><td>");
         p.text(day_text(day)).raw("</td>");
         band_cell(p, pr.eso, pr.esa, pr.bsz, pr.szv, pr.szb, pr.asw, from);
         factor_cell(p, from);
-        band_cell(p, pr.oso, pr.osa, pr.osz, pr.osv, pr.osb, pr.osw, to);
+        const bool same_unit = pr.oso == pr.eso && pr.osa == pr.esa;
+        band_cell(p, same_unit ? "" : pr.oso, same_unit ? "" : pr.osa, pr.osz, pr.osv, pr.osb,
+                  pr.osw, to);
         factor_cell(p, to);
         proposal_persons(p, g);
         p.raw("</tr>\n");

@@ -110,7 +110,11 @@ int32_t effective_staffing(const BandSum& s) {
 }
 
 bool below_minimum(const BandSum& s) {
-    return effective_staffing(s) < s.min;
+    return s.fkt <= -100;
+}
+
+int32_t persons_missing(const BandSum& s) {
+    return s.min - (effective_staffing(s) + s.entering - s.leaving);
 }
 
 std::string unit_title(const ReportUnit& u) {

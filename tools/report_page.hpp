@@ -75,7 +75,11 @@ void close_grid(Page& p);
 // count, those with half-day codes only in pairs (as the staffing factor
 // counts them, open proposals left out).
 int32_t effective_staffing(const BandSum& s);
+// Below the minimum with the open proposals counted, as the factor says
+// (the grids' ▼▼): what accepting the proposals would not mend.
 bool below_minimum(const BandSum& s);
+// The persons the band lacks to its minimum, open proposals counted.
+int32_t persons_missing(const BandSum& s);
 // "ST1 Ward 1 · PFL Nursing"
 std::string unit_title(const ReportUnit& u);
 
