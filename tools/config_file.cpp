@@ -19,8 +19,8 @@ namespace {
 // The planner drops the last character of the stored schema.
 constexpr const char* schema_filler = ".";
 
-void append_entry(std::string& content, int number, std::string_view name,
-                  std::string_view plain, std::string_view key) {
+void append_entry(std::string& content, int number, std::string_view name, std::string_view plain,
+                  std::string_view key) {
     content += "STAFFOMAT;DB;";
     content += name;
     content += '\n';
@@ -50,10 +50,14 @@ bool readable(std::string_view text) {
         } else if (b < 0x20 || b == 0x7F) {
             return false;
         } else if (b >= 0x80) {
-            if (b >= 0xC2 && b <= 0xDF) follow = 1;
-            else if (b >= 0xE0 && b <= 0xEF) follow = 2;
-            else if (b >= 0xF0 && b <= 0xF4) follow = 3;
-            else return false;
+            if (b >= 0xC2 && b <= 0xDF)
+                follow = 1;
+            else if (b >= 0xE0 && b <= 0xEF)
+                follow = 2;
+            else if (b >= 0xF0 && b <= 0xF4)
+                follow = 3;
+            else
+                return false;
         }
     }
     return follow == 0;

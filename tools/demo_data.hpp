@@ -25,10 +25,10 @@ struct DemoOptions {
 };
 
 struct DemoSummary {
-    std::string plan_group = "DEMO";      // the first
+    std::string plan_group = "DEMO";       // the first
     std::vector<std::string> plan_groups;  // all of them
-    std::string first_day, last_day;  // the plan period the demo is made for
-    long rows = 0;                    // rows written
+    std::string first_day, last_day;       // the plan period the demo is made for
+    long rows = 0;                         // rows written
 };
 
 // The German federal public holidays from..to ('yyyymmdd', both included):

@@ -19,6 +19,7 @@ a { color: #0645ad; }
 nav { position: sticky; top: 0; background: #fff; border-bottom: 1px solid #bbb; padding: 4px 0; z-index: 3; }
 nav a { margin-right: 12px; }
 nav input, nav select, nav button { font: inherit; margin-left: 8px; }
+nav label { margin-right: 8px; }
 .facts { display: grid; grid-template-columns: max-content auto; gap: 1px 14px; margin: 6px 0; }
 .facts dt { font-weight: 600; }
 .facts dd { margin: 0; }

@@ -150,7 +150,8 @@ void legend(Page& p, const ReportData& data) {
     p.raw(
         "<p class=\"legend\">Rows: band letter, time and (small) staffing type. Cells: the "
         "sign of the staffing factor (open proposals counted), persons counted/required "
-        "(<span class=\"af\">⚑1</span>: one more person is staffed but absent that day and does not count); hover "
+        "(<span class=\"af\">⚑1</span>: one more person is staffed but absent that day and does "
+        "not count); hover "
         "for minimum, maximum, factor, day codes and errors; “2→” two open proposals take "
         "persons out of the band, “→1” one brings a person in; <b class=\"er\">!</b> an error "
         "row. <span class=\"c u3\">▼▼ below minimum</span><span class=\"c u2\">▼ under by a "
@@ -273,10 +274,10 @@ void roster_cell(Page& p, const ReportUnit& u, const std::string& pnr, const std
     }
     // A plain staffing explains itself through the coverage grid; the title
     // (the page's largest part on big plans) is kept for what needs words.
-    const bool plain = c.codes.empty() &&
-                       std::all_of(c.rows.begin(), c.rows.end(), [](const Staffing* s) {
-                           return s->sts == " " || s->sts.empty();
-                       });
+    const bool plain =
+        c.codes.empty() && std::all_of(c.rows.begin(), c.rows.end(), [](const Staffing* s) {
+            return s->sts == " " || s->sts.empty();
+        });
     if (!plain) p.raw(" title=\"").text(roster_title(c)).raw("\"");
     p.raw(">");
     std::vector<const Staffing*> rows = c.rows;

@@ -123,8 +123,8 @@ void day_chart(Page& p, const ReportData& data) {
     const int bar = 16, height = 90;
     const int width = std::max(300, static_cast<int>(data.days.size()) * bar + 4);
     p.raw(
-        "<figure class=\"chart\"><figcaption>Bands per day by staffing (open proposals "
-        "counted); the highest bar holds ")
+         "<figure class=\"chart\"><figcaption>Bands per day by staffing (open proposals "
+         "counted); the highest bar holds ")
         .num(most)
         .raw(" bands</figcaption>\n");
     p.raw(fmt::format(

@@ -38,8 +38,7 @@ using ErrorKey = std::tuple<std::string, std::string, std::string>;  // eso esa 
 
 std::map<int32_t, std::map<ErrorKey, ErrorGroup>> group_errors(const ReportData& data) {
     std::map<int32_t, std::map<ErrorKey, ErrorGroup>> out;
-    for (const ErrorRow& e : data.errors)
-        out[e.fnr][{e.eso, e.esa, e.pnr}].rows.push_back(&e);
+    for (const ErrorRow& e : data.errors) out[e.fnr][{e.eso, e.esa, e.pnr}].rows.push_back(&e);
     for (auto& [number, groups] : out)
         for (auto& [key, g] : groups)
             std::sort(g.rows.begin(), g.rows.end(), [](const ErrorRow* a, const ErrorRow* b) {
@@ -62,7 +61,8 @@ std::string date_range(const ErrorGroup& g) {
 
 void error_days(Page& p, const ReportData& data, const ErrorGroup& g, const BandsByStart& bands) {
     std::set<std::string> runs;
-    for (const ErrorRow* e : g.rows) runs.insert(e->kng + (e->user.empty() ? "" : " by " + e->user));
+    for (const ErrorRow* e : g.rows)
+        runs.insert(e->kng + (e->user.empty() ? "" : " by " + e->user));
     p.raw("<details><summary>").raw(counted(g.rows.size(), "row")).raw(" <small>");
     bool first_run = true;
     for (const std::string& r : runs) {
@@ -94,7 +94,10 @@ void error_group_row(Page& p, const ReportData& data, int32_t number, const Erro
         if (!e->date.empty()) days.insert(e->date);
         if (!e->knz.empty()) band_codes.insert(e->knz);
     }
-    p.raw("<tr data-fnr=\"").num(number).raw("\" data-rows=\"").num(static_cast<long>(g.rows.size()));
+    p.raw("<tr data-fnr=\"")
+        .num(number)
+        .raw("\" data-rows=\"")
+        .num(static_cast<long>(g.rows.size()));
     p.raw("\" data-eso=\"").text(eso).raw("\" data-person=\"").text(pnr).raw("\"><td>").text(pnr);
     p.raw("</td><td>").text(eso).raw(esa.empty() ? "" : " / ").text(esa).raw("</td><td>");
     bool first = true;
@@ -102,7 +105,10 @@ void error_group_row(Page& p, const ReportData& data, int32_t number, const Erro
         p.raw(first ? "" : ", ").text(b);
         first = false;
     }
-    p.raw("</td><td>").raw(date_range(g)).raw("</td><td class=\"n\">").num(static_cast<long>(days.size()));
+    p.raw("</td><td>")
+        .raw(date_range(g))
+        .raw("</td><td class=\"n\">")
+        .num(static_cast<long>(days.size()));
     p.raw("</td><td>");
     error_days(p, data, g, bands);
     p.raw("</td></tr>\n");

@@ -91,8 +91,11 @@ void day_heads(Page& p, const ReportData& data, DayBlock block) {
 void open_grid(Page& p, const ReportData& data, const ReportUnit& u, const char* cls,
                DayBlock block, std::string_view label_heads, int label_columns) {
     if (block.last > block.first && data.days.size() > block.last - block.first)
-        p.raw("<p class=\"block\">").text(day_text(data.days[block.first].date)).raw(" – ")
-            .text(day_text(data.days[block.last - 1].date)).raw("</p>\n");
+        p.raw("<p class=\"block\">")
+            .text(day_text(data.days[block.first].date))
+            .raw(" – ")
+            .text(day_text(data.days[block.last - 1].date))
+            .raw("</p>\n");
     p.raw("<div class=\"scroll\"><table class=\"grid ").raw(cls).raw("\" data-eso=\"").text(u.eso);
     p.raw("\" data-esa=\"").text(u.esa).raw("\">\n");
     day_columns(p, data, block, label_columns);

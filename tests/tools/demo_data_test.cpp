@@ -1,12 +1,12 @@
 // The demo calendar's public holidays: the German federal ones, Easter and
 // the days that follow it computed per year.
 
+#include "demo_data.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "demo_data.hpp"
 
 namespace staffomat::test {
 namespace {
@@ -25,7 +25,9 @@ TEST(DemoCalendar, GermanFederalPublicHolidays) {
           "20261225", "20261226"}},
         {"over the turn of the year", "20261221", "20270117", {"20261225", "20261226", "20270101"}},
         {"Easter in March", "20270301", "20270331", {"20270326", "20270329"}},
-        {"Ascension and Whit Monday of a leap year", "20240501", "20240531",
+        {"Ascension and Whit Monday of a leap year",
+         "20240501",
+         "20240531",
          {"20240501", "20240509", "20240520"}},
         {"a month without one", "20260801", "20260831", {}},
         {"one day, a holiday", "20261003", "20261003", {"20261003"}},

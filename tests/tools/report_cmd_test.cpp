@@ -57,9 +57,9 @@ std::string compact_day(std::string day) {
 // The coverage cells of a factor class: under (u1 to u3), exact (e) or over
 // (o1, o2).
 std::size_t cells_of_class(const Dom& dom, const std::string& name) {
-    static const std::map<std::string, std::string> classes{
-        {"u1", "under"}, {"u2", "under"}, {"u3", "under"},
-        {"e", "exact"},  {"o1", "over"},  {"o2", "over"}};
+    static const std::map<std::string, std::string> classes{{"u1", "under"}, {"u2", "under"},
+                                                            {"u3", "under"}, {"e", "exact"},
+                                                            {"o1", "over"},  {"o2", "over"}};
     return dom.count([&](const Element& e) {
         if (e.name != "td" || !e.has_class("c")) return false;
         for (const auto& [level, of] : classes)
@@ -191,8 +191,7 @@ TEST_P(ReportCommand, RenderedPageMatchesTheDatabase) {
     } classes[] = {{"under", "BsmFkt < 0"}, {"exact", "BsmFkt = 0"}, {"over", "BsmFkt > 0"}};
     for (const auto& c : classes) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(static_cast<long long>(cells_of_class(dom, c.name)),
-                  count(sums + c.where));
+        EXPECT_EQ(static_cast<long long>(cells_of_class(dom, c.name)), count(sums + c.where));
         EXPECT_EQ(dom.with("td", "data-count", c.name).at(0)->text,
                   std::to_string(count(sums + c.where)));
     }
@@ -373,20 +372,18 @@ TEST_P(ReportCommand, NeedsActionListsTheBandsBelowTheirMinimum) {
     plan_fixture();
     const Dom dom = parse_dom(read_file(report()));
     std::map<std::string, std::string> expected;  // coverage cell -> persons missing
-    for (const Record& r :
-         records(std::string("select BsmEso, BsmEsa, BsmBdt, BsmSzv, BsmAsw, BsmMin - (") +
-                 effective +
-                 " + BsmOve - BsmOva) as missing from Qnd725Bsm where BsmPlg = 'PG1' and"
-                 " BsmFkt <= -100"))
+    for (const Record& r : records(
+             std::string("select BsmEso, BsmEsa, BsmBdt, BsmSzv, BsmAsw, BsmMin - (") + effective +
+             " + BsmOve - BsmOva) as missing from Qnd725Bsm where BsmPlg = 'PG1' and"
+             " BsmFkt <= -100"))
         expected[tools::coverage_id({r.at("bsmeso"), r.at("bsmesa"), compact_day(r.at("bsmbdt")),
                                      std::stoi(r.at("bsmszv")), std::stoi(r.at("bsmasw"))})] =
             r.at("missing");
     ASSERT_FALSE(expected.empty()) << "the fixture's night band lacks persons";
     std::map<std::string, std::string> listed;
     for (const Element* tr : dom.all([](const Element& e) { return e.has("data-short"); })) {
-        const auto missing = dom.all([&](const Element& e) {
-            return e.has("data-missing") && dom.inside(e, *tr);
-        });
+        const auto missing =
+            dom.all([&](const Element& e) { return e.has("data-missing") && dom.inside(e, *tr); });
         ASSERT_EQ(missing.size(), 1u);
         listed[tr->attr("data-short")] = missing[0]->text;
         EXPECT_NE(dom.by_id(tr->attr("data-short")), nullptr) << "its cell";
@@ -417,8 +414,9 @@ TEST_P(ReportCommand, FiltersNarrowEveryList) {
         "insert into Qnd735Bdk (BdkKey, BdkLfd, BdkPnr, BdkBdt, BdkEso, BdkEsa, BdkSzv, BdkSzb,"
         " BdkBsz, BdkAsw, BdkOso, BdkOsa, BdkOsv, BdkOsb, BdkOsz, BdkOsw, BdkPlg, BdkSta, BdkErf)"
         " values ('E2-KEY', 1, 'Q1', '" +
-        day + "', 'E2', 'A1', 840, 1320, 'S', 1, 'E2', 'A1', 360, 840, 'F', 1, 'PG1', 9,"
-              " 'OPTIMIERUNG')");
+        day +
+        "', 'E2', 'A1', 840, 1320, 'S', 1, 'E2', 'A1', 360, 840, 'F', 1, 'PG1', 9,"
+        " 'OPTIMIERUNG')");
     const fs::path page = report();
     const struct {
         const char* name;
@@ -439,9 +437,8 @@ TEST_P(ReportCommand, FiltersNarrowEveryList) {
             return c.person.empty() || persons.find(c.person) != std::string::npos;
         };
         std::size_t roster_lines = 0;
-        for (const Element* tr : dom.all([](const Element& e) {
-                 return e.has("data-person") && !e.has("data-fnr");
-             })) {
+        for (const Element* tr :
+             dom.all([](const Element& e) { return e.has("data-person") && !e.has("data-fnr"); })) {
             const Element* table = &dom.elements[static_cast<std::size_t>(tr->parent)];
             while (table->name != "table")
                 table = &dom.elements[static_cast<std::size_t>(table->parent)];
@@ -460,10 +457,12 @@ TEST_P(ReportCommand, FiltersNarrowEveryList) {
         if (!c.place.empty()) where += " and ErrEso = '" + c.place + "'";
         if (!c.person.empty()) where += " and ErrPnr = '" + c.person + "'";
         EXPECT_EQ(error_rows, count(where));
-        for (const Element* tr : dom.all([](const Element& e) { return e.has("data-proposals"); })) {
-            const std::string persons = dom.all([&](const Element& e) {
-                return e.has_class("who") && dom.inside(e, *tr);
-            }).at(0)->text;
+        for (const Element* tr :
+             dom.all([](const Element& e) { return e.has("data-proposals"); })) {
+            const std::string persons =
+                dom.all([&](const Element& e) { return e.has_class("who") && dom.inside(e, *tr); })
+                    .at(0)
+                    ->text;
             EXPECT_EQ(shown(dom, *tr),
                       (at(tr->attr("data-eso")) || at(tr->attr("data-oso"))) && of(persons))
                 << persons;
@@ -491,9 +490,8 @@ TEST_P(ReportCommand, RosterTotalsAbsencesAndKeys) {
     const std::string shifts =
         " from Qnd730Bdp where BdpEso = 'E1' and BdpEsa = 'A1' and coalesce(BdpAkt, 0) <> 9999"
         " and coalesce(BdpSts, ' ') <> 'D'";
-    for (const Element* tr : dom.all([&](const Element& e) {
-             return e.has("data-person") && dom.inside(e, *roster[0]);
-         })) {
+    for (const Element* tr : dom.all(
+             [&](const Element& e) { return e.has("data-person") && dom.inside(e, *roster[0]); })) {
         const std::string pnr = tr->attr("data-person");
         SCOPED_TRACE(pnr);
         const auto cells = cells_of(*tr);
@@ -509,22 +507,20 @@ TEST_P(ReportCommand, RosterTotalsAbsencesAndKeys) {
                   std::to_string(count("select count(*)" + mine + " and BdpSzb < BdpSzv")));
         if (pnr == "P3") {
             // A whole-day absence on the second day: staffed anyway, or free.
-            const bool staffed =
-                count("select count(*)" + mine + " and BdpBdt = '" +
-                      tools::iso_day(tools::add_days(d0, 1)) + "'") > 0;
+            const bool staffed = count("select count(*)" + mine + " and BdpBdt = '" +
+                                       tools::iso_day(tools::add_days(d0, 1)) + "'") > 0;
             EXPECT_TRUE(cells[4 + 1]->has_class(staffed ? "cf" : "ab")) << cells[5]->attr("class");
             EXPECT_NE(cells[4 + 1]->text.find("URL"), std::string::npos);
         }
     }
-    const auto staffed = dom.all([&](const Element& e) {
-        return e.has("data-staffed") && dom.inside(e, *roster[0]);
-    });
+    const auto staffed = dom.all(
+        [&](const Element& e) { return e.has("data-staffed") && dom.inside(e, *roster[0]); });
     ASSERT_EQ(staffed.size(), 7u);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(staffed[static_cast<std::size_t>(i)]->attr("data-staffed"),
-                  std::to_string(count("select count(distinct BdpPnr)" + shifts +
-                                       " and BdpBdt = '" +
-                                       tools::iso_day(tools::add_days(d0, i)) + "'")))
+        EXPECT_EQ(
+            staffed[static_cast<std::size_t>(i)]->attr("data-staffed"),
+            std::to_string(count("select count(distinct BdpPnr)" + shifts + " and BdpBdt = '" +
+                                 tools::iso_day(tools::add_days(d0, i)) + "'")))
             << i;
 
     SCOPED_TRACE("keys");
@@ -589,8 +585,8 @@ TEST_P(ReportCommand, PlaceAndDefaults) {
     const std::string day_sum =
         "from Qnd725Bsm where BsmEso='E1' and BsmEsa='A1' and BsmBdt='" + tools::iso_day(d0) + "'";
     EXPECT_EQ(first_total[0]->text,
-              std::to_string(count("select sum(" + std::string(effective) + ") " + day_sum)) +
-                  "/" + std::to_string(count("select sum(BsmSol) " + day_sum)));
+              std::to_string(count("select sum(" + std::string(effective) + ") " + day_sum)) + "/" +
+                  std::to_string(count("select sum(BsmSol) " + day_sum)));
 
     // Every person-day with an error row carries the mark, and no other.
     const long long marked = count(
