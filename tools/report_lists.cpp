@@ -176,7 +176,7 @@ void short_bands(Page& p, const ReportData& data) {
         p.raw("<p class=\"empty\" data-empty=\"short\">Every band has at least its minimum.</p>\n");
         return;
     }
-    p.raw("<p>").raw(counted(shorts.size(), "band")).raw(" lack ");
+    p.raw("<p>").raw(counted(shorts.size(), "band")).raw(shorts.size() == 1 ? " lacks " : " lack ");
     p.raw(counted(static_cast<std::size_t>(missing), "person"));
     p.raw(
         " to reach their minimum even with the open proposals (the ▼▼ cells of the grids; "
