@@ -61,6 +61,8 @@ tr.tot th, tr.tot td { border-top: 2px solid #444; font-weight: 600; background:
 .er { color: #b00; font-weight: 700; }
 td.x { box-shadow: inset 0 0 0 2px #b00; }
 :target { outline: 3px solid #000 !important; outline-offset: -1px; }
+/* A linked cell comes into view beside the sticky column and below the heads. */
+table.grid td[id] { scroll-margin: 48px 0 0 170px; }
 .dc { font-style: italic; color: #4b2380; }
 td.ab, span.ab { background: #e6daf2; background-image: repeating-linear-gradient(45deg, rgba(106,61,154,.18) 0 2px, transparent 2px 6px); }
 td.cf, span.cf { background: #f7c6dd; color: #7a0040; font-weight: 700; box-shadow: inset 0 0 0 2px #7a0040; }
