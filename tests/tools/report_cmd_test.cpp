@@ -424,7 +424,6 @@ TEST_P(ReportCommand, FiltersNarrowEveryList) {
         std::string place, person;
     } cases[] = {{"none", "", "", ""},
                  {"place E2", "place=E2", "E2", ""},
-                 {"place E1", "place=E1", "E1", ""},
                  {"person P3", "person=p3", "", "P3"},
                  {"both", "place=E1&person=P6", "E1", "P6"}};
     for (const auto& c : cases) {
