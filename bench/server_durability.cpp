@@ -55,7 +55,12 @@ std::string durability_settings() {
         const std::string setting = name;
         std::string value;
         *sql << "select current_setting(:p1)", soci::use(setting), soci::into(value);
-        out += (out.empty() ? "" : " ") + std::string(name) + "=" + value;
+        // Appended piece by piece: GCC 12 warns (-Wrestrict, a false report)
+        // on the one-expression concatenation at -O3.
+        if (!out.empty()) out += ' ';
+        out += name;
+        out += '=';
+        out += value;
     }
     return out;
 }

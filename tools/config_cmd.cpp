@@ -285,10 +285,10 @@ std::string printable(std::string_view value) {
 }
 
 int show_config(const std::string& path) {
+    const std::string problem = config_problem(path);
     std::FILE* probe = std::fopen(path.c_str(), "r");
     if (probe == nullptr) {
-        std::fprintf(stderr, "staffomat-admin config: cannot read '%s': %s\n", path.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "staffomat-admin config: %s\n", problem.c_str());
         return exit_error;
     }
     std::fclose(probe);
@@ -299,6 +299,10 @@ int show_config(const std::string& path) {
     std::string password = konfig_setting("PASS", KonfigWert_Lesen("", "PASS", 0, path.c_str()));
     std::printf("%-7s %s\n", "PASS:", password.empty() ? "(empty)" : "********");
     clear_secret(password);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "staffomat-admin config: %s\n", problem.c_str());
+        return exit_error;
+    }
     return exit_ok;
 }
 

@@ -20,4 +20,9 @@ std::string config_file_text(const ConfigValues& values, std::string_view key);
 // Returns 0 or the errno of the failure.
 int write_config_file(const std::string& path, const ConfigValues& values);
 
+// Why the file gives no usable settings: it cannot be read, holds no
+// settings, or its values do not decrypt to readable text (the key is not
+// the one it was written with). Empty when it looks usable.
+std::string config_problem(const std::string& path);
+
 }  // namespace staffomat::tools

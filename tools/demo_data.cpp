@@ -50,6 +50,38 @@ std::string person_key(int i) {
     return numbered_key("P", i + 1, 5);
 }
 
+// Easter Sunday of a year, 'yyyymmdd' (the Gregorian computus of Meeus,
+// Jones and Butcher).
+std::string easter_sunday(int year) {
+    const int a = year % 19, b = year / 100, c = year % 100, d = b / 4, e = b % 4;
+    const int f = (b + 8) / 25, g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    const int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> public_holidays(const std::string& from, const std::string& to) {
+    std::vector<std::string> out;
+    if (from.size() != 8 || to.size() != 8) return out;
+    for (int year = std::stoi(from.substr(0, 4)); year <= std::stoi(to.substr(0, 4)); ++year) {
+        const std::string y = std::to_string(year);
+        const std::string easter = easter_sunday(year);
+        for (const std::string& d :
+             {y + "0101", add_days(easter, -2), add_days(easter, 1), y + "0501",
+              add_days(easter, 39), add_days(easter, 50), y + "1003", y + "1225", y + "1226"})
+            if (d >= from && d <= to) out.push_back(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace {
+
 struct Context {
     PlanBuilder& b;
     const DemoOptions& o;
@@ -206,7 +238,8 @@ DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,
     c.cal_to = add_days(c.to, 14);
     // The shared calendar reaches further, for averaging windows and horizons.
     b.shared_calendar(add_days(c.from, -60), add_days(c.to, 60));
-    b.calendar_days(KALENDER, add_days(c.from, -60), add_days(c.to, 60), {add_days(c.from, 9)});
+    b.calendar_days(KALENDER, add_days(c.from, -60), add_days(c.to, 60),
+                    public_holidays(add_days(c.from, -60), add_days(c.to, 60)));
     build_models(c);
     DemoSummary s;
     const long total = static_cast<long>(o.persons) * o.plan_groups;

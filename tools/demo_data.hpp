@@ -25,11 +25,16 @@ struct DemoOptions {
 };
 
 struct DemoSummary {
-    std::string plan_group = "DEMO";      // the first
+    std::string plan_group = "DEMO";       // the first
     std::vector<std::string> plan_groups;  // all of them
-    std::string first_day, last_day;  // the plan period the demo is made for
-    long rows = 0;                    // rows written
+    std::string first_day, last_day;       // the plan period the demo is made for
+    long rows = 0;                         // rows written
 };
+
+// The German federal public holidays from..to ('yyyymmdd', both included):
+// New Year, Good Friday, Easter Monday, 1 May, Ascension, Whit Monday,
+// 3 October, 25 and 26 December.
+std::vector<std::string> public_holidays(const std::string& from, const std::string& to);
 
 // Writes the plan through the builder (the caller opens the session and
 // the transaction). progress(done, total) is called now and then.

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "config_file.hpp"
 #include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
@@ -490,6 +491,12 @@ int cmd_plan_all(int argc, char** argv) {
     Options o;
     if (const int rc = parse(argc, argv, o); rc != 0) return rc < 0 ? 0 : rc;
     if (o.planner.empty()) o.planner = default_planner();
+    // Without this a missing file reads as empty settings, and the first
+    // complaint would be about the empty schema name.
+    if (const std::string problem = config_problem(o.config); !problem.empty()) {
+        std::fprintf(stderr, "staffomat-admin plan-all: %s\n", problem.c_str());
+        return 1;
+    }
     std::string schema;
     if (const int32_t rc = connect_with(o.config, &schema); rc != 0) {
         std::fprintf(stderr, "staffomat-admin plan-all: cannot connect with %s: %s (status %d)\n",

@@ -19,6 +19,7 @@ a { color: #0645ad; }
 nav { position: sticky; top: 0; background: #fff; border-bottom: 1px solid #bbb; padding: 4px 0; z-index: 3; }
 nav a { margin-right: 12px; }
 nav input, nav select, nav button { font: inherit; margin-left: 8px; }
+nav label { margin-right: 8px; }
 .facts { display: grid; grid-template-columns: max-content auto; gap: 1px 14px; margin: 6px 0; }
 .facts dt { font-weight: 600; }
 .facts dd { margin: 0; }
@@ -28,16 +29,27 @@ nav input, nav select, nav button { font: inherit; margin-left: 8px; }
 .note { color: #444; font-style: italic; }
 .empty { color: #444; font-style: italic; padding: 6px; border: 1px dashed #999; }
 .legend span.c { display: inline-block; min-width: 60px; padding: 1px 6px; margin-right: 6px; border: 1px solid #999; }
-table.grid { border-collapse: collapse; font-size: 11px; }
-table.grid th, table.grid td { border: 1px solid #bbb; padding: 1px 3px; text-align: center; white-space: nowrap; }
-table.grid thead th { background: #f2f2f2; position: sticky; top: 28px; z-index: 2; }
-table.grid tbody th { text-align: left; background: #fafafa; }
+.legend .key { display: block; }
+/* A grid scrolls inside its own box, both ways, so that the band or person
+   column and the day heads stay in view; the box is never taller than the
+   window below the navigation bar. */
+.scroll { overflow: auto; max-width: 100%; max-height: calc(100vh - 40px); border: 1px solid #bbb; margin: 2px 0 10px; width: max-content; }
+p.block { margin: 6px 0 0; font-weight: 600; }
+table.grid { border-collapse: separate; border-spacing: 0; font-size: 11px; }
+table.grid th, table.grid td { border: solid #bbb; border-width: 0 1px 1px 0; padding: 1px 3px; text-align: center; white-space: nowrap; }
+table.grid thead th { background: #f2f2f2; position: sticky; top: 0; z-index: 2; }
+table.grid th.lab { position: sticky; left: 0; z-index: 1; text-align: left; background: #fafafa; border-right-width: 2px; }
+table.grid thead th.lab { z-index: 3; background: #f2f2f2; }
+table.grid td.n, table.list td.n, table.roster td:nth-child(-n+5) { text-align: right; }
+table.roster tr.tot td { text-align: center; }
 col.we { background: #eceff3; }
 col.ho { background: #f6eccf; }
 table.grid thead th.we { background: #d5dce8; color: #223; }
 table.grid thead th.ho { background: #f3dc9a; color: #5a3500; text-decoration: underline; }
 .top { display: flex; flex-wrap: wrap; gap: 8px 28px; align-items: flex-start; }
 td.c small { display: block; font-size: 9px; }
+.af { font-style: normal; font-size: 9px; color: #4b2380; margin-left: 1px; }
+td.c.ad { box-shadow: inset 0 -3px 0 #6a3d9a; }
 td.c:hover, table.roster td:hover { outline: 2px solid #000; }
 .u3 { background-color: #d7301f; color: #fff; background-image: repeating-linear-gradient(135deg, rgba(0,0,0,.35) 0 2px, transparent 2px 5px); }
 .u2 { background-color: #fc8d59; background-image: repeating-linear-gradient(135deg, rgba(0,0,0,.25) 0 1px, transparent 1px 6px); }
@@ -49,7 +61,12 @@ tr.tot th, tr.tot td { border-top: 2px solid #444; font-weight: 600; background:
 .er { color: #b00; font-weight: 700; }
 td.x { box-shadow: inset 0 0 0 2px #b00; }
 :target { outline: 3px solid #000 !important; outline-offset: -1px; }
-.ab { font-style: italic; color: #6a3d9a; }
+/* A linked cell comes into view beside the sticky column and below the heads. */
+table.grid td[id] { scroll-margin: 48px 0 0 170px; }
+.dc { font-style: italic; color: #4b2380; }
+td.ab, span.ab { background: #e6daf2; background-image: repeating-linear-gradient(45deg, rgba(106,61,154,.18) 0 2px, transparent 2px 6px); }
+td.cf, span.cf { background: #f7c6dd; color: #7a0040; font-weight: 700; box-shadow: inset 0 0 0 2px #7a0040; }
+td.x.cf { box-shadow: inset 0 0 0 2px #b00, inset 0 0 0 4px #7a0040; }
 .mv { text-decoration: underline dotted; }
 .ph { color: #777; }
 table.list { border-collapse: collapse; font-size: 12px; margin: 4px 0 10px; }
@@ -57,10 +74,11 @@ table.list th, table.list td { border: 1px solid #bbb; padding: 2px 6px; text-al
 table.list th { background: #f2f2f2; }
 details.errgroup { margin: 6px 0; }
 details.errgroup summary { cursor: pointer; }
-.chart { display: block; margin: 6px 0; }
-/* Grids and lists out of view are laid out when they scroll in: a plan of
-   thousands of persons opens at once. */
-.unit, details.errgroup, #proposals table { content-visibility: auto; contain-intrinsic-size: auto 400px; }
+figure.chart { margin: 6px 0; }
+figure.chart figcaption { font-weight: 600; }
+.chart svg { display: block; }
+ul.act { margin: 4px 0; }
+table.list details summary { cursor: pointer; }
 .hide { display: none !important; }
 @media print {
   nav { display: none; }
@@ -69,7 +87,8 @@ details.errgroup summary { cursor: pointer; }
   table.grid { font-size: 6.5px; }
   table.grid th, table.grid td { padding: 0 1px; }
   td.c small { font-size: 5.5px; }
-  table.grid thead th { position: static; }
+  table.grid thead th, table.grid th.lab { position: static; }
+  .scroll { overflow: visible; max-height: none; border: 0; }
   h2 { break-before: page; }
   section:first-of-type h2 { break-before: auto; }
   tr, td { break-inside: avoid; }
@@ -86,17 +105,41 @@ constexpr std::string_view script = R"JS(
   if (nav) nav.classList.remove("hide");
   var place = doc.getElementById("place-filter");
   var person = doc.getElementById("person-filter");
+  // ?place=E1&person=P1 opens the page filtered, for a link or a bookmark.
+  var params = new URLSearchParams(location.search);
+  if (place && params.has("place")) place.value = params.get("place");
+  if (person && params.has("person")) person.value = params.get("person");
+  function hide(list, test) {
+    doc.querySelectorAll(list).forEach(function (e) { e.classList.toggle("hide", !test(e)); });
+  }
   function apply() {
     var eso = place ? place.value : "";
     var who = person ? person.value.trim().toLowerCase() : "";
-    doc.querySelectorAll(".unit").forEach(function (u) {
-      u.classList.toggle("hide", eso !== "" && u.getAttribute("data-eso") !== eso);
+    function at(e, name) { return eso === "" || e.getAttribute(name) === eso; }
+    function of(e, name) {
+      return who === "" || (e.getAttribute(name) || "").toLowerCase().indexOf(who) >= 0;
+    }
+    hide(".unit", function (e) { return at(e, "data-eso"); });
+    // Roster lines and the error lines of persons.
+    hide("tr[data-person]", function (e) {
+      return of(e, "data-person") && (!e.hasAttribute("data-eso") || at(e, "data-eso"));
     });
-    doc.querySelectorAll("tr[data-person]").forEach(function (r) {
-      var name = r.getAttribute("data-person").toLowerCase();
-      r.classList.toggle("hide", who !== "" && name.indexOf(who) < 0);
+    hide("tr[data-short]", function (e) { return at(e, "data-eso"); });
+    hide("tr[data-proposals]", function (e) {
+      var persons = e.querySelector("td.who");
+      return (at(e, "data-eso") || at(e, "data-oso")) &&
+        (who === "" || (persons ? persons.textContent.toLowerCase().indexOf(who) >= 0 : false));
+    });
+    // An error number without a line left goes, in the list to act on too.
+    hide("details.errgroup", function (g) {
+      return g.querySelector("tr[data-fnr]:not(.hide)") !== null;
+    });
+    hide("li[data-act]", function (li) {
+      var g = doc.getElementById("err-" + li.getAttribute("data-act"));
+      return !g || !g.classList.contains("hide");
     });
   }
+  apply();
   if (place) place.addEventListener("change", apply);
   if (person) person.addEventListener("input", apply);
   var toggle = doc.getElementById("errors-toggle");
@@ -104,6 +147,40 @@ constexpr std::string_view script = R"JS(
     var groups = doc.querySelectorAll("details.errgroup");
     var open = Array.prototype.some.call(groups, function (g) { return !g.open; });
     groups.forEach(function (g) { g.open = open; });
+  });
+  // A coverage cell's title, made of its figures when the pointer first
+  // rests on it: band and day from its row and column, error names from the
+  // error groups.
+  function errorName(n) {
+    var g = doc.getElementById("err-" + n);
+    var s = g ? g.querySelector("summary") : null;
+    return s ? s.textContent.split(" — ")[0] : String(n);
+  }
+  function coverageTitle(td) {
+    var v = td.getAttribute("data-t").split(" ");
+    var row = td.parentNode, band = row.querySelector("th");
+    var head = td.closest("table").tHead.rows[0].cells[td.cellIndex];
+    var t = (band ? band.textContent : "") + " " + (head ? head.title.split(",")[0] : "") +
+      ": actual " + v[0] + " of required " + v[1] + " (minimum " + v[2] + ", maximum " + v[3] +
+      "); factor " + v[4] + " %";
+    if (+v[5] + +v[6] + +v[7] > 0)
+      t += "; day codes: " + v[5] + " whole day, " + v[6] + " morning, " + v[7] + " afternoon";
+    if (td.hasAttribute("data-leaving"))
+      t += "; open proposals: " + td.getAttribute("data-leaving") + " leaving, " +
+        td.getAttribute("data-entering") + " entering";
+    return t;
+  }
+  // Roster cells carry their error numbers only, and perhaps a title.
+  doc.addEventListener("mouseover", function (ev) {
+    var td = ev.target.closest ? ev.target.closest("td[data-t], td[data-e]") : null;
+    if (!td) return;
+    var t = td.hasAttribute("data-t") ? coverageTitle(td) : td.title;
+    (td.getAttribute("data-e") || "").split(" ").forEach(function (n) {
+      if (n) t += (t ? "; " : "") + "error " + errorName(n);
+    });
+    td.title = t;
+    td.removeAttribute("data-t");
+    td.removeAttribute("data-e");
   });
   // A link to a cell in a closed group or a hidden unit shows it first.
   window.addEventListener("hashchange", function () {

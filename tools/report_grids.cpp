@@ -36,27 +36,24 @@ CoverageIndex index_coverage(const ReportData& data) {
     return ix;
 }
 
-std::string cell_title(const BandSum& s, const std::vector<int32_t>* errors) {
-    std::string t =
-        fmt::format("{} {}, type {}: actual {} of required {} (minimum {}, maximum {}); factor {}",
-                    band_text(s.bsz, s.key.szv, s.szb), day_text(s.key.date), s.key.asw, s.ist,
-                    s.sol, s.min, s.max, s.fkt);
-    if (s.htg + s.htv + s.htn > 0)
-        t +=
-            fmt::format("; day codes: {} whole day, {} morning, {} afternoon", s.htg, s.htv, s.htn);
-    if (s.leaving + s.entering > 0)
-        t += fmt::format("; open proposals: {} leaving, {} entering", s.leaving, s.entering);
-    if (errors)
-        for (const int32_t n : *errors) t += fmt::format("; error {} {}", n, error_name(n));
-    return t;
-}
-
+// The cell's figures for the script, which makes the cell's title of them
+// when the pointer first rests on it: titles written out would be the
+// largest part of a big plan's page.
 void coverage_cell(Page& p, const BandSum& s, const std::vector<int32_t>* errors) {
     const FactorClass fc = factor_class(s.fkt);
-    p.raw("<td class=\"c ").raw(fc.level).raw("\" data-class=\"").raw(fc.name);
-    p.raw("\" data-leaving=\"").num(s.leaving).raw("\" data-entering=\"").num(s.entering);
-    p.raw("\" id=\"").raw(coverage_id(s.key)).raw("\" title=\"").text(cell_title(s, errors));
-    p.raw("\">").raw(fc.sign).num(s.ist).raw("/").num(s.sol);
+    const int32_t absent = s.ist - effective_staffing(s);
+    p.raw("<td class=\"c ").raw(fc.level).raw(absent > 0 ? " ad" : "");
+    if (s.leaving + s.entering > 0)
+        p.raw("\" data-leaving=\"").num(s.leaving).raw("\" data-entering=\"").num(s.entering);
+    p.raw("\" id=\"").raw(coverage_id(s.key)).raw("\" data-t=\"");
+    p.raw(fmt::format("{} {} {} {} {} {} {} {}", s.ist, s.sol, s.min, s.max, s.fkt, s.htg, s.htv,
+                      s.htn));
+    if (errors) {
+        p.raw("\" data-e=\"");
+        for (std::size_t i = 0; i < errors->size(); ++i) p.raw(i ? " " : "").num((*errors)[i]);
+    }
+    p.raw("\">").raw(fc.sign).num(effective_staffing(s)).raw("/").num(s.sol);
+    if (absent > 0) p.raw("<span class=\"af\">⚑").num(absent).raw("</span>");
     if (errors) p.raw("<b class=\"er\">!</b>");
     if (s.leaving + s.entering > 0) {
         p.raw("<small>");
@@ -68,19 +65,14 @@ void coverage_cell(Page& p, const BandSum& s, const std::vector<int32_t>* errors
     p.raw("</td>");
 }
 
-void band_row(Page& p, const ReportData& data, const BandRow& row,
+void band_row(Page& p, const ReportData& data, DayBlock block, const BandRow& row,
               const std::map<std::string, const BandSum*>& days, const CoverageIndex& ix) {
     const auto& [szv, asw, szb, bsz] = row;
-    p.raw("<tr data-band=\"")
-        .num(szv)
-        .raw("-")
-        .num(asw)
-        .raw("\"><th>")
-        .text(bsz.empty() ? "?" : bsz);
-    p.raw("</th><td>").raw(clock_text(szv)).raw("–").raw(clock_text(szb)).raw("</td><td>");
-    p.num(asw).raw("</td>");
-    for (const ReportDay& d : data.days) {
-        const auto it = days.find(d.date);
+    p.raw("<tr data-band=\"").num(szv).raw("-").num(asw).raw("\"><th class=\"lab\">");
+    p.text(bsz.empty() ? "?" : bsz).raw(" ").raw(clock_text(szv)).raw("–").raw(clock_text(szb));
+    p.raw(" <small>").num(asw).raw("</small></th>");
+    for (std::size_t i = block.first; i < block.last; ++i) {
+        const auto it = days.find(data.days[i].date);
         if (it == days.end()) {
             p.raw("<td></td>");
             continue;
@@ -92,16 +84,16 @@ void band_row(Page& p, const ReportData& data, const BandRow& row,
     p.raw("</tr>\n");
 }
 
-void total_row(Page& p, const ReportData& data,
+void total_row(Page& p, const ReportData& data, DayBlock block,
                const std::map<BandRow, std::map<std::string, const BandSum*>>& bands) {
-    p.raw("<tr class=\"tot\"><th colspan=\"3\">Day total: actual/required</th>");
-    for (const ReportDay& d : data.days) {
+    p.raw("<tr class=\"tot\"><th class=\"lab\">Day total</th>");
+    for (std::size_t i = block.first; i < block.last; ++i) {
         long ist = 0, sol = 0;
         ClassCounts c;
         for (const auto& [row, days] : bands) {
-            const auto it = days.find(d.date);
+            const auto it = days.find(data.days[i].date);
             if (it == days.end()) continue;
-            ist += it->second->ist;
+            ist += effective_staffing(*it->second);
             sol += it->second->sol;
             c.add(it->second->fkt);
         }
@@ -127,27 +119,48 @@ void coverage_unit(Page& p, const ReportData& data, const ReportUnit& u, const C
             "</div>\n");
         return;
     }
-    p.raw("<table class=\"grid cov\" data-eso=\"").text(u.eso).raw("\" data-esa=\"").text(u.esa);
-    p.raw("\">\n");
-    day_columns(p, data, 3);
-    p.raw("<thead><tr><th>Band</th><th>Time</th><th>Type</th>");
-    day_heads(p, data);
-    p.raw("</tr></thead>\n<tbody>\n");
-    for (const auto& [row, days] : it->second) band_row(p, data, row, days, ix);
-    total_row(p, data, it->second);
-    p.raw("</tbody></table>\n</div>\n");
+    for (const DayBlock block : day_blocks(data)) {
+        open_grid(p, data, u, "cov", block, "<th class=\"lab\">Band, time, type</th>", 1);
+        for (const auto& [row, days] : it->second) band_row(p, data, block, row, days, ix);
+        total_row(p, data, block, it->second);
+        close_grid(p);
+    }
+    p.raw("</div>\n");
 }
 
-void legend(Page& p) {
+// The key of the band letters of the period: each letter with its times and
+// staffing type, once per variant.
+void band_key(Page& p, const ReportData& data) {
+    std::set<std::tuple<std::string, int32_t, int32_t, int32_t>> bands;
+    for (const BandSum& s : data.sums) bands.insert({s.bsz, s.key.szv, s.szb, s.key.asw});
+    for (const Staffing& s : data.staffings)
+        if (s.sts != "D") bands.insert({s.bsz, s.szv, s.szb, s.asw});
+    p.raw("<span class=\"key\" data-key=\"bands\">Bands: ");
+    bool first = true;
+    for (const auto& [bsz, szv, szb, asw] : bands) {
+        p.raw(first ? "" : ", ").raw("<b>").text(bsz.empty() ? "?" : bsz).raw("</b> ");
+        p.raw(clock_text(szv)).raw("–").raw(clock_text(szb)).raw(" type ").num(asw);
+        first = false;
+    }
+    if (first) p.raw("none in the period");
+    p.raw(".</span>");
+}
+
+void legend(Page& p, const ReportData& data) {
     p.raw(
-        "<p class=\"legend\">Cells: the sign of the staffing factor (open proposals "
-        "counted), actual/required; hover for minimum, maximum, factor, day codes and errors; “2→” "
-        "two open proposals take persons out of the band, "
-        "“→1” one brings a person in; <b class=\"er\">!</b> an error row. "
-        "<span class=\"c u3\">▼▼ below minimum</span><span class=\"c u2\">▼ under</span>"
-        "<span class=\"c u1\">▽ slightly under</span><span class=\"c e\">= exact</span>"
-        "<span class=\"c o1\">△ over</span><span class=\"c o2\">▲▲ above maximum</span>"
-        "Days: weekends with a grey head, holidays with a yellow, underlined one.</p>\n");
+        "<p class=\"legend\">Rows: band letter, time and (small) staffing type. Cells: the "
+        "sign of the staffing factor (open proposals counted), persons counted/required "
+        "(<span class=\"af\">⚑1</span>: one more person is staffed but absent that day and does "
+        "not count); hover "
+        "for minimum, maximum, factor, day codes and errors; “2→” two open proposals take "
+        "persons out of the band, “→1” one brings a person in; <b class=\"er\">!</b> an error "
+        "row. <span class=\"c u3\">▼▼ below minimum</span><span class=\"c u2\">▼ under by a "
+        "third or more</span><span class=\"c u1\">▽ slightly under</span><span class=\"c "
+        "e\">= exact</span><span class=\"c o1\">△ over</span><span class=\"c o2\">▲▲ above "
+        "maximum</span> Days: weekday and day of the month, weekends with a grey head, "
+        "holidays with a yellow, underlined one. ");
+    band_key(p, data);
+    p.raw("</p>\n");
 }
 
 }  // namespace
@@ -159,7 +172,7 @@ void write_coverage(Page& p, const ReportData& data) {
             "<p class=\"empty\" data-empty=\"coverage\">No staffing sums for this plan group "
             "in this period: it has not been planned for these days.</p>\n");
     else
-        legend(p);
+        legend(p, data);
     const CoverageIndex ix = index_coverage(data);
     for (const ReportUnit& u : data.units) coverage_unit(p, data, u, ix);
     if (data.units.empty())
@@ -172,6 +185,7 @@ namespace {
 struct RosterCell {
     std::vector<const Staffing*> rows;
     std::set<std::string> codes;
+    bool whole_day = false;  // a whole-day code: the person is absent
     std::set<int32_t> errors;
 };
 
@@ -182,6 +196,22 @@ using RosterIndex = std::map<std::pair<std::string, std::string>,
 void add_codes(RosterCell& cell, const std::string (&codes)[3]) {
     for (const std::string& c : codes)
         if (!c.empty()) cell.codes.insert(c);
+    cell.whole_day = cell.whole_day || !codes[0].empty();
+}
+
+// A shift: a plan row in a band (person-day rows hold no band).
+bool is_shift(const Staffing* s) {
+    return s->sts != "D";
+}
+bool staffed(const RosterCell& c) {
+    return std::any_of(c.rows.begin(), c.rows.end(), is_shift);
+}
+int32_t band_minutes(int32_t szv, int32_t szb) {
+    return szb > szv ? szb - szv : szb + 1440 - szv;
+}
+// A night band runs past midnight.
+bool night_band(int32_t szv, int32_t szb) {
+    return szb < szv;
 }
 
 RosterIndex index_roster(const ReportData& data) {
@@ -209,30 +239,46 @@ RosterIndex index_roster(const ReportData& data) {
     return ix;
 }
 
-std::string roster_title(const std::string& pnr, const std::string& date, const RosterCell& c) {
-    std::string t = pnr + ", " + day_text(date);
+// What a cell's letters do not say; the names of its errors the script adds
+// from the cell's numbers when the pointer first rests on it.
+std::string roster_title(const RosterCell& c) {
+    std::string t = c.whole_day && staffed(c) ? "staffed on an absence day" : "";
     for (const Staffing* s : c.rows) {
-        t += "; " + band_text(s->bsz, s->szv, s->szb) + " type " + std::to_string(s->asw);
+        t += (t.empty() ? "" : "; ") + band_text(s->bsz, s->szv, s->szb) + " type " +
+             std::to_string(s->asw);
         if (s->sts == "U" || s->sts == "M") t += " (moved, " + s->sts + ")";
         if (s->sts == "D") t += " (person-day row)";
     }
-    for (const std::string& code : c.codes) t += "; day code " + code;
-    for (const int32_t n : c.errors) t += fmt::format("; error {} {}", n, error_name(n));
+    for (const std::string& code : c.codes) t += (t.empty() ? "" : "; ") + ("day code " + code);
     return t;
+}
+
+const char* roster_class(const RosterCell& c) {
+    const bool conflict = c.whole_day && staffed(c);
+    if (!c.errors.empty()) return conflict ? " class=\"x cf\"" : " class=\"x\"";
+    if (conflict) return " class=\"cf\"";
+    return c.codes.empty() ? "" : " class=\"ab\"";
 }
 
 void roster_cell(Page& p, const ReportUnit& u, const std::string& pnr, const std::string& date,
                  const RosterCell& c) {
-    p.raw("<td");
-    if (!c.errors.empty())
-        p.raw(" class=\"x\" id=\"").raw(roster_id(u.eso, u.esa, pnr, date)).raw("\"");
+    p.raw("<td").raw(roster_class(c));
+    if (!c.errors.empty()) {
+        p.raw(" id=\"").raw(roster_id(u.eso, u.esa, pnr, date)).raw("\" data-e=\"");
+        bool first = true;
+        for (const int32_t n : c.errors) {
+            p.raw(first ? "" : " ").num(n);
+            first = false;
+        }
+        p.raw("\"");
+    }
     // A plain staffing explains itself through the coverage grid; the title
     // (the page's largest part on big plans) is kept for what needs words.
-    const bool plain = c.errors.empty() && c.codes.empty() &&
-                       std::all_of(c.rows.begin(), c.rows.end(), [](const Staffing* s) {
-                           return s->sts == " " || s->sts.empty();
-                       });
-    if (!plain) p.raw(" title=\"").text(roster_title(pnr, date, c)).raw("\"");
+    const bool plain =
+        c.codes.empty() && std::all_of(c.rows.begin(), c.rows.end(), [](const Staffing* s) {
+            return s->sts == " " || s->sts.empty();
+        });
+    if (!plain) p.raw(" title=\"").text(roster_title(c)).raw("\"");
     p.raw(">");
     std::vector<const Staffing*> rows = c.rows;
     std::sort(rows.begin(), rows.end(),
@@ -249,10 +295,66 @@ void roster_cell(Page& p, const ReportUnit& u, const std::string& pnr, const std
             p.text(s->bsz.empty() ? "?" : s->bsz);
         }
     }
-    for (const std::string& code : c.codes) p.raw(" <span class=\"ab\">").text(code).raw("</span>");
+    if (c.whole_day && staffed(c)) p.raw("⚠");
+    for (const std::string& code : c.codes) p.raw(" <span class=\"dc\">").text(code).raw("</span>");
     if (!c.errors.empty()) p.raw("<b class=\"er\">!</b>");
     p.raw("</td>");
 }
+
+// A person's figures over the whole period.
+struct PersonTotals {
+    long shifts = 0, minutes = 0, nights = 0, weekend_days = 0;
+};
+
+PersonTotals person_totals(const ReportData& data, const std::map<std::string, RosterCell>& days) {
+    PersonTotals t;
+    for (const ReportDay& d : data.days) {
+        const auto it = days.find(d.date);
+        if (it == days.end() || !staffed(it->second)) continue;
+        for (const Staffing* s : it->second.rows) {
+            if (!is_shift(s)) continue;
+            ++t.shifts;
+            t.minutes += band_minutes(s->szv, s->szb);
+            t.nights += night_band(s->szv, s->szb) ? 1 : 0;
+        }
+        t.weekend_days += d.weekend ? 1 : 0;
+    }
+    return t;
+}
+
+// Right-aligned by the style sheet (the second to fifth cells of a line).
+void totals_cells(Page& p, const PersonTotals& t) {
+    p.raw("<td>").num(t.shifts).raw("</td><td>");
+    p.raw(fmt::format("{:g}", static_cast<double>(t.minutes) / 60.0)).raw("</td><td>");
+    p.num(t.nights).raw("</td><td>").num(t.weekend_days).raw("</td>");
+}
+
+// Per day: the persons staffed, and those of them absent.
+void count_row(Page& p, const ReportData& data, DayBlock block, const ReportUnit& u,
+               const std::unordered_map<std::string, std::map<std::string, RosterCell>>& persons) {
+    p.raw("<tr class=\"tot\"><th class=\"lab\">Staffed</th><td colspan=\"4\"></td>");
+    for (std::size_t i = block.first; i < block.last; ++i) {
+        long on = 0, absent = 0;
+        for (const std::string& pnr : u.persons) {
+            const auto it = persons.find(pnr);
+            if (it == persons.end()) continue;
+            const auto cell = it->second.find(data.days[i].date);
+            if (cell == it->second.end()) continue;
+            on += staffed(cell->second) ? 1 : 0;
+            absent += !cell->second.codes.empty() ? 1 : 0;
+        }
+        p.raw("<td data-staffed=\"").num(on).raw("\" title=\"");
+        p.raw(fmt::format("{} staffed, {} with a day code", on, absent)).raw("\">").num(on);
+        p.raw("</td>");
+    }
+    p.raw("</tr>\n");
+}
+
+constexpr std::string_view roster_heads =
+    "<th class=\"lab\">Person</th><th title=\"shifts in the period\">Shifts</th>"
+    "<th title=\"hours of the bands staffed (breaks included)\">Hours</th>"
+    "<th title=\"night shifts (bands past midnight)\">Nights</th>"
+    "<th title=\"Saturdays and Sundays with a shift\">Sa/Su</th>";
 
 void roster_unit(Page& p, const ReportData& data, const ReportUnit& u, const RosterIndex& ix) {
     p.raw("<div class=\"unit\" data-eso=\"")
@@ -272,38 +374,55 @@ void roster_unit(Page& p, const ReportData& data, const ReportUnit& u, const Ros
             "</p>\n</div>\n");
         return;
     }
-    p.raw("<table class=\"grid roster\" data-eso=\"").text(u.eso).raw("\" data-esa=\"").text(u.esa);
-    p.raw("\">\n");
-    day_columns(p, data, 1);
-    p.raw("<thead><tr><th>Person</th>");
-    day_heads(p, data);
-    p.raw("</tr></thead>\n<tbody>\n");
     const auto& persons = ix.at({u.eso, u.esa});
     static const std::map<std::string, RosterCell> no_days;
-    for (const std::string& pnr : u.persons) {
+    const auto days_of = [&](const std::string& pnr) -> const std::map<std::string, RosterCell>& {
         const auto it = persons.find(pnr);
-        const auto& days = it == persons.end() ? no_days : it->second;
-        p.raw("<tr data-person=\"").text(pnr).raw("\"><th>").text(pnr).raw("</th>");
-        for (const ReportDay& d : data.days) {
-            const auto cell = days.find(d.date);
-            if (cell == days.end())
-                p.raw("<td></td>");
-            else
-                roster_cell(p, u, pnr, d.date, cell->second);
+        return it == persons.end() ? no_days : it->second;
+    };
+    std::vector<PersonTotals> totals;
+    totals.reserve(u.persons.size());
+    for (const std::string& pnr : u.persons) totals.push_back(person_totals(data, days_of(pnr)));
+    for (const DayBlock block : day_blocks(data)) {
+        open_grid(p, data, u, "roster", block, roster_heads, 5);
+        for (std::size_t k = 0; k < u.persons.size(); ++k) {
+            const std::string& pnr = u.persons[k];
+            const auto& days = days_of(pnr);
+            p.raw("<tr data-person=\"").text(pnr).raw("\"><th class=\"lab\">").text(pnr);
+            p.raw("</th>");
+            totals_cells(p, totals[k]);
+            for (std::size_t i = block.first; i < block.last; ++i) {
+                const auto cell = days.find(data.days[i].date);
+                if (cell == days.end())
+                    p.raw("<td></td>");
+                else
+                    roster_cell(p, u, pnr, data.days[i].date, cell->second);
+            }
+            p.raw("</tr>\n");
         }
-        p.raw("</tr>\n");
+        count_row(p, data, block, u, persons);
+        close_grid(p);
     }
-    p.raw("</tbody></table>\n</div>\n");
+    p.raw("</div>\n");
 }
 
 }  // namespace
 
 void write_roster(Page& p, const ReportData& data) {
     p.raw(
-        "<section id=\"roster\"><h2>Roster</h2>\n<p class=\"legend\">Cells: the bands a "
-        "person is staffed on (<span class=\"mv\">dotted</span>: moved there), "
-        "<span class=\"ab\">day codes</span> of absences and daily messages, "
-        "<b class=\"er\">!</b> and a red frame: an error row (hover for details).</p>\n");
+        "<section id=\"roster\"><h2>Roster</h2>\n<p class=\"legend\">Cells: the letters of "
+        "the bands a person is staffed on (<span class=\"mv\">dotted</span>: moved there, "
+        "<span class=\"ph\">·</span>: a person-day row without a band); ");
+    band_key(p, data);
+    p.raw(
+        " <span class=\"dc\">Day codes</span> of absences and daily messages: in the first "
+        "place for the whole day (for example U, vacation), AM for the morning, PM for the "
+        "afternoon; <span class=\"ab\">&nbsp;absent&nbsp;</span> a day with a code; "
+        "<span class=\"cf\">&nbsp;F⚠ U&nbsp;</span> staffed on a whole-day absence (the band "
+        "does not count the person); <b class=\"er\">!</b> and a red frame: an error row "
+        "(hover for details). Shifts, hours (band times, breaks included), nights (bands past "
+        "midnight) and Sa/Su (weekend days with a shift) count the whole period; the last "
+        "row counts the persons staffed per day.</p>\n");
     const RosterIndex ix = index_roster(data);
     for (const ReportUnit& u : data.units) roster_unit(p, data, u, ix);
     if (data.units.empty())

@@ -121,7 +121,12 @@ void day_chart(Page& p, const ReportData& data) {
     for (const BandSum& s : data.sums) per_day[s.key.date].add(s.fkt);
     for (const auto& [day, c] : per_day) most = std::max(most, c.total());
     const int bar = 16, height = 90;
-    const int width = static_cast<int>(data.days.size()) * bar + 4;
+    const int width = std::max(300, static_cast<int>(data.days.size()) * bar + 4);
+    p.raw(
+         "<figure class=\"chart\"><figcaption>Bands per day by staffing (open proposals "
+         "counted); the highest bar holds ")
+        .num(most)
+        .raw(" bands</figcaption>\n");
     p.raw(fmt::format(
         "<svg class=\"chart\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\" role=\"img\" "
         "aria-label=\"staffing sums by class per day\"><defs><pattern id=\"stripes\" "
@@ -132,7 +137,7 @@ void day_chart(Page& p, const ReportData& data) {
         "id=\"dots\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\"><rect width=\"5\" "
         "height=\"5\" fill=\"#6baed6\"/><circle cx=\"2.5\" cy=\"2.5\" r=\"1\" "
         "fill=\"#123\"/></pattern></defs>\n",
-        width, height + 14, width, height + 14));
+        width, height + 30, width, height + 30));
     int x = 2;
     for (const ReportDay& d : data.days) {
         const ClassCounts c = per_day[d.date];
@@ -155,7 +160,18 @@ void day_chart(Page& p, const ReportData& data) {
                           d.date.substr(6, 2)));
         x += bar;
     }
-    p.raw("</svg>\n");
+    // The key, in the picture so that a copy of it keeps it.
+    const std::array<std::pair<const char*, const char*>, 3> key{
+        {{"url(#stripes)", "under-staffed"}, {"#74c476", "exact"}, {"url(#dots)", "over-staffed"}}};
+    x = 2;
+    for (const auto& [fill, label] : key) {
+        p.raw(fmt::format(
+            "<rect x=\"{}\" y=\"{}\" width=\"10\" height=\"10\" fill=\"{}\"/><text x=\"{}\" "
+            "y=\"{}\" font-size=\"10\">{}</text>",
+            x, height + 18, fill, x + 13, height + 27, label));
+        x += 95;
+    }
+    p.raw("</svg></figure>\n");
 }
 
 void header(Page& p, const ReportData& data, const std::string& written_at) {
@@ -170,7 +186,8 @@ void header(Page& p, const ReportData& data, const std::string& written_at) {
 
 void navigation(Page& p, const ReportData& data) {
     p.raw(
-        "<nav><a href=\"#summary\">Summary</a><a href=\"#coverage\">Coverage</a>"
+        "<nav><a href=\"#summary\">Summary</a><a href=\"#action\">Needs action</a>"
+        "<a href=\"#coverage\">Coverage</a>"
         "<a href=\"#roster\">Roster</a><a href=\"#errors\">Errors</a>"
         "<a href=\"#proposals\">Proposals</a><span id=\"tools\" class=\"hide\">"
         "<label>Place <select id=\"place-filter\"><option value=\"\">all</option>");
@@ -244,6 +261,7 @@ std::string render_report(const ReportData& data, const std::string& written_at)
     p.raw("<body>\n");
     header(p, data, written_at);
     navigation(p, data);
+    write_needs_action(p, data);
     write_coverage(p, data);
     write_roster(p, data);
     write_errors(p, data);

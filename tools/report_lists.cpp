@@ -14,10 +14,11 @@ namespace staffomat::tools {
 
 namespace {
 
+using BandsByStart =
+    std::map<std::tuple<std::string, std::string, std::string, int32_t>, const BandSum*>;
+
 // Where an error row points to: the roster cell, the coverage cell or the unit.
-std::string error_link(const ReportData& data, const ErrorRow& e,
-                       const std::map<std::tuple<std::string, std::string, std::string, int32_t>,
-                                      const BandSum*>& bands) {
+std::string error_link(const ReportData& data, const ErrorRow& e, const BandsByStart& bands) {
     const int level = e.fnr / 100;
     if ((level == 14 || level == 15) && !e.pnr.empty() && in_period(data, e.date))
         return roster_id(e.eso, e.esa, e.pnr, e.date);
@@ -29,36 +30,107 @@ std::string error_link(const ReportData& data, const ErrorRow& e,
     return {};
 }
 
-void error_row(Page& p, const ReportData& data, const ErrorRow& e,
-               const std::map<std::tuple<std::string, std::string, std::string, int32_t>,
-                              const BandSum*>& bands) {
-    p.raw("<tr data-fnr=\"").num(e.fnr).raw("\"><td>").text(e.kng).raw("</td><td>").text(e.pnr);
-    p.raw("</td><td>").text(e.eso).raw(e.esa.empty() ? "" : " / ").text(e.esa).raw("</td><td>");
-    p.text(day_text(e.date)).raw("</td><td>").text(e.knz).raw("</td><td>");
-    if (e.ztv != 0 || e.ztb != 0) p.raw(clock_text(e.ztv)).raw("–").raw(clock_text(e.ztb));
-    p.raw("</td><td>").text(e.user).raw("</td><td>");
-    const std::string target = error_link(data, e, bands);
-    if (!target.empty()) p.raw("<a href=\"#").raw(target).raw("\">show</a>");
-    p.raw("</td></tr>\n");
+// The rows of one cause of one person: an error number at a place and kind.
+struct ErrorGroup {
+    std::vector<const ErrorRow*> rows;  // by day
+};
+using ErrorKey = std::tuple<std::string, std::string, std::string>;  // eso esa pnr
+
+std::map<int32_t, std::map<ErrorKey, ErrorGroup>> group_errors(const ReportData& data) {
+    std::map<int32_t, std::map<ErrorKey, ErrorGroup>> out;
+    for (const ErrorRow& e : data.errors) out[e.fnr][{e.eso, e.esa, e.pnr}].rows.push_back(&e);
+    for (auto& [number, groups] : out)
+        for (auto& [key, g] : groups)
+            std::sort(g.rows.begin(), g.rows.end(), [](const ErrorRow* a, const ErrorRow* b) {
+                return std::tie(a->date, a->ztv, a->kng, a->lfn) <
+                       std::tie(b->date, b->ztv, b->kng, b->lfn);
+            });
+    return out;
 }
 
-void error_group(Page& p, const ReportData& data, int32_t number,
-                 const std::vector<const ErrorRow*>& rows,
-                 const std::map<std::tuple<std::string, std::string, std::string, int32_t>,
-                                const BandSum*>& bands) {
-    std::set<std::string> persons, days, band_codes;
-    for (const ErrorRow* e : rows) {
-        if (!e->pnr.empty()) persons.insert(e->pnr);
+std::string date_range(const ErrorGroup& g) {
+    std::string first, last;
+    for (const ErrorRow* e : g.rows) {
+        if (e->date.empty()) continue;
+        if (first.empty()) first = e->date;
+        last = e->date;
+    }
+    if (first.empty()) return "no day";
+    return first == last ? day_text(first) : day_text(first) + " – " + day_text(last);
+}
+
+void error_days(Page& p, const ReportData& data, const ErrorGroup& g, const BandsByStart& bands) {
+    std::set<std::string> runs;
+    for (const ErrorRow* e : g.rows)
+        runs.insert(e->kng + (e->user.empty() ? "" : " by " + e->user));
+    p.raw("<details><summary>").raw(counted(g.rows.size(), "row")).raw(" <small>");
+    bool first_run = true;
+    for (const std::string& r : runs) {
+        p.raw(first_run ? "" : ", ").text(r);
+        first_run = false;
+    }
+    p.raw("</small></summary>");
+    bool first = true;
+    for (const ErrorRow* e : g.rows) {
+        p.raw(first ? "" : ", ");
+        first = false;
+        const std::string target = error_link(data, *e, bands);
+        if (!target.empty()) p.raw("<a href=\"#").raw(target).raw("\">");
+        p.text(e->date.empty() ? "no day" : day_text(e->date));
+        // A band's or model's code names the time; the time stands for it otherwise.
+        if (e->knz.empty() && (e->ztv != 0 || e->ztb != 0))
+            p.raw(" ").raw(clock_text(e->ztv)).raw("–").raw(clock_text(e->ztb));
+        if (!target.empty()) p.raw("</a>");
+        if (!e->knz.empty()) p.raw(" ").text(e->knz);
+    }
+    p.raw("</details>");
+}
+
+void error_group_row(Page& p, const ReportData& data, int32_t number, const ErrorKey& key,
+                     const ErrorGroup& g, const BandsByStart& bands) {
+    const auto& [eso, esa, pnr] = key;
+    std::set<std::string> days, band_codes;
+    for (const ErrorRow* e : g.rows) {
         if (!e->date.empty()) days.insert(e->date);
         if (!e->knz.empty()) band_codes.insert(e->knz);
     }
-    const ErrorNumber* entry = error_entry(number);
-    p.raw("<details class=\"errgroup\" data-number=\"")
+    p.raw("<tr data-fnr=\"")
         .num(number)
-        .raw("\"")
-        .raw(rows.size() <= 30 ? " open" : "");
+        .raw("\" data-rows=\"")
+        .num(static_cast<long>(g.rows.size()));
+    p.raw("\" data-eso=\"").text(eso).raw("\" data-person=\"").text(pnr).raw("\"><td>").text(pnr);
+    p.raw("</td><td>").text(eso).raw(esa.empty() ? "" : " / ").text(esa).raw("</td><td>");
+    bool first = true;
+    for (const std::string& b : band_codes) {
+        p.raw(first ? "" : ", ").text(b);
+        first = false;
+    }
+    p.raw("</td><td>")
+        .raw(date_range(g))
+        .raw("</td><td class=\"n\">")
+        .num(static_cast<long>(days.size()));
+    p.raw("</td><td>");
+    error_days(p, data, g, bands);
+    p.raw("</td></tr>\n");
+}
+
+void error_section_group(Page& p, const ReportData& data, int32_t number,
+                         const std::map<ErrorKey, ErrorGroup>& groups, const BandsByStart& bands) {
+    std::set<std::string> persons, days, band_codes;
+    std::size_t rows = 0;
+    for (const auto& [key, g] : groups) {
+        rows += g.rows.size();
+        for (const ErrorRow* e : g.rows) {
+            if (!e->pnr.empty()) persons.insert(e->pnr);
+            if (!e->date.empty()) days.insert(e->date);
+            if (!e->knz.empty()) band_codes.insert(e->knz);
+        }
+    }
+    const ErrorNumber* entry = error_entry(number);
+    p.raw("<details class=\"errgroup\" id=\"err-").num(number).raw("\" data-number=\"").num(number);
+    p.raw("\"").raw(groups.size() <= 30 ? " open" : "");
     p.raw("><summary><b>").num(number).raw("</b> ").text(error_name(number)).raw(" — ");
-    p.raw(counted(rows.size(), "row")).raw(", ").raw(counted(persons.size(), "person"));
+    p.raw(counted(rows, "row")).raw(", ").raw(counted(persons.size(), "person"));
     p.raw(", ").raw(counted(days.size(), "day"));
     p.raw("</summary>\n<p>")
         .text(entry ? entry->meaning : "The planner does not write this number.");
@@ -72,14 +144,86 @@ void error_group(Page& p, const ReportData& data, int32_t number,
         p.raw(".");
     }
     p.raw(
-        "</p>\n<table class=\"list\"><thead><tr><th>Run</th><th>Person</th><th>Place / kind"
-        "</th><th>Day</th><th>Band or model</th><th>Time</th><th>User</th><th>Cell</th></tr>"
-        "</thead><tbody>\n");
-    for (const ErrorRow* e : rows) error_row(p, data, *e, bands);
+        "</p>\n<table class=\"list\"><thead><tr><th>Person</th><th>Place / kind</th><th>Band "
+        "or model</th><th>Days from – to</th><th>Days</th><th>Rows, run and user (open for the "
+        "days; a day leads to its cell)</th></tr></thead><tbody>\n");
+    for (const auto& [key, g] : groups) error_group_row(p, data, number, key, g, bands);
     p.raw("</tbody></table></details>\n");
 }
 
+BandsByStart bands_by_start(const ReportData& data) {
+    BandsByStart bands;
+    for (const BandSum& s : data.sums)
+        bands.emplace(std::make_tuple(s.key.eso, s.key.esa, s.key.date, s.key.szv), &s);
+    return bands;
+}
+
+// The bands below their minimum, by place and kind and day.
+void short_bands(Page& p, const ReportData& data) {
+    std::vector<const BandSum*> shorts;
+    long missing = 0;
+    for (const BandSum& s : data.sums)
+        if (below_minimum(s)) {
+            shorts.push_back(&s);
+            missing += persons_missing(s);
+        }
+    std::sort(shorts.begin(), shorts.end(), [](const BandSum* a, const BandSum* b) {
+        return std::tie(a->key.eso, a->key.esa, a->key.date, a->key.szv, a->key.asw) <
+               std::tie(b->key.eso, b->key.esa, b->key.date, b->key.szv, b->key.asw);
+    });
+    p.raw("<h3>Bands below their minimum</h3>\n");
+    if (shorts.empty()) {
+        p.raw("<p class=\"empty\" data-empty=\"short\">Every band has at least its minimum.</p>\n");
+        return;
+    }
+    p.raw("<p>").raw(counted(shorts.size(), "band")).raw(shorts.size() == 1 ? " lacks " : " lack ");
+    p.raw(counted(static_cast<std::size_t>(missing), "person"));
+    p.raw(
+        " to reach their minimum even with the open proposals (the ▼▼ cells of the grids; "
+        "persons staffed on an absence day do not count).</p>\n<table class=\"list\"><thead><tr>"
+        "<th>Place / kind</th><th>Day</th><th>Band</th><th>Counted</th><th>Proposals in / out"
+        "</th><th>Minimum</th><th>Persons missing</th></tr></thead><tbody>\n");
+    for (const BandSum* s : shorts) {
+        const BandKey& k = s->key;
+        const std::string id = coverage_id(k);
+        p.raw("<tr data-short=\"").raw(id).raw("\" data-eso=\"").text(k.eso);
+        p.raw("\"><td>").text(k.eso).raw(" / ").text(k.esa).raw("</td><td>").text(day_text(k.date));
+        p.raw("</td><td><a href=\"#").raw(id).raw("\">").text(band_text(s->bsz, k.szv, s->szb));
+        p.raw(" type ").num(k.asw).raw("</a></td><td class=\"n\">").num(effective_staffing(*s));
+        p.raw("</td><td class=\"n\">+").num(s->entering).raw(" / −").num(s->leaving);
+        p.raw("</td><td class=\"n\">").num(s->min).raw("</td><td class=\"n\" data-missing>");
+        p.num(persons_missing(*s)).raw("</td></tr>\n");
+    }
+    p.raw("</tbody></table>\n");
+}
+
+// The error numbers with their counts, each leading to its group below.
+void errors_to_act_on(Page& p, const ReportData& data) {
+    p.raw("<h3>Errors to act on</h3>\n");
+    if (data.errors.empty()) {
+        p.raw("<p class=\"empty\">No error rows in this period.</p>\n");
+        return;
+    }
+    p.raw("<ul class=\"act\">\n");
+    for (const auto& [number, groups] : group_errors(data)) {
+        std::size_t rows = 0;
+        for (const auto& [key, g] : groups) rows += g.rows.size();
+        p.raw("<li data-act=\"").num(number).raw("\"><a href=\"#err-").num(number).raw("\"><b>");
+        p.num(number).raw("</b> ").text(error_name(number)).raw("</a>: ");
+        p.raw(counted(rows, "row")).raw(" in ").raw(counted(groups.size(), "group"));
+        p.raw(" (person, place and kind)</li>\n");
+    }
+    p.raw("</ul>\n");
+}
+
 }  // namespace
+
+void write_needs_action(Page& p, const ReportData& data) {
+    p.raw("<section id=\"action\"><h2>Needs action</h2>\n");
+    short_bands(p, data);
+    errors_to_act_on(p, data);
+    p.raw("</section>\n");
+}
 
 void write_errors(Page& p, const ReportData& data) {
     p.raw("<section id=\"errors\"><h2>Errors</h2>\n");
@@ -89,17 +233,13 @@ void write_errors(Page& p, const ReportData& data) {
             "</section>\n");
         return;
     }
-    std::map<int32_t, std::vector<const ErrorRow*>> groups;
-    for (const ErrorRow& e : data.errors) groups[e.fnr].push_back(&e);
-    for (auto& [number, rows] : groups)
-        std::sort(rows.begin(), rows.end(), [](const ErrorRow* a, const ErrorRow* b) {
-            return std::tie(a->eso, a->esa, a->pnr, a->date, a->ztv, a->kng, a->lfn) <
-                   std::tie(b->eso, b->esa, b->pnr, b->date, b->ztv, b->kng, b->lfn);
-        });
-    std::map<std::tuple<std::string, std::string, std::string, int32_t>, const BandSum*> bands;
-    for (const BandSum& s : data.sums)
-        bands.emplace(std::make_tuple(s.key.eso, s.key.esa, s.key.date, s.key.szv), &s);
-    for (const auto& [number, rows] : groups) error_group(p, data, number, rows, bands);
+    p.raw(
+        "<p class=\"legend\">Per error number, one line per person and place and kind, with "
+        "the bands or models, the first and last day and the number of days; open a line for "
+        "its days.</p>\n");
+    const BandsByStart bands = bands_by_start(data);
+    for (const auto& [number, groups] : group_errors(data))
+        error_section_group(p, data, number, groups, bands);
     p.raw("</section>\n");
 }
 
@@ -117,15 +257,17 @@ void factor_cell(Page& p, const BandSum* s) {
         .raw("\">")
         .raw(before.sign)
         .num(factor_as_planned(*s));
-    p.raw("</span> → <span class=\"").raw(after.level).raw("\">").raw(after.sign).num(s->fkt);
-    p.raw("</span></td>");
+    p.raw(" %</span> → <span class=\"").raw(after.level).raw("\">").raw(after.sign).num(s->fkt);
+    p.raw(" %</span></td>");
 }
 
 void band_cell(Page& p, const std::string& eso, const std::string& esa, const std::string& bsz,
                int32_t von, int32_t bis, int32_t asw, const BandSum* s) {
     p.raw("<td>");
     if (s) p.raw("<a href=\"#").raw(coverage_id(s->key)).raw("\">");
-    p.text(eso).raw(" / ").text(esa).raw(" ").text(band_text(bsz, von, bis)).raw(" type ").num(asw);
+    // A band of the same place and kind as the line's first names only itself.
+    if (!eso.empty() || !esa.empty()) p.text(eso).raw(" / ").text(esa).raw(" ");
+    p.text(band_text(bsz, von, bis)).raw(" type ").num(asw);
     if (s) p.raw("</a>");
     p.raw("</td>");
 }
@@ -155,11 +297,10 @@ std::map<std::tuple<std::string, BandKey, BandKey>, ProposalGroup> group_proposa
 }
 
 void proposal_persons(Page& p, const ProposalGroup& g) {
-    p.raw("<td>");
+    p.raw("<td class=\"who\">");
     bool first = true;
     for (const Proposal* pr : g.proposals) {
-        p.raw(first ? "" : ", ").raw("<span data-proposal=\"").text(pr->key).raw("\">");
-        p.text(pr->pnr).raw("</span>");
+        p.raw(first ? "" : ", ").text(pr->pnr);
         first = false;
     }
     p.raw("</td>");
@@ -183,7 +324,11 @@ void write_proposals(Page& p, const ReportData& data) {
     };
     p.raw(
         "<p class=\"legend\">Each line: the persons proposed on a day to move from one band "
-        "to another; factors as planned → with every open proposal counted.</p>\n"
+        "to another; factors as planned → with every open proposal counted. A factor is the "
+        "staffing's deviation in percent: 0 exact; −1 to −99 % short of the requirement by "
+        "that share; −100 % and below under the minimum (−100 less the share of the minimum "
+        "missing); above 0 over-staffed, above 100 % over the maximum. Signs as in the "
+        "coverage grids.</p>\n"
         "<table class=\"list\"><thead><tr><th>Day</th><th>From band (over-staffed)</th>"
         "<th>Factor</th><th>To band (under-staffed)</th><th>Factor</th><th>Persons</th>"
         "</tr></thead><tbody>\n");
@@ -192,11 +337,16 @@ void write_proposals(Page& p, const ReportData& data) {
         const auto& [day, from_key, to_key] = key;
         const BandSum* from = find(from_key);
         const BandSum* to = find(to_key);
-        p.raw("<tr data-proposals=\"").num(static_cast<long>(g.proposals.size())).raw("\"><td>");
+        p.raw("<tr data-proposals=\"").num(static_cast<long>(g.proposals.size()));
+        p.raw("\" data-eso=\"").text(pr.eso);
+        if (pr.oso != pr.eso) p.raw("\" data-oso=\"").text(pr.oso);
+        p.raw("\"><td>");
         p.text(day_text(day)).raw("</td>");
         band_cell(p, pr.eso, pr.esa, pr.bsz, pr.szv, pr.szb, pr.asw, from);
         factor_cell(p, from);
-        band_cell(p, pr.oso, pr.osa, pr.osz, pr.osv, pr.osb, pr.osw, to);
+        const bool same_unit = pr.oso == pr.eso && pr.osa == pr.esa;
+        band_cell(p, same_unit ? "" : pr.oso, same_unit ? "" : pr.osa, pr.osz, pr.osv, pr.osb,
+                  pr.osw, to);
         factor_cell(p, to);
         proposal_persons(p, g);
         p.raw("</tr>\n");

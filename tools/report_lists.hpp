@@ -7,6 +7,9 @@
 
 namespace staffomat::tools {
 
+// The bands below their minimum with the persons they lack, then the error
+// numbers to act on; each line leads to its cell or group.
+void write_needs_action(Page& p, const ReportData& data);
 void write_errors(Page& p, const ReportData& data);
 void write_proposals(Page& p, const ReportData& data);
 

@@ -1,5 +1,7 @@
 #include "report_page.hpp"
 
+#include <algorithm>
+
 #include "report_html.hpp"
 
 namespace staffomat::tools {
@@ -47,16 +49,30 @@ std::string counted(std::size_t n, const char* noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
+std::vector<DayBlock> day_blocks(const ReportData& data) {
+    constexpr std::size_t per_block = 28;
+    std::vector<DayBlock> out;
+    for (std::size_t i = 0; i < data.days.size(); i += per_block)
+        out.push_back({i, std::min(data.days.size(), i + per_block)});
+    if (out.empty()) out.push_back({0, 0});
+    return out;
+}
+
+namespace {
+
 // The columns of the days, weekends and holidays marked on the whole column.
-void day_columns(Page& p, const ReportData& data, int label_columns) {
+void day_columns(Page& p, const ReportData& data, DayBlock block, int label_columns) {
     p.raw("<colgroup><col span=\"").num(label_columns).raw("\">");
-    for (const ReportDay& d : data.days)
+    for (std::size_t i = block.first; i < block.last; ++i) {
+        const ReportDay& d = data.days[i];
         p.raw(d.holiday ? "<col class=\"ho\">" : d.weekend ? "<col class=\"we\">" : "<col>");
+    }
     p.raw("</colgroup>\n");
 }
 
-void day_heads(Page& p, const ReportData& data) {
-    for (const ReportDay& d : data.days) {
+void day_heads(Page& p, const ReportData& data, DayBlock block) {
+    for (std::size_t i = block.first; i < block.last; ++i) {
+        const ReportDay& d = data.days[i];
         p.raw("<th class=\"d")
             .raw(d.holiday   ? " ho"
                  : d.weekend ? " we"
@@ -68,6 +84,40 @@ void day_heads(Page& p, const ReportData& data) {
         p.raw("\">").raw(weekday_names[d.weekday >= 1 && d.weekday <= 7 ? d.weekday : 0]);
         p.raw("<br>").raw(d.date.substr(6, 2)).raw("</th>");
     }
+}
+
+}  // namespace
+
+void open_grid(Page& p, const ReportData& data, const ReportUnit& u, const char* cls,
+               DayBlock block, std::string_view label_heads, int label_columns) {
+    if (block.last > block.first && data.days.size() > block.last - block.first)
+        p.raw("<p class=\"block\">")
+            .text(day_text(data.days[block.first].date))
+            .raw(" – ")
+            .text(day_text(data.days[block.last - 1].date))
+            .raw("</p>\n");
+    p.raw("<div class=\"scroll\"><table class=\"grid ").raw(cls).raw("\" data-eso=\"").text(u.eso);
+    p.raw("\" data-esa=\"").text(u.esa).raw("\">\n");
+    day_columns(p, data, block, label_columns);
+    p.raw("<thead><tr>").raw(label_heads);
+    day_heads(p, data, block);
+    p.raw("</tr></thead>\n<tbody>\n");
+}
+
+void close_grid(Page& p) {
+    p.raw("</tbody></table></div>\n");
+}
+
+int32_t effective_staffing(const BandSum& s) {
+    return s.ist - s.htg - std::min(s.htv, s.htn);
+}
+
+bool below_minimum(const BandSum& s) {
+    return s.fkt <= -100;
+}
+
+int32_t persons_missing(const BandSum& s) {
+    return s.min - (effective_staffing(s) + s.entering - s.leaving);
 }
 
 std::string unit_title(const ReportUnit& u) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "html_text.hpp"
 #include "plan/error_numbers.hpp"
@@ -54,9 +55,31 @@ std::string roster_id(const std::string& eso, const std::string& esa, const std:
                       const std::string& date);
 std::string coverage_id(const BandKey& k);
 
-// The grids' columns of days (weekends and holidays marked) and their heads.
-void day_columns(Page& p, const ReportData& data, int label_columns);
-void day_heads(Page& p, const ReportData& data);
+// A run of at most four weeks of the period's days (indexes into data.days,
+// last one excluded): a grid holds one, so that each fits an A4 landscape
+// page when printed; longer periods get more grids, one below the other.
+struct DayBlock {
+    std::size_t first = 0, last = 0;
+};
+std::vector<DayBlock> day_blocks(const ReportData& data);
+
+// Opens a grid of a place and kind for one block of days inside its own
+// scroll box: the columns of the days (weekends and holidays marked), the
+// head row with the given label cells and the day heads. A caption names
+// the block's days when the period needs more than one.
+void open_grid(Page& p, const ReportData& data, const ReportUnit& u, const char* cls,
+               DayBlock block, std::string_view label_heads, int label_columns);
+void close_grid(Page& p);
+
+// Persons a band has in fact: staffed ones with a whole-day code do not
+// count, those with half-day codes only in pairs (as the staffing factor
+// counts them, open proposals left out).
+int32_t effective_staffing(const BandSum& s);
+// Below the minimum with the open proposals counted, as the factor says
+// (the grids' ▼▼): what accepting the proposals would not mend.
+bool below_minimum(const BandSum& s);
+// The persons the band lacks to its minimum, open proposals counted.
+int32_t persons_missing(const BandSum& s);
 // "ST1 Ward 1 · PFL Nursing"
 std::string unit_title(const ReportUnit& u);
 

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -102,7 +103,18 @@ int Log_Open() {
 void Log_Write(const char* message) {
     ++g_line_count;
     const int fd = Log_Open();
-    if (fd < 0) return;
+    if (fd < 0) {
+        // The planner exits 0 whatever happens: without this line a missing
+        // log folder would go unnoticed.
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr,
+                         "staffomat: cannot open the log file %s (%s); this run writes no log "
+                         "(STAFFOMAT_LOG_DIR names the log folder)\n",
+                         g_log_path.c_str(), std::strerror(errno));
+        told = true;
+        return;
+    }
     // One write of the whole line, and of the line that follows it, under the lock.
     const std::string stamp = local_time_text();
     const std::string_view text = message != nullptr ? message : "";

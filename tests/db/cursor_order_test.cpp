@@ -40,9 +40,9 @@ class CursorOrderTest : public test::DbTest {
 TEST_P(CursorOrderTest, WorkingDaysComeByDayWhateverTheOrderTheyWereStoredIn) {
     tools::PlanBuilder b = builder();
     b.calendar_days("K1", "20270101", "20270131");
-    tools::PlanGroupSpec g;
-    g.plg = "PG1";
-    g.calendar = "K1";
+    // Initialised at once: assigned afterwards, GCC 12 at -O3 takes the
+    // short string for uninitialised (-Wmaybe-uninitialized, a false report).
+    const tools::PlanGroupSpec g{.plg = "PG1", .text = {}, .calendar = "K1"};
     tools::add_plan_group(b, g);
     tools::ModelSpec m;
     m.num = "M1";

@@ -49,6 +49,23 @@ TEST(FrameScenario, WithoutArgumentsLogsTheConnectFailureOnly) {
     EXPECT_TRUE(fs::is_empty(work)) << "the planner left files in its working folder";
 }
 
+// A log folder that does not exist: the run says once on standard error
+// where its log should have gone, and still exits 0.
+TEST(FrameScenario, MissingLogFolderIsNamedOnce) {
+    TempDir tmp("staffomat-frame");
+    const fs::path work = tmp / "work";
+    fs::create_directories(work);
+    const fs::path missing = tmp / "no-such-folder";
+    const RunResult r = run_program(planner_binary(), {}, work,
+                                    {{"STAFFOMAT_LOG_DIR", missing.string()}}, tmp / "planner.out");
+    EXPECT_EQ(r.status, 0) << r.describe();
+    const std::string line = "cannot open the log file " + (missing / "staffomat_.log").string();
+    const std::size_t first = r.output.find(line);
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(line, first + 1), std::string::npos) << "once: " << r.output;
+    EXPECT_FALSE(fs::exists(missing));
+}
+
 class FrameScenario : public ScenarioTest {
   protected:
     // A plan group that a run would plan: one place, kind, person and band.

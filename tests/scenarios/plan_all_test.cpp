@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "config_file.hpp"
 #include "other_run.hpp"
 #include "plan_data.hpp"
 #include "scenario.hpp"
@@ -244,6 +245,37 @@ TEST_P(PlanAll, PlannersEndWithPlanAllEvenAfterKillMinusNine) {
     }
     EXPECT_TRUE(gone) << "planner " << planner << " runs on";
     if (!gone) ::kill(planner, SIGKILL);
+}
+
+// A configuration file that is missing or written with another key is named
+// as such, not taken for one with an empty schema name.
+TEST_P(PlanAll, UnusableConfigurationFileIsNamed) {
+    const std::string other_key = (dir() / "other-key.cfg").string();
+    {
+        std::ofstream out(other_key);
+        out << tools::config_file_text({"sqlite3://db=/tmp/x.db", "planung", "planer", ""},
+                                       "NOT-THE-KEY");
+    }
+    const struct {
+        const char* name;
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"missing", (dir() / "nosuch.cfg").string(), "cannot read the configuration file"},
+        {"another key", other_key, "the key is probably wrong"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"plan-all", c.file};
+        const std::vector<std::string> run = run_args();
+        args.insert(args.end(), run.begin(), run.end());
+        const RunResult r = run_program(STAFFOMAT_ADMIN_BINARY, args, dir(), {},
+                                        dir() / (std::string(c.name) + ".out"));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("schema name"), std::string::npos) << r.output;
+    }
 }
 
 STAFFOMAT_BOTH_BACKENDS(PlanAll);

@@ -76,8 +76,13 @@ std::string chromium_binary() {
     return {};
 }
 
-BrowserResult dump_dom(const fs::path& page, const fs::path& work) {
-    return run_chromium({"--dump-dom", file_url(page)}, work);
+BrowserResult dump_dom(const fs::path& page, const fs::path& work, const std::string& query,
+                       int width, int height) {
+    std::vector<std::string> args{"--dump-dom"};
+    if (width > 0 && height > 0)
+        args.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
+    args.push_back(file_url(page) + (query.empty() ? "" : "?" + query));
+    return run_chromium(args, work);
 }
 
 BrowserResult screenshot(const fs::path& page, const fs::path& png, int width, int height,

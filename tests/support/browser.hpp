@@ -21,8 +21,11 @@ struct BrowserResult {
 };
 
 // The DOM of the page after its scripts ran, as Chromium serialises it.
-// work is a folder for the profile and the output files.
-BrowserResult dump_dom(const std::filesystem::path& page, const std::filesystem::path& work);
+// work is a folder for the profile and the output files; query (without
+// "?") goes to the page's address, and a width and height other than 0 set
+// the window's size.
+BrowserResult dump_dom(const std::filesystem::path& page, const std::filesystem::path& work,
+                       const std::string& query = {}, int width = 0, int height = 0);
 
 // A PNG screenshot of the top of the page in a window of the given size.
 BrowserResult screenshot(const std::filesystem::path& page, const std::filesystem::path& png,

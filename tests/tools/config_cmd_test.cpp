@@ -185,6 +185,30 @@ TEST_F(ConfigCommand, ShowPrintsTheSettingsAsThePlannerTakesThem) {
     EXPECT_NE(run({"show", path_}).out.find("PASS:   (empty)\n"), std::string::npos);
 }
 
+// A file that cannot be read, holds no settings, or was written with another
+// key: each named as such, the wrong key after the settings it yields.
+TEST_F(ConfigCommand, ShowNamesAnUnusableFile) {
+    const Outcome missing = run({"show", (dir_ / "nosuch.cfg").string()});
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_NE(missing.err.find("cannot read the configuration file"), std::string::npos)
+        << missing.err;
+    {
+        ScopedEnv key("STAFFOMAT_CONFIG_KEY", "sesam");
+        ASSERT_EQ(write("sqlite3://db=/tmp/plan.db", "PLAN", "login", "pw", {"--key-from-env"}).rc,
+                  0);
+        EXPECT_EQ(run({"show", path_}).rc, 0);
+    }
+    const Outcome wrong = run({"show", path_});
+    EXPECT_EQ(wrong.rc, 1);
+    EXPECT_NE(wrong.err.find("do not decrypt to readable text: the key is probably wrong"),
+              std::string::npos)
+        << wrong.err;
+    test::write_file(path_, "just some text\n");
+    const Outcome empty = run({"show", path_});
+    EXPECT_EQ(empty.rc, 1);
+    EXPECT_NE(empty.err.find("holds no settings"), std::string::npos) << empty.err;
+}
+
 TEST_F(ConfigCommand, PasswordIsNeverPrinted) {
     const Outcome written = write("connect", "PLAN", "login", "s3cret-pw");
     const Outcome shown = run({"show", path_});

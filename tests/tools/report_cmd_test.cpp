@@ -20,6 +20,7 @@
 #include "dom.hpp"
 #include "plan_data.hpp"
 #include "report_html.hpp"
+#include "report_page.hpp"
 #include "scenario.hpp"
 
 namespace staffomat::test {
@@ -32,6 +33,51 @@ std::string read_file(const fs::path& file) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A band's persons in fact: those with a whole-day code do not count, those
+// with half-day codes only in pairs.
+constexpr const char* effective =
+    "BsmIst - BsmHtg - case when BsmHtv < BsmHtn then BsmHtv else BsmHtn end";
+
+// Whether neither the element nor one of its ancestors is hidden by the filters.
+bool shown(const Dom& dom, const Element& e) {
+    for (const Element* at = &e; at != nullptr;
+         at = at->parent >= 0 ? &dom.elements[static_cast<std::size_t>(at->parent)] : nullptr)
+        if (at->has_class("hide")) return false;
+    return true;
+}
+
+// 'YYYY-MM-DD' as both backends give a date, as 'yyyymmdd'.
+std::string compact_day(std::string day) {
+    day.erase(std::remove(day.begin(), day.end(), '-'), day.end());
+    return day.substr(0, 8);
+}
+
+// The coverage cells of a factor class: under (u1 to u3), exact (e) or over
+// (o1, o2).
+std::size_t cells_of_class(const Dom& dom, const std::string& name) {
+    static const std::map<std::string, std::string> classes{{"u1", "under"}, {"u2", "under"},
+                                                            {"u3", "under"}, {"e", "exact"},
+                                                            {"o1", "over"},  {"o2", "over"}};
+    return dom.count([&](const Element& e) {
+        if (e.name != "td" || !e.has_class("c")) return false;
+        for (const auto& [level, of] : classes)
+            if (e.has_class(level)) return of == name;
+        return false;
+    });
+}
+
+// The persons of the proposal lines, each line's persons separated by ", ".
+std::multiset<std::string> proposal_persons(const Dom& dom) {
+    std::multiset<std::string> out;
+    for (const Element* td : dom.all([](const Element& e) { return e.has_class("who"); })) {
+        std::size_t from = 0;
+        for (std::size_t at; (at = td->text.find(", ", from)) != std::string::npos; from = at + 2)
+            out.insert(td->text.substr(from, at - from));
+        out.insert(td->text.substr(from));
+    }
+    return out;
 }
 
 std::set<std::string> attr_values(const std::vector<const Element*>& elements,
@@ -78,7 +124,8 @@ class ReportCommand : public ScenarioTest {
     // A week of plan group PG1 at place E1: kind A1 with an early band that
     // the late shift's persons are proposed into, a person without working
     // days, one with an empty working time, one without the qualification and
-    // persons without cost; kind A2 without persons. Planned and optimised.
+    // persons without cost, a night band short of persons; kind A2 without
+    // persons. Planned and optimised.
     void plan_fixture() {
         tools::PlanBuilder b = builder();
         const std::string today = tools::today();
@@ -96,6 +143,9 @@ class ReportCommand : public ScenarioTest {
         tools::add_model(b, core_model("LEER", 600, 600));
         tools::add_requirement(b, requirement("PG1", "E1", "A1", "WT", "F", 360, 840, 2, 1, 3));
         tools::add_requirement(b, requirement("PG1", "E1", "A1", "WT", "S", 840, 1320, 0, 0, 3));
+        // A night band that asks for more persons than the late band can give:
+        // below its minimum even with the proposals.
+        tools::add_requirement(b, requirement("PG1", "E1", "A1", "WT", "N", 1320, 360, 4, 4, 5));
         tools::require_qualification(b, "A1", "EX");
         tools::add_cost_rate(b, "T1", 30.0);
         for (const char* pnr : {"P1", "P2", "P3", "P4", "P5", "P6"}) {
@@ -141,8 +191,7 @@ TEST_P(ReportCommand, RenderedPageMatchesTheDatabase) {
     } classes[] = {{"under", "BsmFkt < 0"}, {"exact", "BsmFkt = 0"}, {"over", "BsmFkt > 0"}};
     for (const auto& c : classes) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(static_cast<long long>(dom.with("td", "data-class", c.name).size()),
-                  count(sums + c.where));
+        EXPECT_EQ(static_cast<long long>(cells_of_class(dom, c.name)), count(sums + c.where));
         EXPECT_EQ(dom.with("td", "data-count", c.name).at(0)->text,
                   std::to_string(count(sums + c.where)));
     }
@@ -185,9 +234,10 @@ TEST_P(ReportCommand, RenderedPageMatchesTheDatabase) {
     EXPECT_EQ(
         attr_values(dom.all([](const Element& e) { return e.has("data-number"); }), "data-number"),
         numbers);
-    EXPECT_EQ(
-        static_cast<long long>(dom.all([](const Element& e) { return e.has("data-fnr"); }).size()),
-        count("select count(*) from Qnd746Err"));
+    long long grouped = 0;
+    for (const Element* tr : dom.all([](const Element& e) { return e.has("data-fnr"); }))
+        grouped += std::stoll(tr->attr("data-rows"));
+    EXPECT_EQ(grouped, count("select count(*) from Qnd746Err"));
     for (const Element* group : dom.all([](const Element& e) { return e.has("data-number"); }))
         EXPECT_GT(group->text.size(), 60u) << "a meaning for " << group->attr("data-number");
     // Every link of an error row leads to an element of the page, and every
@@ -203,13 +253,10 @@ TEST_P(ReportCommand, RenderedPageMatchesTheDatabase) {
     EXPECT_NE(dom.by_id("r-E1-A1-P6-" + d0), nullptr) << "1412 of P6 on the first day";
 
     SCOPED_TRACE("proposals");
-    std::map<std::string, std::string> proposed;  // key -> person
-    for (const Record& r : records("select BdkKey, BdkPnr from Qnd735Bdk where BdkSta=9"))
-        proposed[r.at("bdkkey")] = r.at("bdkpnr");
-    std::map<std::string, std::string> shown;
-    for (const Element* e : dom.all([](const Element& e) { return e.has("data-proposal"); }))
-        shown[e->attr("data-proposal")] = e->text;
-    EXPECT_EQ(shown, proposed);
+    std::multiset<std::string> proposed;
+    for (const Record& r : records("select BdkPnr from Qnd735Bdk where BdkSta=9"))
+        proposed.insert(r.at("bdkpnr"));
+    EXPECT_EQ(proposal_persons(dom), proposed);
     long long lines = 0;
     for (const Element* tr : dom.all([](const Element& e) { return e.has("data-proposals"); }))
         lines += std::stoll(tr->attr("data-proposals"));
@@ -223,6 +270,274 @@ TEST_P(ReportCommand, RenderedPageMatchesTheDatabase) {
     ASSERT_TRUE(png_facts(png, facts)) << shot.err;
     EXPECT_EQ(facts.width, 1280);
     EXPECT_GT(facts.colours, 20u) << "the screenshot is blank";
+}
+
+// Measures every grid in the window: its box scrolled to the far right, the
+// head of its last day must lie inside the box, right of the sticky band or
+// person column, and inside the window; the box must scroll when its grid is
+// wider; the page's own width is noted. The findings
+// go into attributes of the root element for the dumped DOM.
+constexpr const char* layout_probe = R"JS(
+(function () {
+  var bad = [], lasts = [], overflow = 0;
+  var boxes = document.querySelectorAll(".scroll");
+  boxes.forEach(function (box, i) {
+    var heads = box.querySelectorAll("thead th.d");
+    var label = box.querySelector("thead th.lab");
+    if (!heads.length || !label) { bad.push(i + ": no day heads"); return; }
+    var last = heads[heads.length - 1];
+    lasts.push(last.getAttribute("data-date"));
+    if (box.scrollWidth > box.clientWidth) {
+      overflow++;
+      var o = getComputedStyle(box).overflowX;
+      if (o !== "auto" && o !== "scroll") bad.push(i + ": overflow " + o);
+    }
+    box.scrollLeft = box.scrollWidth;
+    var b = box.getBoundingClientRect(), r = last.getBoundingClientRect();
+    var l = label.getBoundingClientRect();
+    var right = b.left + box.clientLeft + box.clientWidth;
+    if (r.width < 5) bad.push(i + ": last day head has no width");
+    if (r.right > right + 0.5) bad.push(i + ": last day cut at the box's edge");
+    if (r.left < l.right - 0.5) bad.push(i + ": last day under the band column");
+    if (r.right > window.innerWidth + 0.5) bad.push(i + ": last day outside the window");
+    var cell = box.querySelector("tbody tr").lastElementChild.getBoundingClientRect();
+    if (cell.right > right + 0.5) bad.push(i + ": last cell cut");
+  });
+  var root = document.documentElement;
+  root.setAttribute("data-probe-page", String(root.scrollWidth));
+  root.setAttribute("data-probe-grids", String(boxes.length));
+  root.setAttribute("data-probe-overflow", String(overflow));
+  root.setAttribute("data-probe-width", String(window.innerWidth));
+  root.setAttribute("data-probe-last", lasts.join(" "));
+  root.setAttribute("data-probe-bad", bad.join("; "));
+})();
+)JS";
+
+// A copy of the page with the probe: without the content security policy,
+// which lets no other script run.
+fs::path with_probe(const fs::path& page) {
+    std::string html = read_file(page);
+    const std::size_t csp = html.find("<meta http-equiv=\"Content-Security-Policy\"");
+    if (csp != std::string::npos) html.erase(csp, html.find('>', csp) + 1 - csp);
+    html.insert(html.rfind("</body>"), std::string("<script>") + layout_probe + "</script>");
+    const fs::path out = page.parent_path() / ("probe-" + page.filename().string());
+    std::ofstream(out, std::ios::binary) << html;
+    return out;
+}
+
+// Six weeks: two grids per place and kind (four weeks each at most), the
+// second ending on the period's last day. At the widths a planner uses, and
+// at a narrow one where every grid is wider than its box.
+TEST_P(ReportCommand, EveryDayOfEveryGridCanBeScrolledIntoView) {
+    ASSERT_FALSE(chromium_binary().empty()) << "chromium is not installed (scripts/lib.sh)";
+    plan_fixture();
+    const std::string last = tools::add_days(d0, 41);
+    const fs::path page = dir() / "six-weeks.html";
+    const RunResult r =
+        admin({"--plan-group", "PG1", "--from", d0, "--to", last, "--out", page.string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const fs::path probe = with_probe(page);
+    const struct {
+        int width, height;
+        bool all_overflow;
+    } windows[] = {{1280, 900, false}, {1600, 1200, false}, {500, 600, true}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(std::to_string(w.width) + "x" + std::to_string(w.height));
+        const BrowserResult b = dump_dom(probe, dir(), "", w.width, w.height);
+        ASSERT_EQ(b.status, 0) << b.err;
+        const Dom dom = parse_dom(b.out);
+        const Element& root = *dom.all([](const Element& e) { return e.name == "html"; }).at(0);
+        ASSERT_TRUE(root.has("data-probe-grids")) << "the probe did not run";
+        EXPECT_EQ(root.attr("data-probe-width"), std::to_string(w.width));
+        EXPECT_EQ(root.attr("data-probe-bad"), "");
+        if (!w.all_overflow) {
+            EXPECT_LE(std::stoi(root.attr("data-probe-page")), w.width) << "nothing cut off";
+        }
+        // Coverage and roster of A1, the roster of A2 is empty: two grids each.
+        EXPECT_EQ(root.attr("data-probe-grids"), "4");
+        std::istringstream lasts(root.attr("data-probe-last"));
+        std::map<std::string, int> last_days;
+        for (std::string day; lasts >> day;) ++last_days[day];
+        EXPECT_EQ(last_days[last], 2) << root.attr("data-probe-last");
+        EXPECT_EQ(last_days[tools::add_days(d0, 27)], 2) << "four weeks in the first grid";
+        if (w.all_overflow) {
+            EXPECT_EQ(root.attr("data-probe-overflow"), "4");
+        }
+    }
+}
+
+// "Needs action" holds exactly the bands below their minimum, each with the
+// persons it lacks and a link to its cell, then every error number.
+TEST_P(ReportCommand, NeedsActionListsTheBandsBelowTheirMinimum) {
+    plan_fixture();
+    const Dom dom = parse_dom(read_file(report()));
+    std::map<std::string, std::string> expected;  // coverage cell -> persons missing
+    for (const Record& r : records(
+             std::string("select BsmEso, BsmEsa, BsmBdt, BsmSzv, BsmAsw, BsmMin - (") + effective +
+             " + BsmOve - BsmOva) as missing from Qnd725Bsm where BsmPlg = 'PG1' and"
+             " BsmFkt <= -100"))
+        expected[tools::coverage_id({r.at("bsmeso"), r.at("bsmesa"), compact_day(r.at("bsmbdt")),
+                                     std::stoi(r.at("bsmszv")), std::stoi(r.at("bsmasw"))})] =
+            r.at("missing");
+    ASSERT_FALSE(expected.empty()) << "the fixture's night band lacks persons";
+    std::map<std::string, std::string> listed;
+    for (const Element* tr : dom.all([](const Element& e) { return e.has("data-short"); })) {
+        const auto missing =
+            dom.all([&](const Element& e) { return e.has("data-missing") && dom.inside(e, *tr); });
+        ASSERT_EQ(missing.size(), 1u);
+        listed[tr->attr("data-short")] = missing[0]->text;
+        EXPECT_NE(dom.by_id(tr->attr("data-short")), nullptr) << "its cell";
+        EXPECT_TRUE(dom.inside(*tr, *dom.by_id("action")));
+    }
+    EXPECT_EQ(listed, expected);
+    for (const Record& r : records("select distinct ErrFnr from Qnd746Err")) {
+        const std::string n = r.begin()->second;
+        EXPECT_EQ(dom.with("li", "data-act", n).size(), 1u) << n;
+        EXPECT_NE(dom.by_id("err-" + n), nullptr) << n;
+    }
+}
+
+// The place and person filters narrow the grids and every list; the page
+// takes them from its address.
+TEST_P(ReportCommand, FiltersNarrowEveryList) {
+    ASSERT_FALSE(chromium_binary().empty()) << "chromium is not installed (scripts/lib.sh)";
+    plan_fixture();
+    // A second place with an error row and a proposal of its own.
+    const std::string day = tools::iso_day(d0);
+    exec("insert into Qnd705Eso (EsoEso, EsoPlg, EsoTxt) values ('E2', 'PG1', 'Other')");
+    exec("insert into Qnd712Pgz (PgzPlg, PgzEso, PgzEsa) values ('PG1', 'E2', 'A1')");
+    exec(
+        "insert into Qnd746Err (ErrPlg, ErrKng, ErrPnr, ErrEso, ErrEsa, ErrKnz, ErrBdt, ErrFnr,"
+        " ErrErf, ErrZtv, ErrZtb) values ('PG1', 'PLANG', 'Q1', 'E2', 'A1', 'F', '" +
+        day + "', 1511, 'x', 360, 840)");
+    exec(
+        "insert into Qnd735Bdk (BdkKey, BdkLfd, BdkPnr, BdkBdt, BdkEso, BdkEsa, BdkSzv, BdkSzb,"
+        " BdkBsz, BdkAsw, BdkOso, BdkOsa, BdkOsv, BdkOsb, BdkOsz, BdkOsw, BdkPlg, BdkSta, BdkErf)"
+        " values ('E2-KEY', 1, 'Q1', '" +
+        day +
+        "', 'E2', 'A1', 840, 1320, 'S', 1, 'E2', 'A1', 360, 840, 'F', 1, 'PG1', 9,"
+        " 'OPTIMIERUNG')");
+    const fs::path page = report();
+    const struct {
+        const char* name;
+        const char* query;
+        std::string place, person;
+    } cases[] = {{"none", "", "", ""},
+                 {"place E2", "place=E2", "E2", ""},
+                 {"person P3", "person=p3", "", "P3"},
+                 {"both", "place=E1&person=P6", "E1", "P6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BrowserResult b = dump_dom(page, dir(), c.query);
+        ASSERT_EQ(b.status, 0) << b.err;
+        const Dom dom = parse_dom(b.out);
+        const auto at = [&](const std::string& eso) { return c.place.empty() || eso == c.place; };
+        const auto of = [&](const std::string& persons) {
+            return c.person.empty() || persons.find(c.person) != std::string::npos;
+        };
+        std::size_t roster_lines = 0;
+        for (const Element* tr :
+             dom.all([](const Element& e) { return e.has("data-person") && !e.has("data-fnr"); })) {
+            const Element* table = &dom.elements[static_cast<std::size_t>(tr->parent)];
+            while (table->name != "table")
+                table = &dom.elements[static_cast<std::size_t>(table->parent)];
+            const bool expected = at(table->attr("data-eso")) && of(tr->attr("data-person"));
+            EXPECT_EQ(shown(dom, *tr), expected) << tr->attr("data-person");
+            roster_lines += expected ? 1 : 0;
+        }
+        EXPECT_GT(roster_lines, 0u);
+        long long error_rows = 0;
+        for (const Element* tr : dom.all([](const Element& e) { return e.has("data-fnr"); })) {
+            const bool expected = at(tr->attr("data-eso")) && of(tr->attr("data-person"));
+            EXPECT_EQ(shown(dom, *tr), expected) << tr->attr("data-fnr") << tr->attr("data-person");
+            if (shown(dom, *tr)) error_rows += std::stoll(tr->attr("data-rows"));
+        }
+        std::string where = "select count(*) from Qnd746Err where 1 = 1";
+        if (!c.place.empty()) where += " and ErrEso = '" + c.place + "'";
+        if (!c.person.empty()) where += " and ErrPnr = '" + c.person + "'";
+        EXPECT_EQ(error_rows, count(where));
+        for (const Element* tr :
+             dom.all([](const Element& e) { return e.has("data-proposals"); })) {
+            const std::string persons =
+                dom.all([&](const Element& e) { return e.has_class("who") && dom.inside(e, *tr); })
+                    .at(0)
+                    ->text;
+            EXPECT_EQ(shown(dom, *tr),
+                      (at(tr->attr("data-eso")) || at(tr->attr("data-oso"))) && of(persons))
+                << persons;
+        }
+        for (const Element* tr : dom.all([](const Element& e) { return e.has("data-short"); }))
+            EXPECT_EQ(shown(dom, *tr), at(tr->attr("data-eso")));
+    }
+}
+
+// The roster's totals per person and per day, the absence marks, and the
+// keys of the page's symbols.
+TEST_P(ReportCommand, RosterTotalsAbsencesAndKeys) {
+    plan_fixture();
+    const Dom dom = parse_dom(read_file(report()));
+    const auto roster = dom.all([](const Element& e) {
+        return e.name == "table" && e.has_class("roster") && e.attr("data-esa") == "A1";
+    });
+    ASSERT_EQ(roster.size(), 1u);
+    const auto cells_of = [&](const Element& row) {
+        return dom.all([&](const Element& e) {
+            return e.name == "td" && e.parent >= 0 &&
+                   &dom.elements[static_cast<std::size_t>(e.parent)] == &row;
+        });
+    };
+    const std::string shifts =
+        " from Qnd730Bdp where BdpEso = 'E1' and BdpEsa = 'A1' and coalesce(BdpAkt, 0) <> 9999"
+        " and coalesce(BdpSts, ' ') <> 'D'";
+    for (const Element* tr : dom.all(
+             [&](const Element& e) { return e.has("data-person") && dom.inside(e, *roster[0]); })) {
+        const std::string pnr = tr->attr("data-person");
+        SCOPED_TRACE(pnr);
+        const auto cells = cells_of(*tr);
+        ASSERT_EQ(cells.size(), 4u + 7u) << "four totals, seven days";
+        const std::string mine = shifts + " and BdpPnr = '" + pnr + "'";
+        EXPECT_EQ(cells[0]->text, std::to_string(count("select count(*)" + mine)));
+        const long long minutes = count(
+            "select coalesce(sum(case when BdpSzb > BdpSzv then BdpSzb - BdpSzv else BdpSzb + "
+            "1440 - BdpSzv end), 0)" +
+            mine);
+        EXPECT_DOUBLE_EQ(std::stod(cells[1]->text), static_cast<double>(minutes) / 60.0);
+        EXPECT_EQ(cells[2]->text,
+                  std::to_string(count("select count(*)" + mine + " and BdpSzb < BdpSzv")));
+        if (pnr == "P3") {
+            // A whole-day absence on the second day: staffed anyway, or free.
+            const bool staffed = count("select count(*)" + mine + " and BdpBdt = '" +
+                                       tools::iso_day(tools::add_days(d0, 1)) + "'") > 0;
+            EXPECT_TRUE(cells[4 + 1]->has_class(staffed ? "cf" : "ab")) << cells[5]->attr("class");
+            EXPECT_NE(cells[4 + 1]->text.find("URL"), std::string::npos);
+        }
+    }
+    const auto staffed = dom.all(
+        [&](const Element& e) { return e.has("data-staffed") && dom.inside(e, *roster[0]); });
+    ASSERT_EQ(staffed.size(), 7u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(
+            staffed[static_cast<std::size_t>(i)]->attr("data-staffed"),
+            std::to_string(count("select count(distinct BdpPnr)" + shifts + " and BdpBdt = '" +
+                                 tools::iso_day(tools::add_days(d0, i)) + "'")))
+            << i;
+
+    SCOPED_TRACE("keys");
+    const auto band_keys = dom.with("span", "data-key", "bands");
+    ASSERT_EQ(band_keys.size(), 2u) << "coverage and roster";
+    for (const Record& r : records("select distinct BsmBsz from Qnd725Bsm"))
+        for (const Element* key : band_keys)
+            EXPECT_NE(key->text.find(r.begin()->second + " "), std::string::npos) << key->text;
+    const auto captions = dom.all([](const Element& e) { return e.name == "figcaption"; });
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_NE(captions[0]->text.find("Bands per day"), std::string::npos);
+    const Element* chart = dom.all([](const Element& e) { return e.name == "svg"; }).at(0);
+    for (const char* label : {"under-staffed", "exact", "over-staffed"})
+        EXPECT_NE(chart->text.find(label), std::string::npos) << label;
+    const std::string proposals = dom.by_id("proposals")->text;
+    EXPECT_NE(proposals.find("deviation in percent"), std::string::npos);
+    EXPECT_NE(proposals.find(" %"), std::string::npos);
+    EXPECT_NE(dom.by_id("roster")->text.find("AM for the morning"), std::string::npos);
 }
 
 // The same plan read without a browser: --place, the counts in the header,
@@ -254,8 +569,13 @@ TEST_P(ReportCommand, PlaceAndDefaults) {
     EXPECT_NE(all.with("dd", "data-fact", "planned").at(0)->text.find("planer"), std::string::npos);
 
     // The totals of the first day: actual and required over the bands of A1.
-    const auto totals =
-        all.all([](const Element& e) { return e.name == "tr" && e.has_class("tot"); });
+    const auto totals = all.all([&](const Element& e) {
+        return e.name == "tr" && e.has_class("tot") &&
+               all.elements[static_cast<std::size_t>(e.parent)].parent >= 0 &&
+               all.elements[static_cast<std::size_t>(
+                                all.elements[static_cast<std::size_t>(e.parent)].parent)]
+                   .has_class("cov");
+    });
     ASSERT_EQ(totals.size(), 1u);
     const auto first_total = all.all([&](const Element& e) {
         return e.name == "td" && e.parent >= 0 && &all.elements[e.parent] == totals[0];
@@ -263,8 +583,9 @@ TEST_P(ReportCommand, PlaceAndDefaults) {
     ASSERT_EQ(first_total.size(), 7u) << "one total per day";
     const std::string day_sum =
         "from Qnd725Bsm where BsmEso='E1' and BsmEsa='A1' and BsmBdt='" + tools::iso_day(d0) + "'";
-    EXPECT_EQ(first_total[0]->text, std::to_string(count("select sum(BsmIst) " + day_sum)) + "/" +
-                                        std::to_string(count("select sum(BsmSol) " + day_sum)));
+    EXPECT_EQ(first_total[0]->text,
+              std::to_string(count("select sum(" + std::string(effective) + ") " + day_sum)) + "/" +
+                  std::to_string(count("select sum(BsmSol) " + day_sum)));
 
     // Every person-day with an error row carries the mark, and no other.
     const long long marked = count(
@@ -412,9 +733,13 @@ TEST_P(ReportCommand, HostileTextsStayText) {
     };
     for (const std::string& t : {place_text, kind_text, user, pnr, eso, esa, std::string("<u>x")})
         EXPECT_TRUE(text_has(t)) << t;
-    EXPECT_EQ(dom.with("tr", "data-person", pnr).size(), 1u);
-    EXPECT_EQ(dom.with("span", "data-proposal", "\"><b id=k>").size(), 1u);
-    EXPECT_EQ(dom.with("td", "data-class", "under").size(), 1u);
+    EXPECT_EQ(dom.count([&](const Element& e) {
+        return e.name == "tr" && e.attr("data-person") == pnr && !e.has("data-fnr");
+    }),
+              1u)
+        << "its roster line";
+    EXPECT_EQ(proposal_persons(dom), std::multiset<std::string>{pnr});
+    EXPECT_EQ(cells_of_class(dom, "under"), 1u);
     // The error's link reaches the roster cell of the hostile person.
     const auto links = dom.all(
         [](const Element& e) { return e.name == "a" && e.attr("href").rfind("#r-", 0) == 0; });
@@ -436,10 +761,9 @@ TEST_P(ReportOnOlderDatabase, WorksWithoutTheNewerColumns) {
     const Dom dom = parse_dom(read_file(report()));
     EXPECT_NE(dom.with("dd", "data-fact", "optimise").at(0)->text.find("not recorded"),
               std::string::npos);
-    EXPECT_EQ(static_cast<long long>(dom.with("td", "data-class", "under").size()),
+    EXPECT_EQ(static_cast<long long>(cells_of_class(dom, "under")),
               count("select count(*) from Qnd725Bsm where BsmFkt < 0"));
-    EXPECT_EQ(static_cast<long long>(
-                  dom.all([](const Element& e) { return e.has("data-proposal"); }).size()),
+    EXPECT_EQ(static_cast<long long>(proposal_persons(dom).size()),
               count("select count(*) from Qnd735Bdk"));
 }
 
