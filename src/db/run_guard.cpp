@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "db/client.hpp"
 
@@ -26,13 +27,24 @@ int64_t fnv1a(std::initializer_list<std::string_view> parts) {
     return static_cast<int64_t>(h);
 }
 
-GuardState take_file(Connection& c, std::string_view plan_group, int& fd, int32_t& status) {
+std::string file_failure(const std::string& path, int err) {
+    return " DATEI: " + path + ": " + std::strerror(err);
+}
+
+GuardState take_file(Connection& c, std::string_view plan_group, int& fd, int32_t& status,
+                     std::string& failure) {
     const std::string path = guard_file(c.location, plan_group);
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int err = errno;
     // A lock file made by another user may be open to us for reading only.
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && err == EACCES) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // The reason to give is the first one: the file we could not create.
+        if (fd < 0 && errno != ENOENT) err = errno;
+    }
     if (fd < 0) {
         status = RC_OTHER;  // the folder refuses the lock file
+        failure = file_failure(path, err);
         return GuardState::failed;
     }
     int rc = 0;
@@ -40,11 +52,12 @@ GuardState take_file(Connection& c, std::string_view plan_group, int& fd, int32_
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) return GuardState::taken;
-    const int err = errno;
+    err = errno;
     ::close(fd);
     fd = -1;
     if (err == EWOULDBLOCK) return GuardState::held_elsewhere;
     status = RC_OTHER;
+    failure = file_failure(path, err);
     return GuardState::failed;
 }
 
@@ -83,12 +96,13 @@ PlanGroupGuard::~PlanGroupGuard() {
 GuardState PlanGroupGuard::take(std::string_view plan_group, int32_t& status) {
     release();
     status = RC_OK;
+    failure_.clear();
     Connection* c = connection();
     if (!c) {
         status = RC_NOT_CONNECTED;
         return GuardState::failed;
     }
-    if (c->backend() == Backend::sqlite) return take_file(*c, plan_group, fd_, status);
+    if (c->backend() == Backend::sqlite) return take_file(*c, plan_group, fd_, status, failure_);
     const int64_t key = guard_key(c->location, plan_group);
     int taken = 0;
     status = try_advisory_lock(key, taken);

@@ -20,7 +20,6 @@ std::string g_backup_path;
 namespace {
 
 std::uint64_t g_line_count = 0;
-LogFollower g_follower = nullptr;
 
 std::string local_time_text() {
     const std::time_t now = std::time(nullptr);
@@ -56,6 +55,29 @@ void write_whole(int fd, const std::string& line) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
+    }
+}
+
+// The message with its control characters written out (\n, \r, \t, \xNN
+// for the others and DEL): a value that carries a line break, a user name
+// say, can never start a line of its own. The line's own end is added after.
+void append_escaped(std::string& line, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line.push_back(ch);
+        } else if (ch == '\n') {
+            line += "\\n";
+        } else if (ch == '\r') {
+            line += "\\r";
+        } else if (ch == '\t') {
+            line += "\\t";
+        } else {
+            line += "\\x";
+            line.push_back(hex[byte >> 4]);
+            line.push_back(hex[byte & 0x0F]);
+        }
     }
 }
 
@@ -103,26 +125,13 @@ void Log_Write(const char* message) {
     ++g_line_count;
     const int fd = Log_Open();
     if (fd < 0) return;
-    // One write of the whole line, and of the line that follows it, under the lock.
-    const std::string stamp = local_time_text();
-    const std::string_view text = message != nullptr ? message : "";
-    std::string line = stamp;
+    // One write of the whole line under the lock.
+    std::string line = local_time_text();
     line += "  ";
-    line += text;
+    append_escaped(line, message != nullptr ? message : "");
     line += '\n';
-    const std::string next = g_follower != nullptr ? g_follower(text) : std::string();
-    if (!next.empty()) {
-        line += stamp;
-        line += "  ";
-        line += next;
-        line += '\n';
-    }
     write_whole(fd, line);
     ::close(fd);
-}
-
-void Log_SetFollower(LogFollower follower) {
-    g_follower = follower;
 }
 
 std::uint64_t log_line_count() { return g_line_count; }

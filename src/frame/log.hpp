@@ -32,21 +32,15 @@ void Log_SetPaths(std::string_view schema);
 // descriptor to write one line to and close, or -1 when it cannot be opened.
 int Log_Open();
 
-// Appends "<yyyy-mm-dd hh:mm:ss>  <message>\n". The message is written as
-// given; failures are silent.
+// Appends "<yyyy-mm-dd hh:mm:ss>  <message>\n". Control characters of the
+// message are written out (\n, \r, \t, \xNN), so every message is one
+// line; failures are silent.
 void Log_Write(const char* message);
 
 // How many lines the run has asked to log so far, written or not. The
 // optimisation compares it before and after a search: a search that logged
 // nothing met no failure.
 std::uint64_t log_line_count();
-
-// A function that may add a line after each line written: it gets the
-// message and returns the next line's message, or an empty text for none.
-// The database layer installs one for the diagnosis of failed statements.
-using LogFollower = std::string (*)(std::string_view message);
-// Installs it (nullptr: none).
-void Log_SetFollower(LogFollower follower);
 
 // Formats the message printf-style, then writes it with Log_Write.
 void Log_Writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
