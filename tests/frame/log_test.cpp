@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,29 @@ TEST_F(LogFile, MessagesAreWrittenVerbatim) {
         std::remove(log_.c_str());
         Log_Write(c.message);
         EXPECT_EQ(only_message(), c.expected);
+    }
+}
+
+// A value with a line break (a user name, say) cannot start a line of its own.
+TEST_F(LogFile, ControlCharactersAreWrittenOut) {
+    struct Case {
+        const char* name;
+        std::string message;
+        std::string expected;
+    } cases[] = {
+        {"line feed", "USER: a\n2026-01-01 00:00:00  -Info: forged",
+         "USER: a\\n2026-01-01 00:00:00  -Info: forged"},
+        {"carriage return and tab", "a\rb\tc", "a\\rb\\tc"},
+        {"other controls and DEL", std::string("a\x01\x1b[2J\x7f", 8), "a\\x01\\x1b[2J\\x7f"},
+        {"UTF-8 and backslashes stay", "Müller \\n", "Müller \\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(log_.c_str());
+        Log_Writef("%s", c.message.c_str());
+        EXPECT_EQ(only_message(), c.expected);
+        const std::string content = read_file(log_);
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1) << content;
     }
 }
 
