@@ -6,13 +6,24 @@
 // and a rerun without the cause leaves what an undisturbed run leaves.
 
 #include <gtest/gtest.h>
+#include <soci/soci.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "db/pg_functions.hpp"
+#include "db/session.hpp"
 #include "plan_data.hpp"
 #include "scenario.hpp"
 #include "temp_dir.hpp"
@@ -144,6 +155,98 @@ TEST_P(FaultInjection, AFailedRemovalKeepsTheOldPlanAndARerunPlansIt) {
         EXPECT_EQ(output_rows("FG"), new_rows);
         EXPECT_EQ(mark(), "");
     }
+}
+
+// The server ends the planner's session while it waits at the removal (an
+// administrator, a restart): the server undoes the open transaction, so the
+// old plan stays whole. The work mark stays too, as nothing can be written
+// any more; the next run sets and clears it again.
+TEST_P(FaultInjection, ATerminatedSessionKeepsTheOldPlan) {
+    if (backend() != db::Backend::postgresql) GTEST_SKIP() << "SQLite has no session to end";
+    const Output old_rows = plan_old();
+    const Output new_rows = plan_new();
+    ASSERT_EQ(plan_old(), old_rows);
+    const std::string conninfo = db_.connect.substr(db_.connect.find("://") + 3);
+    exec("begin");
+    exec("lock table Qnd730Bdp in share mode");
+    std::atomic<int> terminated{0};
+    std::thread killer([&] {
+        const std::unique_ptr<soci::session> session = db::pg::open_session(conninfo, "", "");
+        soci::session& other = *session;
+        for (int i = 0; i < 200 && terminated == 0; ++i) {
+            int n = 0;
+            other << "select count(*) from (select pg_terminate_backend(pid) from "
+                     "pg_stat_activity where datname = current_database() and "
+                     "wait_event_type = 'Lock' and pid <> pg_backend_pid()) t",
+                soci::into(n);
+            terminated = n;
+            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const RunResult r = plan(args());
+    killer.join();
+    exec("rollback");
+    ASSERT_EQ(terminated, 1) << r.describe();
+    EXPECT_EQ(r.status, 0) << r.describe();
+    EXPECT_NE(r.log.find("server closed the connection"), std::string::npos) << r.describe();
+    EXPECT_NE(r.log.find(NICHT_BEARBEITET), std::string::npos) << r.describe();
+    EXPECT_EQ(output_rows("FG"), old_rows);
+
+    const RunResult again = plan(args());
+    EXPECT_EQ(again.count_prefix("-Fehler"), 0u) << again.describe();
+    EXPECT_EQ(output_rows("FG"), new_rows);
+    EXPECT_EQ(mark(), "");
+}
+
+// A full disk under a SQLite database: a small file system, filled to the
+// last byte before the run.
+TEST_P(FaultInjection, AFullDiskKeepsTheOldPlan) {
+    if (backend() != db::Backend::sqlite) GTEST_SKIP() << "a full disk is tested on SQLite";
+    const Output old_rows = plan_old();
+    const Output new_rows = plan_new();
+    const std::filesystem::path mnt = dir().string() + "-disk";
+    std::filesystem::create_directories(mnt);
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16m") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (needs root): " << std::strerror(errno);
+    struct Unmount {
+        std::filesystem::path path;
+        ~Unmount() {
+            ::umount2(path.c_str(), MNT_DETACH);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    } unmount{mnt};
+    // The test's database moves onto the small file system.
+    dbDisconnect();
+    for (const char* file : {"plan.db", "qnsystem.db"})
+        std::filesystem::copy_file(dir() / file, mnt / file);
+    const std::string old_dir = db_.dir;
+    db_.connect.replace(db_.connect.find(old_dir), old_dir.size(), mnt.string());
+    ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0) << db_.connect;
+    write_config(config_file(), config_for(db_));
+    ASSERT_EQ(plan_old(), old_rows);
+
+    // The write-ahead log starts empty, so the run's first write needs room.
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::filesystem::path filler = mnt / "filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    const RunResult r = plan(args());
+    EXPECT_EQ(r.status, 0) << r.describe();
+    EXPECT_NE(r.log.find("-SQL: SQLITE_FULL: "), std::string::npos) << r.describe();
+    EXPECT_NE(r.log.find(NICHT_BEARBEITET), std::string::npos) << r.describe();
+    std::filesystem::remove(filler);
+    EXPECT_EQ(output_rows("FG"), old_rows);
+    EXPECT_EQ(mark(), "");
+
+    const RunResult again = plan(args());
+    EXPECT_EQ(again.count_prefix("-Fehler"), 0u) << again.describe();
+    EXPECT_EQ(output_rows("FG"), new_rows);
+    dbDisconnect();
 }
 
 // A period with a day that is no day of the calendar is refused as a period
