@@ -219,15 +219,25 @@ int32_t failure_status(const std::exception& e) noexcept {
     return status;
 }
 
-void log_last_failure() {
+namespace {
+
+// The reason line of the session's last failure, once.
+std::string reason_line() {
     Connection* c = connection();
-    if (!c) return;
+    if (!c) return {};
     Failure& f = c->last_failure;
-    if (f.status >= 0 || f.logged || !reasons_logged()) return;
+    if (f.status >= 0 || f.logged || !reasons_logged()) return {};
     f.logged = true;
     std::string line = "-SQL: " + (f.message.empty() ? std::string("(no message)") : f.message);
     if (!f.statement.empty()) line += " STATEMENT: " + f.statement;
-    Log_Write(line.c_str());
+    return line;
+}
+
+}  // namespace
+
+void log_last_failure() {
+    const std::string line = reason_line();
+    if (!line.empty()) Log_Writef("%s", line.c_str());
 }
 
 Text<14> local_stamp_now() {
@@ -277,9 +287,7 @@ OperationScope::OperationScope() : connection_(g_connection.get()) {
 OperationScope::~OperationScope() {
     // The session may have been replaced meanwhile; only its own is told.
     if (!connection_ || connection_ != g_connection.get()) return;
-    if (!connection_->operation_ends() || status_ >= 0) return;
-    ++g_failed_operations;
-    log_last_failure();
+    if (connection_->operation_ends() && status_ < 0) ++g_failed_operations;
 }
 
 void statement_failed() {
@@ -288,6 +296,7 @@ void statement_failed() {
 
 void set_connection(std::unique_ptr<Connection> c) {
     g_connection = std::move(c);
+    Log_SetPrelude(g_connection ? &reason_line : nullptr);
 }
 
 void prepare(soci::statement& st, const std::string& sql) {

@@ -196,9 +196,12 @@ uint64_t statement_count();
 // One operation of the client layer (a read, a write, a cursor open), from
 // its start to its end: counts its statement, forgets the session's last
 // failure, and marks which prepared statement sets a failure of it drops.
-// An operation that ends with a failure (result) writes the database's
-// reason into the log, one line "-SQL: <reason> STATEMENT: <text>", before
-// the caller reports the status; it is counted in failed_operation_count.
+// An operation that ends with a failure (result) is counted in
+// failed_operation_count. Its reason stays with the session until the next
+// operation starts: the next log line (the caller's report of the status)
+// gets it written just before it, "-SQL: <reason> STATEMENT: <text>". A
+// failure the caller handles without a log line (a clashing key tried
+// again) leaves no line.
 class OperationScope {
 public:
     OperationScope();
@@ -222,7 +225,7 @@ private:
 // compares it before and after.
 uint64_t failed_operation_count();
 
-// Writes the session's last failure into the log (once), unless
+// Writes the session's last failure into the log now (once), unless
 // STAFFOMAT_SQL_TRACE is 0: the database's reason and the statement.
 void log_last_failure();
 
@@ -259,7 +262,8 @@ void statement_failed();
 
 // The current session, or nullptr before a successful dbConnect.
 Connection* connection();
-// Installs (or, with nullptr, ends) the run's session.
+// Installs (or, with nullptr, ends) the run's session, and with it the
+// reason line that goes before the next log line after a failure.
 void set_connection(std::unique_ptr<Connection> c);
 
 // The write pattern: savepoint, statement, commit on 0, rollback to the

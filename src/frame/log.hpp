@@ -32,9 +32,8 @@ void Log_SetPaths(std::string_view schema);
 // descriptor to write one line to and close, or -1 when it cannot be opened.
 int Log_Open();
 
-// Appends "<yyyy-mm-dd hh:mm:ss>  <message>\n". Control characters of the
-// message are written out (\n, \r, \t, \xNN), so every message is one
-// line; failures are silent.
+// Appends "<yyyy-mm-dd hh:mm:ss>  <message>\n". The message is written as
+// given; failures are silent.
 void Log_Write(const char* message);
 
 // How many lines the run has asked to log so far, written or not. The
@@ -42,7 +41,17 @@ void Log_Write(const char* message);
 // nothing met no failure.
 std::uint64_t log_line_count();
 
-// Formats the message printf-style, then writes it with Log_Write.
+// A function that gives a line to write just before the next line, or an
+// empty text for none. The database layer installs one: the reason of a
+// failed statement goes before the line that reports its status.
+using LogPrelude = std::string (*)();
+// Installs it (nullptr: none).
+void Log_SetPrelude(LogPrelude prelude);
+
+// Formats the message printf-style, then writes it with Log_Write. Control
+// characters in the texts and characters that enter it (%s, %c) are written
+// out (\n, \r, \t, \xNN), so that no value can start a line of its own;
+// the format's own line breaks stay.
 void Log_Writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace staffomat

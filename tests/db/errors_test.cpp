@@ -627,6 +627,7 @@ TEST_P(SqlTraceTest, AFailedInsertLogsTheDatabasesReasonAndStatementWithoutValue
     }
 }
 
+// The reason goes before the next log line, once, unless turned off.
 TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
     ASSERT_EQ(0, Bdp_Insert(personal_row()));
     struct Case {
@@ -649,11 +650,14 @@ TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
         Log_Write("-Info: the next line");
         EXPECT_EQ(c.lines + 1, log_messages().size());
     }
-    // A statement that succeeds logs nothing.
+    // A failure the caller handles without a log line (a key clash tried
+    // again) is forgotten when the next statement starts.
     std::remove(g_log_path.c_str());
+    ASSERT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
     BdpSatz found = personal_row();
     ASSERT_EQ(0, Bdp_PKeyRead(found));
-    EXPECT_EQ(0u, log_messages().size());
+    Log_Write("-Info: the next line");
+    EXPECT_EQ(1u, log_messages().size());
 }
 
 // A database another connection holds the write lock of: the write fails
@@ -668,8 +672,9 @@ TEST_P(SqlTraceTest, ALockedSqliteDatabaseIsNamedAsSuch) {
     const int32_t rc = Bdp_Insert(personal_row());
     other << "ROLLBACK";
     EXPECT_EQ(db::RC_OTHER, rc);
+    Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(rc));
     const std::vector<std::string> messages = log_messages();
-    ASSERT_EQ(1u, messages.size());
+    ASSERT_EQ(2u, messages.size());
     EXPECT_EQ(0u, messages[0].find("-SQL: SQLITE_BUSY: database is locked")) << messages[0];
     EXPECT_FALSE(db::connection()->in_unit());
     EXPECT_EQ(0, Bdp_Insert(personal_row()));

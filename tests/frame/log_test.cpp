@@ -102,8 +102,10 @@ TEST_F(LogFile, MessagesAreWrittenVerbatim) {
     }
 }
 
-// A value with a line break (a user name, say) cannot start a line of its own.
-TEST_F(LogFile, ControlCharactersAreWrittenOut) {
+// A value with a line break (a user name, say) cannot start a line of its
+// own; the format's own line breaks stay, and every other value is printed
+// as printf prints it.
+TEST_F(LogFile, ControlCharactersOfValuesAreWrittenOut) {
     struct Case {
         const char* name;
         std::string message;
@@ -115,6 +117,11 @@ TEST_F(LogFile, ControlCharactersAreWrittenOut) {
         {"other controls and DEL", std::string("a\x01\x1b[2J\x7f", 8), "a\\x01\\x1b[2J\\x7f"},
         {"UTF-8 and backslashes stay", "Müller \\n", "Müller \\n"},
     };
+    std::remove(log_.c_str());
+    Log_Writef("A %s\n   B %-4s|%.*s|%7ld|%zu|%c|%9.2f|%02X|%%", "a\nb", "x", 2, "abc", 42L,
+               std::size_t{7}, '\t', 3.14159, 255U);
+    EXPECT_EQ(read_file(log_).substr(21),
+              "A a\\nb\n   B x   |ab|     42|7|\\t|     3.14|FF|%\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(log_.c_str());
