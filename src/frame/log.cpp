@@ -140,10 +140,8 @@ std::string print_integer(const Conversion& c, std::va_list& args) {
     const bool is_signed = c.kind == 'd' || c.kind == 'i';
     if (c.length == "l")
         return is_signed ? print_one(c, va_arg(args, long)) : print_one(c, va_arg(args, unsigned long));
-    if (c.length == "ll")
-        return is_signed ? print_one(c, va_arg(args, long long))
-                         : print_one(c, va_arg(args, unsigned long long));
-    if (c.length == "z" || c.length == "j" || c.length == "t")
+    // size_t, intmax_t and ptrdiff_t are 64 bits wide here, as long long.
+    if (c.length == "ll" || c.length == "z" || c.length == "j" || c.length == "t")
         return is_signed ? print_one(c, va_arg(args, long long))
                          : print_one(c, va_arg(args, unsigned long long));
     return is_signed ? print_one(c, va_arg(args, int)) : print_one(c, va_arg(args, unsigned));
@@ -166,10 +164,8 @@ std::string format_message(const char* format, std::va_list& args) {
             continue;
         }
         Conversion c = parse_conversion(p, args);
-        if (c.length == "z" || c.length == "j" || c.length == "t") {
-            // Printed as the 64-bit number it is on this platform.
+        if (c.length == "z" || c.length == "j" || c.length == "t")
             c.spec.replace(c.spec.size() - 2, 1, "ll");
-        }
         switch (c.kind) {
             case 's': {
                 const char* text = va_arg(args, const char*);
