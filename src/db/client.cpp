@@ -115,13 +115,13 @@ void flatten(std::string& text) {
 // database, a full disk or a read-only file says so in the log.
 const char* sqlite_code_name(int code) {
     static const char* const names[] = {
-        "SQLITE_OK",       "SQLITE_ERROR",    "SQLITE_INTERNAL", "SQLITE_PERM",
-        "SQLITE_ABORT",    "SQLITE_BUSY",     "SQLITE_LOCKED",   "SQLITE_NOMEM",
-        "SQLITE_READONLY", "SQLITE_INTERRUPT", "SQLITE_IOERR",   "SQLITE_CORRUPT",
-        "SQLITE_NOTFOUND", "SQLITE_FULL",     "SQLITE_CANTOPEN", "SQLITE_PROTOCOL",
-        "SQLITE_EMPTY",    "SQLITE_SCHEMA",   "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
-        "SQLITE_MISMATCH", "SQLITE_MISUSE",   "SQLITE_NOLFS",    "SQLITE_AUTH",
-        "SQLITE_FORMAT",   "SQLITE_RANGE",    "SQLITE_NOTADB",
+        "SQLITE_OK",       "SQLITE_ERROR",     "SQLITE_INTERNAL", "SQLITE_PERM",
+        "SQLITE_ABORT",    "SQLITE_BUSY",      "SQLITE_LOCKED",   "SQLITE_NOMEM",
+        "SQLITE_READONLY", "SQLITE_INTERRUPT", "SQLITE_IOERR",    "SQLITE_CORRUPT",
+        "SQLITE_NOTFOUND", "SQLITE_FULL",      "SQLITE_CANTOPEN", "SQLITE_PROTOCOL",
+        "SQLITE_EMPTY",    "SQLITE_SCHEMA",    "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
+        "SQLITE_MISMATCH", "SQLITE_MISUSE",    "SQLITE_NOLFS",    "SQLITE_AUTH",
+        "SQLITE_FORMAT",   "SQLITE_RANGE",     "SQLITE_NOTADB",
     };
     const int primary = code & 0xFF;
     if (primary < 0 || primary >= static_cast<int>(std::size(names))) return "SQLITE_ERROR";
@@ -275,7 +275,9 @@ void Connection::commit_open() {
 Connection* connection() { return g_connection.get(); }
 
 uint64_t statement_count() { return g_statements; }
-uint64_t failed_operation_count() { return g_failed_operations; }
+uint64_t failed_operation_count() {
+    return g_failed_operations;
+}
 
 OperationScope::OperationScope() : connection_(g_connection.get()) {
     ++g_statements;
@@ -401,8 +403,8 @@ int32_t write_switched_alone(Connection& c, ColumnSwitch& sw,
                              const std::function<int32_t(Connection&)>& long_form,
                              const std::function<int32_t(Connection&)>& short_form) {
     if (sw.on) {
-        const int32_t rc = pg_long_form(
-            c, [&](Connection& conn) { return write_alone(conn, long_form); });
+        const int32_t rc =
+            pg_long_form(c, [&](Connection& conn) { return write_alone(conn, long_form); });
         if (rc != RC_UNKNOWN_COLUMN) return rc;
         fall_back(c, sw);
     }
@@ -534,7 +536,9 @@ WriteUnit::WriteUnit() : connection_(connection()), failures_at_start_(g_failed_
     c.set_in_unit(true);
 }
 
-WriteUnit::~WriteUnit() { rollback(); }
+WriteUnit::~WriteUnit() {
+    rollback();
+}
 
 void WriteUnit::rollback() {
     if (!connection_ || connection_ != g_connection.get() || !connection_->in_unit()) return;

@@ -179,7 +179,7 @@ public:
     bool in_unit() const { return in_unit_; }
     void set_in_unit(bool on) { in_unit_ = on; }
 
-private:
+  private:
     std::unique_ptr<soci::session> sql_;
     Backend backend_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> cache_;
@@ -235,7 +235,7 @@ void log_last_failure();
 // it halfway; PostgreSQL runs the writes in one transaction block. Every
 // write inside keeps its own savepoint on SQLite, as outside.
 class WriteUnit {
-public:
+  public:
     WriteUnit();
     ~WriteUnit();
     WriteUnit(const WriteUnit&) = delete;
@@ -250,7 +250,7 @@ public:
     // Undoes every write since the start.
     void rollback();
 
-private:
+  private:
     Connection* connection_;
     uint64_t failures_at_start_;
     int32_t begun_ = RC_NOT_CONNECTED;

@@ -123,10 +123,16 @@ Conversion parse_conversion(const char*& p, std::va_list& args) {
         c.spec.push_back(*p++);
     };
     while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) c.spec.push_back(*p++);
-    if (*p == '*') star(); else digits();
+    if (*p == '*')
+        star();
+    else
+        digits();
     if (*p == '.') {
         c.spec.push_back(*p++);
-        if (*p == '*') star(); else digits();
+        if (*p == '*')
+            star();
+        else
+            digits();
     }
     while (*p != '\0' && std::strchr("hlzjtL", *p) != nullptr) c.length.push_back(*p++);
     c.kind = *p;
@@ -139,7 +145,8 @@ Conversion parse_conversion(const char*& p, std::va_list& args) {
 std::string print_integer(const Conversion& c, std::va_list& args) {
     const bool is_signed = c.kind == 'd' || c.kind == 'i';
     if (c.length == "l")
-        return is_signed ? print_one(c, va_arg(args, long)) : print_one(c, va_arg(args, unsigned long));
+        return is_signed ? print_one(c, va_arg(args, long))
+                         : print_one(c, va_arg(args, unsigned long));
     // size_t, intmax_t and ptrdiff_t are 64 bits wide here, as long long.
     if (c.length == "ll" || c.length == "z" || c.length == "j" || c.length == "t")
         return is_signed ? print_one(c, va_arg(args, long long))
@@ -175,10 +182,22 @@ std::string format_message(const char* format, std::va_list& args) {
             case 'c':
                 append_escaped(out, print_one(c, va_arg(args, int)));
                 break;
-            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
+            case 'd':
+            case 'i':
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
                 out += print_integer(c, args);
                 break;
-            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
                 out += c.length == "L" ? print_one(c, va_arg(args, long double))
                                        : print_one(c, va_arg(args, double));
                 break;
@@ -258,7 +277,9 @@ void Log_Write(const char* message) {
 
 std::uint64_t log_line_count() { return g_line_count; }
 
-void Log_SetPrelude(LogPrelude prelude) { g_prelude = prelude; }
+void Log_SetPrelude(LogPrelude prelude) {
+    g_prelude = prelude;
+}
 
 void Log_Writef(const char* format, ...) {
     if (format == nullptr) return;

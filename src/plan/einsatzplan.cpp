@@ -106,8 +106,8 @@ bool remove_old_plan(const PlgSatz& plg, std::string_view eso, std::string_view 
     db::WriteUnit unit;
     int32_t rc = unit.begun();
     if (rc == db::RC_OK) {
-        const bool removed = ErrLog_Loeschen(g_Planparameter, plg.PlgPlg, 1) &&
-                             Plandaten_Loeschen(plg, eso, esa);
+        const bool removed =
+            ErrLog_Loeschen(g_Planparameter, plg.PlgPlg, 1) && Plandaten_Loeschen(plg, eso, esa);
         rc = removed ? unit.commit() : db::RC_OTHER;
     }
     if (rc == db::RC_OK) return true;

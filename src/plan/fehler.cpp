@@ -137,7 +137,8 @@ void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err) {
 
 bool ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind) {
     // A new plan also drops the old optimisation's rows of the selection.
-    if (kind == 1) return delete_rows(parameter, plg, "PLANG") && delete_rows(parameter, plg, "PLANO");
+    if (kind == 1)
+        return delete_rows(parameter, plg, "PLANG") && delete_rows(parameter, plg, "PLANO");
     if (kind == 2) return delete_rows(parameter, plg, "PLANO");
     return true;
 }

@@ -27,10 +27,10 @@
 #include "db/session.hpp"
 #include "db/staffing.hpp"
 #include "db_fixture.hpp"
-#include "plan_rows.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
 #include "frame/zeit.hpp"
+#include "plan_rows.hpp"
 #include "schema_init.hpp"
 #include "temp_dir.hpp"
 
@@ -606,7 +606,8 @@ TEST_P(SqlTraceTest, AFailedInsertLogsTheDatabasesReasonAndStatementWithoutValue
              return Err_Insert(e);
          },
          "insert into Qnd746Err",
-         sqlite ? "SQLITE_ERROR: invalid date" : "SQLSTATE 22008: date/time field value out of range",
+         sqlite ? "SQLITE_ERROR: invalid date"
+                : "SQLSTATE 22008: date/time field value out of range",
          {"P7734521", "Frau Muster", "20250230"}},
     };
     for (const Case& c : cases) {
@@ -664,7 +665,8 @@ TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
 // with the lock named as its reason, not with what the rollback after it
 // met, and leaves no transaction open.
 TEST_P(SqlTraceTest, ALockedSqliteDatabaseIsNamedAsSuch) {
-    if (backend() != db::Backend::sqlite) GTEST_SKIP() << "PostgreSQL's locks are tested by lock_timeout in the scenarios";
+    if (backend() != db::Backend::sqlite)
+        GTEST_SKIP() << "PostgreSQL's locks are tested by lock_timeout in the scenarios";
     exec("PRAGMA busy_timeout=50");
     soci::session other(soci::sqlite3, db_.connect.substr(db_.connect.find("://") + 3));
     other << "BEGIN IMMEDIATE";

@@ -1,17 +1,15 @@
 #include "frame/log.hpp"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
@@ -120,8 +118,7 @@ TEST_F(LogFile, ControlCharactersOfValuesAreWrittenOut) {
     std::remove(log_.c_str());
     Log_Writef("A %s\n   B %-4s|%.*s|%7ld|%zu|%c|%9.2f|%02X|%%", "a\nb", "x", 2, "abc", 42L,
                std::size_t{7}, '\t', 3.14159, 255U);
-    EXPECT_EQ(read_file(log_).substr(21),
-              "A a\\nb\n   B x   |ab|     42|7|\\t|     3.14|FF|%\n");
+    EXPECT_EQ(read_file(log_).substr(21), "A a\\nb\n   B x   |ab|     42|7|\\t|     3.14|FF|%\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(log_.c_str());

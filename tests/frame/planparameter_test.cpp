@@ -207,9 +207,15 @@ TEST(PlanparameterLesen, TextsThatAreNotUtf8AreReadAsWindows1252) {
         {"user already UTF-8", 2, "Müller", "Müller"},
         {"job id with the euro sign of 1252", 6, "JOB\x80", "JOB€"},
         {"job key with a byte 1252 leaves open", 7, "K\x81", "K\u0081"},
-        {"plan group key", 8, "K\xdc" "CHE", "KÜCHE"},
+        {"plan group key", 8,
+         "K\xdc"
+         "CHE",
+         "KÜCHE"},
         {"place key", 9, "\xd6STL", "ÖSTL"},
-        {"kind key", 10, "N\xc4" "CHT", "NÄCHT"},
+        {"kind key", 10,
+         "N\xc4"
+         "CHT",
+         "NÄCHT"},
         {"a cut UTF-8 sequence is no UTF-8", 2, "Ma\xc3", "MaÃ"},
     };
     for (const Case& c : cases) {

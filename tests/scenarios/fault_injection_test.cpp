@@ -118,12 +118,21 @@ std::vector<Fault> faults() {
          "-SQL: SQLSTATE 55P03: "},
         {"a lock on the proposals", pg, "lock table Qnd735Bdk in share mode", lock_timeout,
          "-SQL: SQLSTATE 55P03: "},
-        {"a statement timeout", pg, "lock table Qnd725Bsm in share mode",
-         {{"PGOPTIONS", "-c statement_timeout=300"}}, "-SQL: SQLSTATE 57014: "},
-        {"a read-only default", pg, nullptr,
-         {{"PGOPTIONS", "-c default_transaction_read_only=on"}}, "-SQL: SQLSTATE 25006: "},
-        {"another connection's write lock past the busy timeout", lite, "BEGIN IMMEDIATE",
-         {{"STAFFOMAT_SQLITE_BUSY_TIMEOUT", "200"}}, "-SQL: SQLITE_BUSY: database is locked"},
+        {"a statement timeout",
+         pg,
+         "lock table Qnd725Bsm in share mode",
+         {{"PGOPTIONS", "-c statement_timeout=300"}},
+         "-SQL: SQLSTATE 57014: "},
+        {"a read-only default",
+         pg,
+         nullptr,
+         {{"PGOPTIONS", "-c default_transaction_read_only=on"}},
+         "-SQL: SQLSTATE 25006: "},
+        {"another connection's write lock past the busy timeout",
+         lite,
+         "BEGIN IMMEDIATE",
+         {{"STAFFOMAT_SQLITE_BUSY_TIMEOUT", "200"}},
+         "-SQL: SQLITE_BUSY: database is locked"},
     };
 }
 
@@ -207,7 +216,8 @@ TEST_P(FaultInjection, AFullDiskKeepsTheOldPlan) {
     const std::filesystem::path mnt = dir().string() + "-disk";
     std::filesystem::create_directories(mnt);
     if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16m") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here (needs root): " << std::strerror(errno);
+        GTEST_SKIP() << "cannot mount a small file system here (needs root): "
+                     << std::strerror(errno);
     struct Unmount {
         std::filesystem::path path;
         ~Unmount() {
@@ -316,9 +326,9 @@ TEST_P(FaultInjection, AConfigurationThatIsNoRegularFileIsRefused) {
         std::filesystem::remove(log);
         std::vector<std::string> line = args().list();
         line.insert(line.begin(), config.string());
-        const RunResult r = run_program(planner_binary(), line, dir(),
-                                        {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()}},
-                                        dir() / "config.out");
+        const RunResult r =
+            run_program(planner_binary(), line, dir(),
+                        {{"STAFFOMAT_LOG_DIR", (dir() / "log").string()}}, dir() / "config.out");
         EXPECT_EQ(r.status, 0) << r.describe();
         const std::string text = read_file(log.string());
         EXPECT_NE(text.find("-Fehler: Main() Konfigurationsdatei ist keine regulaere Datei! "
