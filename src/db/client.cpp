@@ -457,49 +457,56 @@ int32_t read_on(Connection& c, const std::function<int32_t(Connection&)>& statem
 
 }  // namespace
 
-int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement) {
+namespace {
+
+// One operation on the session: counted, its status noted, RC_NOT_CONNECTED
+// without a session.
+template <class Body>
+int32_t run_operation(Body&& body) {
     OperationScope operation;
     Connection* c = connection();
-    if (!c) return operation.result(RC_NOT_CONNECTED);
-    if (c->backend() == Backend::postgresql) return operation.result(write_alone(*c, statement));
-    return operation.result(write_sqlite(*c, savepoint, statement));
+    return operation.result(c ? body(*c) : RC_NOT_CONNECTED);
+}
+
+}  // namespace
+
+int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement) {
+    return run_operation([&](Connection& c) {
+        return c.backend() == Backend::postgresql ? write_alone(c, statement)
+                                                  : write_sqlite(c, savepoint, statement);
+    });
 }
 
 int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_switch,
                        const std::function<int32_t(Connection&)>& long_form,
                        const std::function<int32_t(Connection&)>& short_form) {
-    OperationScope operation;
-    Connection* c = connection();
-    if (!c) return operation.result(RC_NOT_CONNECTED);
-    ColumnSwitch& sw = c->*column_switch;
-    if (c->backend() == Backend::postgresql)
-        return operation.result(write_switched_alone(*c, sw, long_form, short_form));
-    return operation.result(write_switched_sqlite(*c, savepoint, sw, long_form, short_form));
+    return run_operation([&](Connection& c) {
+        ColumnSwitch& sw = c.*column_switch;
+        return c.backend() == Backend::postgresql
+                   ? write_switched_alone(c, sw, long_form, short_form)
+                   : write_switched_sqlite(c, savepoint, sw, long_form, short_form);
+    });
 }
 
 int32_t read(const std::function<int32_t(Connection&)>& statement) {
-    OperationScope operation;
-    Connection* c = connection();
-    if (!c) return operation.result(RC_NOT_CONNECTED);
-    return operation.result(read_on(*c, statement));
+    return run_operation([&](Connection& c) { return read_on(c, statement); });
 }
 
 int32_t read_switched(ColumnSwitch Connection::*column_switch,
                       const std::function<int32_t(Connection&)>& long_form,
                       const std::function<int32_t(Connection&)>& short_form) {
-    OperationScope operation;
-    Connection* c = connection();
-    if (!c) return operation.result(RC_NOT_CONNECTED);
-    ColumnSwitch& sw = c->*column_switch;
-    if (sw.on) {
-        const int32_t rc =
-            c->backend() == Backend::postgresql
-                ? pg_long_form(*c, [&](Connection& conn) { return read_on(conn, long_form); })
-                : read_on(*c, long_form);
-        if (rc != RC_UNKNOWN_COLUMN) return operation.result(rc);
-        fall_back(*c, sw);
-    }
-    return operation.result(read_on(*c, short_form));
+    return run_operation([&](Connection& c) {
+        ColumnSwitch& sw = c.*column_switch;
+        if (sw.on) {
+            const int32_t rc =
+                c.backend() == Backend::postgresql
+                    ? pg_long_form(c, [&](Connection& conn) { return read_on(conn, long_form); })
+                    : read_on(c, long_form);
+            if (rc != RC_UNKNOWN_COLUMN) return rc;
+            fall_back(c, sw);
+        }
+        return read_on(c, short_form);
+    });
 }
 
 // --- write units ------------------------------------------------------------

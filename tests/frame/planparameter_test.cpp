@@ -52,6 +52,14 @@ Planparameter parse(const std::vector<std::string>& positions) {
     return parameter;
 }
 
+// The text field that command-line position 2 to 10 fills.
+std::string field_at(const Planparameter& p, int position) {
+    const std::string fields[] = {p.Usr.str(), p.PlanBeginn.str(), p.PlanEnde.str(),
+                                  p.PlanArt.str(), p.Jbd.str(), p.Jbk.str(),
+                                  p.Plg.str(), p.Eso.str(), p.Esa.str()};
+    return fields[position - 2];
+}
+
 TEST(PlanparameterLesen, OrdinaryLineFillsEveryField) {
     const Planparameter p = parse(ordinary_line());
     EXPECT_EQ(p.Usr, "MEIER");
@@ -112,10 +120,7 @@ TEST(PlanparameterLesen, PositionsThreeToSevenAreCutToWidthWithBlanksKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Planparameter p = parse(with(c.position, c.arg));
-        const std::string fields[] = {p.PlanBeginn.str(), p.PlanEnde.str(), p.PlanArt.str(),
-                                      p.Jbd.str(), p.Jbk.str()};
-        EXPECT_EQ(fields[c.position - 3], c.expected);
+        EXPECT_EQ(field_at(parse(with(c.position, c.arg)), c.position), c.expected);
     }
 }
 
@@ -220,14 +225,7 @@ TEST(PlanparameterLesen, TextsThatAreNotUtf8AreReadAsWindows1252) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Planparameter p = parse(with(c.position, c.arg));
-        const std::string got = c.position == 2   ? p.Usr.str()
-                                : c.position == 6 ? p.Jbd.str()
-                                : c.position == 7 ? p.Jbk.str()
-                                : c.position == 8 ? p.Plg.str()
-                                : c.position == 9 ? p.Eso.str()
-                                                  : p.Esa.str();
-        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(field_at(parse(with(c.position, c.arg)), c.position), c.expected);
     }
 }
 

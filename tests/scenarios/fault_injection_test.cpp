@@ -92,6 +92,24 @@ class FaultInjection : public ScenarioTest {
         return query_text("select coalesce(PlgUsr, '') from Qnd701Plg where PlgPlg = 'FG'");
     }
 
+    // The faulty run ended normally, named the cause and kept the old plan.
+    void expect_old_plan_kept(const RunResult& r, const std::string& reason,
+                              const Output& old_rows) {
+        EXPECT_EQ(r.status, 0) << r.describe();
+        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_NE(r.log.find(reason), std::string::npos) << r.describe();
+        EXPECT_NE(r.log.find(NICHT_BEARBEITET), std::string::npos) << r.describe();
+        EXPECT_EQ(output_rows("FG"), old_rows);
+    }
+
+    // The cause removed, a rerun leaves what an undisturbed run leaves.
+    void expect_rerun_gives(const Output& new_rows) {
+        const RunResult again = plan(args());
+        EXPECT_EQ(again.count_prefix("-Fehler"), 0u) << again.describe();
+        EXPECT_EQ(output_rows("FG"), new_rows);
+        EXPECT_EQ(mark(), "");
+    }
+
     std::string d0_;
 };
 
@@ -151,18 +169,10 @@ TEST_P(FaultInjection, AFailedRemovalKeepsTheOldPlanAndARerunPlansIt) {
         }
         const RunResult r = plan(args(), f.env);
         if (f.hold != nullptr) exec("rollback");
-        EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_TRUE(r.has(ENDE)) << r.describe();
-        EXPECT_NE(r.log.find(f.reason), std::string::npos) << r.describe();
-        EXPECT_NE(r.log.find(NICHT_BEARBEITET), std::string::npos) << r.describe();
-        EXPECT_EQ(output_rows("FG"), old_rows);
+        expect_old_plan_kept(r, f.reason, old_rows);
         // The run's work mark is taken back (or was never set).
         EXPECT_EQ(mark(), "");
-
-        const RunResult again = plan(args());
-        EXPECT_EQ(again.count_prefix("-Fehler"), 0u) << again.describe();
-        EXPECT_EQ(output_rows("FG"), new_rows);
-        EXPECT_EQ(mark(), "");
+        expect_rerun_gives(new_rows);
     }
 }
 
@@ -196,15 +206,8 @@ TEST_P(FaultInjection, ATerminatedSessionKeepsTheOldPlan) {
     killer.join();
     exec("rollback");
     ASSERT_EQ(terminated, 1) << r.describe();
-    EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_NE(r.log.find("server closed the connection"), std::string::npos) << r.describe();
-    EXPECT_NE(r.log.find(NICHT_BEARBEITET), std::string::npos) << r.describe();
-    EXPECT_EQ(output_rows("FG"), old_rows);
-
-    const RunResult again = plan(args());
-    EXPECT_EQ(again.count_prefix("-Fehler"), 0u) << again.describe();
-    EXPECT_EQ(output_rows("FG"), new_rows);
-    EXPECT_EQ(mark(), "");
+    expect_old_plan_kept(r, "server closed the connection", old_rows);
+    expect_rerun_gives(new_rows);
 }
 
 // A full disk under a SQLite database: a small file system, filled to the
@@ -246,16 +249,10 @@ TEST_P(FaultInjection, AFullDiskKeepsTheOldPlan) {
         }
     }
     const RunResult r = plan(args());
-    EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_NE(r.log.find("-SQL: SQLITE_FULL: "), std::string::npos) << r.describe();
-    EXPECT_NE(r.log.find(NICHT_BEARBEITET), std::string::npos) << r.describe();
     std::filesystem::remove(filler);
-    EXPECT_EQ(output_rows("FG"), old_rows);
+    expect_old_plan_kept(r, "-SQL: SQLITE_FULL: ", old_rows);
     EXPECT_EQ(mark(), "");
-
-    const RunResult again = plan(args());
-    EXPECT_EQ(again.count_prefix("-Fehler"), 0u) << again.describe();
-    EXPECT_EQ(output_rows("FG"), new_rows);
+    expect_rerun_gives(new_rows);
     dbDisconnect();
 }
 
