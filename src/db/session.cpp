@@ -187,6 +187,8 @@ int32_t Plan_Statistics_Refresh() {
 int32_t DB_Commit() {
     db::Connection* c = db::connection();
     if (!c) return db::RC_NOT_CONNECTED;
+    // Its own failure is its reason, not one of a statement before it.
+    c->last_failure = {};
     return db::guarded([&] {
         c->commit_open();
         return db::RC_OK;
