@@ -91,8 +91,8 @@ bool Plangruppe_Sperren(db::PlanGroupGuard& guard, const PlgSatz& plg) {
         case db::GuardState::failed:
             break;
     }
-    Log_Writef("-Fehler: Plangruppen_Bearbeiten()->Plangruppe_Sperren() RC: %ld! PLG: %s",
-               static_cast<long>(rc), plg.PlgPlg.c_str());
+    Log_Writef("-Fehler: Plangruppen_Bearbeiten()->Plangruppe_Sperren() RC: %ld! PLG: %s%s",
+               static_cast<long>(rc), plg.PlgPlg.c_str(), guard.failure().c_str());
     return false;
 }
 
@@ -104,7 +104,8 @@ void Plangruppen_Bearbeiten() {
         if (!Plangruppe_Sperren(guard, plg)) continue;
         // Calendars, settings and master data, read once while the plan group is worked on.
         db::MasterDataMemo master_data(plg.PlgPlg.str());
-        Einsatzplan_Erstellen(plg, g_Planparameter.Eso, g_Planparameter.Esa);
+        // A plan group whose old plan stays is neither planned nor optimised.
+        if (!Einsatzplan_Erstellen(plg, g_Planparameter.Eso, g_Planparameter.Esa)) continue;
         if (optimieren(g_Planparameter, plg)) Plangruppe_Optimieren(g_Planparameter, plg);
     }
     g_Plangruppen.clear();
@@ -117,9 +118,18 @@ int Main(int argc, char** argv) {
     Zufall_Initialisieren();
     reference_mode_from_environment();
     Verbindung v;
-    Einstellungen_Lesen(argc > 1 ? argv[1] : nullptr, v);
+    const char* config = argc > 1 ? argv[1] : nullptr;
+    // Anything but a regular file (a FIFO, a directory, a device) is never
+    // read: it could hold up the run for ever.
+    const bool config_file = KonfigDatei_Pruefen(config) != KonfigDatei::not_regular;
+    if (config_file) Einstellungen_Lesen(config, v);
     Log_SetPaths(v.schema);
     Log_Write("*** Programmstart Staffomat ***");
+    if (!config_file) {
+        Log_Writef("-Fehler: Main() Konfigurationsdatei ist keine regulaere Datei! DATEI: %s",
+                   config);
+        return 0;
+    }
 
     const int32_t rc = dbConnect(v.login, v.pass, v.net8, v.schema);
     v.vergessen();

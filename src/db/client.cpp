@@ -21,6 +21,7 @@ namespace {
 
 std::unique_ptr<Connection> g_connection;
 uint64_t g_statements = 0;
+uint64_t g_failed_operations = 0;
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -110,6 +111,23 @@ void flatten(std::string& text) {
         if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
 }
 
+// The name of a SQLite result code (its primary part), so that a locked
+// database, a full disk or a read-only file says so in the log.
+const char* sqlite_code_name(int code) {
+    static const char* const names[] = {
+        "SQLITE_OK",       "SQLITE_ERROR",     "SQLITE_INTERNAL", "SQLITE_PERM",
+        "SQLITE_ABORT",    "SQLITE_BUSY",      "SQLITE_LOCKED",   "SQLITE_NOMEM",
+        "SQLITE_READONLY", "SQLITE_INTERRUPT", "SQLITE_IOERR",    "SQLITE_CORRUPT",
+        "SQLITE_NOTFOUND", "SQLITE_FULL",      "SQLITE_CANTOPEN", "SQLITE_PROTOCOL",
+        "SQLITE_EMPTY",    "SQLITE_SCHEMA",    "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
+        "SQLITE_MISMATCH", "SQLITE_MISUSE",    "SQLITE_NOLFS",    "SQLITE_AUTH",
+        "SQLITE_FORMAT",   "SQLITE_RANGE",     "SQLITE_NOTADB",
+    };
+    const int primary = code & 0xFF;
+    if (primary < 0 || primary >= static_cast<int>(std::size(names))) return "SQLITE_ERROR";
+    return names[primary];
+}
+
 // The database's own words: the first line (PostgreSQL's DETAIL, which
 // repeats the failing row or key, and its HINT and LINE follow on lines of
 // their own), without SOCI's words before them, quoted values masked.
@@ -129,6 +147,8 @@ std::string database_message(const std::exception& e) {
     flatten(message);
     if (auto* pg = dynamic_cast<const soci::postgresql_soci_error*>(&e))
         message = "SQLSTATE " + pg->sqlstate() + ": " + message;
+    else if (auto* lite = dynamic_cast<const soci::sqlite3_soci_error*>(&e))
+        message = std::string(sqlite_code_name(lite->result())) + ": " + message;
     return message;
 }
 
@@ -157,20 +177,10 @@ std::string statement_text(const std::exception& e) {
     return text;
 }
 
-// Whether a log line reports the status: "RC: -1" in it, and no digit after.
-bool reports_status(std::string_view line, int32_t status) {
-    const std::string mark = "RC: " + std::to_string(status);
-    for (auto at = line.find(mark); at != std::string_view::npos; at = line.find(mark, at + 1)) {
-        const auto after = at + mark.size();
-        if (after == line.size() || !std::isdigit(static_cast<unsigned char>(line[after])))
-            return true;
-    }
-    return false;
-}
-
-bool sql_trace_on() {
+// The reason lines are on unless STAFFOMAT_SQL_TRACE is 0.
+bool reasons_logged() {
     const char* value = std::getenv("STAFFOMAT_SQL_TRACE");
-    return value != nullptr && std::string_view(value) == "1";
+    return value == nullptr || std::string_view(value) != "0";
 }
 
 }  // namespace
@@ -197,6 +207,9 @@ int32_t failure_status(const std::exception& e) noexcept {
     // of the failure; SQLite has no connection to lose.
     if (c->backend() == Backend::postgresql && pg::connection_lost(c->sql()))
         status = RC_NOT_CONNECTED;
+    // The first failure of an operation is its cause; what fails after it
+    // (the rollback, say) only follows from it.
+    if (c->last_failure.status < 0) return status;
     try {
         c->last_failure = Failure{status, database_message(e), statement_text(e), false};
     } catch (...) {
@@ -206,16 +219,25 @@ int32_t failure_status(const std::exception& e) noexcept {
     return status;
 }
 
-std::string failure_log_line(std::string_view logged) {
+namespace {
+
+// The reason line of the session's last failure, once.
+std::string reason_line() {
     Connection* c = connection();
     if (!c) return {};
     Failure& f = c->last_failure;
-    if (f.status >= 0 || f.logged || !reports_status(logged, f.status) || !sql_trace_on())
-        return {};
+    if (f.status >= 0 || f.logged || !reasons_logged()) return {};
     f.logged = true;
-    std::string line = "-SQL: " + f.message;
+    std::string line = "-SQL: " + (f.message.empty() ? std::string("(no message)") : f.message);
     if (!f.statement.empty()) line += " STATEMENT: " + f.statement;
     return line;
+}
+
+}  // namespace
+
+void log_last_failure() {
+    const std::string line = reason_line();
+    if (!line.empty()) Log_Writef("%s", line.c_str());
 }
 
 Text<14> local_stamp_now() {
@@ -232,13 +254,17 @@ Connection::~Connection() {
 
 void Connection::savepoint(const char* name) { sqlite::exec(*sql_, std::string("SAVEPOINT ") + name); }
 
-void Connection::commit() { sqlite::exec(*sql_, "COMMIT"); }
+void Connection::commit(const char* name) {
+    sqlite::exec(*sql_, in_unit_ ? std::string("RELEASE SAVEPOINT ") + name : "COMMIT");
+}
 
 void Connection::rollback_to(const char* name) {
-    sqlite::exec(*sql_, std::string("ROLLBACK TO SAVEPOINT ") + name + "; COMMIT");
+    sqlite::exec(*sql_, std::string("ROLLBACK TO SAVEPOINT ") + name +
+                            (in_unit_ ? std::string("; RELEASE SAVEPOINT ") + name : "; COMMIT"));
 }
 
 void Connection::commit_open() {
+    if (in_unit_) return;
     if (backend_ == Backend::sqlite) {
         if (sqlite::in_transaction(*sql_)) sqlite::exec(*sql_, "COMMIT");
     } else if (pg::in_transaction(*sql_)) {
@@ -249,16 +275,21 @@ void Connection::commit_open() {
 Connection* connection() { return g_connection.get(); }
 
 uint64_t statement_count() { return g_statements; }
+uint64_t failed_operation_count() {
+    return g_failed_operations;
+}
+
 OperationScope::OperationScope() : connection_(g_connection.get()) {
     ++g_statements;
     if (!connection_) return;
-    if (connection_->last_failure.status != RC_OK) connection_->last_failure = {};
-    connection_->operation_begins();
+    if (connection_->operation_begins() && connection_->last_failure.status != RC_OK)
+        connection_->last_failure = {};
 }
 
 OperationScope::~OperationScope() {
     // The session may have been replaced meanwhile; only its own is told.
-    if (connection_ && connection_ == g_connection.get()) connection_->operation_ends();
+    if (!connection_ || connection_ != g_connection.get()) return;
+    if (connection_->operation_ends() && status_ < 0) ++g_failed_operations;
 }
 
 void statement_failed() {
@@ -267,7 +298,7 @@ void statement_failed() {
 
 void set_connection(std::unique_ptr<Connection> c) {
     g_connection = std::move(c);
-    Log_SetFollower(g_connection ? &failure_log_line : nullptr);
+    Log_SetPrelude(g_connection ? &reason_line : nullptr);
 }
 
 void prepare(soci::statement& st, const std::string& sql) {
@@ -291,11 +322,14 @@ namespace {
 int32_t finish_write(Connection& c, const char* savepoint, int32_t rc) {
     if (rc == RC_OK) {
         rc = guarded([&] {
-            c.commit();
+            c.commit(savepoint);
             return RC_OK;
         });
         if (rc == RC_OK) return RC_OK;
     }
+    // The failed statement goes first: a statement SQLite still counts as
+    // running makes the rollback's commit fail ("SQL statements in progress").
+    if (rc < 0) c.drop_statements();
     // The caller gets the failure that brought us here; a rollback or a
     // commit that fails as well has nothing to add to it.
     (void)guarded([&] {
@@ -319,7 +353,8 @@ int32_t begin_write(Connection& c, const char* savepoint) {
 }
 
 // A write on PostgreSQL: whatever a caller left open is committed first, as
-// before every write, then the statement runs as its own transaction.
+// before every write, then the statement runs as its own transaction (or,
+// inside a write unit, as a statement of the unit's transaction).
 int32_t write_alone(Connection& c, const std::function<int32_t(Connection&)>& statement) {
     const int32_t begun = guarded([&] {
         c.commit_open();
@@ -331,92 +366,222 @@ int32_t write_alone(Connection& c, const std::function<int32_t(Connection&)>& st
     return rc;
 }
 
+// The long form of a switched statement on PostgreSQL. Inside a write unit
+// a failing statement would abort the unit's transaction, so the long form
+// gets a savepoint there while the switch may still fall back.
+int32_t pg_long_form(Connection& c, const std::function<int32_t(Connection&)>& run) {
+    if (!c.in_unit()) return run(c);
+    constexpr const char* name = "Column_Switch_Sp";
+    const int32_t begun = guarded([&] {
+        pg::exec(c.sql(), std::string("SAVEPOINT ") + name);
+        return RC_OK;
+    });
+    if (begun != RC_OK) return begun;
+    const int32_t rc = run(c);
+    if (rc >= 0 || rc == RC_UNKNOWN_COLUMN) {
+        const int32_t ended = guarded([&] {
+            pg::exec(c.sql(), rc >= 0 ? std::string("RELEASE SAVEPOINT ") + name
+                                      : std::string("ROLLBACK TO SAVEPOINT ") + name +
+                                            "; RELEASE SAVEPOINT " + name);
+            return RC_OK;
+        });
+        if (ended != RC_OK) return ended;
+    }
+    return rc;
+}
+
+// The long form failed on a missing column: the short form runs next, and
+// the long form's failure was no failure of the operation.
+void fall_back(Connection& c, ColumnSwitch& sw) {
+    sw.on = false;
+    c.last_failure = {};
+}
+
 // The column switch on PostgreSQL: a long form that failed left nothing
 // behind, so the short form simply runs next.
 int32_t write_switched_alone(Connection& c, ColumnSwitch& sw,
                              const std::function<int32_t(Connection&)>& long_form,
                              const std::function<int32_t(Connection&)>& short_form) {
     if (sw.on) {
-        const int32_t rc = write_alone(c, long_form);
+        const int32_t rc =
+            pg_long_form(c, [&](Connection& conn) { return write_alone(conn, long_form); });
         if (rc != RC_UNKNOWN_COLUMN) return rc;
-        sw.on = false;
+        fall_back(c, sw);
     }
     return write_alone(c, short_form);
+}
+
+int32_t write_sqlite(Connection& c, const char* savepoint,
+                     const std::function<int32_t(Connection&)>& statement) {
+    const int32_t begun = begin_write(c, savepoint);
+    if (begun != RC_OK) return begun;
+    const int32_t rc = finish_write(c, savepoint, guarded([&] { return statement(c); }));
+    if (rc < 0) c.drop_statements();
+    return rc;
+}
+
+int32_t write_switched_sqlite(Connection& c, const char* savepoint, ColumnSwitch& sw,
+                              const std::function<int32_t(Connection&)>& long_form,
+                              const std::function<int32_t(Connection&)>& short_form) {
+    const int32_t begun = begin_write(c, savepoint);
+    if (begun != RC_OK) return begun;
+    int32_t rc = RC_OK;
+    if (sw.on) {
+        rc = guarded([&] { return long_form(c); });
+        if (rc != RC_UNKNOWN_COLUMN) {
+            rc = finish_write(c, savepoint, rc);
+            if (rc < 0) c.drop_statements();
+            return rc;
+        }
+        fall_back(c, sw);
+        // Undo the failed long form inside the savepoint.
+        rc = guarded([&] {
+            sqlite::exec(c.sql(), std::string("ROLLBACK TO SAVEPOINT ") + savepoint);
+            return RC_OK;
+        });
+        if (rc != RC_OK) {
+            c.drop_statements();
+            return finish_write(c, savepoint, rc);
+        }
+    }
+    rc = finish_write(c, savepoint, guarded([&] { return short_form(c); }));
+    if (rc < 0) c.drop_statements();
+    return rc;
+}
+
+int32_t read_on(Connection& c, const std::function<int32_t(Connection&)>& statement) {
+    const int32_t rc = guarded([&] { return statement(c); });
+    if (rc < 0) c.drop_statements();
+    return rc;
+}
+
+}  // namespace
+
+namespace {
+
+// One operation on the session: counted, its status noted, RC_NOT_CONNECTED
+// without a session.
+template <class Body>
+int32_t run_operation(Body&& body) {
+    OperationScope operation;
+    Connection* c = connection();
+    return operation.result(c ? body(*c) : RC_NOT_CONNECTED);
 }
 
 }  // namespace
 
 int32_t write(const char* savepoint, const std::function<int32_t(Connection&)>& statement) {
-    const OperationScope operation;
-    Connection* c = connection();
-    if (!c) return RC_NOT_CONNECTED;
-    if (c->backend() == Backend::postgresql) return write_alone(*c, statement);
-    const int32_t begun = begin_write(*c, savepoint);
-    if (begun != RC_OK) return begun;
-    const int32_t rc = finish_write(*c, savepoint, guarded([&] { return statement(*c); }));
-    if (rc < 0) c->drop_statements();
-    return rc;
+    return run_operation([&](Connection& c) {
+        return c.backend() == Backend::postgresql ? write_alone(c, statement)
+                                                  : write_sqlite(c, savepoint, statement);
+    });
 }
 
 int32_t write_switched(const char* savepoint, ColumnSwitch Connection::*column_switch,
                        const std::function<int32_t(Connection&)>& long_form,
                        const std::function<int32_t(Connection&)>& short_form) {
-    const OperationScope operation;
-    Connection* c = connection();
-    if (!c) return RC_NOT_CONNECTED;
-    ColumnSwitch& sw = c->*column_switch;
-    if (c->backend() == Backend::postgresql)
-        return write_switched_alone(*c, sw, long_form, short_form);
-    const int32_t begun = begin_write(*c, savepoint);
-    if (begun != RC_OK) return begun;
-    int32_t rc = RC_OK;
-    if (sw.on) {
-        rc = guarded([&] { return long_form(*c); });
-        if (rc != RC_UNKNOWN_COLUMN) {
-            rc = finish_write(*c, savepoint, rc);
-            if (rc < 0) c->drop_statements();
-            return rc;
-        }
-        sw.on = false;
-        // Undo the failed long form inside the savepoint.
-        rc = guarded([&] {
-            sqlite::exec(c->sql(), std::string("ROLLBACK TO SAVEPOINT ") + savepoint);
-            return RC_OK;
-        });
-        if (rc != RC_OK) {
-            c->drop_statements();
-            return finish_write(*c, savepoint, rc);
-        }
-    }
-    rc = finish_write(*c, savepoint, guarded([&] { return short_form(*c); }));
-    if (rc < 0) c->drop_statements();
-    return rc;
+    return run_operation([&](Connection& c) {
+        ColumnSwitch& sw = c.*column_switch;
+        return c.backend() == Backend::postgresql
+                   ? write_switched_alone(c, sw, long_form, short_form)
+                   : write_switched_sqlite(c, savepoint, sw, long_form, short_form);
+    });
 }
 
 int32_t read(const std::function<int32_t(Connection&)>& statement) {
-    const OperationScope operation;
-    Connection* c = connection();
-    if (!c) return RC_NOT_CONNECTED;
-    const int32_t rc = guarded([&] { return statement(*c); });
-    if (rc < 0) c->drop_statements();
-    return rc;
+    return run_operation([&](Connection& c) { return read_on(c, statement); });
 }
 
 int32_t read_switched(ColumnSwitch Connection::*column_switch,
                       const std::function<int32_t(Connection&)>& long_form,
                       const std::function<int32_t(Connection&)>& short_form) {
-    const OperationScope operation;
-    Connection* c = connection();
-    if (!c) return RC_NOT_CONNECTED;
-    ColumnSwitch& sw = c->*column_switch;
-    if (sw.on) {
-        const int32_t rc = guarded([&] { return long_form(*c); });
-        if (rc < 0) c->drop_statements();
-        if (rc != RC_UNKNOWN_COLUMN) return rc;
-        sw.on = false;
+    return run_operation([&](Connection& c) {
+        ColumnSwitch& sw = c.*column_switch;
+        if (sw.on) {
+            const int32_t rc =
+                c.backend() == Backend::postgresql
+                    ? pg_long_form(c, [&](Connection& conn) { return read_on(conn, long_form); })
+                    : read_on(c, long_form);
+            if (rc != RC_UNKNOWN_COLUMN) return rc;
+            fall_back(c, sw);
+        }
+        return read_on(c, short_form);
+    });
+}
+
+// --- write units ------------------------------------------------------------
+
+namespace {
+
+void exec_raw(Connection& c, const std::string& statements) {
+    if (c.backend() == Backend::sqlite)
+        sqlite::exec(c.sql(), statements);
+    else
+        pg::exec(c.sql(), statements);
+}
+
+bool transaction_open(Connection& c) {
+    return c.backend() == Backend::sqlite ? sqlite::in_transaction(c.sql())
+                                          : pg::in_transaction(c.sql());
+}
+
+}  // namespace
+
+WriteUnit::WriteUnit() : connection_(connection()), failures_at_start_(g_failed_operations) {
+    if (!connection_ || connection_->in_unit()) return;
+    Connection& c = *connection_;
+    c.last_failure = {};
+    begun_ = guarded([&] {
+        c.commit_open();
+        exec_raw(c, c.backend() == Backend::sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+        return RC_OK;
+    });
+    if (begun_ != RC_OK) {
+        log_last_failure();
+        return;
     }
-    const int32_t rc = guarded([&] { return short_form(*c); });
-    if (rc < 0) c->drop_statements();
+    c.set_in_unit(true);
+}
+
+WriteUnit::~WriteUnit() {
+    rollback();
+}
+
+void WriteUnit::rollback() {
+    if (!connection_ || connection_ != g_connection.get() || !connection_->in_unit()) return;
+    Connection& c = *connection_;
+    c.set_in_unit(false);
+    c.drop_statements();
+    // A rollback that fails leaves nothing either: the session's end or the
+    // server undoes the open transaction.
+    const Failure cause = c.last_failure;
+    (void)guarded([&] {
+        if (transaction_open(c)) exec_raw(c, "ROLLBACK");
+        return RC_OK;
+    });
+    c.last_failure = cause;
+}
+
+int32_t WriteUnit::commit() {
+    if (begun_ != RC_OK) return begun_;
+    if (!connection_ || connection_ != g_connection.get() || !connection_->in_unit())
+        return RC_NOT_CONNECTED;
+    if (g_failed_operations != failures_at_start_) {
+        rollback();
+        return RC_OTHER;
+    }
+    Connection& c = *connection_;
+    c.last_failure = {};
+    const int32_t rc = guarded([&] {
+        exec_raw(c, "COMMIT");
+        return RC_OK;
+    });
+    if (rc == RC_OK) {
+        c.set_in_unit(false);
+        return RC_OK;
+    }
+    log_last_failure();
+    rollback();
     return rc;
 }
 

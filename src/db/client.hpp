@@ -69,15 +69,15 @@ template <class F>
     }
 }
 
-// The last failed statement of a session, for diagnosis: the database's own
-// message and the statement's text. Neither holds a bound value: values
-// quoted in a message are masked, and the detail lines of PostgreSQL (which
-// repeat a failing row) are left out.
+// The first failed statement of a session's running operation, for
+// diagnosis: the database's own reason and the statement's text. Neither
+// holds a bound value: values quoted in a message are masked, and the detail
+// lines of PostgreSQL (which repeat a failing row) are left out.
 struct Failure {
     int32_t status = RC_OK;
-    std::string message;    // PostgreSQL: "SQLSTATE xxxxx: " before it
+    std::string message;    // PostgreSQL: "SQLSTATE xxxxx: " before it; SQLite: "SQLITE_BUSY: "
     std::string statement;  // empty when SOCI did not name it
-    bool logged = false;    // written after the log line of its status
+    bool logged = false;    // its log line is written
 };
 
 // A run-wide column switch: on at connect, can only go off (on -904 of the
@@ -104,8 +104,9 @@ public:
     ColumnSwitch plg_columns;
     ColumnSwitch bsm_columns;
 
-    // The last statement of the session that failed with an exception, until
-    // the next statement starts.
+    // The first statement of the running operation that failed with an
+    // exception, until the next operation starts. A later failure of the
+    // same operation (the rollback after it, say) does not replace it.
     Failure last_failure;
 
     // The prepared statement set T of this session, built on first use with
@@ -152,28 +153,40 @@ public:
 
     // The bounds of one operation of the client layer (OperationScope).
     // Operations may nest; the outermost one starts the list of sets in use.
-    void operation_begins() {
-        if (operation_depth_++ == 0) in_use_.clear();
+    // operation_begins: whether it is the outermost; operation_ends: whether
+    // the outermost ended.
+    bool operation_begins() {
+        if (operation_depth_++ != 0) return false;
+        in_use_.clear();
+        return true;
     }
-    void operation_ends() {
+    bool operation_ends() {
         if (operation_depth_ > 0) --operation_depth_;
+        return operation_depth_ == 0;
     }
 
     // Transaction control of the write pattern on SQLite, on the raw handle
-    // (PostgreSQL runs each write as its own transaction).
+    // (PostgreSQL runs each write as its own transaction). Inside a write
+    // unit the savepoint is released instead of committed.
     void savepoint(const char* name);
-    void commit();
+    void commit(const char* name);
     void rollback_to(const char* name);
-    // Ends any open transaction with a commit (DB_Commit).
+    // Ends any open transaction with a commit (DB_Commit); inside a write
+    // unit it leaves the unit open.
     void commit_open();
 
-private:
+    // Whether a write unit is open (WriteUnit).
+    bool in_unit() const { return in_unit_; }
+    void set_in_unit(bool on) { in_unit_ = on; }
+
+  private:
     std::unique_ptr<soci::session> sql_;
     Backend backend_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> cache_;
     // The statement sets of the running operation, in the order of first use.
     std::vector<std::type_index> in_use_;
     int operation_depth_ = 0;
+    bool in_unit_ = false;
 };
 
 // Statements run by the client layer since the start (one per write, read or
@@ -183,6 +196,12 @@ uint64_t statement_count();
 // One operation of the client layer (a read, a write, a cursor open), from
 // its start to its end: counts its statement, forgets the session's last
 // failure, and marks which prepared statement sets a failure of it drops.
+// An operation that ends with a failure (result) is counted in
+// failed_operation_count. Its reason stays with the session until the next
+// operation starts: the next log line (the caller's report of the status)
+// gets it written just before it, "-SQL: <reason> STATEMENT: <text>". A
+// failure the caller handles without a log line (a clashing key tried
+// again) leaves no line.
 class OperationScope {
 public:
     OperationScope();
@@ -190,8 +209,51 @@ public:
     OperationScope(const OperationScope&) = delete;
     OperationScope& operator=(const OperationScope&) = delete;
 
+    // The operation's status as its caller gets it.
+    int32_t result(int32_t rc) {
+        status_ = rc;
+        return rc;
+    }
+
 private:
     Connection* connection_;
+    int32_t status_ = RC_OK;
+};
+
+// Operations of the client layer that ended with a negative status since
+// the start: a caller that must know whether any step of a series failed
+// compares it before and after.
+uint64_t failed_operation_count();
+
+// Writes the session's last failure into the log now (once), unless
+// STAFFOMAT_SQL_TRACE is 0: the database's reason and the statement.
+void log_last_failure();
+
+// A series of writes that stands or falls together: the writes between its
+// start and commit() become visible at once or not at all. SQLite takes the
+// write lock at the start (BEGIN IMMEDIATE), so the series never waits for
+// it halfway; PostgreSQL runs the writes in one transaction block. Every
+// write inside keeps its own savepoint on SQLite, as outside.
+class WriteUnit {
+  public:
+    WriteUnit();
+    ~WriteUnit();
+    WriteUnit(const WriteUnit&) = delete;
+    WriteUnit& operator=(const WriteUnit&) = delete;
+
+    // The status of the start: 0 when the unit is open.
+    int32_t begun() const { return begun_; }
+    // Commits when no operation failed since the start; otherwise, or when
+    // the commit fails, everything is rolled back. 0, the commit's status,
+    // or RC_OTHER for an operation that failed (and reported its status).
+    [[nodiscard]] int32_t commit();
+    // Undoes every write since the start.
+    void rollback();
+
+  private:
+    Connection* connection_;
+    uint64_t failures_at_start_;
+    int32_t begun_ = RC_NOT_CONNECTED;
 };
 
 // Called after a failed statement (negative status): drops the prepared
@@ -200,14 +262,9 @@ void statement_failed();
 
 // The current session, or nullptr before a successful dbConnect.
 Connection* connection();
-// Installs (or, with nullptr, ends) the run's session. With a session the
-// log writes, when STAFFOMAT_SQL_TRACE is 1, the session's last failure
-// after the first line that reports its status ("RC: -1400").
+// Installs (or, with nullptr, ends) the run's session, and with it the
+// reason line that goes before the next log line after a failure.
 void set_connection(std::unique_ptr<Connection> c);
-
-// The line the log adds after a line reporting a failed statement's status,
-// or an empty text: "-SQL: <message>", then " STATEMENT: <text>" when known.
-std::string failure_log_line(std::string_view logged);
 
 // The write pattern: savepoint, statement, commit on 0, rollback to the
 // savepoint otherwise. Returns the statement's status. Without a session
@@ -312,7 +369,7 @@ public:
         next_ = 0;
         end_status_ = RC_NO_DATA;
         is_open_ = true;
-        const OperationScope operation;
+        OperationScope operation;
         int32_t fetch_status = RC_NO_DATA;
         const int32_t rc = guarded([&] {
             try {
@@ -323,6 +380,7 @@ public:
             }
         });
         if (rc < 0 || fetch_status < 0) statement_failed();
+        (void)operation.result(rc < 0 ? rc : fetch_status < 0 ? fetch_status : RC_OK);
         if (rc != RC_OK && rc != RC_NO_DATA) {
             // A read of a cursor whose open failed fails the same way.
             rows_.clear();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "db/client.hpp"
@@ -61,10 +62,17 @@ int open_guard_file(const std::string& path, const std::string& database_file) {
     return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
 }
 
-GuardState take_file(Connection& c, std::string_view plan_group, int& fd, int32_t& status) {
-    fd = open_guard_file(guard_file(c.location, plan_group), c.location);
+std::string file_failure(const std::string& path, int err) {
+    return " DATEI: " + path + ": " + std::strerror(err);
+}
+
+GuardState take_file(Connection& c, std::string_view plan_group, int& fd, int32_t& status,
+                     std::string& failure) {
+    const std::string path = guard_file(c.location, plan_group);
+    fd = open_guard_file(path, c.location);
     if (fd < 0) {
         status = RC_OTHER;  // the folder refuses the lock file
+        failure = file_failure(path, errno);
         return GuardState::failed;
     }
     struct flock fl = whole_file(F_WRLCK);
@@ -78,6 +86,7 @@ GuardState take_file(Connection& c, std::string_view plan_group, int& fd, int32_
     fd = -1;
     if (err == EAGAIN || err == EACCES) return GuardState::held_elsewhere;
     status = RC_OTHER;
+    failure = file_failure(path, err);
     return GuardState::failed;
 }
 
@@ -151,12 +160,13 @@ PlanGroupGuard::~PlanGroupGuard() {
 GuardState PlanGroupGuard::take(std::string_view plan_group, int32_t& status) {
     release();
     status = RC_OK;
+    failure_.clear();
     Connection* c = connection();
     if (!c) {
         status = RC_NOT_CONNECTED;
         return GuardState::failed;
     }
-    if (c->backend() == Backend::sqlite) return take_file(*c, plan_group, fd_, status);
+    if (c->backend() == Backend::sqlite) return take_file(*c, plan_group, fd_, status, failure_);
     const int64_t key = guard_key(c->location, plan_group);
     int taken = 0;
     status = try_advisory_lock(key, taken);

@@ -43,9 +43,13 @@ class PlanGroupGuard {
     // Gives the guard back; nothing happens when none is held.
     void release();
     bool held() const { return fd_ >= 0 || pg_held_; }
+    // After failed on SQLite: " DATEI: <lock file>: <the system's reason>";
+    // empty otherwise (PostgreSQL's reason is logged with the statement).
+    const std::string& failure() const { return failure_; }
 
   private:
     int fd_ = -1;
+    std::string failure_;
     bool pg_held_ = false;
     int64_t pg_key_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,19 @@ std::string sqlite_path(const std::string& rest) {
     return path.substr(0, path.find(' '));
 }
 
+// How long a SQLite statement waits for another connection's write lock:
+// STAFFOMAT_SQLITE_BUSY_TIMEOUT milliseconds (1 to 3600000), else 30 s.
+long busy_timeout_ms() {
+    constexpr long fallback = 30000;
+    const char* text = std::getenv("STAFFOMAT_SQLITE_BUSY_TIMEOUT");
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 1 || value > 3600000) return fallback;
+    return value;
+}
+
 // A missing file would be created empty by SQLite; a planner run against an
 // empty database is a connect failure, not a success.
 int32_t open_sqlite(const std::string& rest, std::unique_ptr<soci::session>& sql) {
@@ -65,8 +79,9 @@ int32_t open_sqlite(const std::string& rest, std::unique_ptr<soci::session>& sql
     return db::guarded([&] {
         sql = std::make_unique<soci::session>(soci::sqlite3, rest);
         db::sqlite::register_functions(*sql);
-        db::sqlite::exec(*sql, "PRAGMA busy_timeout=30000; PRAGMA journal_mode=WAL;"
-                               " PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000");
+        db::sqlite::exec(*sql, "PRAGMA busy_timeout=" + std::to_string(busy_timeout_ms()) +
+                                   "; PRAGMA journal_mode=WAL;"
+                                   " PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000");
         const std::string shared_path = shared.string();
         *sql << "ATTACH DATABASE :p1 AS QNSYSTEM", soci::use(shared_path);
         db::sqlite::exec(*sql, "PRAGMA QNSYSTEM.journal_mode=WAL; PRAGMA QNSYSTEM.synchronous=NORMAL");
@@ -190,6 +205,8 @@ int32_t Plan_Statistics_Refresh() {
 int32_t DB_Commit() {
     db::Connection* c = db::connection();
     if (!c) return db::RC_NOT_CONNECTED;
+    // Its own failure is its reason, not one of a statement before it.
+    c->last_failure = {};
     return db::guarded([&] {
         c->commit_open();
         return db::RC_OK;

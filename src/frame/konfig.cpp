@@ -1,5 +1,9 @@
 #include "frame/konfig.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +119,42 @@ std::optional<Entry> find_entry(BoundedFile& file, std::string_view section,
     }
 }
 
+// Opens the file for reading without waiting for anything: a FIFO, a
+// terminal or a device would block an open or a read for ever. Only a
+// regular file is read; kind says what the path named.
+std::FILE* open_regular(const char* path, KonfigDatei& kind) {
+    kind = KonfigDatei::unreadable;
+    if (path == nullptr) return nullptr;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // A path we may not open can still name something else than a file.
+        struct stat st {};
+        if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) kind = KonfigDatei::not_regular;
+        return nullptr;
+    }
+    struct stat st {};
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        if (stated) kind = KonfigDatei::not_regular;
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "r");
+    if (file == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    kind = KonfigDatei::ok;
+    return file;
+}
+
 }  // namespace
+
+KonfigDatei KonfigDatei_Pruefen(const char* path) {
+    KonfigDatei kind = KonfigDatei::unreadable;
+    if (std::FILE* file = open_regular(path, kind)) std::fclose(file);
+    return kind;
+}
 
 std::string konfig_key() {
     const char* key = std::getenv("STAFFOMAT_CONFIG_KEY");
@@ -125,8 +164,8 @@ std::string konfig_key() {
 
 std::string KonfigWert_Lesen(std::string_view section, std::string_view name, int number,
                              const char* path) {
-    if (path == nullptr) return {};
-    std::FILE* file = std::fopen(path, "r");
+    KonfigDatei kind = KonfigDatei::unreadable;
+    std::FILE* file = open_regular(path, kind);
     if (file == nullptr) return {};
     BoundedFile bounded(file);
     const std::optional<Entry> entry = find_entry(bounded, section, name, number);

@@ -29,8 +29,15 @@ constexpr std::string_view konfig_default_key = "KORVALD";
 // not empty, the built-in default otherwise.
 std::string konfig_key();
 
+// What a path given as the configuration file names. Only a regular file is
+// read; anything else (a FIFO, a directory, a device) is refused at once,
+// without waiting for a writer or for data.
+enum class KonfigDatei { ok, unreadable, not_regular };
+KonfigDatei KonfigDatei_Pruefen(const char* path);
+
 // The decrypted value of the first entry whose section, name or number
-// matches; empty when none does or the file cannot be read.
+// matches; empty when none does or the file cannot be read or is no
+// regular file.
 std::string KonfigWert_Lesen(std::string_view section, std::string_view name, int number,
                              const char* path);
 

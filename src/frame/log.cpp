@@ -21,7 +21,7 @@ std::string g_backup_path;
 namespace {
 
 std::uint64_t g_line_count = 0;
-LogFollower g_follower = nullptr;
+LogPrelude g_prelude = nullptr;
 
 std::string local_time_text() {
     const std::time_t now = std::time(nullptr);
@@ -58,6 +58,159 @@ void write_whole(int fd, const std::string& line) {
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+// A value with its control characters written out (\n, \r, \t, \xNN for
+// the others and DEL): a value that carries a line break, a user name say,
+// can never start a line of its own.
+void append_escaped(std::string& line, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line.push_back(ch);
+        } else if (ch == '\n') {
+            line += "\\n";
+        } else if (ch == '\r') {
+            line += "\\r";
+        } else if (ch == '\t') {
+            line += "\\t";
+        } else {
+            line += "\\x";
+            line.push_back(hex[byte >> 4]);
+            line.push_back(hex[byte & 0x0F]);
+        }
+    }
+}
+
+// One conversion of a format, with its '*' width and precision, printed alone.
+struct Conversion {
+    std::string spec = "%";
+    int stars[2] = {0, 0};
+    int star_count = 0;
+    std::string length;  // hh, h, l, ll, z, j, t, L
+    char kind = '\0';
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+template <class T>
+std::string print_one(const Conversion& c, T value) {
+    const auto print = [&](char* buffer, std::size_t size) {
+        if (c.star_count == 0) return std::snprintf(buffer, size, c.spec.c_str(), value);
+        if (c.star_count == 1)
+            return std::snprintf(buffer, size, c.spec.c_str(), c.stars[0], value);
+        return std::snprintf(buffer, size, c.spec.c_str(), c.stars[0], c.stars[1], value);
+    };
+    const int size = print(nullptr, 0);
+    if (size <= 0) return {};
+    std::string out(static_cast<std::size_t>(size) + 1, '\0');
+    print(out.data(), out.size());
+    out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+#pragma GCC diagnostic pop
+
+// Reads flags, width, precision and length after the '%' at p; p ends after
+// the conversion character.
+Conversion parse_conversion(const char*& p, std::va_list& args) {
+    Conversion c;
+    const auto digits = [&] {
+        while (*p >= '0' && *p <= '9') c.spec.push_back(*p++);
+    };
+    const auto star = [&] {
+        c.stars[c.star_count++] = va_arg(args, int);
+        c.spec.push_back(*p++);
+    };
+    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) c.spec.push_back(*p++);
+    if (*p == '*')
+        star();
+    else
+        digits();
+    if (*p == '.') {
+        c.spec.push_back(*p++);
+        if (*p == '*')
+            star();
+        else
+            digits();
+    }
+    while (*p != '\0' && std::strchr("hlzjtL", *p) != nullptr) c.length.push_back(*p++);
+    c.kind = *p;
+    if (*p != '\0') ++p;
+    c.spec += c.length;
+    c.spec.push_back(c.kind);
+    return c;
+}
+
+std::string print_integer(const Conversion& c, std::va_list& args) {
+    const bool is_signed = c.kind == 'd' || c.kind == 'i';
+    if (c.length == "l")
+        return is_signed ? print_one(c, va_arg(args, long))
+                         : print_one(c, va_arg(args, unsigned long));
+    // size_t, intmax_t and ptrdiff_t are 64 bits wide here, as long long.
+    if (c.length == "ll" || c.length == "z" || c.length == "j" || c.length == "t")
+        return is_signed ? print_one(c, va_arg(args, long long))
+                         : print_one(c, va_arg(args, unsigned long long));
+    return is_signed ? print_one(c, va_arg(args, int)) : print_one(c, va_arg(args, unsigned));
+}
+
+// The message of a format and its values. The format's own text is kept as
+// it is (the log's multi-line messages keep their line breaks); the texts
+// and characters that enter it (%s, %c) are escaped.
+std::string format_message(const char* format, std::va_list& args) {
+    std::string out;
+    const char* p = format;
+    while (*p != '\0') {
+        if (*p != '%') {
+            out.push_back(*p++);
+            continue;
+        }
+        ++p;
+        if (*p == '%') {
+            out.push_back(*p++);
+            continue;
+        }
+        Conversion c = parse_conversion(p, args);
+        if (c.length == "z" || c.length == "j" || c.length == "t")
+            c.spec.replace(c.spec.size() - 2, 1, "ll");
+        switch (c.kind) {
+            case 's': {
+                const char* text = va_arg(args, const char*);
+                append_escaped(out, print_one(c, text != nullptr ? text : "(null)"));
+                break;
+            }
+            case 'c':
+                append_escaped(out, print_one(c, va_arg(args, int)));
+                break;
+            case 'd':
+            case 'i':
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+                out += print_integer(c, args);
+                break;
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+                out += c.length == "L" ? print_one(c, va_arg(args, long double))
+                                       : print_one(c, va_arg(args, double));
+                break;
+            case 'p':
+                out += print_one(c, va_arg(args, void*));
+                break;
+            default:
+                // %n and unknown conversions write nothing.
+                if (c.kind == 'n') (void)va_arg(args, void*);
+                break;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -115,44 +268,37 @@ void Log_Write(const char* message) {
         told = true;
         return;
     }
-    // One write of the whole line, and of the line that follows it, under the lock.
+    // One write of the whole line, and of the line before it, under the lock.
     const std::string stamp = local_time_text();
-    const std::string_view text = message != nullptr ? message : "";
-    std::string line = stamp;
-    line += "  ";
-    line += text;
-    line += '\n';
-    const std::string next = g_follower != nullptr ? g_follower(text) : std::string();
-    if (!next.empty()) {
+    std::string line;
+    const std::string before = g_prelude != nullptr ? g_prelude() : std::string();
+    if (!before.empty()) {
         line += stamp;
         line += "  ";
-        line += next;
+        append_escaped(line, before);
         line += '\n';
     }
+    line += stamp;
+    line += "  ";
+    line += message != nullptr ? message : "";
+    line += '\n';
     write_whole(fd, line);
     ::close(fd);
 }
 
-void Log_SetFollower(LogFollower follower) {
-    g_follower = follower;
-}
-
 std::uint64_t log_line_count() { return g_line_count; }
+
+void Log_SetPrelude(LogPrelude prelude) {
+    g_prelude = prelude;
+}
 
 void Log_Writef(const char* format, ...) {
     if (format == nullptr) return;
     std::va_list args;
     va_start(args, format);
-    std::va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length >= 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        Log_Write(buffer.data());
-    }
+    const std::string message = format_message(format, args);
     va_end(args);
+    Log_Write(message.c_str());
 }
 
 }  // namespace staffomat

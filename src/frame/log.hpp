@@ -41,14 +41,17 @@ void Log_Write(const char* message);
 // nothing met no failure.
 std::uint64_t log_line_count();
 
-// A function that may add a line after each line written: it gets the
-// message and returns the next line's message, or an empty text for none.
-// The database layer installs one for the diagnosis of failed statements.
-using LogFollower = std::string (*)(std::string_view message);
+// A function that gives a line to write just before the next line, or an
+// empty text for none. The database layer installs one: the reason of a
+// failed statement goes before the line that reports its status.
+using LogPrelude = std::string (*)();
 // Installs it (nullptr: none).
-void Log_SetFollower(LogFollower follower);
+void Log_SetPrelude(LogPrelude prelude);
 
-// Formats the message printf-style, then writes it with Log_Write.
+// Formats the message printf-style, then writes it with Log_Write. Control
+// characters in the texts and characters that enter it (%s, %c) are written
+// out (\n, \r, \t, \xNN), so that no value can start a line of its own;
+// the format's own line breaks stay.
 void Log_Writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace staffomat

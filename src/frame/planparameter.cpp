@@ -1,8 +1,10 @@
 #include "frame/planparameter.hpp"
 
-#include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "frame/utf8.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat {
@@ -14,33 +16,40 @@ namespace {
 constexpr std::string_view all_keys = "00000";
 constexpr std::string_view no_date = "00000000";
 
-const char* argument(int argc, char** argv, int position) {
-    if (position >= argc || argv == nullptr) return nullptr;
-    return argv[position];
+// A run parameter as UTF-8 (see utf8_from_text), so that every value the
+// run writes can be written; std::nullopt for a missing position.
+std::optional<std::string> argument(int argc, char** argv, int position) {
+    if (position >= argc || argv == nullptr || argv[position] == nullptr) return std::nullopt;
+    return utf8_from_text(argv[position]);
 }
 
 // A missing position leaves its field empty.
 template <std::size_t N>
-void copy_argument(const char* arg, Text<N>& field) {
-    if (arg != nullptr) field = arg;
+void copy_argument(const std::optional<std::string>& arg, Text<N>& field) {
+    if (arg) field = *arg;
 }
 
 // Plan group, place and kind: "00000" at the start means all, anything else
 // is a key of up to five characters ending before a blank. The zeros are
 // ASCII, so comparing the first five bytes compares the first five characters.
 template <std::size_t N>
-void read_key(const char* arg, Text<N>& field) {
-    if (arg == nullptr || std::strncmp(arg, all_keys.data(), all_keys.size()) == 0) return;
-    field = arg;
+void read_key(const std::optional<std::string>& arg, Text<N>& field) {
+    if (!arg || arg->starts_with(all_keys)) return;
+    field = *arg;
     field.cut_at_blank();
 }
 
-int32_t optimisation_mode(const char* arg) {
-    if (arg == nullptr) return 0;
+int32_t optimisation_mode(const std::optional<std::string>& arg) {
+    if (!arg) return 0;
     for (const OptimisationWord& w : optimisation_words) {
-        if (w.word == arg) return w.mode;
+        if (w.word == *arg) return w.mode;
     }
     return 0;
+}
+
+// "00000000" or a day of the calendar, 'yyyymmdd'.
+bool date_ok(std::string_view date) {
+    return date == no_date || shift_day(date, 0).has_value();
 }
 
 // A date text sorts before a day unless it is the "00000000" placeholder.
@@ -75,6 +84,7 @@ int Planzeitraum_OK(const Planparameter& parameter) {
     const std::string_view today = parameter.Zeitstempel.view().substr(0, 8);
     const std::string_view begin = parameter.PlanBeginn.view();
     const std::string_view end = parameter.PlanEnde.view();
+    if (!date_ok(begin) || !date_ok(end)) return 0;
     if (lies_before(begin, today)) return 0;
     if (lies_before(end, today)) return 0;
     if (lies_before(end, begin)) return 0;

@@ -41,12 +41,14 @@ inline constexpr std::array<OptimisationWord, 2> optimisation_words = {{
 extern Planparameter g_Planparameter;
 
 // Fills the record from the command line (position 0 is the program, 1 the
-// configuration file) and stamps it with the current time.
+// configuration file) and stamps it with the current time. A parameter that
+// is not UTF-8 is read as Windows-1252 (utf8_from_text).
 void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter);
 // As above, stamped with the given moment instead of the clock.
 void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter, std::time_t now);
 
-// 1 when the requested period may be planned, 0 when it lies in the past or
+// 1 when the requested period may be planned, 0 when a date is neither
+// "00000000" nor a day of the calendar, or the period lies in the past or
 // ends before it begins.
 int Planzeitraum_OK(const Planparameter& parameter);
 

@@ -82,4 +82,50 @@ std::size_t utf8_length(std::string_view s) noexcept {
     return s.size() - left;
 }
 
+bool utf8_valid(std::string_view s) noexcept {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const std::size_t size = sequence_size(p + pos, s.size() - pos);
+        if (size == 1 && p[pos] >= 0x80) return false;
+        pos += size;
+    }
+    return true;
+}
+
+namespace {
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F.
+constexpr char16_t cp1252_high[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string utf8_from_text(std::string_view s) {
+    if (utf8_valid(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (const char ch : s) {
+        const auto byte = static_cast<unsigned char>(ch);
+        append_utf8(out, byte >= 0x80 && byte < 0xA0 ? cp1252_high[byte - 0x80] : byte);
+    }
+    return out;
+}
+
 }  // namespace staffomat

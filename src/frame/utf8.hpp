@@ -6,6 +6,7 @@
 // character and never changes the bytes it keeps.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace staffomat {
@@ -24,5 +25,14 @@ inline std::string_view utf8_prefix(std::string_view s, std::size_t chars) noexc
 
 // The number of characters of s.
 [[nodiscard]] std::size_t utf8_length(std::string_view s) noexcept;
+
+// Whether s is well-formed UTF-8 throughout.
+[[nodiscard]] bool utf8_valid(std::string_view s) noexcept;
+
+// s as UTF-8: unchanged when it is well-formed UTF-8, otherwise every byte
+// read as Windows-1252, the code page of the older front ends (the five
+// bytes that code page leaves open become the C1 characters of the same
+// number).
+[[nodiscard]] std::string utf8_from_text(std::string_view s);
 
 }  // namespace staffomat

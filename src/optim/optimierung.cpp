@@ -149,7 +149,8 @@ void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::stri
                    static_cast<long>(rc), g.PlgPlg.c_str());
     Planzeitraum_Ermitteln(g, copy);
     ErrSatz_Init(plg, err, copy, 2);
-    ErrLog_Loeschen(copy, plg, 2);
+    // A failed delete is logged; the optimisation's rows replace what is left.
+    (void)ErrLog_Loeschen(copy, plg, 2);
     rc = Plan_Statistics_Refresh();
     if (rc != 0)
         Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plan_Statistics_Refresh() RC: %ld! PLG: %s",

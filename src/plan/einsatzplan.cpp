@@ -87,6 +87,39 @@ void mark_plan_group(PlgSatz& plg) {
                    static_cast<long>(rc), plg.PlgPlg.c_str());
 }
 
+// The plan group was not planned: its row goes back to what it was before
+// the work mark (user, begin, flag), so no mark of this run stays behind.
+void unmark_plan_group(PlgSatz& plg, const PlgSatz& before) {
+    plg.PlgUsr = before.PlgUsr;
+    plg.PlgBeg = before.PlgBeg;
+    plg.PlgFts = before.PlgFts;
+    const int32_t rc = Plg_PKey_Upd(plg);
+    if (rc != 0)
+        Log_Writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd(3) RC: %ld! PLG: %s",
+                   static_cast<long>(rc), plg.PlgPlg.c_str());
+}
+
+// The old error rows and plan data of the period go all together or not at
+// all: a plan written over a half-removed one would mix old rows with new
+// ones (false overlaps, duplicate error rows). False when nothing was removed.
+bool remove_old_plan(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
+    db::WriteUnit unit;
+    int32_t rc = unit.begun();
+    if (rc == db::RC_OK) {
+        const bool removed =
+            ErrLog_Loeschen(g_Planparameter, plg.PlgPlg, 1) && Plandaten_Loeschen(plg, eso, esa);
+        rc = removed ? unit.commit() : db::RC_OTHER;
+    }
+    if (rc == db::RC_OK) return true;
+    unit.rollback();
+    Log_Writef(
+        "-Fehler: Einsatzplan_Erstellen->Plandaten_Loeschen() RC: %ld! PLG: %s VON: %s BIS: %s "
+        "alte Planung unveraendert, Plangruppe nicht bearbeitet!",
+        static_cast<long>(rc), plg.PlgPlg.c_str(), g_Planparameter.Von.c_str(),
+        g_Planparameter.Bis.c_str());
+    return false;
+}
+
 void finish_plan_group(PlgSatz& plg) {
     plg.PlgPgm = "";
     plg.PlgUsr = "";
@@ -171,15 +204,18 @@ void Plangruppen_Ermitteln(const Planparameter& parameter) {
         read_all_plan_groups();
 }
 
-void Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa) {
+bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa) {
+    const PlgSatz before = plg;
     mark_plan_group(plg);
     Planzeitraum_Ermitteln(plg, g_Planparameter);
     // The persons' rows are read for the period all at once.
     if (db::MasterDataMemo* memo = db::MasterDataMemo::current())
         memo->set_period(g_Planparameter.Von.view(), g_Planparameter.Bis.view());
     ErrSatz_Init(plg.PlgPlg, g_ErrSatz, g_Planparameter, 1);
-    ErrLog_Loeschen(g_Planparameter, plg.PlgPlg, 1);
-    Plandaten_Loeschen(plg, eso, esa);
+    if (!remove_old_plan(plg, eso, esa)) {
+        unmark_plan_group(plg, before);
+        return false;
+    }
     if (eso.empty())
         Plangruppe_Planen(plg);
     else if (esa.empty())
@@ -189,6 +225,7 @@ void Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view 
     // Logs its own failure; the averages are no part of this run's plan.
     (void)BssMwt_Ermitteln(plg.PlgPlg, today_of(g_Planparameter));
     finish_plan_group(plg);
+    return true;
 }
 
 void Planzeitraum_Ermitteln(const PlgSatz& plg, Planparameter& parameter) {

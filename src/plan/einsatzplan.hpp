@@ -18,7 +18,9 @@ extern std::vector<PlgSatz> g_Plangruppen;
 extern ErrSatz g_ErrSatz;
 
 void Plangruppen_Ermitteln(const Planparameter& parameter);
-void Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa);
+// False when the old plan of the period could not be removed: then nothing
+// of it was removed, the work mark is taken back and nothing was planned.
+[[nodiscard]] bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa);
 void Planzeitraum_Ermitteln(const PlgSatz& plg, Planparameter& parameter);
 void Plangruppe_Planen(const PlgSatz& plg);
 void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso);

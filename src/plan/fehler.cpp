@@ -39,10 +39,11 @@ void insert_row(int32_t nummer, ErrSatz& err) {
     if (err.ErrLfn >= LAST_RUNNING_NUMBER) err.ErrLfn = 0;
 }
 
-void delete_rows(const Planparameter& parameter, std::string_view plg, std::string_view kng) {
+bool delete_rows(const Planparameter& parameter, std::string_view plg, std::string_view kng) {
     const int32_t rc = Err_Delete(parameter, plg, kng);
-    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        Log_Writef("-Fehler: ErrLog_Loeschen->Err_Delete() RC: %ld!", static_cast<long>(rc));
+    if (rc == db::RC_OK || rc == db::RC_NO_DATA) return true;
+    Log_Writef("-Fehler: ErrLog_Loeschen->Err_Delete() RC: %ld!", static_cast<long>(rc));
+    return false;
 }
 
 // The staffing-sum cursor of the run's selection, as one set of operations.
@@ -134,14 +135,12 @@ void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err) {
     insert_row(nummer, err);
 }
 
-void ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind) {
-    if (kind == 1) {
-        // A new plan also drops the old optimisation's rows of the selection.
-        delete_rows(parameter, plg, "PLANG");
-        delete_rows(parameter, plg, "PLANO");
-    } else if (kind == 2) {
-        delete_rows(parameter, plg, "PLANO");
-    }
+bool ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind) {
+    // A new plan also drops the old optimisation's rows of the selection.
+    if (kind == 1)
+        return delete_rows(parameter, plg, "PLANG") && delete_rows(parameter, plg, "PLANO");
+    if (kind == 2) return delete_rows(parameter, plg, "PLANO");
+    return true;
 }
 
 void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz& err) {

@@ -18,8 +18,9 @@ void Err_Write(const BdpSatz& source, int32_t nummer, ErrSatz& err);
 void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err);
 
 // Kind 1 (plan creation) deletes "PLANG" and "PLANO" rows, kind 2
-// (optimisation) "PLANO" rows of the selection and period.
-void ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind);
+// (optimisation) "PLANO" rows of the selection and period. False when a
+// delete failed (logged); the deletes after it are not tried.
+bool ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind);
 
 // The error rows of the staffing sums (16xx) of the selection and period.
 void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz& err);

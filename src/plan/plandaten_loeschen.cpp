@@ -28,6 +28,10 @@ struct Scope {
     Text<8> bis;
     Text<3> art;
     bool kind_level = false;  // place and kind given
+    // Operations of the client layer that had failed before the removal
+    // began: one more, and the removal stops (its caller undoes it whole).
+    uint64_t failures_before = db::failed_operation_count();
+    bool broken() const { return db::failed_operation_count() != failures_before; }
 };
 
 // The four corrections differ in three respects only.
@@ -149,7 +153,7 @@ void resolve_move(const BdpSatz& row) {
 
 void resolve_moves(const Scope& b) {
     int32_t rc = Bdp_PlgStsEQ_Open(b.plg, b.von, b.bis, "O");
-    while (rc == 0) {
+    while (rc == 0 && !b.broken()) {
         BdpSatz row{};
         rc = Bdp_PlgStsEQ_Read(row);
         if (rc == 0) resolve_move(row);
@@ -162,20 +166,27 @@ void resolve_moves(const Scope& b) {
             static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
 }
 
-void delete_plan_group_level(const Scope& b) {
+// The steps stop at the first failure.
+bool delete_plan_group_level(const Scope& b) {
     int32_t rc = 0;
     if (b.art == "AEN") {
         resolve_moves(b);
+        if (b.broken()) return false;
         rc = Bdp_PlgNoSts_Del(b.plg, b.von, b.bis);
         if (failed(rc)) log_plan_group_failure("Bdp_PlgNoSts_Del()", rc, b);
     } else {
         rc = Bdp_PlgDel(b.plg, b.von, b.bis);
         if (failed(rc)) log_plan_group_failure("Bdp_PlgDel()", rc, b);
     }
+    if (failed(rc)) return false;
     rc = Bsm_PlgDel(b.plg, b.von, b.bis);
-    if (failed(rc)) log_plan_group_failure("Bsm_PlgDel()", rc, b);
+    if (failed(rc)) {
+        log_plan_group_failure("Bsm_PlgDel()", rc, b);
+        return false;
+    }
     rc = Bdk_PlgDel(b.plg, b.von, b.bis);
     if (failed(rc)) log_plan_group_failure("Bdk_PlgDel()", rc, b);
+    return !failed(rc) && !b.broken();
 }
 
 // --- place and kind level ---------------------------------------------------
@@ -223,7 +234,7 @@ void correct_row(const Scope& b, char sts, const BdpSatz& row) {
 void correct_status(const Scope& b, char sts) {
     const char status[2] = {sts, '\0'};
     int32_t rc = open_status(b, status);
-    while (rc == 0) {
+    while (rc == 0 && !b.broken()) {
         BdpSatz row{};
         rc = read_status(b, row);
         if (rc == 0) correct_row(b, sts, row);
@@ -235,25 +246,33 @@ void correct_status(const Scope& b, char sts) {
     log_level_failure(operation.c_str(), rc, b);
 }
 
-void delete_place_level(const Scope& b) {
-    correct_status(b, 'O');
-    correct_status(b, 'U');
-    if (b.art == "NEU") correct_status(b, 'M');
+bool delete_place_level(const Scope& b) {
+    for (const char sts : {'O', 'U', 'M'}) {
+        if (sts == 'M' && b.art != "NEU") break;
+        correct_status(b, sts);
+        if (b.broken()) return false;
+    }
     int32_t rc = b.kind_level ? Bdp_EsaNoSts_Del(b.plg, b.eso, b.esa, b.von, b.bis)
                               : Bdp_EsoNoSts_Del(b.plg, b.eso, b.von, b.bis);
-    if (failed(rc))
+    if (failed(rc)) {
         log_level_failure(b.kind_level ? "Bdp_EsaNoSts_Del()" : "Bdp_EsoNoSts_Del()", rc, b);
+        return false;
+    }
     rc = b.kind_level ? Bsm_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
                       : Bsm_EsoDel(b.plg, b.eso, b.von, b.bis);
-    if (failed(rc)) log_level_failure(b.kind_level ? "Bsm_EsaDel()" : "Bsm_EsoDel()", rc, b);
+    if (failed(rc)) {
+        log_level_failure(b.kind_level ? "Bsm_EsaDel()" : "Bsm_EsoDel()", rc, b);
+        return false;
+    }
     rc = b.kind_level ? Bdk_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
                       : Bdk_EsoDel(b.plg, b.eso, b.von, b.bis);
     if (failed(rc)) log_level_failure(b.kind_level ? "Bdk_EsaDel()" : "Bdk_EsoDel()", rc, b);
+    return !failed(rc) && !b.broken();
 }
 
 }  // namespace
 
-void Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
+bool Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
     Scope b;
     b.plg = plg.PlgPlg;
     b.eso = eso;
@@ -262,10 +281,7 @@ void Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_vi
     b.bis = g_Planparameter.Bis;
     b.art = g_Planparameter.PlanArt;
     b.kind_level = !b.eso.empty() && !b.esa.empty();
-    if (b.eso.empty())
-        delete_plan_group_level(b);
-    else
-        delete_place_level(b);
+    return b.eso.empty() ? delete_plan_group_level(b) : delete_place_level(b);
 }
 
 int KorrekturO_ExtBsz(const BdpSatz& row, std::string_view plan_art) {

@@ -9,8 +9,13 @@
 namespace staffomat {
 
 // Uses Von, Bis and PlanArt of g_Planparameter. Empty place = plan-group
-// level; place without kind = place level; both = kind level.
-void Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_view esa);
+// level; place without kind = place level; both = kind level. Stops at the
+// first step that fails with a database error (logged) and returns false:
+// the caller runs it inside a write unit, which then undoes every step.
+// A row that cannot be resolved (a move without its other side) is logged
+// and kept, as it always was; that is no failure.
+[[nodiscard]] bool Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso,
+                                      std::string_view esa);
 
 // The corrections of one 'O', 'U' or 'M' row; 1 when done or kept, 0 when a step failed.
 [[nodiscard]] int KorrekturO_ExtBsz(const BdpSatz& row, std::string_view plan_art);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
 
 #include <cctype>
 #include <cstdio>
@@ -23,12 +24,13 @@
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
+#include "db/session.hpp"
 #include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
-#include "plan_rows.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
 #include "frame/zeit.hpp"
+#include "plan_rows.hpp"
 #include "schema_init.hpp"
 #include "temp_dir.hpp"
 
@@ -533,9 +535,8 @@ TEST_P(StatementSetTest, AFailureAfterAnInnerOperationDropsTheOuterOnesSets) {
     EXPECT_FALSE(db::connection()->is_prepared<CountPlanGroups>());
 }
 
-// With STAFFOMAT_SQL_TRACE=1 the line that reports a failed operation's
-// status is followed by the database's message and the statement, never by
-// the values the statement was given.
+// A failed operation writes the database's reason and the statement into the
+// log, never the values the statement was given.
 class SqlTraceTest : public test::DbTest {
   protected:
     void SetUp() override {
@@ -571,20 +572,20 @@ class SqlTraceTest : public test::DbTest {
     std::string saved_backup_ = g_backup_path;
 };
 
-TEST_P(SqlTraceTest, AFailedInsertIsFollowedByTheDatabasesMessageAndStatementWithoutValues) {
-    const test::ScopedEnv trace("STAFFOMAT_SQL_TRACE", "1");
+TEST_P(SqlTraceTest, AFailedInsertLogsTheDatabasesReasonAndStatementWithoutValues) {
     ASSERT_EQ(0, Bdp_Insert(personal_row()));
+    const bool sqlite = backend() == db::Backend::sqlite;
     struct Case {
         const char* name;
         std::function<int32_t()> write;
-        const char* statement;     // the statement's beginning
-        const char* message_part;  // a word of each backend's message, in lower case
+        const char* statement;  // the statement's beginning
+        std::string reason;     // the reason's beginning: SQLSTATE or SQLite's code name
         std::vector<std::string> values;
     } cases[] = {
         {"duplicate key (PostgreSQL's detail names the key's values)",
          [] { return Bdp_Insert(personal_row()); },
          "insert into Qnd730Bdp",
-         "unique",
+         sqlite ? "SQLITE_CONSTRAINT: UNIQUE" : "SQLSTATE 23505: duplicate key",
          {"P7734521", "Frau Muster", "2025-03-01"}},
         {"NOT NULL (PostgreSQL's detail shows the failing row)",
          [] {
@@ -593,7 +594,7 @@ TEST_P(SqlTraceTest, AFailedInsertIsFollowedByTheDatabasesMessageAndStatementWit
              return Bdp_Insert(r);
          },
          "insert into Qnd730Bdp",
-         "null",
+         sqlite ? "SQLITE_CONSTRAINT: NOT NULL" : "SQLSTATE 23502: null value",
          {"P7734521", "Frau Muster", "2025-03-01"}},
         {"a day that does not exist (PostgreSQL's message quotes it)",
          [] {
@@ -605,7 +606,8 @@ TEST_P(SqlTraceTest, AFailedInsertIsFollowedByTheDatabasesMessageAndStatementWit
              return Err_Insert(e);
          },
          "insert into Qnd746Err",
-         "date",
+         sqlite ? "SQLITE_ERROR: invalid date"
+                : "SQLSTATE 22008: date/time field value out of range",
          {"P7734521", "Frau Muster", "20250230"}},
     };
     for (const Case& c : cases) {
@@ -616,30 +618,28 @@ TEST_P(SqlTraceTest, AFailedInsertIsFollowedByTheDatabasesMessageAndStatementWit
         Log_Writef("-Fehler: Test()->Write() RC: %ld! PNR: P7734521", static_cast<long>(rc));
         const std::vector<std::string> messages = log_messages();
         ASSERT_EQ(2u, messages.size());
-        EXPECT_EQ(fmt::format("-Fehler: Test()->Write() RC: {}! PNR: P7734521", rc), messages[0]);
-        const std::string& sql = messages[1];
-        EXPECT_EQ(0u, sql.find("-SQL: ")) << sql;
-        std::string lower = sql;
-        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        EXPECT_NE(std::string::npos, lower.find(c.message_part)) << sql;
+        // The reason comes first, the caller's line with the status after it.
+        EXPECT_EQ(fmt::format("-Fehler: Test()->Write() RC: {}! PNR: P7734521", rc), messages[1]);
+        const std::string& sql = messages[0];
+        EXPECT_EQ(0u, sql.find("-SQL: " + c.reason)) << sql;
         EXPECT_NE(std::string::npos, sql.find(std::string(" STATEMENT: ") + c.statement)) << sql;
         for (const std::string& value : c.values)
             EXPECT_EQ(std::string::npos, sql.find(value)) << value << " in " << sql;
     }
 }
 
-TEST_P(SqlTraceTest, TheDiagnosisFollowsOnlyItsOwnStatusOnceAndOnlyWhenAskedFor) {
+// The reason goes before the next log line, once, unless turned off.
+TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
     ASSERT_EQ(0, Bdp_Insert(personal_row()));
     struct Case {
         const char* name;
-        const char* trace;         // the setting; nullptr: not set
-        std::vector<long> logged;  // the statuses of the lines written after the failure
-        std::vector<bool> followed;
+        const char* trace;  // the setting; nullptr: not set
+        std::size_t lines;  // after the failure and one line of the caller
     } cases[] = {
-        {"not set", nullptr, {db::RC_UNIQUE}, {false}},
-        {"set to another value", "yes", {db::RC_UNIQUE}, {false}},
-        {"set", "1", {db::RC_UNIQUE, db::RC_UNIQUE}, {true, false}},
-        {"another status first", "1", {-12, -10, db::RC_UNIQUE}, {false, false, true}},
+        {"not set", nullptr, 2},
+        {"set to 1", "1", 2},
+        {"set to another value", "yes", 2},
+        {"set to 0", "0", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -647,22 +647,67 @@ TEST_P(SqlTraceTest, TheDiagnosisFollowsOnlyItsOwnStatusOnceAndOnlyWhenAskedFor)
                                     c.trace ? std::optional<std::string>(c.trace) : std::nullopt);
         std::remove(g_log_path.c_str());
         ASSERT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
-        std::vector<bool> followed;
-        for (const long status : c.logged) {
-            const std::size_t before = log_messages().size();
-            Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", status);
-            followed.push_back(log_messages().size() == before + 2);
-        }
-        EXPECT_EQ(c.followed, followed);
+        Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(db::RC_UNIQUE));
+        Log_Write("-Info: the next line");
+        EXPECT_EQ(c.lines + 1, log_messages().size());
     }
-    // A statement that starts forgets the failure before it.
-    const test::ScopedEnv trace("STAFFOMAT_SQL_TRACE", "1");
+    // A failure the caller handles without a log line (a key clash tried
+    // again) is forgotten when the next statement starts.
     std::remove(g_log_path.c_str());
     ASSERT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
     BdpSatz found = personal_row();
     ASSERT_EQ(0, Bdp_PKeyRead(found));
-    Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(db::RC_UNIQUE));
+    Log_Write("-Info: the next line");
     EXPECT_EQ(1u, log_messages().size());
+}
+
+// A database another connection holds the write lock of: the write fails
+// with the lock named as its reason, not with what the rollback after it
+// met, and leaves no transaction open.
+TEST_P(SqlTraceTest, ALockedSqliteDatabaseIsNamedAsSuch) {
+    if (backend() != db::Backend::sqlite)
+        GTEST_SKIP() << "PostgreSQL's locks are tested by lock_timeout in the scenarios";
+    exec("PRAGMA busy_timeout=50");
+    soci::session other(soci::sqlite3, db_.connect.substr(db_.connect.find("://") + 3));
+    other << "BEGIN IMMEDIATE";
+    std::remove(g_log_path.c_str());
+    const int32_t rc = Bdp_Insert(personal_row());
+    other << "ROLLBACK";
+    EXPECT_EQ(db::RC_OTHER, rc);
+    Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(rc));
+    const std::vector<std::string> messages = log_messages();
+    ASSERT_EQ(2u, messages.size());
+    EXPECT_EQ(0u, messages[0].find("-SQL: SQLITE_BUSY: database is locked")) << messages[0];
+    EXPECT_FALSE(db::connection()->in_unit());
+    EXPECT_EQ(0, Bdp_Insert(personal_row()));
+}
+
+// A write unit: its writes stand together or not at all.
+TEST_P(SqlTraceTest, AWriteUnitCommitsAllOrUndoesAll) {
+    {
+        db::WriteUnit unit;
+        ASSERT_EQ(0, unit.begun());
+        ASSERT_EQ(0, Bdp_Insert(personal_row()));
+        ASSERT_EQ(0, DB_Commit());  // leaves the unit open
+        EXPECT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
+        EXPECT_NE(0, unit.commit());
+    }
+    EXPECT_EQ(0, query_int("select count(*) from Qnd730Bdp"));
+    {
+        db::WriteUnit unit;
+        ASSERT_EQ(0, unit.begun());
+        ASSERT_EQ(0, Bdp_Insert(personal_row()));
+        ASSERT_EQ(0, Bdp_Insert(plan_row("P2", "20250301", "")));
+        EXPECT_EQ(0, unit.commit());
+    }
+    EXPECT_EQ(2, query_int("select count(*) from Qnd730Bdp"));
+    {
+        db::WriteUnit unit;
+        ASSERT_EQ(0, unit.begun());
+        ASSERT_EQ(0, Bdp_PlgDel("G1", "20250101", "20251231"));
+        // Left without a commit: undone.
+    }
+    EXPECT_EQ(2, query_int("select count(*) from Qnd730Bdp"));
 }
 
 STAFFOMAT_BOTH_BACKENDS(ErrorRowTest);

@@ -1,6 +1,7 @@
 #include "frame/konfig.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -128,6 +129,31 @@ TEST_F(KonfigFile, MissingFileOrPathGivesEmptyValue) {
     EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, (dir_ / "missing.cfg").string().c_str()), "");
     EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, nullptr), "");
     EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, dir_.str().c_str()), "");
+}
+
+// Only a regular file is read: a FIFO without a writer, a directory or a
+// device is refused at once instead of holding up the start for ever.
+TEST_F(KonfigFile, OnlyARegularFileIsRead) {
+    const std::string fifo = (dir_ / "fifo.cfg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::write_file(path_, entry("DB", "1", "NET8", "plan"));
+    struct Case {
+        const char* name;
+        std::string path;
+        KonfigDatei expected;
+    } cases[] = {
+        {"regular file", path_, KonfigDatei::ok},
+        {"FIFO", fifo, KonfigDatei::not_regular},
+        {"directory", dir_.str(), KonfigDatei::not_regular},
+        {"device", "/dev/null", KonfigDatei::not_regular},
+        {"missing", (dir_ / "missing.cfg").string(), KonfigDatei::unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KonfigDatei_Pruefen(c.path.c_str()), c.expected);
+        EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, c.path.c_str()),
+                  c.expected == KonfigDatei::ok ? "plan" : "");
+    }
 }
 
 TEST_F(KonfigFile, ReadingStopsAtTheFileLimit) {

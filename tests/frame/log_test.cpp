@@ -1,15 +1,15 @@
 #include "frame/log.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
@@ -97,6 +97,35 @@ TEST_F(LogFile, MessagesAreWrittenVerbatim) {
         std::remove(log_.c_str());
         Log_Write(c.message);
         EXPECT_EQ(only_message(), c.expected);
+    }
+}
+
+// A value with a line break (a user name, say) cannot start a line of its
+// own; the format's own line breaks stay, and every other value is printed
+// as printf prints it.
+TEST_F(LogFile, ControlCharactersOfValuesAreWrittenOut) {
+    struct Case {
+        const char* name;
+        std::string message;
+        std::string expected;
+    } cases[] = {
+        {"line feed", "USER: a\n2026-01-01 00:00:00  -Info: forged",
+         "USER: a\\n2026-01-01 00:00:00  -Info: forged"},
+        {"carriage return and tab", "a\rb\tc", "a\\rb\\tc"},
+        {"other controls and DEL", std::string("a\x01\x1b[2J\x7f", 8), "a\\x01\\x1b[2J\\x7f"},
+        {"UTF-8 and backslashes stay", "Müller \\n", "Müller \\n"},
+    };
+    std::remove(log_.c_str());
+    Log_Writef("A %s\n   B %-4s|%.*s|%7ld|%zu|%c|%9.2f|%02X|%%", "a\nb", "x", 2, "abc", 42L,
+               std::size_t{7}, '\t', 3.14159, 255U);
+    EXPECT_EQ(read_file(log_).substr(21), "A a\\nb\n   B x   |ab|     42|7|\\t|     3.14|FF|%\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(log_.c_str());
+        Log_Writef("%s", c.message.c_str());
+        EXPECT_EQ(only_message(), c.expected);
+        const std::string content = read_file(log_);
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1) << content;
     }
 }
 

@@ -52,6 +52,14 @@ Planparameter parse(const std::vector<std::string>& positions) {
     return parameter;
 }
 
+// The text field that command-line position 2 to 10 fills.
+std::string field_at(const Planparameter& p, int position) {
+    const std::string fields[] = {p.Usr.str(), p.PlanBeginn.str(), p.PlanEnde.str(),
+                                  p.PlanArt.str(), p.Jbd.str(), p.Jbk.str(),
+                                  p.Plg.str(), p.Eso.str(), p.Esa.str()};
+    return fields[position - 2];
+}
+
 TEST(PlanparameterLesen, OrdinaryLineFillsEveryField) {
     const Planparameter p = parse(ordinary_line());
     EXPECT_EQ(p.Usr, "MEIER");
@@ -112,10 +120,7 @@ TEST(PlanparameterLesen, PositionsThreeToSevenAreCutToWidthWithBlanksKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Planparameter p = parse(with(c.position, c.arg));
-        const std::string fields[] = {p.PlanBeginn.str(), p.PlanEnde.str(), p.PlanArt.str(),
-                                      p.Jbd.str(), p.Jbk.str()};
-        EXPECT_EQ(fields[c.position - 3], c.expected);
+        EXPECT_EQ(field_at(parse(with(c.position, c.arg)), c.position), c.expected);
     }
 }
 
@@ -193,6 +198,37 @@ TEST(PlanparameterLesen, ClockStampIsFourteenDigits) {
     EXPECT_EQ(p.Zeitstempel.view().find_first_not_of("0123456789"), std::string_view::npos);
 }
 
+// A parameter that is not UTF-8 comes from an older front end: its bytes
+// are Windows-1252 and become UTF-8, so every value the run writes can be
+// written (PostgreSQL refuses bytes that are not UTF-8).
+TEST(PlanparameterLesen, TextsThatAreNotUtf8AreReadAsWindows1252) {
+    struct Case {
+        const char* name;
+        int position;
+        std::string arg;
+        std::string expected;
+    } cases[] = {
+        {"user in Latin-1", 2, "M\xfcller", "Müller"},
+        {"user already UTF-8", 2, "Müller", "Müller"},
+        {"job id with the euro sign of 1252", 6, "JOB\x80", "JOB€"},
+        {"job key with a byte 1252 leaves open", 7, "K\x81", "K\u0081"},
+        {"plan group key", 8,
+         "K\xdc"
+         "CHE",
+         "KÜCHE"},
+        {"place key", 9, "\xd6STL", "ÖSTL"},
+        {"kind key", 10,
+         "N\xc4"
+         "CHT",
+         "NÄCHT"},
+        {"a cut UTF-8 sequence is no UTF-8", 2, "Ma\xc3", "MaÃ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(field_at(parse(with(c.position, c.arg)), c.position), c.expected);
+    }
+}
+
 TEST(PlanzeitraumOK, AcceptsPeriodsFromTodayOn) {
     struct Case {
         const char* name;
@@ -212,7 +248,13 @@ TEST(PlanzeitraumOK, AcceptsPeriodsFromTodayOn) {
         {"end before begin, both ahead", "20240315", "20240410", "20240401", 0},
         {"empty begin", "20240315", "", "00000000", 0},
         {"shorter digits sort before today", "20240315", "2024", "00000000", 0},
-        {"letters sort after today", "20240315", "ABCDEFGH", "00000000", 1},
+        {"letters are no day", "20240315", "ABCDEFGH", "00000000", 0},
+        {"the 30th of February", "20240315", "20250230", "00000000", 0},
+        {"a 13th month", "20240315", "20240401", "20241301", 0},
+        {"seven digits", "20240315", "2025011", "00000000", 0},
+        {"a day 00", "20240315", "20240400", "00000000", 0},
+        {"29 February of a leap year", "20240315", "20280229", "20280229", 1},
+        {"29 February of another year", "20240315", "20270229", "00000000", 0},
         {"across the year end", "20241231", "20250101", "20250131", 1},
     };
     for (const auto& c : cases) {

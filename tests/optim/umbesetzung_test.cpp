@@ -371,13 +371,16 @@ TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
     PnrSatz p = person(840, 1320);
     EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
-    EXPECT_EQ(log_zeilen(),
-              std::vector<std::string>{
-                  "-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: -904! PLG: PG1 "
-                  "PNR: P1 DAT: " +
+    // The database's reason first, then the report of the status.
+    const std::vector<std::string> zeilen = log_zeilen();
+    ASSERT_EQ(zeilen.size(), 2u);
+    EXPECT_EQ(zeilen[0].rfind("-SQL: ", 0), 0u) << zeilen[0];
+    EXPECT_EQ(zeilen[1],
+              "-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: -904! PLG: PG1 "
+              "PNR: P1 DAT: " +
                   tag_ +
                   "\n    Von: ESO: E2 ESA: A2 VON: 840 KNZ: S Art: 1 \n   Nach: ESO: E1 ESA: A1 "
-                  "VON: 360 KNZ: F Art: 1 "});
+                  "VON: 360 KNZ: F Art: 1 ");
 }
 
 // --- Fill_PnrBss ----------------------------------------------------------------

@@ -513,7 +513,7 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
     ASSERT_EQ(g_Plangruppen.size(), 1u);
     const std::string vorher = local_timestamp(std::time(nullptr)).str();
 
-    Einsatzplan_Erstellen(g_Plangruppen[0], "", "");
+    EXPECT_TRUE(Einsatzplan_Erstellen(g_Plangruppen[0], "", ""));
 
     // Wednesday 4 March with a horizon of one week: up to Sunday 15 March.
     EXPECT_EQ(g_Planparameter.Von.view(), "20260304");
@@ -549,7 +549,7 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfOnePlace) {
     Plangruppen_Ermitteln(g_Planparameter);
     ASSERT_EQ(g_Plangruppen.size(), 1u);
 
-    Einsatzplan_Erstellen(g_Plangruppen[0], "E1", "");
+    EXPECT_TRUE(Einsatzplan_Erstellen(g_Plangruppen[0], "E1", ""));
 
     EXPECT_EQ(pgz_lesen("PG1", "E1", "A1").PgzPlr.view(), "planer");
     EXPECT_TRUE(pgz_lesen("PG1", "E2", "A1").PgzPlr.empty());

@@ -232,17 +232,20 @@ TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
     EXPECT_EQ(log_text().find("ErrLog_Loeschen"), std::string::npos) << log_text();
 }
 
-TEST_P(FehlerDb, FailedDeleteIsLogged) {
+// The first failed delete is logged with the database's reason and ends the
+// removal: the caller keeps the old rows (its write unit undoes the rest).
+TEST_P(FehlerDb, FailedDeleteIsLoggedAndEndsTheRemoval) {
     exec("drop table Qnd746Err");
     Planparameter p{};
     p.Von = "20990110";
     p.Bis = "20990120";
-    ErrLog_Loeschen(p, "PG1", 1);
+    EXPECT_FALSE(ErrLog_Loeschen(p, "PG1", 1));
     const std::string log = log_text();
-    const std::string zeile = "-Fehler: ErrLog_Loeschen->Err_Delete() RC: -";
+    const std::string zeile = "-Fehler: ErrLog_Loeschen->Err_Delete() RC: -942!";
     const auto erste = log.find(zeile);
     ASSERT_NE(erste, std::string::npos) << log;
-    EXPECT_NE(log.find(zeile, erste + 1), std::string::npos) << "both deletes are logged\n" << log;
+    EXPECT_EQ(log.find(zeile, erste + 1), std::string::npos) << "one delete is tried\n" << log;
+    EXPECT_LT(log.find("-SQL: "), erste) << log;
 }
 
 // --- the deviation rule -------------------------------------------------------------------

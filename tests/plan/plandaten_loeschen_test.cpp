@@ -304,7 +304,7 @@ TEST_P(PlandatenLoeschenDb, DeletionTable) {
         log_leeren();
         g_Planparameter.PlanArt = f.art;
 
-        Plandaten_Loeschen(plg_, f.eso, f.esa);
+        EXPECT_TRUE(Plandaten_Loeschen(plg_, f.eso, f.esa));
 
         EXPECT_EQ(zeilen(), sortiert(f.zeilen));
         EXPECT_EQ(summen(), sortiert(f.summen));
@@ -320,7 +320,7 @@ TEST_P(PlandatenLoeschenDb, DeletionTable) {
 TEST_P(PlandatenLoeschenDb, RestoredSourceRow) {
     daten();
     g_Planparameter.PlanArt = "AEN";
-    Plandaten_Loeschen(plg_, "E1", "");
+    EXPECT_TRUE(Plandaten_Loeschen(plg_, "E1", ""));
     const std::string wo = " from Qnd730Bdp where BdpTxt='UXS'";
     EXPECT_EQ(query_text("select BdpSts" + wo), " ");
     EXPECT_EQ(query_int("select count(*)" + wo + " and BdpOso is null and BdpOsa is null"), 1);
@@ -356,7 +356,7 @@ TEST_P(PlandatenLoeschenDb, SourceBandIsRecountedFromItsStoredRow) {
         SCOPED_TRACE(f.name);
         daten();
         g_Planparameter.PlanArt = "AEN";
-        Plandaten_Loeschen(plg_, f.eso, f.esa);
+        EXPECT_TRUE(Plandaten_Loeschen(plg_, f.eso, f.esa));
         EXPECT_EQ(summenwert(f.summe, "BsmIst"), f.ist);
         EXPECT_EQ(summenwert(f.summe, "BsmFkt"), f.fkt);
         EXPECT_EQ(summenwert(f.summe, "BsmKor"), 0);
@@ -395,7 +395,7 @@ TEST_P(PlandatenLoeschenDb, SumsAndProposalsGoWithoutPlanData) {
         vorschlag("K0", 2, "PG1", "2026-03-01", "E1", "A1", "E2", "A2");
         g_Planparameter.PlanArt = e.art;
 
-        Plandaten_Loeschen(plg_, e.eso, e.esa);
+        EXPECT_TRUE(Plandaten_Loeschen(plg_, e.eso, e.esa));
 
         EXPECT_EQ(summen(), Labels{"S4"});
         EXPECT_EQ(vorschlaege(), Labels{"K0"});
@@ -404,36 +404,47 @@ TEST_P(PlandatenLoeschenDb, SumsAndProposalsGoWithoutPlanData) {
     }
 }
 
-TEST_P(PlandatenLoeschenDb, FailingDeleteIsLoggedAndTheNextStepRuns) {
-    daten();
-    exec("drop table Qnd725Bsm");
-    g_Planparameter.PlanArt = "NEU";
-    Plandaten_Loeschen(plg_, "", "");
-    EXPECT_EQ(zeilen(), NUR_FREMDE);
-    EXPECT_EQ(vorschlaege(), (Labels{"K4", "K5"}));
-    EXPECT_NE(log_text().find("-Fehler: Plandaten_Loeschen->Bsm_PlgDel() RC: -942! PLG: PG1  "
-                              "VON: 20260302 BIS: 20260308"),
-              std::string::npos)
-        << log_text();
-
-    log_leeren();
-    daten(false);
-    Plandaten_Loeschen(plg_, "E1", "A1");
-    const std::string log = log_text();
-    EXPECT_NE(log.find("-Fehler: Plandaten_Loeschen->Bsm_EsaDel() RC: -942! PLG: PG1 ESO: E1 "
-                       "ESA: A1 VON: 20260302 BIS: 20260308"),
-              std::string::npos)
-        << log;
-    // The correction cannot read the sum of OX's source band either.
-    EXPECT_NE(log.find("-Fehler: KorrekturO_ExtBsz->Bsm_PKeyRead() RC: -942! PLG: PG1 ESO: E2 "
-                       "ESA A1 PNR: P2 DAT: 20260303 UHRVON: 600"),
-              std::string::npos)
-        << log;
-    // and still resolved the move before.
-    const Labels rest = zeilen();
-    EXPECT_EQ(std::count(rest.begin(), rest.end(), "OX"), 0);
-    EXPECT_EQ(std::count(rest.begin(), rest.end(), "OXS"), 0);
-    EXPECT_EQ(vorschlaege(), (Labels{"K3", "K4", "K5"}));
+// A step that fails stops the removal: nothing after it is tried, and the
+// write unit the planner runs it in takes back every step before it.
+TEST_P(PlandatenLoeschenDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
+    struct Fall {
+        const char* name;
+        const char* eso;
+        const char* esa;
+        const char* logged;      // the failing step
+        const char* not_logged;  // a step after it
+    } faelle[] = {
+        {"plan group: the staffing sums", "", "",
+         "-Fehler: Plandaten_Loeschen->Bsm_PlgDel() RC: -942! PLG: PG1  VON: 20260302 BIS: "
+         "20260308",
+         "Bdk_PlgDel"},
+        {"kind: the correction's read of the other side's sum", "E1", "A1",
+         "-Fehler: KorrekturO_ExtBsz->Bsm_PKeyRead() RC: -942! PLG: PG1 ESO: E2 ESA A1 PNR: P2 "
+         "DAT: 20260303 UHRVON: 600",
+         "Bsm_EsaDel"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        daten(false);
+        exec("drop table if exists Qnd725Bsm");
+        log_leeren();
+        g_Planparameter.PlanArt = "NEU";
+        const Labels rows = zeilen();
+        const Labels proposals = vorschlaege();
+        {
+            db::WriteUnit unit;
+            ASSERT_EQ(unit.begun(), 0);
+            EXPECT_FALSE(Plandaten_Loeschen(plg_, f.eso, f.esa));
+            EXPECT_NE(unit.commit(), 0);
+        }
+        const std::string log = log_text();
+        EXPECT_NE(log.find(f.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find(f.not_logged), std::string::npos) << log;
+        // The database's reason comes with the failure.
+        EXPECT_NE(log.find("-SQL: "), std::string::npos) << log;
+        EXPECT_EQ(zeilen(), rows);
+        EXPECT_EQ(vorschlaege(), proposals);
+    }
 }
 
 // --- the key read of a staffing sum ------------------------------------------
@@ -483,7 +494,7 @@ class PlandatenLoeschenLegacyDb : public PlandatenLoeschenDb {
 TEST_P(PlandatenLoeschenLegacyDb, SourceBandIsRecountedWithoutTheProposalColumns) {
     daten();
     g_Planparameter.PlanArt = "AEN";
-    Plandaten_Loeschen(plg_, "E1", "");
+    EXPECT_TRUE(Plandaten_Loeschen(plg_, "E1", ""));
     EXPECT_EQ(summenwert("S3", "BsmIst"), 1);
     EXPECT_EQ(summenwert("S3", "BsmFkt"), -133);
     EXPECT_EQ(summenwert("S3", "BsmSol"), 3);
