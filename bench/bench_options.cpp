@@ -74,8 +74,8 @@ bool parse_backends(const std::string& text, std::vector<BenchBackend>& out) {
     std::string part;
     while (std::getline(in, part, ',')) {
         bool known = false;
-        for (const BenchBackend b : {BenchBackend::sqlite, BenchBackend::postgresql,
-                                     BenchBackend::postgresql_durable})
+        for (const BenchBackend b :
+             {BenchBackend::sqlite, BenchBackend::postgresql, BenchBackend::postgresql_durable})
             if (part == backend_name(b)) {
                 out.push_back(b);
                 known = true;
@@ -143,9 +143,12 @@ db::Backend database_backend(BenchBackend b) {
 
 const char* backend_name(BenchBackend b) {
     switch (b) {
-        case BenchBackend::sqlite: return "sqlite";
-        case BenchBackend::postgresql: return "postgresql";
-        case BenchBackend::postgresql_durable: break;
+        case BenchBackend::sqlite:
+            return "sqlite";
+        case BenchBackend::postgresql:
+            return "postgresql";
+        case BenchBackend::postgresql_durable:
+            break;
     }
     return "postgresql-durable";
 }

@@ -23,20 +23,20 @@ struct BenchOptions {
                                        BenchBackend::postgresql_durable};
     int weeks = 4;
     int kinds = 2;
-    uint32_t seed = 1;        // the demo data's and the planner's
-    std::string out;          // markdown table, when given
-    std::string planner;      // the planner binary
-    std::string work_dir;     // databases, logs, statistics; empty: a fresh temporary folder
-    bool keep = false;        // keep the work folder and the PostgreSQL databases
-    bool floors = true;       // measure the two write floors
-    bool profile = false;     // run the planner with the statement profiler
-    std::string profile_lib;  // the profiler's library
-    int plan_groups = 0;      // > 0: plan-all over this many plan groups instead
+    uint32_t seed = 1;               // the demo data's and the planner's
+    std::string out;                 // markdown table, when given
+    std::string planner;             // the planner binary
+    std::string work_dir;            // databases, logs, statistics; empty: a fresh temporary folder
+    bool keep = false;               // keep the work folder and the PostgreSQL databases
+    bool floors = true;              // measure the two write floors
+    bool profile = false;            // run the planner with the statement profiler
+    std::string profile_lib;         // the profiler's library
+    int plan_groups = 0;             // > 0: plan-all over this many plan groups instead
     std::vector<int> jobs{1, 2, 4};  // plan-all's --jobs values
-    bool report = true;       // write the plan report and render it (SQLite) after each run
-    std::string admin;        // the staffomat-admin binary
-    std::string chromium;     // the browser that renders the report; empty: found on PATH
-    int repeat = 1;           // measurements per size and backend; figures are their medians
+    bool report = true;              // write the plan report and render it (SQLite) after each run
+    std::string admin;               // the staffomat-admin binary
+    std::string chromium;            // the browser that renders the report; empty: found on PATH
+    int repeat = 1;                  // measurements per size and backend; figures are their medians
 };
 
 // Places of deployment for a number of persons: about a hundred persons per
@@ -47,6 +47,5 @@ int places_for(int persons);
 // Parses the arguments into o (which holds the defaults). Returns 0, 1 when
 // --help was asked for (usage printed), 2 for a usage error (message printed).
 int parse_options(int argc, char** argv, BenchOptions& o);
-
 
 }  // namespace staffomat::bench

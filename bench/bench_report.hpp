@@ -22,8 +22,8 @@ struct Measurement {
     OutputCounts out;
     bool has_floors = false;
     FloorResult floor;
-    ReportRun report;   // the plan report of the run's plan
-    std::string error;  // the measurement failed: what happened
+    ReportRun report;                  // the plan report of the run's plan
+    std::string error;                 // the measurement failed: what happened
     std::vector<double> planner_runs;  // with --repeat: each run's planner time, in order
 };
 

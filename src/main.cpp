@@ -73,9 +73,10 @@ void Plangruppe_Belegt(const PlgSatz& plg) {
     mark.PlgPlg = plg.PlgPlg;
     const int32_t rc = Plg_PKey_Read(mark, 0);
     if (rc != 0) mark = PlgSatz{};
-    Log_Writef("-Fehler: Plangruppen_Bearbeiten() PLG: %s wird von einem anderen Lauf bearbeitet "
-               "(USER: %s BEGINN: %s), nicht bearbeitet!",
-               plg.PlgPlg.c_str(), mark.PlgUsr.c_str(), mark.PlgBeg.c_str());
+    Log_Writef(
+        "-Fehler: Plangruppen_Bearbeiten() PLG: %s wird von einem anderen Lauf bearbeitet "
+        "(USER: %s BEGINN: %s), nicht bearbeitet!",
+        plg.PlgPlg.c_str(), mark.PlgUsr.c_str(), mark.PlgBeg.c_str());
 }
 
 // Takes the plan group's guard for this run; a plan group that another live

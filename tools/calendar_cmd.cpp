@@ -51,17 +51,25 @@ int parse(int argc, char** argv, Options& o) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
         if ((arg == "--from" || arg == "--to" || arg == "--calendar" || arg == "--holidays" ||
-             arg == "--schema" || arg == "--login") && !has_value) {
+             arg == "--schema" || arg == "--login") &&
+            !has_value) {
             std::fprintf(stderr, "staffomat-admin calendar: %s needs a value\n", arg.c_str());
             return 2;
         }
-        if (arg == "--from") o.from = argv[++i];
-        else if (arg == "--to") o.to = argv[++i];
-        else if (arg == "--calendar") o.key = argv[++i];
-        else if (arg == "--holidays") o.holidays = split_days(argv[++i]);
-        else if (arg == "--schema") o.schema = argv[++i];
-        else if (arg == "--login") o.login = argv[++i];
-        else if (o.connect.empty() && arg.rfind("--", 0) != 0) o.connect = arg;
+        if (arg == "--from")
+            o.from = argv[++i];
+        else if (arg == "--to")
+            o.to = argv[++i];
+        else if (arg == "--calendar")
+            o.key = argv[++i];
+        else if (arg == "--holidays")
+            o.holidays = split_days(argv[++i]);
+        else if (arg == "--schema")
+            o.schema = argv[++i];
+        else if (arg == "--login")
+            o.login = argv[++i];
+        else if (o.connect.empty() && arg.rfind("--", 0) != 0)
+            o.connect = arg;
         else {
             std::fprintf(stderr, "staffomat-admin calendar: unexpected argument '%s'\n", argv[i]);
             return 2;
@@ -101,8 +109,9 @@ int cmd_calendar(int argc, char** argv) {
         return 2;
     }
     if (!valid_days(o)) {
-        std::fprintf(stderr, "staffomat-admin calendar: FROM and TO (and holidays) must be days "
-                             "YYYYMMDD with FROM <= TO\n");
+        std::fprintf(stderr,
+                     "staffomat-admin calendar: FROM and TO (and holidays) must be days "
+                     "YYYYMMDD with FROM <= TO\n");
         return 2;
     }
     const char* password = std::getenv("PGPASSWORD");

@@ -55,17 +55,24 @@ int parse(int argc, char** argv, std::string& dir, DemoOptions& o) {
         if (i + 1 >= argc) return 2;
         const std::string value = argv[++i];
         bool ok = true;
-        if (arg == "--persons") ok = int_option(value, 1, 100000, o.persons);
-        else if (arg == "--places") ok = int_option(value, 1, 99, o.places);
-        else if (arg == "--kinds") ok = int_option(value, 1, 20, o.kinds);
-        else if (arg == "--weeks") ok = int_option(value, 1, 52, o.weeks);
-        else if (arg == "--plan-groups") ok = int_option(value, 1, 99, o.plan_groups);
+        if (arg == "--persons")
+            ok = int_option(value, 1, 100000, o.persons);
+        else if (arg == "--places")
+            ok = int_option(value, 1, 99, o.places);
+        else if (arg == "--kinds")
+            ok = int_option(value, 1, 20, o.kinds);
+        else if (arg == "--weeks")
+            ok = int_option(value, 1, 52, o.weeks);
+        else if (arg == "--plan-groups")
+            ok = int_option(value, 1, 99, o.plan_groups);
         else if (arg == "--seed") {
             const auto s = seed_from_text(value);
             ok = s.has_value();
             o.seed = s.value_or(0);
-        } else if (arg == "--from") o.first_day = value;
-        else ok = false;
+        } else if (arg == "--from")
+            o.first_day = value;
+        else
+            ok = false;
         if (!ok) {
             std::fprintf(stderr, "staffomat-admin demo: bad option %s %s\n", arg.c_str(),
                          value.c_str());

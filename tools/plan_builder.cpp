@@ -61,8 +61,7 @@ bool calendar_day(std::string_view s, CalendarDay& out) {
     out.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
     out.weekday = static_cast<int>(weekday{d}.iso_encoding());
     out.iso_week = iso_week_of(d);
-    out.day_of_year =
-        static_cast<int>((d - sys_days{ymd.year() / January / 1}).count()) + 1;
+    out.day_of_year = static_cast<int>((d - sys_days{ymd.year() / January / 1}).count()) + 1;
     return true;
 }
 
@@ -126,10 +125,16 @@ void PlanBuilder::insert(const std::string& table, const Columns& columns) {
     p.st->execute(true);
 }
 
-void PlanBuilder::exec(const std::string& statement) { sql_ << statement; }
+void PlanBuilder::exec(const std::string& statement) {
+    sql_ << statement;
+}
 
-void PlanBuilder::begin() { sql_.begin(); }
-void PlanBuilder::commit() { sql_.commit(); }
+void PlanBuilder::begin() {
+    sql_.begin();
+}
+void PlanBuilder::commit() {
+    sql_.commit();
+}
 
 void PlanBuilder::shared_calendar(std::string_view from, std::string_view to) {
     std::string from_iso = iso_day(from), to_iso = iso_day(to);

@@ -21,8 +21,8 @@ namespace staffomat::tools {
 struct Value {
     std::optional<std::string> text;
 
-    Value() = default;                       // NULL
-    Value(std::nullptr_t) {}                 // NULL
+    Value() = default;        // NULL
+    Value(std::nullptr_t) {}  // NULL
     Value(const char* s) : text(std::string(s)) {}
     Value(std::string s) : text(std::move(s)) {}
     Value(std::string_view s) : text(std::string(s)) {}
@@ -39,8 +39,8 @@ std::string iso_day(std::string_view yyyymmdd);
 // The calendar facts of a day 'yyyymmdd'.
 struct CalendarDay {
     int year = 0, month = 0, day = 0;
-    int iso_week = 0;   // ISO calendar week
-    int weekday = 0;    // 1 = Monday .. 7 = Sunday
+    int iso_week = 0;  // ISO calendar week
+    int weekday = 0;   // 1 = Monday .. 7 = Sunday
     int day_of_year = 0;
 };
 bool calendar_day(std::string_view yyyymmdd, CalendarDay& out);
@@ -50,7 +50,7 @@ std::string add_days(std::string_view yyyymmdd, int n);
 std::string today();
 
 class PlanBuilder {
-public:
+  public:
     explicit PlanBuilder(soci::session& sql);
     ~PlanBuilder();
 
@@ -71,7 +71,7 @@ public:
     void begin();
     void commit();
 
-private:
+  private:
     struct Prepared;
     soci::session& sql_;
     std::map<std::string, std::unique_ptr<Prepared>> cache_;

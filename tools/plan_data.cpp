@@ -5,8 +5,12 @@ namespace staffomat::tools {
 namespace {
 
 // An empty text or day is stored as NULL.
-Value text_or_null(const std::string& s) { return s.empty() ? Value() : Value(s); }
-Value day_or_null(const std::string& s) { return s.empty() ? Value() : Value(iso_day(s)); }
+Value text_or_null(const std::string& s) {
+    return s.empty() ? Value() : Value(s);
+}
+Value day_or_null(const std::string& s) {
+    return s.empty() ? Value() : Value(iso_day(s));
+}
 
 void add_checks(Columns& c, const std::array<int, 6>& checks, char phase) {
     static const char* names[] = {"PlgQu", "PlgAr", "PlgRu", "PlgMe", "PlgAm", "PlgRe"};
@@ -16,9 +20,9 @@ void add_checks(Columns& c, const std::array<int, 6>& checks, char phase) {
 }  // namespace
 
 void add_plan_group(PlanBuilder& b, const PlanGroupSpec& s) {
-    Columns c = {{"PlgPlg", s.plg}, {"PlgTxt", text_or_null(s.text)},
+    Columns c = {{"PlgPlg", s.plg},      {"PlgTxt", text_or_null(s.text)},
                  {"PlgKal", s.calendar}, {"PlgHzt", s.horizon_weeks},
-                 {"PlgSta", 0},         {"PlgFts", 0}};
+                 {"PlgSta", 0},          {"PlgFts", 0}};
     add_checks(c, s.checks1, '1');
     add_checks(c, s.checks2, '2');
     add_checks(c, {0, 0, 0, 0, 0, 0}, '3');
@@ -31,8 +35,8 @@ void add_plan_group(PlanBuilder& b, const PlanGroupSpec& s) {
 
 void add_place(PlanBuilder& b, const std::string& eso, const std::string& plg,
                const std::string& text) {
-    b.insert("Qnd705Eso", {{"EsoEso", eso}, {"EsoPlg", plg}, {"EsoTxt", text_or_null(text)},
-                           {"EsoSta", 0}});
+    b.insert("Qnd705Eso",
+             {{"EsoEso", eso}, {"EsoPlg", plg}, {"EsoTxt", text_or_null(text)}, {"EsoSta", 0}});
 }
 
 void add_assignment(PlanBuilder& b, const AssignmentSpec& s) {
@@ -88,30 +92,49 @@ void add_working_day(PlanBuilder& b, const std::string& pnr, const std::string& 
 }
 
 void add_requirement(PlanBuilder& b, const RequirementSpec& s) {
-    b.insert("Qnd720Bss", {{"BssPlg", s.plg}, {"BssEso", s.eso},   {"BssEsa", s.esa},
-                           {"BssTtp", s.ttp}, {"BssBsz", s.bsz},   {"BssVon", s.von},
-                           {"BssBis", s.bis}, {"BssTxt", text_or_null(s.text)},
-                           {"BssSol", s.sol}, {"BssMin", s.min},   {"BssMax", s.max},
-                           {"BssMwt", 0.0},   {"BssVtg", 0},       {"BssAtg", s.atg},
-                           {"BssKgw", s.kgw}, {"BssKmw", 0},       {"BssAsw", s.asw}});
+    b.insert("Qnd720Bss", {{"BssPlg", s.plg},
+                           {"BssEso", s.eso},
+                           {"BssEsa", s.esa},
+                           {"BssTtp", s.ttp},
+                           {"BssBsz", s.bsz},
+                           {"BssVon", s.von},
+                           {"BssBis", s.bis},
+                           {"BssTxt", text_or_null(s.text)},
+                           {"BssSol", s.sol},
+                           {"BssMin", s.min},
+                           {"BssMax", s.max},
+                           {"BssMwt", 0.0},
+                           {"BssVtg", 0},
+                           {"BssAtg", s.atg},
+                           {"BssKgw", s.kgw},
+                           {"BssKmw", 0},
+                           {"BssAsw", s.asw}});
 }
 
 void add_day_requirement(PlanBuilder& b, const RequirementSpec& s, const std::string& day,
                          int sol) {
-    b.insert("Qnd724Bsa", {{"BsaPlg", s.plg}, {"BsaEso", s.eso}, {"BsaEsa", s.esa},
-                           {"BsaTtp", s.ttp}, {"BsaVon", s.von}, {"BsaAsw", s.asw},
-                           {"BsaDtm", iso_day(day)}, {"BsaSol", sol}});
+    b.insert("Qnd724Bsa", {{"BsaPlg", s.plg},
+                           {"BsaEso", s.eso},
+                           {"BsaEsa", s.esa},
+                           {"BsaTtp", s.ttp},
+                           {"BsaVon", s.von},
+                           {"BsaAsw", s.asw},
+                           {"BsaDtm", iso_day(day)},
+                           {"BsaSol", sol}});
 }
 
 void add_employment(PlanBuilder& b, const std::string& pnr, const std::string& from,
                     const std::string& to) {
-    b.insert("Qnd310Bsv", {{"BsvPnr", pnr}, {"BsvGvo", iso_day(from)}, {"BsvGbi", day_or_null(to)}});
+    b.insert("Qnd310Bsv",
+             {{"BsvPnr", pnr}, {"BsvGvo", iso_day(from)}, {"BsvGbi", day_or_null(to)}});
 }
 
 void add_cost_rate(PlanBuilder& b, const std::string& key, double rate, const std::string& from,
                    const std::string& to) {
-    b.insert("Qnd708Pss", {{"PssKss", key}, {"PssGvo", iso_day(from)},
-                           {"PssGbi", day_or_null(to)}, {"PssWrt", rate}});
+    b.insert("Qnd708Pss", {{"PssKss", key},
+                           {"PssGvo", iso_day(from)},
+                           {"PssGbi", day_or_null(to)},
+                           {"PssWrt", rate}});
 }
 
 void add_daily_message(PlanBuilder& b, const std::string& pnr, const std::string& day,
@@ -126,8 +149,9 @@ void add_daily_message(PlanBuilder& b, const std::string& pnr, const std::string
 
 void add_qualification(PlanBuilder& b, const std::string& pnr, const std::string& qfk,
                        const std::string& from, const std::string& to) {
-    b.insert("Qnd716Qzp", {{"QzpPnr", pnr}, {"QzpQfk", qfk}, {"QzpVon", iso_day(from)},
-                           {"QzpBis", day_or_null(to)}});
+    b.insert(
+        "Qnd716Qzp",
+        {{"QzpPnr", pnr}, {"QzpQfk", qfk}, {"QzpVon", iso_day(from)}, {"QzpBis", day_or_null(to)}});
 }
 
 void require_qualification(PlanBuilder& b, const std::string& esa, const std::string& qfk) {
@@ -136,8 +160,9 @@ void require_qualification(PlanBuilder& b, const std::string& esa, const std::st
 
 void add_person_place(PlanBuilder& b, const std::string& pnr, const std::string& eso,
                       const std::string& from, const std::string& to) {
-    b.insert("Qnd711Peo", {{"PeoPnr", pnr}, {"PeoEso", eso}, {"PeoVon", iso_day(from)},
-                           {"PeoBis", day_or_null(to)}});
+    b.insert(
+        "Qnd711Peo",
+        {{"PeoPnr", pnr}, {"PeoEso", eso}, {"PeoVon", iso_day(from)}, {"PeoBis", day_or_null(to)}});
 }
 
 }  // namespace staffomat::tools

@@ -14,13 +14,13 @@ namespace staffomat::tools {
 struct PlanGroupSpec {
     std::string plg;
     std::string text;
-    std::string calendar;              // Qnd133Ka2 key
+    std::string calendar;  // Qnd133Ka2 key
     int horizon_weeks = 4;
-    std::array<int, 6> checks1{};      // Qu, Ar, Ru, Me, Am, Re of plan creation
-    std::array<int, 6> checks2{};      // the same of the optimisation
-    int opt = 0;                       // optimise in an AUTO_OPTIM run
-    int opl = 0;                       // level: 1 plan group, 2 place, 3 kind
-    bool legacy = false;               // the table lacks PlgOpt and PlgOpl
+    std::array<int, 6> checks1{};  // Qu, Ar, Ru, Me, Am, Re of plan creation
+    std::array<int, 6> checks2{};  // the same of the optimisation
+    int opt = 0;                   // optimise in an AUTO_OPTIM run
+    int opl = 0;                   // level: 1 plan group, 2 place, 3 kind
+    bool legacy = false;           // the table lacks PlgOpt and PlgOpl
 };
 void add_plan_group(PlanBuilder& b, const PlanGroupSpec& s);
 
@@ -36,22 +36,22 @@ void add_assignment(PlanBuilder& b, const AssignmentSpec& s);
 
 struct PersonSpec {
     std::string pnr, eso, esa;
-    std::string from;       // PbvGvo
-    std::string to;         // PbvGbi; empty = open
-    int zrm = 1;            // 1 core time, 2 flexitime
-    int awp = 1;            // working mode = staffing type it covers
-    std::string sst;        // cost-rate key; empty = none
+    std::string from;  // PbvGvo
+    std::string to;    // PbvGbi; empty = open
+    int zrm = 1;       // 1 core time, 2 flexitime
+    int awp = 1;       // working mode = staffing type it covers
+    std::string sst;   // cost-rate key; empty = none
 };
 void add_person(PlanBuilder& b, const PersonSpec& s);
 
 struct ModelSpec {
     std::string num;
-    int sol = 480;                   // target minutes; 0 = no planning
+    int sol = 480;  // target minutes; 0 = no planning
     std::string from = "20000101";
-    std::string to;                  // empty = open
-    int kev = 0, keb = 0;            // core time
-    int glv = 0, glb = 0;            // flexitime
-    std::string psm;                 // break model; empty = none
+    std::string to;        // empty = open
+    int kev = 0, keb = 0;  // core time
+    int glv = 0, glb = 0;  // flexitime
+    std::string psm;       // break model; empty = none
 };
 void add_model(PlanBuilder& b, const ModelSpec& s);
 void add_break(PlanBuilder& b, const std::string& psm, int from, int to);
@@ -67,14 +67,13 @@ struct RequirementSpec {
     std::string plg, eso, esa, ttp, bsz;
     int von = 0, bis = 0;
     int sol = 1, min = 0, max = 2;
-    int asw = 1;             // staffing type
-    int atg = 7;             // averaging window
-    int kgw = 0;             // 1 = weighted by the calendar
+    int asw = 1;  // staffing type
+    int atg = 7;  // averaging window
+    int kgw = 0;  // 1 = weighted by the calendar
     std::string text;
 };
 void add_requirement(PlanBuilder& b, const RequirementSpec& s);
-void add_day_requirement(PlanBuilder& b, const RequirementSpec& s, const std::string& day,
-                         int sol);
+void add_day_requirement(PlanBuilder& b, const RequirementSpec& s, const std::string& day, int sol);
 
 void add_employment(PlanBuilder& b, const std::string& pnr, const std::string& from,
                     const std::string& to = "");

@@ -209,7 +209,8 @@ struct PsePsmStmt {
 
 // Days with at least one message code, shared by the count and the cursor.
 std::string tag_condition(const db::Dialect& d) {
-    return " from Qnd327Tag where TagPnr = :p1 and " + db::DailyMessages::condition(d, ":p2", ":p3");
+    return " from Qnd327Tag where TagPnr = :p1 and " +
+           db::DailyMessages::condition(d, ":p2", ":p3");
 }
 
 struct CountTagStmt {
@@ -414,9 +415,8 @@ int32_t Bak_Wtg_Read(std::string_view day, int32_t& wtg) {
 
 int32_t Read_KalenderTag(std::string_view plg, KalenderTagSatz& k) {
     const std::string key = memo_key({"Read_KalenderTag", plg, k.Dtm.view()}, {});
-    return db::remembered_read(key, k, [&](KalenderTagSatz& value) {
-        return read_kalendertag(plg, value);
-    });
+    return db::remembered_read(
+        key, k, [&](KalenderTagSatz& value) { return read_kalendertag(plg, value); });
 }
 
 int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp, int32_t& gwt) {

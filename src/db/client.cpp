@@ -33,9 +33,9 @@ int32_t status_of_sqlstate(std::string_view state) {
         int32_t status;
     };
     static const Entry table[] = {
-        {"42703", RC_UNKNOWN_COLUMN}, {"42P01", RC_UNKNOWN_TABLE}, {"23505", RC_UNIQUE},
+        {"42703", RC_UNKNOWN_COLUMN}, {"42P01", RC_UNKNOWN_TABLE},   {"23505", RC_UNIQUE},
         {"23502", RC_NOT_NULL},       {"22001", RC_VALUE_TOO_LARGE}, {"21000", RC_TOO_MANY_ROWS},
-        {"28P01", RC_LOGON_DENIED},   {"28000", RC_LOGON_DENIED},   {"57P01", RC_NOT_CONNECTED},
+        {"28P01", RC_LOGON_DENIED},   {"28000", RC_LOGON_DENIED},    {"57P01", RC_NOT_CONNECTED},
     };
     for (const auto& e : table)
         if (state == e.state) return e.status;
@@ -252,7 +252,9 @@ Connection::~Connection() {
     cache_.clear();
 }
 
-void Connection::savepoint(const char* name) { sqlite::exec(*sql_, std::string("SAVEPOINT ") + name); }
+void Connection::savepoint(const char* name) {
+    sqlite::exec(*sql_, std::string("SAVEPOINT ") + name);
+}
 
 void Connection::commit(const char* name) {
     sqlite::exec(*sql_, in_unit_ ? std::string("RELEASE SAVEPOINT ") + name : "COMMIT");
@@ -272,9 +274,13 @@ void Connection::commit_open() {
     }
 }
 
-Connection* connection() { return g_connection.get(); }
+Connection* connection() {
+    return g_connection.get();
+}
 
-uint64_t statement_count() { return g_statements; }
+uint64_t statement_count() {
+    return g_statements;
+}
 uint64_t failed_operation_count() {
     return g_failed_operations;
 }

@@ -6,13 +6,14 @@
 // Status codes: 0 success, 1403 no row / nothing touched / no more rows,
 // negative: the database error, mapped to the numbers below.
 
+#include <soci/soci.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <soci/soci.h>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -28,19 +29,19 @@ namespace staffomat::db {
 
 inline constexpr int32_t RC_OK = 0;
 inline constexpr int32_t RC_NO_DATA = 1403;
-inline constexpr int32_t RC_UNIQUE = -1;                // unique key violated
-inline constexpr int32_t RC_UNKNOWN_COLUMN = -904;      // invalid column name
-inline constexpr int32_t RC_UNKNOWN_TABLE = -942;       // table or view does not exist
-inline constexpr int32_t RC_LOGON_DENIED = -1017;       // login or password refused
-inline constexpr int32_t RC_NOT_NULL = -1400;           // NULL into a NOT NULL column
-inline constexpr int32_t RC_NULL_FETCHED = -1405;       // NULL read without indicator
-inline constexpr int32_t RC_TOO_MANY_ROWS = -1422;      // single-row read found several
-inline constexpr int32_t RC_NO_SUCH_SCHEMA = -1435;     // the schema of the settings is missing
-inline constexpr int32_t RC_NOT_CONNECTED = -3114;      // no connection
-inline constexpr int32_t RC_VALUE_TOO_LARGE = -12899;   // value too large for its column
-inline constexpr int32_t RC_BAD_CONNECT = -12154;       // connect string not usable
-inline constexpr int32_t RC_BAD_SCHEMA = -20001;        // schema name refused
-inline constexpr int32_t RC_OTHER = -20000;             // any other database error
+inline constexpr int32_t RC_UNIQUE = -1;               // unique key violated
+inline constexpr int32_t RC_UNKNOWN_COLUMN = -904;     // invalid column name
+inline constexpr int32_t RC_UNKNOWN_TABLE = -942;      // table or view does not exist
+inline constexpr int32_t RC_LOGON_DENIED = -1017;      // login or password refused
+inline constexpr int32_t RC_NOT_NULL = -1400;          // NULL into a NOT NULL column
+inline constexpr int32_t RC_NULL_FETCHED = -1405;      // NULL read without indicator
+inline constexpr int32_t RC_TOO_MANY_ROWS = -1422;     // single-row read found several
+inline constexpr int32_t RC_NO_SUCH_SCHEMA = -1435;    // the schema of the settings is missing
+inline constexpr int32_t RC_NOT_CONNECTED = -3114;     // no connection
+inline constexpr int32_t RC_VALUE_TOO_LARGE = -12899;  // value too large for its column
+inline constexpr int32_t RC_BAD_CONNECT = -12154;      // connect string not usable
+inline constexpr int32_t RC_BAD_SCHEMA = -20001;       // schema name refused
+inline constexpr int32_t RC_OTHER = -20000;            // any other database error
 
 // The local time of this process now, 'yyyymmddHHMMSS'; its first eight
 // characters are today. Writes stamp it into their time-stamp columns, the
@@ -88,7 +89,7 @@ struct ColumnSwitch {
 
 // The run's one database session.
 class Connection {
-public:
+  public:
     Connection(std::unique_ptr<soci::session> sql, Backend backend);
     ~Connection();
 
@@ -203,7 +204,7 @@ uint64_t statement_count();
 // failure the caller handles without a log line (a clashing key tried
 // again) leaves no line.
 class OperationScope {
-public:
+  public:
     OperationScope();
     ~OperationScope();
     OperationScope(const OperationScope&) = delete;
@@ -215,7 +216,7 @@ public:
         return rc;
     }
 
-private:
+  private:
     Connection* connection_;
     int32_t status_ = RC_OK;
 };
@@ -359,7 +360,7 @@ struct FetchFailure {
 // while the cursor is read never change what it delivers.
 template <class Row>
 class Cursor {
-public:
+  public:
     // Opens: runs the statement and collects every row. A failing statement
     // fails the open; a row that cannot be fetched (a NULL without
     // indicator, say) is the read's failure, after the rows before it.
@@ -414,7 +415,7 @@ public:
     }
     bool is_open() const { return is_open_; }
 
-private:
+  private:
     std::vector<Row> rows_;
     std::size_t next_ = 0;
     int32_t end_status_ = RC_NO_DATA;

@@ -207,7 +207,8 @@ void preload_person_rows(std::string_view what, Bind&& bind) {
     for (auto& [pnr, held] : rows) {
         if (pnr.empty() || incomplete.contains(pnr)) continue;
         std::string key = memo_key({what, std::string_view(pnr)}, {});
-        if (memo->find(key) == nullptr) memo->keep(std::move(key), RC_OK, std::any(std::move(held)));
+        if (memo->find(key) == nullptr)
+            memo->keep(std::move(key), RC_OK, std::any(std::move(held)));
     }
 }
 

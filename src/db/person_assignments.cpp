@@ -123,7 +123,8 @@ struct QzpGroupStmt {
     TextOut pnr, found, qfk, von, bis;
     soci::statement st;
     QzpGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        for (TextOut* t : {&pnr, &found, &qfk, &von, &bis}) st.exchange(soci::into(t->value, t->ind));
+        for (TextOut* t : {&pnr, &found, &qfk, &von, &bis})
+            st.exchange(soci::into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
         db::prepare(st, "select p.pnr, QzpPnr, QzpQfk, " + d.date_out("QzpVon") + ", " +
@@ -175,7 +176,8 @@ struct PbvGroupStmt {
     PbvHeld held;
     soci::statement st;
     PbvGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        for (TextOut* t : {&pnr, &found, &gvo, &held.gbi}) st.exchange(soci::into(t->value, t->ind));
+        for (TextOut* t : {&pnr, &found, &gvo, &held.gbi})
+            st.exchange(soci::into(t->value, t->ind));
         st.exchange(soci::into(held.zrm.value, held.zrm.ind));
         for (TextOut* t : {&held.eso, &held.esa}) st.exchange(soci::into(t->value, t->ind));
         st.exchange(soci::into(held.awp.value, held.awp.ind));
@@ -303,9 +305,9 @@ void fill_assignment(PnrSatz& p, const AssignmentFields& a, const PgzLimits& lim
 std::optional<int32_t> kept_komplett(PnrSatz& p) {
     std::vector<PbvHeld> rows;
     const std::string_view day = p.Dat.view();
-    if (!shift_day(day, 0) ||
-        !kept_person_rows<PbvPersonStmt, PbvGroupStmt>(db::person_rows::assignments, p.Pnr.view(), rows,
-                                         [](const PbvPersonStmt& s) { return s.row; }))
+    if (!shift_day(day, 0) || !kept_person_rows<PbvPersonStmt, PbvGroupStmt>(
+                                  db::person_rows::assignments, p.Pnr.view(), rows,
+                                  [](const PbvPersonStmt& s) { return s.row; }))
         return std::nullopt;
     const PbvHeld* found = nullptr;
     int matches = 0;
@@ -326,9 +328,10 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
             });
         });
     if (rc != db::RC_OK) return rc;
-    fill_assignment(p, {found->eso.get(), found->esa.get(), found->sst.get(), found->zrm.get(),
-                        found->awp.get()},
-                    limits);
+    fill_assignment(
+        p,
+        {found->eso.get(), found->esa.get(), found->sst.get(), found->zrm.get(), found->awp.get()},
+        limits);
     return db::RC_OK;
 }
 
@@ -356,9 +359,10 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
 int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
     std::vector<QzpHeld> held;
     if (shift_day(day, 0) &&
-        kept_person_rows<QzpPersonStmt, QzpGroupStmt>(db::person_rows::qualifications, pnr, held, [](const QzpPersonStmt& s) {
-            return QzpHeld{s.qfk, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
-        }))
+        kept_person_rows<QzpPersonStmt, QzpGroupStmt>(
+            db::person_rows::qualifications, pnr, held, [](const QzpPersonStmt& s) {
+                return QzpHeld{s.qfk, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
+            }))
         return held_status(held, qfk, day);
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<QzpStmt>();

@@ -35,8 +35,8 @@ struct KeptRowsStmt {
         for (IntOut* o : {&no_codes, &not_od, &not_d, &osv_null})
             st.exchange(soci::into(o->value, o->ind));
         for (TextIn& t : in) use_text(st, t);
-        prepare(
-            st, "select " + row.select_list(d) +
+        prepare(st,
+                "select " + row.select_list(d) +
                     ",case when BdpFc1='   ' and BdpFc2='   ' and BdpFc3='   ' then 1 else 0 end"
                     ",case when BdpSts<>'O' and BdpSts<>'D' then 1 else 0 end"
                     ",case when BdpSts<>'D' then 1 else 0 end"
@@ -57,20 +57,21 @@ struct KeptRowsStmt {
 // Person, first day, last day.
 struct PersonRowsStmt : KeptRowsStmt<3> {
     PersonRowsStmt(soci::session& sql, const Dialect& d)
-        : KeptRowsStmt(sql, d,
-                       "BdpPnr=:p1 and BdpBdt>=" + d.date_in(":p2") + " and BdpBdt<=" +
-                           d.date_in(":p3")) {}
+        : KeptRowsStmt(
+              sql, d,
+              "BdpPnr=:p1 and BdpBdt>=" + d.date_in(":p2") + " and BdpBdt<=" + d.date_in(":p3")) {}
 };
 
 // Plan group, its day, first day, last day.
 struct GroupRowsStmt : KeptRowsStmt<4> {
     GroupRowsStmt(soci::session& sql, const Dialect& d)
         : KeptRowsStmt(sql, d,
-                       d.one_of("BdpPnr", "select distinct BdpPnr from Qnd730Bdp where "
-                                          "BdpPlg=:p1 and BdpBdt=" +
-                                              d.date_in(":p2")) +
-                           " and BdpBdt>=" + d.date_in(":p3") + " and BdpBdt<=" +
-                           d.date_in(":p4")) {}
+                       d.one_of("BdpPnr",
+                                "select distinct BdpPnr from Qnd730Bdp where "
+                                "BdpPlg=:p1 and BdpBdt=" +
+                                    d.date_in(":p2")) +
+                           " and BdpBdt>=" + d.date_in(":p3") +
+                           " and BdpBdt<=" + d.date_in(":p4")) {}
 };
 
 // Hands each row to keep(row); the row is the same object every time.
@@ -158,8 +159,8 @@ bool PlanRowsMemo::covers(std::string_view pnr, std::string_view day) const {
 }
 
 const std::vector<const KeptPlanRow*>* PlanRowsMemo::rows(std::string_view pnr,
-                                                         std::string_view from,
-                                                         std::string_view to) {
+                                                          std::string_view from,
+                                                          std::string_view to) {
     if (!ensure_read()) return nullptr;
     if (!covers(pnr, from) || !covers(pnr, to) || from > to) return nullptr;
     answer_.clear();

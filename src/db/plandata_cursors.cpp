@@ -77,8 +77,8 @@ struct BszPnrStmt : RowSelect {
     BandInputs band;
     BszPnrStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         band.bind(st);
-        prepare(d, band_where(d) + kActive + " and BdpSts=' ' and BdpSta=0 and " +
-                       kNoDayCodes + " order by BdpBdt," + d.binary_order("BdpEso") + "," +
+        prepare(d, band_where(d) + kActive + " and BdpSts=' ' and BdpSta=0 and " + kNoDayCodes +
+                       " order by BdpBdt," + d.binary_order("BdpEso") + "," +
                        d.binary_order("BdpEsa") + ",BdpSzv,BdpRnd");
     }
 };
@@ -96,10 +96,9 @@ struct PnrDatStmt : RowSelect {
     TextIn pnr, dat;
     PnrDatStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         use_texts(st, {&pnr, &dat});
-        prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") +
-                       kActive + " and BdpSts<>'O' and BdpSts<>'D' order by " +
-                       d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv,BdpOsv," + key_rest(d) +
-                       ",BdpAsw,BdpAkt");
+        prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") + kActive +
+                       " and BdpSts<>'O' and BdpSts<>'D' order by " + d.binary_order("BdpPnr") +
+                       ",BdpBdt,BdpSzv,BdpOsv," + key_rest(d) + ",BdpAsw,BdpAkt");
     }
 };
 
@@ -143,10 +142,10 @@ struct VorNchBszStmt : RowSelect {
     VorNchBszStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         use_texts(st, {&pnr, &dat, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt>=" + d.date_plus(d.date_in(":p2"), "-1") +
-                       " and BdpBdt<=" + d.date_plus(d.date_in(":p3"), "1") +
-                       kActive + " and " + kNoDayCodes +
-                       " and BdpSts<>'D' and BdpSts<>'O' order by " + d.binary_order("BdpPnr") +
-                       ",BdpBdt,BdpAkt," + key_rest(d) + ",BdpSzv,BdpAsw");
+                       " and BdpBdt<=" + d.date_plus(d.date_in(":p3"), "1") + kActive + " and " +
+                       kNoDayCodes + " and BdpSts<>'D' and BdpSts<>'O' order by " +
+                       d.binary_order("BdpPnr") + ",BdpBdt,BdpAkt," + key_rest(d) +
+                       ",BdpSzv,BdpAsw");
     }
 };
 
@@ -233,7 +232,9 @@ bool open_kept(db::Cursor<BdpSatz>& cur, std::string_view pnr, std::string_view 
     return true;
 }
 
-bool active(const db::KeptPlanRow& r) { return r.rec.BdpAkt != BDP_INAKTIV; }
+bool active(const db::KeptPlanRow& r) {
+    return r.rec.BdpAkt != BDP_INAKTIV;
+}
 
 void set_band(BandInputs& b, std::string_view plg, std::string_view eso, std::string_view esa,
               std::string_view bdt, int32_t szv, int32_t asw) {
@@ -260,8 +261,8 @@ int32_t Bdp_BszPnr_Close() {
 }
 
 int32_t Bdp_PnrDat_Open(std::string_view pnr, std::string_view dat) {
-    const bool nulls_first = db::connection() != nullptr &&
-                             db::connection()->backend() == db::Backend::sqlite;
+    const bool nulls_first =
+        db::connection() != nullptr && db::connection()->backend() == db::Backend::sqlite;
     if (open_kept(
             g_pnr_dat, pnr, dat, dat,
             [](const db::KeptPlanRow& r) { return active(r) && r.not_o_or_d; },
@@ -406,7 +407,9 @@ namespace {
 
 // An aggregate without GROUP BY yields its one row even over no rows; the
 // statement is stepped to its end so that SQLite keeps no read open.
-int32_t run_aggregate(soci::statement& st) { return db::fetch_single(st); }
+int32_t run_aggregate(soci::statement& st) {
+    return db::fetch_single(st);
+}
 
 struct PnrDatCountStmt {
     TextIn pnr, dat;
@@ -521,16 +524,13 @@ struct BandSumsAtOnce {
         const auto sum_of = [](const std::string& cond, const std::string& column) {
             return "sum(case when " + cond + " then " + column + " end)";
         };
-        std::string list = count_of("BdpSts in ('U','M')") + "," +
-                           count_of("BdpZtv=:p1 and BdpZtb=:p2" + not_od) + "," +
-                           count_of("(BdpZtv<>:p3 or BdpZtb<>:p4)" + not_od) + "," +
-                           count_of("BdpFc1<>'   '" + not_od) + "," +
-                           count_of("BdpFc2<>'   '" + not_od) + "," +
-                           count_of("BdpFc3<>'   '" + not_od) + "," +
-                           count_of("BdpKos>0.0" + not_od) + "," +
-                           sum_of("BdpSts<>'O' and BdpSts<>'D' and " + std::string(kNoDayCodes),
-                                  "BdpKos") +
-                           "," + sum_of("BdpSts<>'D' and BdpSts<>'M'", "BdpKos");
+        std::string list =
+            count_of("BdpSts in ('U','M')") + "," + count_of("BdpZtv=:p1 and BdpZtb=:p2" + not_od) +
+            "," + count_of("(BdpZtv<>:p3 or BdpZtb<>:p4)" + not_od) + "," +
+            count_of("BdpFc1<>'   '" + not_od) + "," + count_of("BdpFc2<>'   '" + not_od) + "," +
+            count_of("BdpFc3<>'   '" + not_od) + "," + count_of("BdpKos>0.0" + not_od) + "," +
+            sum_of("BdpSts<>'O' and BdpSts<>'D' and " + std::string(kNoDayCodes), "BdpKos") + "," +
+            sum_of("BdpSts<>'D' and BdpSts<>'M'", "BdpKos");
         for (std::size_t i = 0; i < ids.size(); ++i)
             list += "," + sum_of("BdpSts<>'O' and BdpSts<>'D'", "BdpId" + std::to_string(i + 1));
         for (db::IntOut& o : counts) st.exchange(soci::into(o.value, o.ind));
@@ -540,8 +540,9 @@ struct BandSumsAtOnce {
         // The placeholders in the order they stand: the times, then the band.
         use_ints(st, {&ztv, &ztb, &ztv2, &ztb2});
         band.bind(st);
-        std::string where = "BdpPlg=:p5 and BdpEso=:p6 and BdpEsa=:p7 and BdpBdt=" +
-                            d.date_in(":p8") + " and BdpSzv=:p9 and BdpAsw=:p10";
+        std::string where =
+            "BdpPlg=:p5 and BdpEso=:p6 and BdpEsa=:p7 and BdpBdt=" + d.date_in(":p8") +
+            " and BdpSzv=:p9 and BdpAsw=:p10";
         db::prepare(st, "select " + list + " from Qnd730Bdp where " + where);
     }
 

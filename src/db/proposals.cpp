@@ -175,8 +175,7 @@ struct OptCountStmts {
                         d.date_in(":p1") + " and " + side);
     }
     int32_t count_into(soci::statement& st, int32_t& out) {
-        const int32_t rc =
-            db::guarded([&] { return db::fetch_single(st); });
+        const int32_t rc = db::guarded([&] { return db::fetch_single(st); });
         if (rc == db::RC_OK) out = count.get();
         return rc;
     }

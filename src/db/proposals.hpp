@@ -28,7 +28,8 @@ struct ProposedStaffing {
     int32_t szv = 0;
     int32_t count = 0;
 };
-[[nodiscard]] int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& staffings);
+[[nodiscard]] int32_t Bdk_Verplant_Tag(std::string_view day,
+                                       std::vector<ProposedStaffing>& staffings);
 
 // The optimisation's proposals leaving and entering the band of bsm. Both
 // counts run; each output is set when its own count succeeded; the status

@@ -158,8 +158,8 @@ inline constexpr int32_t ASW_EIGENE_ZEIT = 3;    // the person's own time, not t
 inline constexpr int32_t ASW_OHNE_FAKTOR = 4;    // planned, but no staffing factor
 
 // Working modes of a person's assignment (PbvAwp, Awp).
-inline constexpr int32_t AWP_STRENG = 1;        // strict rest rule, replacement models
-inline constexpr int32_t AWP_EIGENE_ZEIT = 3;   // own time instead of a working-time frame
+inline constexpr int32_t AWP_STRENG = 1;       // strict rest rule, replacement models
+inline constexpr int32_t AWP_EIGENE_ZEIT = 3;  // own time instead of a working-time frame
 
 // Proposal rows (Qnd735Bdk).
 inline constexpr int32_t BDK_STA_OPTIMIERUNG = 9;  // BdkSta of a proposal of the optimisation

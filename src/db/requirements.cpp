@@ -139,8 +139,8 @@ struct BssKindTypeStmt {
     BssKindTypeStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &esa, &ttp}) use_text(st, *t);
         row.bind(st);
-        prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3" +
-                               kind_type_order(d)));
+        prepare(st,
+                bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3" + kind_type_order(d)));
     }
 };
 
@@ -171,8 +171,7 @@ struct PeoGroupStmt {
     db::TextOut pnr, found, eso, von, bis;
     soci::statement st;
     PeoGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        for (db::TextOut* t : {&pnr, &found, &eso, &von, &bis})
-            st.exchange(into(t->value, t->ind));
+        for (db::TextOut* t : {&pnr, &found, &eso, &von, &bis}) st.exchange(into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
         prepare(st, "select p.pnr, PeoPnr, PeoEso, " + d.date_out("PeoVon") + ", " +
@@ -323,7 +322,8 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
         std::vector<PeoHeld> held;
         db::preload_person_rows<PeoGroupStmt>(db::person_rows::places);
         rc = db::remembered_rows<PeoPersonStmt>(
-            memo_key({db::person_rows::places, person}, {}), held, [&](PeoPersonStmt& s) { s.pnr.set(person); },
+            memo_key({db::person_rows::places, person}, {}), held,
+            [&](PeoPersonStmt& s) { s.pnr.set(person); },
             [](const PeoPersonStmt& s) {
                 return PeoHeld{s.eso, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
             });
@@ -371,8 +371,8 @@ int32_t Bss_BssTtp_Close() {
 }
 
 int32_t Bss_PKeyRead(BssSatz& bss) {
-    const std::string key = memo_key({"Bss_PKeyRead", bss.BssPlg, bss.BssEso, bss.BssEsa, bss.BssTtp},
-                                      {bss.BssVon, bss.BssAsw});
+    const std::string key = memo_key(
+        {"Bss_PKeyRead", bss.BssPlg, bss.BssEso, bss.BssEsa, bss.BssTtp}, {bss.BssVon, bss.BssAsw});
     return db::remembered_read(key, bss, [&](BssSatz& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<BssPKeyStmt>();
@@ -435,9 +435,8 @@ bool RequiredValuesMemo::covers(const BsmSatz& bsm) const {
     const std::string_view day = bsm.BsmBdt.view();
     // A day that is no date fails the statement; the database says so.
     return !plg_.empty() && !eso_.empty() && !esa_.empty() && !bsm.BsmTtp.empty() &&
-           bsm.BsmPlg.view() == plg_ && bsm.BsmEso.view() == eso_ &&
-           bsm.BsmEsa.view() == esa_ && day >= from_ && day <= to_ &&
-           shift_day(day, 0).has_value();
+           bsm.BsmPlg.view() == plg_ && bsm.BsmEso.view() == eso_ && bsm.BsmEsa.view() == esa_ &&
+           day >= from_ && day <= to_ && shift_day(day, 0).has_value();
 }
 
 std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& required) {
@@ -461,9 +460,8 @@ std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& r
             return std::nullopt;
         }
     }
-    const auto found =
-        values_.find(required_value_key(bsm.BsmTtp.view(), bsm.BsmBdt.view(), bsm.BsmSzv,
-                                        bsm.BsmAsw));
+    const auto found = values_.find(
+        required_value_key(bsm.BsmTtp.view(), bsm.BsmBdt.view(), bsm.BsmSzv, bsm.BsmAsw));
     if (found == values_.end()) return db::RC_NO_DATA;
     required = found->second.null ? -1 : found->second.sol;
     return db::RC_OK;

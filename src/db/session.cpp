@@ -84,7 +84,8 @@ int32_t open_sqlite(const std::string& rest, std::unique_ptr<soci::session>& sql
                                    " PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000");
         const std::string shared_path = shared.string();
         *sql << "ATTACH DATABASE :p1 AS QNSYSTEM", soci::use(shared_path);
-        db::sqlite::exec(*sql, "PRAGMA QNSYSTEM.journal_mode=WAL; PRAGMA QNSYSTEM.synchronous=NORMAL");
+        db::sqlite::exec(*sql,
+                         "PRAGMA QNSYSTEM.journal_mode=WAL; PRAGMA QNSYSTEM.synchronous=NORMAL");
         return db::RC_OK;
     });
 }

@@ -27,7 +27,9 @@ int number(const unsigned char* s, int n) {
     return v;
 }
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 bool valid_day(int y, int m, int d) {
     static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -68,16 +70,19 @@ void convert(sqlite3_context* ctx, sqlite3_value* arg, bool with_time) {
     sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
 }
 
-void sf_date(sqlite3_context* ctx, int, sqlite3_value** argv) { convert(ctx, argv[0], false); }
-void sf_stamp(sqlite3_context* ctx, int, sqlite3_value** argv) { convert(ctx, argv[0], true); }
+void sf_date(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    convert(ctx, argv[0], false);
+}
+void sf_stamp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    convert(ctx, argv[0], true);
+}
 
 }  // namespace
 
 void register_functions(soci::session& sql) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(handle(sql), "sf_date", 1, flags, nullptr, sf_date, nullptr, nullptr);
-    sqlite3_create_function(handle(sql), "sf_stamp", 1, flags, nullptr, sf_stamp, nullptr,
-                            nullptr);
+    sqlite3_create_function(handle(sql), "sf_stamp", 1, flags, nullptr, sf_stamp, nullptr, nullptr);
 }
 
 void exec(soci::session& sql, const std::string& statements) {
@@ -90,7 +95,9 @@ void exec(soci::session& sql, const std::string& statements) {
     }
 }
 
-bool in_transaction(soci::session& sql) { return sqlite3_get_autocommit(handle(sql)) == 0; }
+bool in_transaction(soci::session& sql) {
+    return sqlite3_get_autocommit(handle(sql)) == 0;
+}
 
 void configure_library() {
     static const bool configured = [] {

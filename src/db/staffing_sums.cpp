@@ -343,7 +343,8 @@ struct BdkBsmPairStmt {
     BdkBsmPairStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         Placeholders ph;
         const std::string insert = db::bind_insert(st, d, "Qnd735Bdk", bdk, ph);
-        prepare(st, bind_pair_update<Full>(st, d, ph, cells, "n as (" + insert + " returning 1), "));
+        prepare(st,
+                bind_pair_update<Full>(st, d, ph, cells, "n as (" + insert + " returning 1), "));
     }
 };
 

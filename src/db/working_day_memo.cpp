@@ -57,14 +57,15 @@ struct WorkingTimesStmt {
         st.exchange(soci::into(gwt.value, gwt.ind));
         m.bind(st);
         in.bind(st, true);
-        prepare(st, "select ZtgPnr, ZtgAzt, ZtgKst, Ka2Ttp, Ka2Ptp, Ka2Gwt,"
-                   " AzvKev, AzvKeb, AzvGlv, AzvGlb"
-                   " from Qnd329Ztg, Qnd140Azv, Qnd133Ka2, Qnd701Plg"
-                   " where ZtgPnr in (" +
-                   staffed_persons(d) + ") and ZtgVon = " + d.date_in(":p3") +
-                   " and ZtgAzt = AzvNum and ZtgVon >= AzvGvo"
-                   " and (ZtgVon <= AzvGbi or AzvGbi is null)"
-                   " and PlgPlg = :p4 and PlgKal = Ka2Num and Ka2Dtm = ZtgVon");
+        prepare(st,
+                "select ZtgPnr, ZtgAzt, ZtgKst, Ka2Ttp, Ka2Ptp, Ka2Gwt,"
+                " AzvKev, AzvKeb, AzvGlv, AzvGlb"
+                " from Qnd329Ztg, Qnd140Azv, Qnd133Ka2, Qnd701Plg"
+                " where ZtgPnr in (" +
+                    staffed_persons(d) + ") and ZtgVon = " + d.date_in(":p3") +
+                    " and ZtgAzt = AzvNum and ZtgVon >= AzvGvo"
+                    " and (ZtgVon <= AzvGbi or AzvGbi is null)"
+                    " and PlgPlg = :p4 and PlgKal = Ka2Num and Ka2Dtm = ZtgVon");
     }
 };
 
@@ -111,10 +112,9 @@ bool WorkingDayMemo::ensure_read() {
     int32_t rc = read_day<PersonsStmt>(plg_, day_, [&](PersonsStmt& s) { persons[s.pnr]; });
     if (rc != RC_OK) return false;
     rc = read_day<WorkingTimesStmt>(plg_, day_, [&](WorkingTimesStmt& s) {
-        persons[s.pnr].working_times.push_back({std::string(s.azt.get()), std::string(s.kst.get()),
-                                                std::string(s.ttp.get()), std::string(s.ptp.get()),
-                                                s.m.kev.get(), s.m.keb.get(), s.m.glv.get(),
-                                                s.m.glb.get()});
+        persons[s.pnr].working_times.push_back(
+            {std::string(s.azt.get()), std::string(s.kst.get()), std::string(s.ttp.get()),
+             std::string(s.ptp.get()), s.m.kev.get(), s.m.keb.get(), s.m.glv.get(), s.m.glb.get()});
     });
     if (rc != RC_OK) return false;
     rc = read_day<ReplacementsStmt>(plg_, day_, [&](ReplacementsStmt& s) {
@@ -134,7 +134,7 @@ bool WorkingDayMemo::ensure_read() {
 }
 
 const WorkingDayMemo::Person* WorkingDayMemo::of(std::string_view plg, std::string_view pnr,
-                                                std::string_view day) {
+                                                 std::string_view day) {
     if (day != day_ || (!plg.empty() && plg != plg_) || pnr.empty()) return nullptr;
     if (!ensure_read()) return nullptr;
     const auto it = persons_.find(pnr);

@@ -23,7 +23,7 @@ struct Line {
 
 // The file as a stream of at most konfig_file_limit bytes.
 class BoundedFile {
-public:
+  public:
     explicit BoundedFile(std::FILE* file) : file_(file) {}
     int get() {
         if (left_ == 0) return EOF;
@@ -31,7 +31,7 @@ public:
         return std::fgetc(file_);
     }
 
-private:
+  private:
     std::FILE* file_;
     std::size_t left_ = konfig_file_limit;
 };
@@ -107,8 +107,8 @@ bool matches(const Entry& entry, std::string_view section, std::string_view name
     return entry.section == section || entry.name == name || entry.number == number;
 }
 
-std::optional<Entry> find_entry(BoundedFile& file, std::string_view section,
-                                std::string_view name, int number) {
+std::optional<Entry> find_entry(BoundedFile& file, std::string_view section, std::string_view name,
+                                int number) {
     for (;;) {
         const std::optional<Line> first = read_line(file, konfig_first_line_limit);
         if (!first) return std::nullopt;

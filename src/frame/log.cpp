@@ -286,7 +286,9 @@ void Log_Write(const char* message) {
     ::close(fd);
 }
 
-std::uint64_t log_line_count() { return g_line_count; }
+std::uint64_t log_line_count() {
+    return g_line_count;
+}
 
 void Log_SetPrelude(LogPrelude prelude) {
     g_prelude = prelude;

@@ -53,7 +53,11 @@ int32_t independent_draw() {
     return static_cast<int32_t>(instance() >> 17);
 }
 
-bool sequence_shared() { return g_sequence_shared; }
-void note_sequence_shared() { g_sequence_shared = true; }
+bool sequence_shared() {
+    return g_sequence_shared;
+}
+void note_sequence_shared() {
+    g_sequence_shared = true;
+}
 
 }  // namespace staffomat

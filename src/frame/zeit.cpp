@@ -1,8 +1,8 @@
 #include "frame/zeit.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +140,8 @@ std::optional<std::string> shift_day(std::string_view day, int days) {
     const unsigned nd = static_cast<unsigned>(moved.day());
     std::string out(8, '0');
     int v = ny;
-    for (int i = 3; i >= 0; --i, v /= 10) out[static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+    for (int i = 3; i >= 0; --i, v /= 10)
+        out[static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
     out[4] = static_cast<char>('0' + nm / 10);
     out[5] = static_cast<char>('0' + nm % 10);
     out[6] = static_cast<char>('0' + nd / 10);

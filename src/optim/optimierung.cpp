@@ -4,15 +4,15 @@
 
 #include "db/calendar.hpp"
 #include "db/plan_rows_memo.hpp"
-#include "db/working_day_memo.hpp"
 #include "db/session.hpp"
 #include "db/staffing_sums.hpp"
 #include "db/structure.hpp"
+#include "db/working_day_memo.hpp"
 #include "frame/log.hpp"
-#include "optim/ueberbesetzung.hpp"
 #include "optim/over_bands.hpp"
-#include "optim/under_bands.hpp"
+#include "optim/ueberbesetzung.hpp"
 #include "optim/umbesetzung.hpp"
+#include "optim/under_bands.hpp"
 #include "optim/vain_searches.hpp"
 #include "plan/besetzsum.hpp"
 #include "plan/einsatzplan.hpp"
@@ -36,8 +36,8 @@ struct PhaseSearch {
 // Searches that already came back empty in this phase are not repeated (see
 // VainSearches), and the lists of under- and over-staffed bands are kept in
 // step rather than read again (see UnderBands, OverBands).
-void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase, const Planparameter& copy,
-           ErrSatz& err) {
+void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase,
+                    const Planparameter& copy, ErrSatz& err) {
     VainSearches vain(phase.scope);
     UnderBands under_bands(cursor, tag);
     OverBands over_bands;
@@ -63,7 +63,7 @@ void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch p
 }
 
 void optimise_days(const UntCursor& cursor, std::string_view plg, const Planparameter& copy,
-                     ErrSatz& err) {
+                   ErrSatz& err) {
     const bool eso_phase = copy.PlanArt == "PLG" || copy.PlanArt == "ESO";
     const bool plg_phase = copy.PlanArt == "PLG";
     Text<8> tag = copy.Von;
@@ -74,10 +74,13 @@ void optimise_days(const UntCursor& cursor, std::string_view plg, const Planpara
         ProposalCountMemo proposal_counts;
         db::PlanRowsMemo plan_rows(db::PlanRowsMemo::GroupDay{std::string(plg), tag.str()});
         db::WorkingDayMemo working_times(std::string(plg), tag.str());
-        optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err);
-        if (eso_phase) optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
+        optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy,
+                       err);
+        if (eso_phase)
+            optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
         if (plg_phase)
-            optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy, err);
+            optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy,
+                           err);
         // Every proposal and staffing-sum update has committed on its own;
         // the day's commit adds nothing, so its status is not looked at.
         (void)DB_Commit();
@@ -89,32 +92,35 @@ void optimise_days(const UntCursor& cursor, std::string_view plg, const Planpara
 
 const char* plan_kind_of_level(int32_t opl) {
     switch (opl) {
-        case 1: return "PLG";
-        case 2: return "ESO";
-        case 3: return "ESA";
-        default: return nullptr;
+        case 1:
+            return "PLG";
+        case 2:
+            return "ESO";
+        case 3:
+            return "ESA";
+        default:
+            return nullptr;
     }
 }
 
 void start_walk(const Planparameter& copy, std::string_view plg, std::string_view eso,
-                    std::string_view esa, ErrSatz& err) {
+                std::string_view esa, ErrSatz& err) {
     const std::string g(plg), o(eso), a(esa);
     if (eso.empty())
-        optimise_days({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); },
-                         Bsm_PlgUntC_Read, Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }},
-                        g, copy, err);
+        optimise_days({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); }, Bsm_PlgUntC_Read,
+                       Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }},
+                      g, copy, err);
     else if (esa.empty())
-        optimise_days({[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); },
-                         Bsm_EsoUntC_Read, Bsm_EsoUntC_Close,
-                         [&](const BsmSatz& b) { return b.BsmEso.view() == o; }},
-                        g, copy, err);
+        optimise_days(
+            {[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); }, Bsm_EsoUntC_Read,
+             Bsm_EsoUntC_Close, [&](const BsmSatz& b) { return b.BsmEso.view() == o; }},
+            g, copy, err);
     else
-        optimise_days({[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); },
-                         Bsm_EsaUntC_Read, Bsm_EsaUntC_Close,
-                         [&](const BsmSatz& b) {
-                             return b.BsmEso.view() == o && b.BsmEsa.view() == a;
-                         }},
-                        g, copy, err);
+        optimise_days(
+            {[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); }, Bsm_EsaUntC_Read,
+             Bsm_EsaUntC_Close,
+             [&](const BsmSatz& b) { return b.BsmEso.view() == o && b.BsmEsa.view() == a; }},
+            g, copy, err);
 }
 
 }  // namespace

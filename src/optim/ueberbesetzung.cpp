@@ -15,7 +15,7 @@ using db::RC_NO_DATA;
 // Offers the over-staffed bands one after another to the person check until
 // one yields a proposal. Returns 1 then, else 0; rc gets the last read.
 int search_over_bands(const UebCursor& cursor, const Planparameter& copy, const BsmSatz& under,
-           ErrSatz& err, int32_t& rc) {
+                      ErrSatz& err, int32_t& rc) {
     const OverBands::Rows over = OverBands::of(cursor, under);
     rc = over.rc;
     for (const BsmSatz& band : over.rows())
@@ -26,26 +26,29 @@ int search_over_bands(const UebCursor& cursor, const Planparameter& copy, const 
     return 0;
 }
 
-bool fehler(int32_t rc) { return rc != 0 && rc != RC_NO_DATA; }
+bool fehler(int32_t rc) {
+    return rc != 0 && rc != RC_NO_DATA;
+}
 
 }  // namespace
 
 int Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
     int32_t rc = 0;
-    const int ergebnis =
-        search_over_bands({Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2}, copy, under, err, rc);
+    const int ergebnis = search_over_bands(
+        {Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2}, copy, under, err, rc);
     if (fehler(rc))
-        Log_Writef("-Fehler: Get_UebBszEsa()->Bsm_EsaUebC_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
-                   "DAT: %s",
-                   static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(),
-                   under.BsmEsa.c_str(), under.BsmBdt.c_str());
+        Log_Writef(
+            "-Fehler: Get_UebBszEsa()->Bsm_EsaUebC_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "DAT: %s",
+            static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(), under.BsmEsa.c_str(),
+            under.BsmBdt.c_str());
     return ergebnis;
 }
 
 int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
     int32_t rc = 0;
-    const int ergebnis =
-        search_over_bands({Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1}, copy, under, err, rc);
+    const int ergebnis = search_over_bands(
+        {Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1}, copy, under, err, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszEso()->Bsm_EsoUebC_Read() RC: %ld! PLG: %s ESO: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(),
@@ -55,8 +58,8 @@ int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
 
 int Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
     int32_t rc = 0;
-    const int ergebnis =
-        search_over_bands({Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0}, copy, under, err, rc);
+    const int ergebnis = search_over_bands(
+        {Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0}, copy, under, err, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszPlg()->Bsm_PlgUebC_Read() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmBdt.c_str());

@@ -6,10 +6,10 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
+#include "db/person_assignments.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
 #include "db/requirements.hpp"
-#include "db/person_assignments.hpp"
 #include "frame/log.hpp"
 #include "frame/memo_key.hpp"
 #include "frame/random.hpp"
@@ -47,8 +47,7 @@ Text<32> proposal_key(int32_t (*draw)() = Zufall) {
     return Text<32>(key);
 }
 
-void fill_proposal(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target,
-                       const BdpSatz& current) {
+void fill_proposal(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
     bdk.BdkKey = proposal_key();
     bdk.BdkLfd = 1;
     bdk.BdkPnr = p.Pnr;
@@ -76,13 +75,14 @@ void fill_proposal(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target,
 }
 
 void log_failed_insert(int32_t rc, const BdkSatz& b) {
-    Log_Writef("-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: %ld! PLG: %s PNR: %s "
-               "DAT: %s\n    Von: ESO: %s ESA: %s VON: %ld KNZ: %s Art: %ld \n   Nach: ESO: %s "
-               "ESA: %s VON: %ld KNZ: %s Art: %ld ",
-               static_cast<long>(rc), b.BdkPlg.c_str(), b.BdkPnr.c_str(), b.BdkBdt.c_str(),
-               b.BdkEso.c_str(), b.BdkEsa.c_str(), static_cast<long>(b.BdkSzv), b.BdkBsz.c_str(),
-               static_cast<long>(b.BdkAsw), b.BdkOso.c_str(), b.BdkOsa.c_str(),
-               static_cast<long>(b.BdkOsv), b.BdkOsz.c_str(), static_cast<long>(b.BdkOsw));
+    Log_Writef(
+        "-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: %ld! PLG: %s PNR: %s "
+        "DAT: %s\n    Von: ESO: %s ESA: %s VON: %ld KNZ: %s Art: %ld \n   Nach: ESO: %s "
+        "ESA: %s VON: %ld KNZ: %s Art: %ld ",
+        static_cast<long>(rc), b.BdkPlg.c_str(), b.BdkPnr.c_str(), b.BdkBdt.c_str(),
+        b.BdkEso.c_str(), b.BdkEsa.c_str(), static_cast<long>(b.BdkSzv), b.BdkBsz.c_str(),
+        static_cast<long>(b.BdkAsw), b.BdkOso.c_str(), b.BdkOsa.c_str(),
+        static_cast<long>(b.BdkOsv), b.BdkOsz.c_str(), static_cast<long>(b.BdkOsw));
 }
 
 // Whether the staffing already has an open proposal. A check that fails
@@ -102,11 +102,12 @@ bool already_proposed(const BdpSatz& current, bool* remembered = nullptr) {
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
     if (rc != 0 && rc != RC_NO_DATA) {
-        Log_Writef("-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrVerplant() RC: %ld! PLG: %s PNR: %s ESO: "
-                   "%s ESA: %s DAT: %s VON: %ld.",
-                   static_cast<long>(rc), current.BdpPlg.c_str(), current.BdpPnr.c_str(),
-                   current.BdpEso.c_str(), current.BdpEsa.c_str(), current.BdpBdt.c_str(),
-                   static_cast<long>(current.BdpSzv));
+        Log_Writef(
+            "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrVerplant() RC: %ld! PLG: %s PNR: %s ESO: "
+            "%s ESA: %s DAT: %s VON: %ld.",
+            static_cast<long>(rc), current.BdpPlg.c_str(), current.BdpPnr.c_str(),
+            current.BdpEso.c_str(), current.BdpEsa.c_str(), current.BdpBdt.c_str(),
+            static_cast<long>(current.BdpSzv));
         return true;
     }
     if (memo) {
@@ -131,10 +132,11 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     target.BssAsw = under.BsmAsw;
     int32_t rc = Bss_PKeyRead(target);
     if (rc != 0)
-        Log_Writef("-Fehler: Fill_PnrBss()->Bss_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
-                   "UHRVON: %ld TTP: %s",
-                   static_cast<long>(rc), target.BssPlg.c_str(), target.BssEso.c_str(),
-                   target.BssEsa.c_str(), static_cast<long>(target.BssVon), target.BssTtp.c_str());
+        Log_Writef(
+            "-Fehler: Fill_PnrBss()->Bss_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "UHRVON: %ld TTP: %s",
+            static_cast<long>(rc), target.BssPlg.c_str(), target.BssEso.c_str(),
+            target.BssEsa.c_str(), static_cast<long>(target.BssVon), target.BssTtp.c_str());
     p.Dat = under.BsmBdt;
     p.Plg = under.BsmPlg;
     rc = Komplett_PnrSatz(p);
@@ -152,8 +154,12 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     return 0;
 }
 
-const SearchTrace& search_trace() { return g_trace; }
-const LastProposal& last_proposal() { return g_last; }
+const SearchTrace& search_trace() {
+    return g_trace;
+}
+const LastProposal& last_proposal() {
+    return g_last;
+}
 
 namespace {
 
@@ -196,8 +202,7 @@ int write_proposal(BdkSatz& bdk, bool key_taken = false) {
     }
     if (rc == 0) {
         remember_proposal(bdk);
-        if (ProposalCountMemo* counts = ProposalCountMemo::current())
-            counts->proposal_written(bdk);
+        if (ProposalCountMemo* counts = ProposalCountMemo::current()) counts->proposal_written(bdk);
         return 1;
     }
     log_failed_insert(rc, bdk);
@@ -233,7 +238,7 @@ Candidates read_candidates(const BsmSatz& over) {
 // One candidate: 1 when a proposal was written for it. `proposed` learns
 // whether the candidate has an open proposal that the open-proposal memo holds.
 int check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current,
-                     bool& proposed) {
+                    bool& proposed) {
     // A staffing with an open proposal never gets a second one; asking first
     // spares the candidate's reads and checks on every restart of a phase.
     if (already_proposed(current, &proposed)) return 0;
@@ -274,10 +279,11 @@ int check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k) {
         k.proposed[n] = proposed;
     }
     if (k.rc != 0 && k.rc != RC_NO_DATA)
-        Log_Writef("-Fehler: Prf_UebBsz_Pers()->Bdp_BszPnr_Read() RC: %ld! PLG: %s ESO: %s ESA: "
-                   "%s DAT: %s VON: %ld.",
-                   static_cast<long>(k.rc), over.BsmPlg.c_str(), over.BsmEso.c_str(),
-                   over.BsmEsa.c_str(), over.BsmBdt.c_str(), static_cast<long>(over.BsmSzv));
+        Log_Writef(
+            "-Fehler: Prf_UebBsz_Pers()->Bdp_BszPnr_Read() RC: %ld! PLG: %s ESO: %s ESA: "
+            "%s DAT: %s VON: %ld.",
+            static_cast<long>(k.rc), over.BsmPlg.c_str(), over.BsmEso.c_str(), over.BsmEsa.c_str(),
+            over.BsmBdt.c_str(), static_cast<long>(over.BsmSzv));
     return 0;
 }
 
@@ -302,8 +308,8 @@ bool OpenProposalMemo::day_known(std::string_view day) {
 }
 
 Candidates& CandidateMemo::of(const BsmSatz& over) {
-    std::string key = memo_key({over.BsmPlg, over.BsmEso, over.BsmEsa, over.BsmBdt},
-                               {over.BsmSzv, over.BsmAsw});
+    std::string key =
+        memo_key({over.BsmPlg, over.BsmEso, over.BsmEsa, over.BsmBdt}, {over.BsmSzv, over.BsmAsw});
     const auto found = bands_.find(key);
     if (found != bands_.end()) return found->second;
     Candidates k = read_candidates(over);

@@ -15,13 +15,14 @@
 namespace staffomat {
 
 // 1 when a proposal was written for one of the over-staffed band's persons.
-[[nodiscard]] int Prf_UebBsz_Pers(const Planparameter& copy, const BsmSatz& under, const BsmSatz& over,
-                    ErrSatz& err);
+[[nodiscard]] int Prf_UebBsz_Pers(const Planparameter& copy, const BsmSatz& under,
+                                  const BsmSatz& over, ErrSatz& err);
 // Prepares the candidate for the day of the under-staffed band and reads
 // its target requirement; 0 when the working time of the day is missing.
 [[nodiscard]] int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under);
 // 1 when the proposal was written.
-[[nodiscard]] int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current);
+[[nodiscard]] int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target,
+                                                 const BdpSatz& current);
 
 // What the person checks have done so far in this run beyond asking whether a
 // staffing already has an open proposal. The walker of a phase compares two

@@ -23,12 +23,13 @@ bool same_band(const BsmSatz& a, const BsmSatz& b) {
            a.BsmEsa.view() == b.BsmEsa.view();
 }
 
-UnderBands::UnderBands(const UntCursor& cursor, std::string_view day)
-    : cursor_(cursor), day_(day) {
+UnderBands::UnderBands(const UntCursor& cursor, std::string_view day) : cursor_(cursor), day_(day) {
     read();
 }
 
-bool UnderBands::before(const BsmSatz& a, const BsmSatz& b) { return order_key(a) < order_key(b); }
+bool UnderBands::before(const BsmSatz& a, const BsmSatz& b) {
+    return order_key(a) < order_key(b);
+}
 
 void UnderBands::read() {
     rows_.clear();
@@ -44,7 +45,8 @@ void UnderBands::read() {
 
 void UnderBands::after_proposal(std::size_t i, std::uint64_t written, const LastProposal& last) {
     // The reference mode reads the cursor again after every proposal.
-    if (reference_mode() || !complete_ || written != 1 || i >= rows_.size() || !same_band(rows_[i], last.under)) {
+    if (reference_mode() || !complete_ || written != 1 || i >= rows_.size() ||
+        !same_band(rows_[i], last.under)) {
         read();
         return;
     }

@@ -5,13 +5,14 @@
 
 namespace staffomat {
 
-VainSearches::Mark VainSearches::mark() { return {search_trace(), log_line_count()}; }
+VainSearches::Mark VainSearches::mark() {
+    return {search_trace(), log_line_count()};
+}
 
 bool VainSearches::known(const BsmSatz& under) const {
     // The reference mode repeats every search.
     if (reference_mode()) return false;
-    return exhausted_scopes_.count(scope_key(under)) > 0 ||
-           vain_bands_.count(band_key(under)) > 0;
+    return exhausted_scopes_.count(scope_key(under)) > 0 || vain_bands_.count(band_key(under)) > 0;
 }
 
 void VainSearches::record(const BsmSatz& under, const Mark& before, const Mark& after) {
@@ -27,9 +28,12 @@ void VainSearches::record(const BsmSatz& under, const Mark& before, const Mark& 
 
 VainSearches::Key VainSearches::scope_key(const BsmSatz& under) const {
     switch (scope_) {
-        case Scope::place_and_kind: return {under.BsmEso, under.BsmEsa, 0, under.BsmAsw};
-        case Scope::place: return {under.BsmEso, {}, 0, under.BsmAsw};
-        case Scope::plan_group: break;
+        case Scope::place_and_kind:
+            return {under.BsmEso, under.BsmEsa, 0, under.BsmAsw};
+        case Scope::place:
+            return {under.BsmEso, {}, 0, under.BsmAsw};
+        case Scope::plan_group:
+            break;
     }
     return {{}, {}, 0, under.BsmAsw};
 }

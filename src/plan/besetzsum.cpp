@@ -160,7 +160,7 @@ void compute_average(BssSatz& bss, std::string_view heute) {
 
 void BesetzSum_Ermitteln(const PgzSatz& pgz) {
     RequiredValuesMemo tagessoll(pgz.PgzPlg.view(), pgz.PgzEso.view(), pgz.PgzEsa.view(),
-                                       g_Planparameter.Von.view(), g_Planparameter.Bis.view());
+                                 g_Planparameter.Von.view(), g_Planparameter.Bis.view());
     Text<8> tag = g_Planparameter.Von;
     BszSumSatz sum{};
     sum.plan_group = pgz.PgzPlg;
@@ -481,9 +481,8 @@ int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& 
     return rc;
 }
 
-void ProposalCountMemo::count_side(std::string_view day, std::string_view eso,
-                                   std::string_view esa, int32_t szv, int32_t asw,
-                                   int32_t Counts::*side, int32_t by) {
+void ProposalCountMemo::count_side(std::string_view day, std::string_view eso, std::string_view esa,
+                                   int32_t szv, int32_t asw, int32_t Counts::*side, int32_t by) {
     // Stored empty texts are NULL: no count ever takes them.
     if (day.empty() || eso.empty() || esa.empty()) return;
     const std::string k = proposal_band_key(day, eso, esa, szv, asw);
@@ -498,15 +497,21 @@ void ProposalCountMemo::count_side(std::string_view day, std::string_view eso,
 
 void ProposalCountMemo::count_proposal(const BdkSatz& bdk, int32_t by) {
     // The rows the counts take: open proposals of the optimisation.
-    if (!(bdk.BdkLfd < BDK_LFD_STEUERUNG && bdk.BdkSta == BDK_STA_OPTIMIERUNG && bdk.BdkErf.view() == "OPTIMIERUNG")) return;
+    if (!(bdk.BdkLfd < BDK_LFD_STEUERUNG && bdk.BdkSta == BDK_STA_OPTIMIERUNG &&
+          bdk.BdkErf.view() == "OPTIMIERUNG"))
+        return;
     count_side(bdk.BdkBdt.view(), bdk.BdkEso.view(), bdk.BdkEsa.view(), bdk.BdkSzv, bdk.BdkAsw,
                &Counts::leaving, by);
     count_side(bdk.BdkBdt.view(), bdk.BdkOso.view(), bdk.BdkOsa.view(), bdk.BdkOsv, bdk.BdkOsw,
                &Counts::entering, by);
 }
 
-void ProposalCountMemo::proposal_written(const BdkSatz& bdk) { count_proposal(bdk, 1); }
+void ProposalCountMemo::proposal_written(const BdkSatz& bdk) {
+    count_proposal(bdk, 1);
+}
 
-void ProposalCountMemo::proposal_withdrawn(const BdkSatz& bdk) { count_proposal(bdk, -1); }
+void ProposalCountMemo::proposal_withdrawn(const BdkSatz& bdk) {
+    count_proposal(bdk, -1);
+}
 
 }  // namespace staffomat

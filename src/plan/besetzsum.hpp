@@ -14,7 +14,7 @@ namespace staffomat {
 
 void BesetzSum_Ermitteln(const PgzSatz& pgz);
 [[nodiscard]] int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& tag,
-                 const BszSumSatz& sum);
+                               const BszSumSatz& sum);
 void BsmFkt_Ermitteln(BsmSatz& bsm);
 [[nodiscard]] int checkOptimierungsVorschlaege(BsmSatz& bsm);
 [[nodiscard]] int Update_BsmSatz(BsmSatz& bsm);
@@ -28,8 +28,8 @@ void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& ove
 // pair is handled as Update_BsmPaar handles it. False, and nothing written
 // or counted, where the caller is to write the proposal and the pair as
 // before; key_taken then says whether the proposal's key was found stored.
-[[nodiscard]] bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
-                       bool& over_stored, bool& key_taken);
+[[nodiscard]] bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over,
+                                     bool& under_stored, bool& over_stored, bool& key_taken);
 [[nodiscard]] int BssMwt_Ermitteln(std::string_view plg, std::string_view heute);
 [[nodiscard]] int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
 

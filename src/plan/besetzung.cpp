@@ -56,7 +56,8 @@ void log_requirement_failure(const char* operation, int32_t rc, const PnrSatz& p
 // Handles one requirement read; true when it belongs to the person's working mode.
 bool check_requirement(PnrSatz& p, const BssSatz& bss, BestRequirement& beste) {
     p.Fnr = 0;
-    if (bss.BssAsw == ASW_EIGENE_ZEIT || bss.BssAsw == ASW_OHNE_FAKTOR || bss.BssAsw != p.Awp) return false;
+    if (bss.BssAsw == ASW_EIGENE_ZEIT || bss.BssAsw == ASW_OHNE_FAKTOR || bss.BssAsw != p.Awp)
+        return false;
     int32_t kind = 0;
     int32_t anteil = 0;
     if (Zeitlage_Pruefen(bss.BssVon, bss.BssBis, p.ArbVon, p.ArbBis, kind, anteil) != 1)

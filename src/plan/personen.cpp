@@ -6,10 +6,10 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
+#include "db/person_assignments.hpp"
 #include "db/plan_rows_memo.hpp"
 #include "db/plandata.hpp"
 #include "db/plandata_cursors.hpp"
-#include "db/person_assignments.hpp"
 #include "frame/log.hpp"
 #include "frame/planparameter.hpp"
 #include "plan/besetzung.hpp"
@@ -100,10 +100,11 @@ void Personen_Ermitteln(const PgzSatz& pgz) {
     }
     Pbv_EsoEsa_Close();
     if (failed(rc)) {
-        Log_Writef("-Fehler: Personen_Ermitteln->Pbv_EsoEsa_Read() RC: %ld! PLG: %s ESO: %s "
-                   "ESA: %s VON: %s BIS: %s",
-                   static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(),
-                   pgz.PgzEsa.c_str(), pp.Von.c_str(), pp.Bis.c_str());
+        Log_Writef(
+            "-Fehler: Personen_Ermitteln->Pbv_EsoEsa_Read() RC: %ld! PLG: %s ESO: %s "
+            "ESA: %s VON: %s BIS: %s",
+            static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str(),
+            pp.Von.c_str(), pp.Bis.c_str());
         return;
     }
     Protokollierung(pgz.PgzPlg, pgz.PgzEso, pgz.PgzEsa, pp);
@@ -131,9 +132,10 @@ void Person_ArbZtErmitteln(PnrSatz& p) {
     }
     Ztg_AbzPnr_Close();
     if (failed(rc))
-        Log_Writef("-Fehler: Person_ArbZtErmitteln->Ztg_AbzPnr_Read() RC: %ld! PLG: %s PNR: %s "
-                   "VON: %s BIS: %s",
-                   static_cast<long>(rc), p.Plg.c_str(), p.Pnr.c_str(), von.c_str(), bis.c_str());
+        Log_Writef(
+            "-Fehler: Person_ArbZtErmitteln->Ztg_AbzPnr_Read() RC: %ld! PLG: %s PNR: %s "
+            "VON: %s BIS: %s",
+            static_cast<long>(rc), p.Plg.c_str(), p.Pnr.c_str(), von.c_str(), bis.c_str());
 }
 
 void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
@@ -151,10 +153,11 @@ void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
         p.KorAnz = static_cast<int32_t>(p.KorTage.size());
     }
     if (rc != RC_NO_DATA)
-        Log_Writef("-Fehler: checkKorrekturTage->Bdp_ReadKorrTage_Read() RC: %ld! PNR: %s VON: "
-                   "%s BIS: %s",
-                   static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-                   std::string(bis).c_str());
+        Log_Writef(
+            "-Fehler: checkKorrekturTage->Bdp_ReadKorrTage_Read() RC: %ld! PNR: %s VON: "
+            "%s BIS: %s",
+            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
+            std::string(bis).c_str());
     Bdp_ReadKorrTage_Close();
 }
 
@@ -171,10 +174,11 @@ void read_daily_messages(PnrSatz& p, std::string_view von, std::string_view bis)
         p.TagAnz = static_cast<int32_t>(p.Tagesmeldungen.size());
     }
     if (rc != RC_NO_DATA)
-        Log_Writef("-Fehler: checkTagesmeldungen->Tag_GetTagesmeldungen_Read() RC: %ld! PNR: %s "
-                   "VON: %s BIS: %s",
-                   static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-                   std::string(bis).c_str());
+        Log_Writef(
+            "-Fehler: checkTagesmeldungen->Tag_GetTagesmeldungen_Read() RC: %ld! PNR: %s "
+            "VON: %s BIS: %s",
+            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
+            std::string(bis).c_str());
     Tag_GetTagesmeldungen_Close();
 }
 
@@ -184,10 +188,11 @@ void checkTagesmeldungen(PnrSatz& p, std::string_view von, std::string_view bis)
     int32_t anzahl = 0;
     const int32_t rc = CountTagesmeldungen(p.Pnr, von, bis, anzahl);
     if (rc != 0) {
-        Log_Writef("-Fehler: checkTagesmeldungen->CountTagesmeldungen() RC: %ld! PNR: %s VON: %s "
-                   "BIS: %s",
-                   static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-                   std::string(bis).c_str());
+        Log_Writef(
+            "-Fehler: checkTagesmeldungen->CountTagesmeldungen() RC: %ld! PNR: %s VON: %s "
+            "BIS: %s",
+            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
+            std::string(bis).c_str());
         anzahl = 0;
     }
     if (anzahl <= 0) return;
@@ -236,11 +241,11 @@ void BdpBnr_Upd(const PnrSatz& p, std::string_view dat) {
         row.BdpBnr = nummer;
         const int32_t upd = Bdp_PKeyUpd(row);
         if (upd != 0)
-            Log_Writef("-Fehler: BdpBnr_Upd->Bdp_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA %s PNR: "
-                       "%s DAT: %s UHRVON: %ld",
-                       static_cast<long>(upd), row.BdpPlg.c_str(), row.BdpEso.c_str(),
-                       row.BdpEsa.c_str(), row.BdpPnr.c_str(), row.BdpBdt.c_str(),
-                       static_cast<long>(row.BdpSzv));
+            Log_Writef(
+                "-Fehler: BdpBnr_Upd->Bdp_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA %s PNR: "
+                "%s DAT: %s UHRVON: %ld",
+                static_cast<long>(upd), row.BdpPlg.c_str(), row.BdpEso.c_str(), row.BdpEsa.c_str(),
+                row.BdpPnr.c_str(), row.BdpBdt.c_str(), static_cast<long>(row.BdpSzv));
     }
     Bdp_PnrBsz_Close();
     if (failed(rc))

@@ -5,8 +5,8 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
-#include "db/plandata_cursors.hpp"
 #include "db/person_assignments.hpp"
+#include "db/plandata_cursors.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "frame/reference_mode.hpp"
@@ -137,8 +137,8 @@ std::vector<DaySpan> day_spans(const PnrSatz& p, const DaySpan& n, NextDays& nex
         int32_t von_davor = 0;
         BdpSatz row;
         while ((rc = Bdp_PnrDat_Read(row)) == 0) {
-            const Span s =
-                row.BdpAsw == ASW_EIGENE_ZEIT ? Span{row.BdpOsv, row.BdpOsb} : Span{row.BdpSzv, row.BdpSzb};
+            const Span s = row.BdpAsw == ASW_EIGENE_ZEIT ? Span{row.BdpOsv, row.BdpOsb}
+                                                         : Span{row.BdpSzv, row.BdpSzb};
             if (!n_drin && liste.size() < MAX_SPANS && s.von > n.span.von &&
                 n.span.von >= von_davor) {
                 liste.push_back(n);
@@ -295,7 +295,8 @@ void TagArbZt_Neu(PnrSatz& p) {
 
 int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss) {
     const int32_t r = p.Rzk * 60;
-    const bool streng = p.Awp == AWP_STRENG || (p.Awp == AWP_EIGENE_ZEIT && bss.BssAsw == ASW_BESTER_ANTEIL);
+    const bool streng =
+        p.Awp == AWP_STRENG || (p.Awp == AWP_EIGENE_ZEIT && bss.BssAsw == ASW_BESTER_ANTEIL);
     // Under the lenient rule a short gap counts as a split shift, not as rest.
     auto verletzt = [&](int32_t luecke) {
         return streng ? luecke < r : (luecke < r && luecke > r / 2);

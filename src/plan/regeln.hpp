@@ -16,6 +16,7 @@ void TagArbZt_Neu(PnrSatz& p);
 [[nodiscard]] int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss);
 [[nodiscard]] int Mehrfach_Pruefen(PnrSatz& p, const BssSatz& bss);
 // Mode 3 accepts the band anyway.
-[[nodiscard]] int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode, int32_t& kind);
+[[nodiscard]] int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode,
+                                            int32_t& kind);
 
 }  // namespace staffomat

@@ -17,8 +17,8 @@
 #include "db/client.hpp"
 #include "db/plandata.hpp"
 #include "db/records.hpp"
-#include "db/session.hpp"
 #include "db/requirements.hpp"
+#include "db/session.hpp"
 #include "db/staffing_sums.hpp"
 #include "db/working_day_memo.hpp"
 #include "db_fixture.hpp"
@@ -107,8 +107,11 @@ TEST_P(CursorOrderTest, StaffingSumsOfAPeriodComeByDayPlaceKindStartAndStaffingT
     const struct {
         const char* bdt;
         int szv, asw;
-    } stored[] = {{"20270105", 360, 1}, {"20270104", 360, 2}, {"20270104", 840, 1},
-                  {"20270104", 360, 1}, {"20270105", 360, 2}};
+    } stored[] = {{"20270105", 360, 1},
+                  {"20270104", 360, 2},
+                  {"20270104", 840, 1},
+                  {"20270104", 360, 1},
+                  {"20270105", 360, 2}};
     for (const auto& s : stored) {
         BsmSatz bsm{};
         bsm.BsmPlg = "PG1";
@@ -144,10 +147,12 @@ TEST_P(CursorOrderTest, ReplacementModelsComeByModelWhoeverAnswers) {
         "('AZ1', 1, '2024-01-01', NULL, 480, 960, 0, 0), "
         "('AZ2', 1, '2023-06-01', NULL, 360, 840, 0, 0), "
         "('AZ2', 1, '2022-01-01', '2023-05-31', 1, 2, 0, 0)");
-    exec("insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr, ZtgKst) values "
-         "('P1', '2024-01-02', 'AZ1', 'G1', NULL)");
-    exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'AZ1', 'AZ3'), "
-         "('G1', 'AZ1', 'AZ2')");
+    exec(
+        "insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr, ZtgKst) values "
+        "('P1', '2024-01-02', 'AZ1', 'G1', NULL)");
+    exec(
+        "insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'AZ1', 'AZ3'), "
+        "('G1', 'AZ1', 'AZ2')");
     ASSERT_EQ(Bdp_Insert(test::plan_row_key("P1", "20240102", "PG1", "E1", 480)), 0);
     statistics();
 

@@ -438,14 +438,12 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         {"staffing sums (Bsm_PKeyUpd)", "Qnd725Bsm", "BsmErf",
          [] { ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before"))); },
          [](const char* day, const char* text) { return Bsm_PKeyUpd(staffing_sum(day, text)); }},
-        {"staffing sums (Bsm_PKeyUpdPaar)", "Qnd725Bsm", "BsmErf",
-         both_sums,
+        {"staffing sums (Bsm_PKeyUpdPaar)", "Qnd725Bsm", "BsmErf", both_sums,
          [](const char* day, const char* text) {
              return Bsm_PKeyUpdPaar(staffing_sum(day, text), other_type(staffing_sum(day, text)));
          },
          2},
-        {"proposals with the pair (Bdk_InsertBsmPaar)", "Qnd735Bdk", "BdkTxt",
-         both_sums,
+        {"proposals with the pair (Bdk_InsertBsmPaar)", "Qnd735Bdk", "BdkTxt", both_sums,
          [](const char* day, const char* text) {
              return Bdk_InsertBsmPaar(proposal(day, text), staffing_sum(kDay, text),
                                       other_type(staffing_sum(kDay, text)));

@@ -14,10 +14,10 @@
 #include "db/calendar.hpp"
 #include "db/client.hpp"
 #include "db/master_data_memo.hpp"
+#include "db/person_assignments.hpp"
 #include "db/plandata.hpp"
 #include "db/proposals.hpp"
 #include "db/requirements.hpp"
-#include "db/person_assignments.hpp"
 #include "db/working_day_memo.hpp"
 #include "db_fixture.hpp"
 #include "plan_rows.hpp"
@@ -94,7 +94,7 @@ std::string working_times() {
 std::string period_reads() {
     // A period that is no period first; the run's period twice; days within
     // it, before it, reversed.
-    const char* const periods[][2] = {{"2024013", "20240103"}, {"20240101", "20240103"},
+    const char* const periods[][2] = {{"2024013", "20240103"},  {"20240101", "20240103"},
                                       {"20240101", "20240103"}, {"20240102", "20240103"},
                                       {"20240102", "20240102"}, {"20231231", "20240102"},
                                       {"20240103", "20240101"}, {"", "20240103"}};
@@ -140,8 +140,9 @@ class KeptPersonReadsTest : public test::DbTest {
             "('P2', '2024-01-02', '2024-01-02', 'E2', 'A1', 1, 1, 'S2'), "
             "('P3', '2024-01-01', NULL, 'E1', 'A1', 1, NULL, NULL), "
             "('P5', '2024-01-02', NULL, 'E9', 'A9', 1, 1, NULL)");
-        exec("insert into Qnd712Pgz (PgzPlg, PgzEso, PgzEsa, PgzAzk, PgzRzk) values "
-             "('PG1', 'E1', 'A1', 10, 11)");
+        exec(
+            "insert into Qnd712Pgz (PgzPlg, PgzEso, PgzEsa, PgzAzk, PgzRzk) values "
+            "('PG1', 'E1', 'A1', 10, 11)");
         exec(
             "insert into Qnd711Peo (PeoPnr, PeoEso, PeoVon, PeoBis) values "
             "('P1', 'E2', '2024-01-01', '2024-01-01'), ('P1', 'E3', '2024-01-02', NULL), "
@@ -157,8 +158,9 @@ class KeptPersonReadsTest : public test::DbTest {
         // Working times: P1 one model with two replacements, P2 two models on
         // one day, P3 none; every one staffed in PG1 on 2 January but P4.
         exec("insert into Qnd701Plg (PlgPlg, PlgKal) values ('PG1', 'K1')");
-        exec("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
-             "values ('K1', '2024-01-02', 'WT', 'WT', 100)");
+        exec(
+            "insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
+            "values ('K1', '2024-01-02', 'WT', 'WT', 100)");
         exec(
             "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvGbi, AzvKev, AzvKeb, AzvGlv, "
             "AzvGlb) values ('AZ1', 1, '2024-01-01', NULL, 480, 960, 0, 0), "
@@ -210,12 +212,11 @@ TEST_P(KeptPersonReadsTest, QualificationsAssignmentsAndPlacesAsTheirStatementsG
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_kept_equal_fresh<db::MasterDataMemo>(c.reads,
-                                                    [] { return new db::MasterDataMemo; });
+        expect_kept_equal_fresh<db::MasterDataMemo>(c.reads, [] { return new db::MasterDataMemo; });
         // With the plan group the persons assigned to it (P1 to P3) come
         // from one read each; P4, P5 and the empty one from their own.
-        expect_kept_equal_fresh<db::MasterDataMemo>(c.reads,
-                                                    [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
+        expect_kept_equal_fresh<db::MasterDataMemo>(
+            c.reads, [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
     }
 }
 
@@ -244,15 +245,16 @@ TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGive
     exec(
         "insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr, ZtgKst) values "
         "('P1', '2024-01-03', 'AZ2', 'G1', NULL), ('P3', '2024-01-03', 'AZ3', 'G1', 'K3')");
-    exec("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
-         "values ('K1', '2024-01-03', 'WT', 'SA', 100)");
+    exec(
+        "insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
+        "values ('K1', '2024-01-03', 'WT', 'SA', 100)");
     exec(
         "insert into Qnd327Tag (TagPnr, TagTag, TagTgb, TagHtv, TagHtn) values "
         "('P1', '2024-01-03', 'U', NULL, NULL), ('P1', '2024-01-01', NULL, 'AM', NULL), "
         "('P1', '2024-01-02', NULL, NULL, NULL), ('P2', '2024-01-02', NULL, NULL, 'PM'), "
         "('P4', '2024-01-02', 'K', NULL, NULL)");
-    expect_kept_equal_fresh<db::MasterDataMemo>(period_reads,
-                                                [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
+    expect_kept_equal_fresh<db::MasterDataMemo>(
+        period_reads, [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
     // Asked alone, P2's period comes from the read made for P1.
     db::MasterDataMemo memo("PG1", "20240101", "20240103");
     int32_t count = 0;
@@ -273,8 +275,8 @@ TEST_P(KeptPersonReadsTest, TheOptimisedDaysWorkingTimesAsTheirStatementsGiveThe
 }
 
 TEST_P(KeptPersonReadsTest, TheOpenProposalsOfADayAsTheCountGivesThem) {
-    auto proposal = [](const char* key, const char* pnr, const char* eso, int32_t szv,
-                       int32_t sta, int32_t lfd) {
+    auto proposal = [](const char* key, const char* pnr, const char* eso, int32_t szv, int32_t sta,
+                       int32_t lfd) {
         BdkSatz b;
         b.BdkKey = key;
         b.BdkLfd = lfd;
@@ -286,19 +288,18 @@ TEST_P(KeptPersonReadsTest, TheOpenProposalsOfADayAsTheCountGivesThem) {
         b.BdkSta = sta;
         return b;
     };
-    for (const BdkSatz& b : {proposal("K1", "P1", "E1", 480, 9, 1),
-                             proposal("K2", "P1", "E1", 480, 9, 1),
-                             proposal("K3", "P2", "E1", 480, 1, 1),
-                             proposal("K4", "P3", "E1", 480, 9, 999),
-                             proposal("K5", "P3", "E2", 600, 9, 1)})
+    for (const BdkSatz& b :
+         {proposal("K1", "P1", "E1", 480, 9, 1), proposal("K2", "P1", "E1", 480, 9, 1),
+          proposal("K3", "P2", "E1", 480, 1, 1), proposal("K4", "P3", "E1", 480, 9, 999),
+          proposal("K5", "P3", "E2", 600, 9, 1)})
         ASSERT_EQ(Bdk_Insert(b), 0);
     exec("update Qnd735Bdk set BdkEsa = NULL where BdkKey = 'K5'");
     std::vector<ProposedStaffing> day;
     ASSERT_EQ(Bdk_Verplant_Tag("20240102", day), 0);
     std::string listed;
     for (const ProposedStaffing& s : day)
-        listed += fmt::format("{}/{}/{}/{}:{} ", s.pnr.str(), s.eso.str(), s.esa.str(), s.szv,
-                              s.count);
+        listed +=
+            fmt::format("{}/{}/{}/{}:{} ", s.pnr.str(), s.eso.str(), s.esa.str(), s.szv, s.count);
     std::string counted;
     for (const char* pnr : {"P1", "P2", "P3"})
         for (const char* eso : {"E1", "E2"}) {

@@ -9,9 +9,9 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
+#include "db/person_assignments.hpp"
 #include "db/records.hpp"
 #include "db/requirements.hpp"
-#include "db/person_assignments.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
 

@@ -27,11 +27,10 @@ BdpSatz row(const char* pnr, const char* day, const char* eso, int32_t szv, int3
 
 std::string describe(const BdpSatz& r) {
     return r.BdpPnr.str() + "/" + r.BdpBdt.str() + "/" + r.BdpPlg.str() + "/" + r.BdpEso.str() +
-           "/" + r.BdpEsa.str() + "/" + std::to_string(r.BdpSzv) + "/" +
-           std::to_string(r.BdpAsw) + "/" + std::to_string(r.BdpAkt) + " sts[" + r.BdpSts.str() +
-           "] fc[" + r.BdpFc1.str() + "] osv " + std::to_string(r.BdpOsv) + " bnr " +
-           std::to_string(r.BdpBnr) + " azt " + std::to_string(r.BdpAzt) + " dat " +
-           r.BdpDat.str();
+           "/" + r.BdpEsa.str() + "/" + std::to_string(r.BdpSzv) + "/" + std::to_string(r.BdpAsw) +
+           "/" + std::to_string(r.BdpAkt) + " sts[" + r.BdpSts.str() + "] fc[" + r.BdpFc1.str() +
+           "] osv " + std::to_string(r.BdpOsv) + " bnr " + std::to_string(r.BdpBnr) + " azt " +
+           std::to_string(r.BdpAzt) + " dat " + r.BdpDat.str();
 }
 
 template <class Open, class Read, class Close>
@@ -55,14 +54,14 @@ std::string answers(const std::vector<BdpSatz>& keys) {
     p.Pnr = "P1";
     p.Dat = kDay;
     std::string out = "neighbours\n" + cursor([&] { return Bdp_VorNchBsz_Open(p); },
-                                             Bdp_VorNchBsz_Read, Bdp_VorNchBsz_Close);
-    out += "day\n" + cursor([] { return Bdp_PnrDat_Open("P1", kDay); }, Bdp_PnrDat_Read,
-                            Bdp_PnrDat_Close);
-    out += "numbering\n" + cursor([] { return Bdp_PnrBsz_Open("P1", kDay); }, Bdp_PnrBsz_Read,
-                                  Bdp_PnrBsz_Close);
+                                              Bdp_VorNchBsz_Read, Bdp_VorNchBsz_Close);
+    out += "day\n" +
+           cursor([] { return Bdp_PnrDat_Open("P1", kDay); }, Bdp_PnrDat_Read, Bdp_PnrDat_Close);
+    out += "numbering\n" +
+           cursor([] { return Bdp_PnrBsz_Open("P1", kDay); }, Bdp_PnrBsz_Read, Bdp_PnrBsz_Close);
     p.TagArbZt = -1;
-    out += "minutes " + std::to_string(TagArbZt_Brutto(p)) + " " + std::to_string(p.TagArbZt) +
-           "\n";
+    out +=
+        "minutes " + std::to_string(TagArbZt_Brutto(p)) + " " + std::to_string(p.TagArbZt) + "\n";
     for (BdpSatz k : keys) {
         const int32_t rc = Bdp_PKeyRead(k);
         out += "key " + std::to_string(rc) + (rc == 0 ? " " + describe(k) : "") + "\n";

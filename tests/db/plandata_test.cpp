@@ -11,8 +11,8 @@
 #include "db/dialect.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
-#include "plan_rows.hpp"
 #include "frame/zeit.hpp"
+#include "plan_rows.hpp"
 
 namespace staffomat {
 namespace {

@@ -9,8 +9,8 @@
 #include "db/dialect.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
-#include "proposal_rows.hpp"
 #include "frame/zeit.hpp"
+#include "proposal_rows.hpp"
 
 namespace staffomat {
 namespace {

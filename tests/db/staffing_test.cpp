@@ -1,9 +1,6 @@
 // Staffing requirements, day-specific required values and staffing sums on
 // both backends.
 
-#include "db/requirements.hpp"
-#include "db/staffing_sums.hpp"
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -16,9 +13,11 @@
 #include "db/client.hpp"
 #include "db/proposal_columns.hpp"
 #include "db/proposals.hpp"
+#include "db/requirements.hpp"
+#include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
-#include "proposal_rows.hpp"
 #include "frame/zeit.hpp"
+#include "proposal_rows.hpp"
 
 namespace staffomat {
 namespace {
@@ -351,8 +350,8 @@ TEST_P(StaffingSumTest, ProposalWithThePairWritesTheProposalAsItsOwnInsertWould)
         if (std::string_view(c.name) != "BdkKey" && std::string_view(c.name) != "BdkDat")
             columns += (columns.empty() ? "" : ", ") + std::string(c.name);
     EXPECT_EQ(2, query_int("select count(*) from Qnd735Bdk"));
-    EXPECT_EQ(1, query_int("select count(*) from (select distinct " + columns +
-                           " from Qnd735Bdk) d"));
+    EXPECT_EQ(1,
+              query_int("select count(*) from (select distinct " + columns + " from Qnd735Bdk) d"));
     EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk where BdkKey = 'WITHPAIR' and BdkDat "
                            "is not null"));
 
@@ -998,7 +997,8 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
         // failed long form leaves no proposal behind.
         SCOPED_TRACE("proposal with the pair update");
         db::connection()->bsm_columns.on = true;
-        EXPECT_EQ(db::RC_UNKNOWN_COLUMN, Bdk_InsertBsmPaar(test::distinct_proposal("LEGACY"), under, over));
+        EXPECT_EQ(db::RC_UNKNOWN_COLUMN,
+                  Bdk_InsertBsmPaar(test::distinct_proposal("LEGACY"), under, over));
         EXPECT_TRUE(bsm_switch_on());
         EXPECT_EQ(0, query_int("select count(*) from Qnd735Bdk"));
         db::connection()->bsm_columns.on = false;

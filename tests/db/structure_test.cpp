@@ -1,4 +1,3 @@
-#include "db/person_assignments.hpp"
 #include "db/structure.hpp"
 
 #include <fmt/format.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "db/client.hpp"
+#include "db/person_assignments.hpp"
 #include "db_fixture.hpp"
 
 namespace staffomat {

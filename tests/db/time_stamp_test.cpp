@@ -19,9 +19,9 @@
 #include "db/staffing_sums.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
-#include "plan_rows.hpp"
 #include "frame/planparameter.hpp"
 #include "frame/zeit.hpp"
+#include "plan_rows.hpp"
 
 namespace staffomat {
 namespace {

@@ -54,9 +54,9 @@ Planparameter parse(const std::vector<std::string>& positions) {
 
 // The text field that command-line position 2 to 10 fills.
 std::string field_at(const Planparameter& p, int position) {
-    const std::string fields[] = {p.Usr.str(), p.PlanBeginn.str(), p.PlanEnde.str(),
-                                  p.PlanArt.str(), p.Jbd.str(), p.Jbk.str(),
-                                  p.Plg.str(), p.Eso.str(), p.Esa.str()};
+    const std::string fields[] = {p.Usr.str(),     p.PlanBeginn.str(), p.PlanEnde.str(),
+                                  p.PlanArt.str(), p.Jbd.str(),        p.Jbk.str(),
+                                  p.Plg.str(),     p.Eso.str(),        p.Esa.str()};
     return fields[position - 2];
 }
 

@@ -138,12 +138,10 @@ TEST(ShiftDay, MovesThroughMonthsYearsAndLeapDaysAndRefusesNonDays) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"20260302", -1, "20260301"}, {"20260301", -1, "20260228"},
-        {"20240301", -1, "20240229"}, {"20261231", 1, "20270101"},
-        {"20000228", 1, "20000229"},  {"19000228", 1, "19000301"},
-        {"20260230", 0, std::nullopt}, {"2026030", 0, std::nullopt},
-        {"2026-03-", 0, std::nullopt}, {"", 1, std::nullopt},
-        {"99991231", 1, std::nullopt},
+        {"20260302", -1, "20260301"},  {"20260301", -1, "20260228"},  {"20240301", -1, "20240229"},
+        {"20261231", 1, "20270101"},   {"20000228", 1, "20000229"},   {"19000228", 1, "19000301"},
+        {"20260230", 0, std::nullopt}, {"2026030", 0, std::nullopt},  {"2026-03-", 0, std::nullopt},
+        {"", 1, std::nullopt},         {"99991231", 1, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(shift_day(c.day, c.days), c.expected) << c.day;
 }

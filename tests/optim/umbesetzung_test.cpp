@@ -275,8 +275,8 @@ TEST_P(UmbesetzungTest, CandidateMemoReadsEachBandOnce) {
             "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpBsz,BdpSzv,BdpSzb,BdpPlg,"
             "BdpAsw,BdpSts,BdpSta,BdpFc1,BdpFc2,BdpFc3,BdpAkt,BdpRnd) values ('" +
             pnr + "','" + tools::iso_day(tag_) + "','E2','A2','S'," + std::to_string(szv) +
-            ",1320,'PG1',1,' ',0,'   ','   ','   '," + std::to_string(szv) + "," + std::to_string(rnd) +
-            ")");
+            ",1320,'PG1',1,' ',0,'   ','   ','   '," + std::to_string(szv) + "," +
+            std::to_string(rnd) + ")");
     };
     staffing("P1", 840, 20);
     staffing("P2", 840, 10);

@@ -78,8 +78,8 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         UnderBands under_bands(cursor, "20260302");
         ASSERT_EQ(under_bands.rows().front().BsmSzv, 480);
         ASSERT_EQ(under_bands.rows().front().BsmFkt, -150);
-        EXPECT_TRUE(
-            std::is_sorted(under_bands.rows().begin(), under_bands.rows().end(), UnderBands::before));
+        EXPECT_TRUE(std::is_sorted(under_bands.rows().begin(), under_bands.rows().end(),
+                                   UnderBands::before));
 
         LastProposal p;
         p.under = under_bands.rows().front();
@@ -140,8 +140,7 @@ TEST(MoveBand, EndsAsEraseAndInsertWould) {
                                   [&](const BsmSatz& r) { return same_band(r, band); }),
                    rows.end());
         if (band.BsmFkt < 0)
-            rows.insert(std::upper_bound(rows.begin(), rows.end(), band, UnderBands::before),
-                        band);
+            rows.insert(std::upper_bound(rows.begin(), rows.end(), band, UnderBands::before), band);
         return rows;
     };
     std::vector<BsmSatz> bands = list;

@@ -531,8 +531,9 @@ TEST_P(BesetzSumDb, ProposalCountMemoReadsTheDayOnceAndKeepsItInStep) {
                                const std::string& oso) {
         exec(
             "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
-            "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('" + key + "',1,'P9','2026-03-02','" +
-            eso + "','A1',480,1,'" + oso + "','A1',480,1,9,'OPTIMIERUNG')");
+            "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('" +
+            key + "',1,'P9','2026-03-02','" + eso + "','A1',480,1,'" + oso +
+            "','A1',480,1,9,'OPTIMIERUNG')");
     };
     const auto gemeldet = [](const std::string& eso, const std::string& oso, const char* erf) {
         BdkSatz bdk{};
@@ -555,7 +556,8 @@ TEST_P(BesetzSumDb, ProposalCountMemoReadsTheDayOnceAndKeepsItInStep) {
         bsm.BsmEso = eso;
         int32_t verlassend = -1, kommend = -1;
         const int32_t rc = ProposalCountMemo::current()->count(bsm, verlassend, kommend);
-        return std::to_string(rc) + ": " + std::to_string(verlassend) + " " + std::to_string(kommend);
+        return std::to_string(rc) + ": " + std::to_string(verlassend) + " " +
+               std::to_string(kommend);
     };
     vorschlag("OPTVS1", "E1", "E2");
     ProposalCountMemo memo;

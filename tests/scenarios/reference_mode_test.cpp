@@ -245,9 +245,10 @@ class ReferenceMode : public ScenarioTest {
         b.exec(
             "delete from Qnd720Bss where BssPlg = 'DEMO' and BssEso = 'ST4' and BssEsa = 'ASS'"
             " and BssTtp = 'WT' and BssBsz = 'N'");
-        b.exec("update Qnd724Bsa set BsaSol = NULL where BsaPlg = 'DEMO' and BsaEso = 'ST1'"
-               " and BsaDtm = '" +
-               iso(day(1)) + "'");
+        b.exec(
+            "update Qnd724Bsa set BsaSol = NULL where BsaPlg = 'DEMO' and BsaEso = 'ST1'"
+            " and BsaDtm = '" +
+            iso(day(1)) + "'");
         const char* codes[][3] = {{"U", "", ""}, {"", "AM", ""}, {"", "", "PM"}};
         for (int i = 0; i < 9; ++i) daily_message(b, pnr(17 * i + 2), day(i % 7), codes[i % 3]);
         b.exec("update Qnd710Pbv set PbvEso = 'ST3' where PbvPnr = '" + pnr(12) + "'");

@@ -30,10 +30,10 @@ enum class Collation {
 // A fresh, empty, schema-initialised database of one backend.
 struct TestDatabase {
     db::Backend backend = db::Backend::sqlite;
-    std::string dir;       // a fresh temporary folder (also for SQLite files and logs)
-    std::string connect;   // connect string for dbConnect / the planner's NET8
-    std::string schema;    // the planning schema name
-    std::string pg_dbname; // PostgreSQL: the throwaway database, dropped at the end
+    std::string dir;        // a fresh temporary folder (also for SQLite files and logs)
+    std::string connect;    // connect string for dbConnect / the planner's NET8
+    std::string schema;     // the planning schema name
+    std::string pg_dbname;  // PostgreSQL: the throwaway database, dropped at the end
 
     // Creates it; legacy leaves out PlgOpt, PlgOpl, BsmOva, BsmOve.
     static TestDatabase create(db::Backend backend, bool legacy = false,
@@ -43,7 +43,7 @@ struct TestDatabase {
 };
 
 class DbTest : public ::testing::TestWithParam<db::Backend> {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Whether the schema is created without the newer columns.
@@ -63,8 +63,8 @@ protected:
 
 }  // namespace staffomat::test
 
-#define STAFFOMAT_BOTH_BACKENDS(Suite)                                                         \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                  \
-                             ::testing::Values(::staffomat::db::Backend::sqlite,               \
-                                               ::staffomat::db::Backend::postgresql),          \
-                             ::staffomat::test::backend_name)
+#define STAFFOMAT_BOTH_BACKENDS(Suite)                                                             \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Backends, Suite,                                                                           \
+        ::testing::Values(::staffomat::db::Backend::sqlite, ::staffomat::db::Backend::postgresql), \
+        ::staffomat::test::backend_name)

@@ -25,8 +25,8 @@ inline BdpSatz plan_row_key(const char* pnr, const char* day, const char* plg, c
 }
 
 // A staffing of the band szv-szb planned by the system, working the band.
-inline BdpSatz planned_staffing(const char* pnr, const char* day, const char* plg,
-                                const char* eso, int32_t szv, int32_t szb) {
+inline BdpSatz planned_staffing(const char* pnr, const char* day, const char* plg, const char* eso,
+                                int32_t szv, int32_t szb) {
     BdpSatz r = plan_row_key(pnr, day, plg, eso, szv);
     r.BdpSzb = szb;
     r.BdpSts = " ";

@@ -541,11 +541,13 @@ TEST_P(SchemaIndexTest, InitPutsAnOlderPlanRowKeyInTheNewOrder) {
                          "bdpbdt", "bdpszv", "bdpasw", "bdpakt"};
     const Index newer = {"bdpplg", "bdpbdt", "bdpeso", "bdpesa",
                          "bdpszv", "bdpasw", "bdppnr", "bdpakt"};
-    exec("alter table Qnd730Bdp drop constraint qnd730bdp_pkey, add primary key "
-         "(BdpPlg, BdpEso, BdpEsa, BdpPnr, BdpBdt, BdpSzv, BdpAsw, BdpAkt)");
+    exec(
+        "alter table Qnd730Bdp drop constraint qnd730bdp_pkey, add primary key "
+        "(BdpPlg, BdpEso, BdpEsa, BdpPnr, BdpBdt, BdpSzv, BdpAsw, BdpAkt)");
     exec("create index ix_bdp_band on Qnd730Bdp (BdpPlg, BdpEso, BdpEsa, BdpBdt, BdpSzv)");
-    exec("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpPlg, BdpAsw, "
-         "BdpAkt) values ('P1', '2026-12-20', 'E1', 'A1', 360, 'PG1', 1, 360)");
+    exec(
+        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpPlg, BdpAsw, "
+        "BdpAkt) values ('P1', '2026-12-20', 'E1', 'A1', 360, 'PG1', 1, 360)");
     const auto has = [](const std::vector<Index>& all, const Index& ix) {
         return std::find(all.begin(), all.end(), ix) != all.end();
     };

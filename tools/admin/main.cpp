@@ -25,12 +25,18 @@ struct Command {
 constexpr Command commands[] = {
     {"config", staffomat::tools::cmd_config, "write or show an encrypted configuration file"},
     {"db", staffomat::tools::cmd_db, "create the planning schema and the shared calendar schema"},
-    {"calendar", staffomat::tools::cmd_calendar, "fill the shared calendar and a calendar's day types"},
-    {"demo", staffomat::tools::cmd_demo, "build a complete demo database with its configuration file"},
-    {"marks", staffomat::tools::cmd_marks, "list work marks of plan groups, clear those of dead runs"},
-    {"plan-all", staffomat::tools::cmd_plan_all, "plan many plan groups at once, one planner per plan group"},
-    {"summary", staffomat::tools::cmd_summary, "print what the planner wrote: rows, factors, errors, proposals"},
-    {"report", staffomat::tools::cmd_report, "write the plan report of a plan group as one HTML page"},
+    {"calendar", staffomat::tools::cmd_calendar,
+     "fill the shared calendar and a calendar's day types"},
+    {"demo", staffomat::tools::cmd_demo,
+     "build a complete demo database with its configuration file"},
+    {"marks", staffomat::tools::cmd_marks,
+     "list work marks of plan groups, clear those of dead runs"},
+    {"plan-all", staffomat::tools::cmd_plan_all,
+     "plan many plan groups at once, one planner per plan group"},
+    {"summary", staffomat::tools::cmd_summary,
+     "print what the planner wrote: rows, factors, errors, proposals"},
+    {"report", staffomat::tools::cmd_report,
+     "write the plan report of a plan group as one HTML page"},
 };
 
 void usage(std::FILE* out) {
