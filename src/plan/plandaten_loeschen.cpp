@@ -223,10 +223,12 @@ void close_status(const Scope& b) {
 
 void correct_row(const Scope& b, char sts, const BdpSatz& row) {
     const bool extern_ = row.BdpEso != row.BdpOso || (b.kind_level && row.BdpEsa != row.BdpOsa);
+    // A failed step shows in the client's failure count (Scope::broken),
+    // which ends the walk over the rows; the status adds nothing to it.
     if (sts == 'O')
-        extern_ ? KorrekturO_ExtBsz(row, b.art) : KorrekturO_IntBsz(row, b.art);
+        (void)(extern_ ? KorrekturO_ExtBsz(row, b.art) : KorrekturO_IntBsz(row, b.art));
     else
-        extern_ ? KorrekturUM_ExtBsz(row, b.art) : KorrekturUM_IntBsz(row, b.art);
+        (void)(extern_ ? KorrekturUM_ExtBsz(row, b.art) : KorrekturUM_IntBsz(row, b.art));
 }
 
 // The cursor delivers the rows that matched at open while the corrections
