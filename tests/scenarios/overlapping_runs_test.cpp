@@ -159,7 +159,9 @@ TEST_P(OverlappingRuns, ARunStartingWhileMarksAsksIsNotTurnedAway) {
         strace.string(),
         {"-f", "-o", trace.string(), "-P", guard, "-e", "inject=all:delay_exit=3000000",
          STAFFOMAT_ADMIN_BINARY, "marks", db_.connect, "--schema", db_.schema},
-        dir(), {}, dir() / "marks.out");
+        // In the sanitizer tree the leak check cannot run under ptrace and
+        // would fail marks at its end.
+        dir(), {{"ASAN_OPTIONS", std::string("detect_leaks=0")}}, dir() / "marks.out");
     // The guard file is open: the question is under way for the next 3 s.
     bool asking = false;
     for (int i = 0; i < 200 && !asking; ++i) {
