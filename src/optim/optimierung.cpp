@@ -3,13 +3,11 @@
 #include <functional>
 
 #include "db/calendar.hpp"
-#include "db/plan_rows_memo.hpp"
 #include "db/session.hpp"
 #include "db/staffing_sums.hpp"
 #include "db/structure.hpp"
-#include "db/working_day_memo.hpp"
 #include "frame/log.hpp"
-#include "optim/over_bands.hpp"
+#include "optim/optimisation_day.hpp"
 #include "optim/ueberbesetzung.hpp"
 #include "optim/umbesetzung.hpp"
 #include "optim/under_bands.hpp"
@@ -22,7 +20,7 @@ namespace staffomat {
 
 namespace {
 
-using Search = int (*)(const Planparameter&, BsmSatz, ErrSatz&);
+using Search = SearchOutcome (*)(const Planparameter&, BsmSatz, ErrSatz&, OptimisationDay*);
 
 // One phase: its over-staffing search and the bands that search alike.
 struct PhaseSearch {
@@ -37,27 +35,25 @@ struct PhaseSearch {
 // VainSearches), and the lists of under- and over-staffed bands are kept in
 // step rather than read again (see UnderBands, OverBands).
 void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase,
-                    const Planparameter& copy, ErrSatz& err) {
-    VainSearches vain(phase.scope);
-    UnderBands under_bands(cursor, tag);
-    OverBands over_bands;
+                    const Planparameter& copy, ErrSatz& err, OptimisationDay* day) {
+    const bool keep = day != nullptr;
+    if (day) day->start_phase();
+    VainSearches vain(phase.scope, keep);
+    UnderBands under_bands(cursor, tag, keep);
     bool proposed = true;
     while (proposed) {
         proposed = false;
         for (std::size_t i = 0; i < under_bands.rows().size(); ++i) {
             const BsmSatz& under = under_bands.rows()[i];
             if (vain.known(under)) continue;
-            const VainSearches::Mark before = VainSearches::mark();
-            const int found = phase.search(copy, under, err);
-            const uint64_t written =
-                search_trace().proposals_written - before.trace.proposals_written;
-            over_bands.after_search(written, last_proposal());
-            if (found) {
-                under_bands.after_proposal(i, written, last_proposal());
+            const SearchOutcome outcome = phase.search(copy, under, err, day);
+            if (outcome.proposal) {
+                if (day) day->over_bands.after_search(outcome);
+                under_bands.after_proposal(i, outcome);
                 proposed = true;
                 break;
             }
-            vain.record(under, before, VainSearches::mark());
+            vain.record(under, outcome);
         }
     }
 }
@@ -68,19 +64,17 @@ void optimise_days(const UntCursor& cursor, std::string_view plg, const Planpara
     const bool plg_phase = copy.PlanArt == "PLG";
     Text<8> tag = copy.Von;
     while (!(tag > copy.Bis)) {
-        OpenProposalMemo open_proposals(tag.str());
-        CandidateMemo candidates;
-        BandSumsMemo band_sums;
-        ProposalCountMemo proposal_counts;
-        db::PlanRowsMemo plan_rows(db::PlanRowsMemo::GroupDay{std::string(plg), tag.str()});
-        db::WorkingDayMemo working_times(std::string(plg), tag.str());
-        optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy,
-                       err);
+        OptimisationDay kept(std::string(plg), tag.str());
+        // Nothing is kept in the reference mode.
+        OptimisationDay* day = OptimisationDay::current();
+        optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err,
+                       day);
         if (eso_phase)
-            optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err);
+            optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err,
+                           day);
         if (plg_phase)
-            optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy,
-                           err);
+            optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy, err,
+                           day);
         // Every proposal and staffing-sum update has committed on its own;
         // the day's commit adds nothing, so its status is not looked at.
         (void)DB_Commit();

@@ -3,7 +3,6 @@
 #include <tuple>
 
 #include "db/client.hpp"
-#include "frame/memo_key.hpp"
 #include "optim/under_bands.hpp"
 
 namespace staffomat {
@@ -35,33 +34,32 @@ OverBands::Rows OverBands::read(const UebCursor& cursor, const BsmSatz& under) {
 // A list's key names its scope: plan group, day and staffing type, and the
 // place and kind as far as the cursor reaches. The lists a band lies in are
 // therefore those under the band's own key for each reach.
-std::string OverBands::key(const BsmSatz& band, int reach) {
-    return memo_key({band.BsmPlg, band.BsmBdt, reach > 0 ? band.BsmEso.view() : "",
-                     reach > 1 ? band.BsmEsa.view() : ""},
-                    {band.BsmAsw, reach});
+OverBands::Key OverBands::key(const BsmSatz& band, int reach) {
+    return {band.BsmPlg.str(),
+            band.BsmBdt.str(),
+            reach > 0 ? band.BsmEso.str() : "",
+            reach > 1 ? band.BsmEsa.str() : "",
+            band.BsmAsw,
+            reach};
 }
 
-OverBands::Rows OverBands::of(const UebCursor& cursor, const BsmSatz& under) {
-    OverBands* memo = current();
+OverBands::Rows OverBands::of(const UebCursor& cursor, const BsmSatz& under, OverBands* memo) {
     if (memo == nullptr) return read(cursor, under);
-    const std::string k = key(under, cursor.reach);
+    Key k = key(under, cursor.reach);
     const auto found = memo->lists_.find(k);
     if (found != memo->lists_.end()) return {&found->second, {}, RC_NO_DATA};
     Rows r = read(cursor, under);
     // Only a list read to its end is kept.
     if (r.rc == RC_NO_DATA) {
-        const auto kept = memo->lists_.emplace(k, std::move(r.read));
+        const auto kept = memo->lists_.emplace(std::move(k), std::move(r.read));
         r.kept = &kept.first->second;
     }
     return r;
 }
 
-void OverBands::after_search(std::uint64_t written, const LastProposal& last) {
-    if (written == 0) return;
-    if (written != 1) {
-        lists_.clear();
-        return;
-    }
+void OverBands::after_search(const SearchOutcome& outcome) {
+    if (!outcome.proposal) return;
+    const SearchOutcome::Rewrite& last = outcome.rewrite;
     // Only the lists the two bands lie in change; each is looked up by its
     // key rather than every list of the phase asked.
     for (int reach = 0; reach <= max_reach; ++reach) {
@@ -71,7 +69,7 @@ void OverBands::after_search(std::uint64_t written, const LastProposal& last) {
     }
 }
 
-void OverBands::replace_in(const std::string& list_key, const BsmSatz& band) {
+void OverBands::replace_in(const Key& list_key, const BsmSatz& band) {
     const auto found = lists_.find(list_key);
     if (found != lists_.end()) replace(found->second, band);
 }

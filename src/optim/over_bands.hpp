@@ -11,13 +11,13 @@
 // the cursor would give again. Where that is not sure (a read failed, or a
 // search did not leave exactly one proposal behind) the lists are read again.
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "db/records.hpp"
-#include "frame/scoped_instance.hpp"
 #include "optim/umbesetzung.hpp"
 
 namespace staffomat {
@@ -31,10 +31,8 @@ struct UebCursor {
     int reach = 0;
 };
 
-class OverBands : public ScopedInstance<OverBands> {
+class OverBands {
   public:
-    OverBands() = default;
-
     // The rows the cursor gives for `under`, and the status its reading
     // ended with (1403 after the last row). A kept list is not copied: it is
     // good until the next after_search.
@@ -44,14 +42,13 @@ class OverBands : public ScopedInstance<OverBands> {
         int32_t rc = 0;
         const std::vector<BsmSatz>& rows() const { return kept != nullptr ? *kept : read; }
     };
-    // Read through the memo when one lives, else straight from the cursor.
-    static Rows of(const UebCursor& cursor, const BsmSatz& under);
+    // Read through `kept` when given, else straight from the cursor.
+    static Rows of(const UebCursor& cursor, const BsmSatz& under, OverBands* kept);
     // Straight from the cursor.
     static Rows read(const UebCursor& cursor, const BsmSatz& under);
 
-    // A search ended; `written` proposals were written during it, `last`
-    // describes the last one.
-    void after_search(std::uint64_t written, const LastProposal& last);
+    // A search ended as `outcome` tells.
+    void after_search(const SearchOutcome& outcome);
 
     // Equal factors go by place, kind and band start, byte by byte, as the
     // cursor orders them.
@@ -60,13 +57,20 @@ class OverBands : public ScopedInstance<OverBands> {
   private:
     using List = std::vector<BsmSatz>;
     static constexpr int max_reach = 2;
+    // A list's scope: plan group, day and staffing type, and the place and
+    // kind as far as the cursor reaches.
+    struct Key {
+        std::string plg, day, eso, esa;
+        int32_t asw = 0, reach = 0;
+        auto operator<=>(const Key&) const = default;
+    };
     // The key of the list that a cursor of this reach gives for the band.
-    static std::string key(const BsmSatz& band, int reach);
+    static Key key(const BsmSatz& band, int reach);
     static void replace(List& list, const BsmSatz& band);
     // The band's new state in the list of that key, if there is one.
-    void replace_in(const std::string& list_key, const BsmSatz& band);
+    void replace_in(const Key& list_key, const BsmSatz& band);
 
-    std::unordered_map<std::string, List> lists_;
+    std::map<Key, List> lists_;
 };
 
 }  // namespace staffomat

@@ -3,6 +3,7 @@
 #include "db/client.hpp"
 #include "db/staffing_sums.hpp"
 #include "frame/log.hpp"
+#include "optim/optimisation_day.hpp"
 #include "optim/over_bands.hpp"
 #include "optim/umbesetzung.hpp"
 
@@ -13,17 +14,29 @@ namespace {
 using db::RC_NO_DATA;
 
 // Offers the over-staffed bands one after another to the person check until
-// one yields a proposal. Returns 1 then, else 0; rc gets the last read.
-int search_over_bands(const UebCursor& cursor, const Planparameter& copy, const BsmSatz& under,
-                      ErrSatz& err, int32_t& rc) {
-    const OverBands::Rows over = OverBands::of(cursor, under);
+// one yields a proposal; rc gets the last read. Whether a statement failed
+// on the way the database client tells.
+SearchOutcome search_over_bands(const UebCursor& cursor, const Planparameter& copy,
+                                const BsmSatz& under, ErrSatz& err, OptimisationDay* day,
+                                int32_t& rc) {
+    const uint64_t failures = db::failed_operation_count();
+    const OverBands::Rows over = OverBands::of(cursor, under, day ? &day->over_bands : nullptr);
     rc = over.rc;
-    for (const BsmSatz& band : over.rows())
-        if (Prf_UebBsz_Pers(copy, under, band, err)) {
+    SearchOutcome out;
+    for (const BsmSatz& band : over.rows()) {
+        const SearchOutcome tried = Prf_UebBsz_Pers(copy, under, band, err, day);
+        out.prepared = out.prepared || tried.prepared;
+        out.attempted = out.attempted || tried.attempted;
+        out.troubled = out.troubled || tried.troubled;
+        if (tried.proposal) {
+            out.proposal = true;
+            out.rewrite = tried.rewrite;
             rc = 0;
-            return 1;
+            break;
         }
-    return 0;
+    }
+    if (db::failed_operation_count() != failures) out.troubled = true;
+    return out;
 }
 
 bool fehler(int32_t rc) {
@@ -32,10 +45,11 @@ bool fehler(int32_t rc) {
 
 }  // namespace
 
-int Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
+SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+                            OptimisationDay* day) {
     int32_t rc = 0;
-    const int ergebnis = search_over_bands(
-        {Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2}, copy, under, err, rc);
+    const SearchOutcome ergebnis = search_over_bands(
+        {Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2}, copy, under, err, day, rc);
     if (fehler(rc))
         Log_Writef(
             "-Fehler: Get_UebBszEsa()->Bsm_EsaUebC_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
@@ -45,10 +59,11 @@ int Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
     return ergebnis;
 }
 
-int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
+SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+                            OptimisationDay* day) {
     int32_t rc = 0;
-    const int ergebnis = search_over_bands(
-        {Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1}, copy, under, err, rc);
+    const SearchOutcome ergebnis = search_over_bands(
+        {Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1}, copy, under, err, day, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszEso()->Bsm_EsoUebC_Read() RC: %ld! PLG: %s ESO: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(),
@@ -56,10 +71,11 @@ int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
     return ergebnis;
 }
 
-int Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err) {
+SearchOutcome Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+                            OptimisationDay* day) {
     int32_t rc = 0;
-    const int ergebnis = search_over_bands(
-        {Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0}, copy, under, err, rc);
+    const SearchOutcome ergebnis = search_over_bands(
+        {Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0}, copy, under, err, day, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszPlg()->Bsm_PlgUebC_Read() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmBdt.c_str());

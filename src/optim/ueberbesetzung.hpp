@@ -4,13 +4,19 @@
 
 #include "db/records.hpp"
 #include "frame/planparameter.hpp"
+#include "optim/umbesetzung.hpp"
 
 namespace staffomat {
 
-// 1 when a proposal was written for the under-staffed band. The band is
-// taken as a value; the caller's record is not changed.
-[[nodiscard]] int Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err);
-[[nodiscard]] int Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err);
-[[nodiscard]] int Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err);
+// What the search for the under-staffed band did; a proposal was written
+// when the outcome says so. The band is taken as a value; the caller's
+// record is not changed. `day` holds what the optimisation keeps of the
+// day, or nullptr (every question to the database).
+[[nodiscard]] SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+                                          OptimisationDay* day);
+[[nodiscard]] SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+                                          OptimisationDay* day);
+[[nodiscard]] SearchOutcome Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+                                          OptimisationDay* day);
 
 }  // namespace staffomat

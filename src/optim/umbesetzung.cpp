@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
@@ -11,8 +10,8 @@
 #include "db/proposals.hpp"
 #include "db/requirements.hpp"
 #include "frame/log.hpp"
-#include "frame/memo_key.hpp"
 #include "frame/random.hpp"
+#include "optim/optimisation_day.hpp"
 #include "plan/besetzsum.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/pnrsatz.hpp"
@@ -23,16 +22,6 @@ namespace staffomat {
 namespace {
 
 using db::RC_NO_DATA;
-
-SearchTrace g_trace;
-LastProposal g_last;
-
-// A staffing as the open-proposal check names it: person, place, kind, day
-// and band start.
-std::string staffing_key(std::string_view pnr, std::string_view eso, std::string_view esa,
-                         std::string_view bdt, int32_t szv) {
-    return memo_key({pnr, eso, esa, bdt}, {szv});
-}
 
 // Tries of a fresh key after a clash with a proposal already stored.
 constexpr int key_tries = 8;
@@ -88,17 +77,15 @@ void log_failed_insert(int32_t rc, const BdkSatz& b) {
 // Whether the staffing already has an open proposal. A check that fails
 // counts as "has one": a second proposal for the same staffing must never be
 // written, and the walk relies on it to come to an end.
-// `remembered`, when given, learns whether the memo now holds the proposal.
-bool already_proposed(const BdpSatz& current, bool* remembered = nullptr) {
-    const std::string key = staffing_key(current.BdpPnr, current.BdpEso, current.BdpEsa,
-                                         current.BdpBdt, current.BdpSzv);
-    OpenProposalMemo* memo = OpenProposalMemo::current();
+// `remembered`, when given, learns whether `open` now holds the proposal.
+bool already_proposed(const BdpSatz& current, OpenProposals* open, bool* remembered = nullptr) {
+    const StaffingKey key = staffing_key(current);
     // With the day's staffings read, one without a proposal is free.
-    const bool day_read = memo && memo->day_known(current.BdpBdt.view());
-    const bool known_proposed = memo && memo->has(key);
+    const bool day_read = open && open->day_known(current.BdpBdt.view());
+    const bool known_proposed = open && open->has(key);
     if (remembered) *remembered = known_proposed;
     if (known_proposed) return true;
-    if (memo && (day_read || memo->known_free(key))) return false;
+    if (open && (day_read || open->known_free(key))) return false;
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
     if (rc != 0 && rc != RC_NO_DATA) {
@@ -110,19 +97,19 @@ bool already_proposed(const BdpSatz& current, bool* remembered = nullptr) {
             static_cast<long>(current.BdpSzv));
         return true;
     }
-    if (memo) {
+    if (open) {
         if (anzahl > 0)
-            memo->add(key);
+            open->add(key);
         else
-            memo->add_free(key);
+            open->add_free(key);
         if (remembered) *remembered = anzahl > 0;
     }
     return anzahl > 0;
 }
 
-}  // namespace
-
-int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
+// Fill_PnrBss; `reported` learns whether it wrote a log line.
+int prepare_candidate(PnrSatz& p, BssSatz& target, const BsmSatz& under, bool& reported) {
+    reported = false;
     target = BssSatz{};
     target.BssPlg = under.BsmPlg;
     target.BssEso = under.BsmEso;
@@ -131,22 +118,27 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     target.BssVon = under.BsmSzv;
     target.BssAsw = under.BsmAsw;
     int32_t rc = Bss_PKeyRead(target);
-    if (rc != 0)
+    if (rc != 0) {
+        reported = true;
         Log_Writef(
             "-Fehler: Fill_PnrBss()->Bss_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "UHRVON: %ld TTP: %s",
             static_cast<long>(rc), target.BssPlg.c_str(), target.BssEso.c_str(),
             target.BssEsa.c_str(), static_cast<long>(target.BssVon), target.BssTtp.c_str());
+    }
     p.Dat = under.BsmBdt;
     p.Plg = under.BsmPlg;
     rc = Komplett_PnrSatz(p);
-    if (rc != 0)
+    if (rc != 0) {
+        reported = true;
         Log_Writef("-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
+    }
     // A day without a valid rate keeps Wrt as it was; the read is not reported.
     if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
     rc = Ztg_AbzTag_Read(p);
     if (rc == 0) return 1;
+    reported = true;
     Log_Writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",
                static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
     if (p.Awp == AWP_EIGENE_ZEIT) return 1;
@@ -154,25 +146,25 @@ int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     return 0;
 }
 
-const SearchTrace& search_trace() {
-    return g_trace;
-}
-const LastProposal& last_proposal() {
-    return g_last;
+}  // namespace
+
+int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
+    bool reported = false;
+    return prepare_candidate(p, target, under, reported);
 }
 
 namespace {
 
 // The proposal for the person's staffing, checked: false when the staffing
 // has an open proposal already.
-bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
-    ++g_trace.proposals_attempted;
+bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current,
+                    OpenProposals* open) {
     fill_proposal(bdk, p, target, current);
     // The checks do not stop the proposal; they leave their number in Fnr.
     int32_t kind = 0;
     (void)Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
     Regeln_Pruefen(p, target, 2);
-    if (already_proposed(current)) return false;
+    if (already_proposed(current, open)) return false;
     bdk.BdkFnr = p.Fnr;
     // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
     // draw the same keys. The clash is settled with keys from an independent
@@ -185,15 +177,10 @@ bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSa
     return true;
 }
 
-// The open-proposal memo learns of a proposal that is stored.
-void remember_proposal(const BdkSatz& bdk) {
-    if (OpenProposalMemo* memo = OpenProposalMemo::current())
-        memo->add(staffing_key(bdk.BdkPnr, bdk.BdkEso, bdk.BdkEsa, bdk.BdkBdt, bdk.BdkSzv));
-}
-
-// Writes the checked proposal: 1 when it is stored. With key_taken its key
-// was just found stored: the next key is tried at once.
-int write_proposal(BdkSatz& bdk, bool key_taken = false) {
+// Writes the checked proposal: 1 when it is stored, and then the day holds
+// it. With key_taken its key was just found stored: the next key is tried
+// at once.
+int write_proposal(BdkSatz& bdk, OptimisationDay* day, bool key_taken = false) {
     int32_t rc = key_taken ? db::RC_UNIQUE : Bdk_Insert(bdk);
     for (int i = 0; rc == db::RC_UNIQUE && i < key_tries; ++i) {
         note_sequence_shared();
@@ -201,8 +188,7 @@ int write_proposal(BdkSatz& bdk, bool key_taken = false) {
         rc = Bdk_Insert(bdk);
     }
     if (rc == 0) {
-        remember_proposal(bdk);
-        if (ProposalCountMemo* counts = ProposalCountMemo::current()) counts->proposal_written(bdk);
+        if (day) day->apply(bdk);
         return 1;
     }
     log_failed_insert(rc, bdk);
@@ -211,71 +197,68 @@ int write_proposal(BdkSatz& bdk, bool key_taken = false) {
 
 }  // namespace
 
-int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
+int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current,
+                                   OptimisationDay* day) {
     BdkSatz bdk;
-    if (!check_proposal(bdk, p, target, current)) return 0;
-    return write_proposal(bdk);
+    if (!check_proposal(bdk, p, target, current, day ? &day->open_proposals : nullptr)) return 0;
+    return write_proposal(bdk, day);
 }
 
 namespace {
 
-// The band's candidates as the cursor gives them: every row is read before
-// the first is checked, which changes nothing, since the cursor holds its
-// rows from the open on.
-Candidates read_candidates(const BsmSatz& over) {
-    Candidates k;
-    k.rc = Bdp_BszPnr_Open(over);
-    while (k.rc == 0) {
-        BdpSatz current;
-        k.rc = Bdp_BszPnr_Read(current);
-        if (k.rc == 0) k.rows.push_back(current);
+// The proposal and both staffing sums, with one statement where the
+// database and the day's counts allow it; the day applies the proposal
+// first, so that the sums count it. True when the proposal is stored.
+bool write_proposal_and_sums(BdkSatz& bdk, SearchOutcome::Rewrite& r, OptimisationDay* day) {
+    bool key_taken = false;
+    if (day && pair_insert_possible(r.under, r.over, day->counts)) {
+        day->apply(bdk);
+        if (Insert_BdkBsmPaar(bdk, r.under, r.over, r.under_stored, r.over_stored, key_taken,
+                              day->counts))
+            return true;
+        day->withdraw(bdk);
     }
-    Bdp_BszPnr_Close();
-    k.proposed.assign(k.rows.size(), false);
-    return k;
+    if (!write_proposal(bdk, day, key_taken)) return false;
+    Update_BsmPaar(r.under, r.over, r.under_stored, r.over_stored, day ? &day->counts : nullptr);
+    return true;
 }
 
-// One candidate: 1 when a proposal was written for it. `proposed` learns
-// whether the candidate has an open proposal that the open-proposal memo holds.
-int check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current,
-                    bool& proposed) {
+// One candidate: the outcome says whether a proposal was written for it.
+// `proposed` learns whether the candidate has an open proposal that the day holds.
+void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current,
+                     OptimisationDay* day, SearchOutcome& out, bool& proposed) {
+    OpenProposals* open = day ? &day->open_proposals : nullptr;
     // A staffing with an open proposal never gets a second one; asking first
     // spares the candidate's reads and checks on every restart of a phase.
-    if (already_proposed(current, &proposed)) return 0;
+    if (already_proposed(current, open, &proposed)) return;
     PnrSatz p;
     PnrSatz_Init(p, 1);
     p.Pnr = current.BdpPnr;
     BssSatz target;
-    ++g_trace.candidates_prepared;
+    out.prepared = true;
     // A failed read is logged inside; the candidate goes on with what was read.
-    (void)Fill_PnrBss(p, target, under);
-    if (p.Awp == AWP_EIGENE_ZEIT) return 0;
+    bool reported = false;
+    (void)prepare_candidate(p, target, under, reported);
+    if (reported) out.troubled = true;
+    if (p.Awp == AWP_EIGENE_ZEIT) return;
+    out.attempted = true;
     BdkSatz bdk;
-    if (!check_proposal(bdk, p, target, current)) return 0;
-    // Both factors now count the open proposal: written with the proposal
-    // where one statement takes all three rows, else after it.
-    BsmSatz u = under;
-    BsmSatz o = over;
-    bool u_stored = false;
-    bool o_stored = false;
-    bool key_taken = false;
-    if (Insert_BdkBsmPaar(bdk, u, o, u_stored, o_stored, key_taken)) {
-        remember_proposal(bdk);
-    } else {
-        if (!write_proposal(bdk, key_taken)) return 0;
-        Update_BsmPaar(u, o, u_stored, o_stored);
-    }
-    ++g_trace.proposals_written;
-    g_last = {u, o, u_stored, o_stored};
-    return 1;
+    if (!check_proposal(bdk, p, target, current, open)) return;
+    // Both factors now count the open proposal.
+    SearchOutcome::Rewrite r{under, over};
+    if (!write_proposal_and_sums(bdk, r, day)) return;
+    out.proposal = true;
+    out.rewrite = r;
 }
 
-// The candidates in their order until the first proposal; 1 then.
-int check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k) {
+// The candidates in their order until the first proposal.
+void check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k,
+                      OptimisationDay* day, SearchOutcome& out) {
     for (std::size_t n = 0; n < k.rows.size(); ++n) {
         if (k.proposed[n]) continue;
         bool proposed = false;
-        if (check_candidate(under, over, k.rows[n], proposed)) return 1;
+        check_candidate(under, over, k.rows[n], day, out, proposed);
+        if (out.proposal) return;
         k.proposed[n] = proposed;
     }
     if (k.rc != 0 && k.rc != RC_NO_DATA)
@@ -284,39 +267,20 @@ int check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k) {
             "%s DAT: %s VON: %ld.",
             static_cast<long>(k.rc), over.BsmPlg.c_str(), over.BsmEso.c_str(), over.BsmEsa.c_str(),
             over.BsmBdt.c_str(), static_cast<long>(over.BsmSzv));
-    return 0;
 }
 
 }  // namespace
 
-int Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over, ErrSatz&) {
-    if (CandidateMemo* memo = CandidateMemo::current())
-        return check_candidates(under, over, memo->of(over));
-    Candidates k = read_candidates(over);
-    return check_candidates(under, over, k);
-}
-
-bool OpenProposalMemo::day_known(std::string_view day) {
-    if (day_.empty() || day != day_) return false;
-    if (day_state_ == DayState::unread) {
-        std::vector<ProposedStaffing> staffings;
-        day_state_ = Bdk_Verplant_Tag(day_, staffings) == 0 ? DayState::read : DayState::failed;
-        for (const ProposedStaffing& s : staffings)
-            add(staffing_key(s.pnr.view(), s.eso.view(), s.esa.view(), day_, s.szv));
+SearchOutcome Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over,
+                              ErrSatz&, OptimisationDay* day) {
+    SearchOutcome out;
+    if (day) {
+        check_candidates(under, over, day->candidates.of(over), day, out);
+        return out;
     }
-    return day_state_ == DayState::read;
-}
-
-Candidates& CandidateMemo::of(const BsmSatz& over) {
-    std::string key =
-        memo_key({over.BsmPlg, over.BsmEso, over.BsmEsa, over.BsmBdt}, {over.BsmSzv, over.BsmAsw});
-    const auto found = bands_.find(key);
-    if (found != bands_.end()) return found->second;
     Candidates k = read_candidates(over);
-    if (k.rc == RC_NO_DATA) return bands_.emplace(std::move(key), std::move(k)).first->second;
-    // A read that failed is tried again the next time, as before.
-    failed_ = std::move(k);
-    return failed_;
+    check_candidates(under, over, k, day, out);
+    return out;
 }
 
 }  // namespace staffomat

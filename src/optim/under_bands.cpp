@@ -3,7 +3,6 @@
 #include <tuple>
 
 #include "db/client.hpp"
-#include "frame/reference_mode.hpp"
 
 namespace staffomat {
 
@@ -23,7 +22,8 @@ bool same_band(const BsmSatz& a, const BsmSatz& b) {
            a.BsmEsa.view() == b.BsmEsa.view();
 }
 
-UnderBands::UnderBands(const UntCursor& cursor, std::string_view day) : cursor_(cursor), day_(day) {
+UnderBands::UnderBands(const UntCursor& cursor, std::string_view day, bool keep)
+    : cursor_(cursor), day_(day), keep_(keep) {
     read();
 }
 
@@ -43,9 +43,9 @@ void UnderBands::read() {
     complete_ = rc == RC_NO_DATA;
 }
 
-void UnderBands::after_proposal(std::size_t i, std::uint64_t written, const LastProposal& last) {
-    // The reference mode reads the cursor again after every proposal.
-    if (reference_mode() || !complete_ || written != 1 || i >= rows_.size() ||
+void UnderBands::after_proposal(std::size_t i, const SearchOutcome& outcome) {
+    const SearchOutcome::Rewrite& last = outcome.rewrite;
+    if (!keep_ || !complete_ || !outcome.proposal || i >= rows_.size() ||
         !same_band(rows_[i], last.under)) {
         read();
         return;

@@ -11,7 +11,7 @@
 // corrected for the two rewritten bands is what the cursor would give again.
 // Where that is not sure (the list was cut short by a failing read, or the
 // search did not leave exactly one proposal) the cursor is read again, and
-// so it is after every proposal in the reference mode.
+// so it is after every proposal where nothing is kept (the reference mode).
 
 #include <algorithm>
 #include <cstdint>
@@ -64,12 +64,13 @@ struct UntCursor {
 
 class UnderBands {
   public:
-    UnderBands(const UntCursor& cursor, std::string_view day);
+    // Only with `keep` is the list kept in step; without it the cursor is
+    // read again after every proposal.
+    UnderBands(const UntCursor& cursor, std::string_view day, bool keep);
 
     const std::vector<BsmSatz>& rows() const { return rows_; }
-    // A search for rows()[i] wrote a proposal; `written` proposals were
-    // written during it, `last` describes the last one.
-    void after_proposal(std::size_t i, std::uint64_t written, const LastProposal& last);
+    // A search for rows()[i] wrote the proposal `outcome` describes.
+    void after_proposal(std::size_t i, const SearchOutcome& outcome);
 
     // Equal factors go by place, kind, band start and staffing type, byte by
     // byte, as the cursor orders them.
@@ -82,6 +83,7 @@ class UnderBands {
     const UntCursor& cursor_;
     std::string day_;
     std::vector<BsmSatz> rows_;
+    bool keep_;
     bool complete_ = false;  // the cursor was read to its end
 };
 

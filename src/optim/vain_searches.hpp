@@ -14,7 +14,6 @@
 // log line, and is skipped.
 
 #include <compare>
-#include <cstdint>
 #include <set>
 
 #include "db/records.hpp"
@@ -30,21 +29,14 @@ class VainSearches {
     // same staffing type (the plan group and the day are the phase's own).
     enum class Scope { place_and_kind, place, plan_group };
 
-    // Taken before a search, so that its empty result can be judged.
-    struct Mark {
-        SearchTrace trace;
-        std::uint64_t log_lines = 0;
-    };
+    // Only with `keep` are searches remembered: without it (the reference
+    // mode) every search is repeated.
+    VainSearches(Scope scope, bool keep) : scope_(scope), keep_(keep) {}
 
-    explicit VainSearches(Scope scope) : scope_(scope) {}
-
-    static Mark mark();
-    // Whether a search for the band would come back empty again (never in
-    // the reference mode).
+    // Whether a search for the band would come back empty again.
     bool known(const BsmSatz& under) const;
-    // A search for the band, begun at `before` and ended at `after`, came
-    // back empty.
-    void record(const BsmSatz& under, const Mark& before, const Mark& after);
+    // A search for the band came back without a proposal, as `outcome` tells.
+    void record(const BsmSatz& under, const SearchOutcome& outcome);
 
   private:
     // Place, kind, band start and staffing type, as far as a key names them.
@@ -59,6 +51,7 @@ class VainSearches {
     static Key band_key(const BsmSatz& under);
 
     Scope scope_;
+    bool keep_;
     // Scopes where every person of every over-staffed band already has an
     // open proposal: every band of the scope finds nobody, whatever its target.
     std::set<Key> exhausted_scopes_;

@@ -11,9 +11,7 @@
 #include "db/requirements.hpp"
 #include "db/staffing_sums.hpp"
 #include "frame/log.hpp"
-#include "frame/memo_key.hpp"
 #include "frame/planparameter.hpp"
-#include "frame/reference_mode.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
@@ -244,11 +242,10 @@ void BsmFkt_Ermitteln(BsmSatz& bsm) {
         bsm.BsmFkt = i > x ? 190 : 90;
 }
 
-int checkOptimierungsVorschlaege(BsmSatz& bsm) {
+int checkOptimierungsVorschlaege(BsmSatz& bsm, BandCounts* kept) {
     int32_t verlassend = 0;
     int32_t kommend = 0;
-    ProposalCountMemo* memo = ProposalCountMemo::current();
-    const int32_t rc = memo ? memo->count(bsm, verlassend, kommend)
+    const int32_t rc = kept ? kept->proposals(bsm, verlassend, kommend)
                             : Count_OptVorschlaege(bsm, verlassend, kommend);
     if (rc != db::RC_OK) {
         Log_Writef(
@@ -265,8 +262,9 @@ int checkOptimierungsVorschlaege(BsmSatz& bsm) {
 
 namespace {
 
-// The counts, sums, proposal counts and factor of a stored row as they are now.
-void BsmSatz_Auffrischen(BsmSatz& bsm) {
+// The counts, sums, proposal counts and factor of a stored row as they are
+// now, from `kept` where given.
+void BsmSatz_Auffrischen(BsmSatz& bsm, BandCounts* kept = nullptr) {
     BszSumSatz sum{};
     sum.plan_group = bsm.BsmPlg;
     sum.place = bsm.BsmEso;
@@ -278,15 +276,15 @@ void BsmSatz_Auffrischen(BsmSatz& bsm) {
     sum.staffing_type = bsm.BsmAsw;
     // The counts as far as they were filled; a failure is not reported
     // here, the update of the row reports its own.
-    if (BandSumsMemo* memo = BandSumsMemo::current())
-        (void)memo->fill(sum);
+    if (kept)
+        (void)kept->plan_counts(sum);
     else
         (void)Fill_BssInfo(sum);
     // Required, minimum, maximum and the indicator sums stay as stored.
     take_sums(bsm, sum);
     if (has_factor(bsm)) {
         // A failed count is logged inside; the band keeps its stored counts.
-        (void)checkOptimierungsVorschlaege(bsm);
+        (void)checkOptimierungsVorschlaege(bsm, kept);
         BsmFkt_Ermitteln(bsm);
     }
 }
@@ -309,17 +307,18 @@ int Update_BsmSatz(BsmSatz& bsm) {
     return BsmSatz_Schreiben(bsm);
 }
 
-void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored) {
-    // The reference mode writes them one by one, which the pair must equal.
-    if (reference_mode()) {
+void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored,
+                    BandCounts* kept) {
+    // Without kept counts they are written one by one, which the pair must equal.
+    if (!kept) {
         under_stored = Update_BsmSatz(under) == 1;
         over_stored = Update_BsmSatz(over) == 1;
         return;
     }
     // Neither row enters the other's values: its counts come from the plan
     // data and the proposals, never from the staffing sums.
-    BsmSatz_Auffrischen(under);
-    BsmSatz_Auffrischen(over);
+    BsmSatz_Auffrischen(under, kept);
+    BsmSatz_Auffrischen(over, kept);
     if (Bsm_PKeyUpdPaar(under, over) == db::RC_OK) {
         under_stored = over_stored = true;
         return;
@@ -333,28 +332,27 @@ namespace {
 
 // Whether the refresh of the row counts without asking the database for
 // proposals: a proposal not yet stored would be missing from the answer.
-bool counts_from_memory(ProposalCountMemo& counts, const BsmSatz& bsm) {
+bool counts_from_memory(BandCounts& counts, const BsmSatz& bsm) {
     return !has_factor(bsm) || counts.answers(bsm);
 }
 
 }  // namespace
 
+bool pair_insert_possible(const BsmSatz& under, const BsmSatz& over, BandCounts& counts) {
+    return Bdk_InsertBsmPaar_Moeglich(under, over) && counts_from_memory(counts, under) &&
+           counts_from_memory(counts, over);
+}
+
 bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
-                       bool& over_stored, bool& key_taken) {
+                       bool& over_stored, bool& key_taken, BandCounts& counts) {
     key_taken = false;
-    if (reference_mode() || !Bdk_InsertBsmPaar_Moeglich(under, over)) return false;
-    ProposalCountMemo* counts = ProposalCountMemo::current();
-    if (!counts || !counts_from_memory(*counts, under) || !counts_from_memory(*counts, over))
-        return false;
     // The rows as they are once the proposal is stored.
-    counts->proposal_written(bdk);
     BsmSatz u = under;
     BsmSatz o = over;
-    BsmSatz_Auffrischen(u);
-    BsmSatz_Auffrischen(o);
+    BsmSatz_Auffrischen(u, &counts);
+    BsmSatz_Auffrischen(o, &counts);
     const int32_t rc = Bdk_InsertBsmPaar(bdk, u, o);
     if (rc != db::RC_OK && rc != db::RC_NO_DATA) {
-        counts->proposal_withdrawn(bdk);
         // The update of the staffing sums changes no key: a clash is the proposal's.
         key_taken = rc == db::RC_UNIQUE;
         return false;
@@ -405,43 +403,34 @@ int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
     return 0;
 }
 
-int32_t BandSumsMemo::fill(BszSumSatz& sum) {
-    const std::string k = key(sum);
+int32_t BandCounts::plan_counts(BszSumSatz& sum) {
+    SumKey k = sum_key(sum);
     const auto found = sums_.find(k);
     if (found != sums_.end()) {
         sum = found->second;
         return db::RC_OK;
     }
     const int32_t rc = Fill_BssInfo(sum);
-    if (rc == db::RC_OK) sums_.emplace(k, sum);
+    if (rc == db::RC_OK) sums_.emplace(std::move(k), sum);
     return rc;
 }
 
-std::string BandSumsMemo::key(const BszSumSatz& sum) {
-    return memo_key({sum.plan_group, sum.place, sum.kind, sum.date, sum.day_type},
-                    {sum.staffing_type, sum.band_start, sum.band_end});
+BandCounts::SumKey BandCounts::sum_key(const BszSumSatz& sum) {
+    return {sum.plan_group.str(), sum.place.str(),   sum.kind.str(), sum.date.str(),
+            sum.day_type.str(),   sum.staffing_type, sum.band_start, sum.band_end};
 }
 
-namespace {
-
-// A band of a day as both sides of a proposal name it.
-std::string proposal_band_key(std::string_view bdt, std::string_view eso, std::string_view esa,
-                              int32_t szv, int32_t asw) {
-    return memo_key({bdt, eso, esa}, {szv, asw});
-}
-
-}  // namespace
-
-bool ProposalCountMemo::day_read(std::string_view day) {
+bool BandCounts::day_read(std::string_view day) {
     const auto found = days_.find(day);
     if (found != days_.end()) return found->second;
     std::vector<BandProposals> leaving, entering;
     const bool ok = Count_OptVorschlaege_Tag(day, leaving, entering) == db::RC_OK;
     if (ok) {
+        const std::string d(day);
         for (const BandProposals& b : leaving)
-            counts_[proposal_band_key(day, b.eso, b.esa, b.szv, b.asw)].leaving += b.count;
+            counts_[{d, b.eso.str(), b.esa.str(), b.szv, b.asw}].leaving += b.count;
         for (const BandProposals& b : entering)
-            counts_[proposal_band_key(day, b.eso, b.esa, b.szv, b.asw)].entering += b.count;
+            counts_[{d, b.eso.str(), b.esa.str(), b.szv, b.asw}].entering += b.count;
     }
     days_.emplace(std::string(day), ok);
     return ok;
@@ -457,13 +446,12 @@ bool comparable(const BsmSatz& bsm) {
 
 }  // namespace
 
-bool ProposalCountMemo::answers(const BsmSatz& bsm) {
+bool BandCounts::answers(const BsmSatz& bsm) {
     return comparable(bsm) && day_read(bsm.BsmBdt.view());
 }
 
-int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
-    const std::string k =
-        proposal_band_key(bsm.BsmBdt, bsm.BsmEso, bsm.BsmEsa, bsm.BsmSzv, bsm.BsmAsw);
+int32_t BandCounts::proposals(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
+    const BandKey k{bsm.BsmBdt.str(), bsm.BsmEso.str(), bsm.BsmEsa.str(), bsm.BsmSzv, bsm.BsmAsw};
     const bool comparable = staffomat::comparable(bsm);
     const bool whole_day = comparable && day_read(bsm.BsmBdt.view());
     const auto found = comparable ? counts_.find(k) : counts_.end();
@@ -481,36 +469,34 @@ int32_t ProposalCountMemo::count(const BsmSatz& bsm, int32_t& leaving, int32_t& 
     return rc;
 }
 
-void ProposalCountMemo::count_side(std::string_view day, std::string_view eso, std::string_view esa,
-                                   int32_t szv, int32_t asw, int32_t Counts::*side, int32_t by) {
+void BandCounts::count_side(const BandKey& band, int32_t Counts::*side, int32_t by) {
     // Stored empty texts are NULL: no count ever takes them.
-    if (day.empty() || eso.empty() || esa.empty()) return;
-    const std::string k = proposal_band_key(day, eso, esa, szv, asw);
-    const auto found = counts_.find(k);
+    if (band.day.empty() || band.place.empty() || band.kind.empty()) return;
+    const auto found = counts_.find(band);
     if (found != counts_.end()) {
         found->second.*side += by;
         return;
     }
-    const auto read = days_.find(day);
-    if (read != days_.end() && read->second) counts_[k].*side += by;
+    const auto read = days_.find(band.day);
+    if (read != days_.end() && read->second) counts_[band].*side += by;
 }
 
-void ProposalCountMemo::count_proposal(const BdkSatz& bdk, int32_t by) {
+void BandCounts::count_proposal(const BdkSatz& bdk, int32_t by) {
     // The rows the counts take: open proposals of the optimisation.
     if (!(bdk.BdkLfd < BDK_LFD_STEUERUNG && bdk.BdkSta == BDK_STA_OPTIMIERUNG &&
           bdk.BdkErf.view() == "OPTIMIERUNG"))
         return;
-    count_side(bdk.BdkBdt.view(), bdk.BdkEso.view(), bdk.BdkEsa.view(), bdk.BdkSzv, bdk.BdkAsw,
+    count_side({bdk.BdkBdt.str(), bdk.BdkEso.str(), bdk.BdkEsa.str(), bdk.BdkSzv, bdk.BdkAsw},
                &Counts::leaving, by);
-    count_side(bdk.BdkBdt.view(), bdk.BdkOso.view(), bdk.BdkOsa.view(), bdk.BdkOsv, bdk.BdkOsw,
+    count_side({bdk.BdkBdt.str(), bdk.BdkOso.str(), bdk.BdkOsa.str(), bdk.BdkOsv, bdk.BdkOsw},
                &Counts::entering, by);
 }
 
-void ProposalCountMemo::proposal_written(const BdkSatz& bdk) {
+void BandCounts::proposal_written(const BdkSatz& bdk) {
     count_proposal(bdk, 1);
 }
 
-void ProposalCountMemo::proposal_withdrawn(const BdkSatz& bdk) {
+void BandCounts::proposal_withdrawn(const BdkSatz& bdk) {
     count_proposal(bdk, -1);
 }
 

@@ -49,20 +49,17 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
         const char* name;
         BsmSatz under, over;  // the two bands as the proposal rewrote them
         bool under_stored, over_stored;
-        std::uint64_t written;
     };
     const BsmSatz under = key("E1", "A1", 480, 1, -50);
     const Fall faelle[] = {
         {"over-staffed band less so, among equal factors by key", under,
-         key("E1", "A1", 600, 1, 90), true, true, 1},
-        {"over-staffed band no longer", under, key("E1", "A1", 600, 1, 0), true, true, 1},
+         key("E1", "A1", 600, 1, 90), true, true},
+        {"over-staffed band no longer", under, key("E1", "A1", 600, 1, 0), true, true},
         {"under-staffed band now over-staffed", key("E1", "A1", 480, 1, 90),
-         key("E1", "A1", 600, 1, 90), true, true, 1},
-        {"band of another place and kind", under, key("E2", "A2", 540, 1, 0), true, true, 1},
+         key("E1", "A1", 600, 1, 90), true, true},
+        {"band of another place and kind", under, key("E2", "A2", 540, 1, 0), true, true},
         {"rewrite of the over-staffed band not stored", under, key("E1", "A1", 600, 1, 0), true,
-         false, 1},
-        {"two proposals in one search: read again", under, key("E1", "A1", 600, 1, 90), true, true,
-         2},
+         false},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -75,19 +72,20 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
         band(key("E2", "A2", 540, 1, 190));
         band(key("E1", "A1", 720, 2, 190));  // another staffing type
         OverBands memo;
-        for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) OverBands::of(*c, under);
+        for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) OverBands::of(*c, under, &memo);
 
         if (f.under_stored) faktor(f.under, f.under.BsmFkt);
         if (f.over_stored) faktor(f.over, f.over.BsmFkt);
-        if (f.written == 2) faktor(key("E1", "A2", 600, 1, 90), 0);  // a change not described
-        LastProposal p{f.under, f.over, f.under_stored, f.over_stored};
-        memo.after_search(f.written, p);
+        SearchOutcome outcome;
+        outcome.proposal = true;
+        outcome.rewrite = {f.under, f.over, f.under_stored, f.over_stored};
+        memo.after_search(outcome);
 
         for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) {
             SCOPED_TRACE(c->reach);
             const uint64_t before = db::statement_count();
-            const OverBands::Rows kept = OverBands::of(*c, under);
-            EXPECT_EQ(db::statement_count() > before, f.written == 2) << "read again";
+            const OverBands::Rows kept = OverBands::of(*c, under, &memo);
+            EXPECT_EQ(db::statement_count(), before) << "kept in step, not read again";
             EXPECT_TRUE(std::is_sorted(kept.rows().begin(), kept.rows().end(), OverBands::before));
             EXPECT_EQ(keys(kept), keys(OverBands::read(*c, under)));
         }

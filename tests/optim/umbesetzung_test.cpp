@@ -15,6 +15,7 @@
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
 #include "frame/random.hpp"
+#include "optim/optimisation_day.hpp"
 #include "plan/pnrsatz.hpp"
 #include "plan_builder.hpp"
 #include "plan_data.hpp"
@@ -227,49 +228,52 @@ TEST_P(UmbesetzungTest, OpenProposalOfTheSameStaffingBlocks) {
     EXPECT_TRUE(log_zeilen().empty());
 }
 
-// While a memo lives, a staffing once found proposed (or proposed here) is
-// not asked for again, and only that staffing: other bands and days of the
-// person are still asked. Without the memo every call asks the database.
-TEST_P(UmbesetzungTest, OpenProposalMemoRemembersTheStaffingOnly) {
-    const auto erstelle = [&](int tag_versatz, int szv) {
+// With the optimisation's day, a staffing once found proposed (or proposed
+// here) is not asked for again, and only that staffing: other bands and days
+// of the person are still asked. Without the day every call asks the database.
+TEST_P(UmbesetzungTest, TheDaysOpenProposalsRememberTheStaffingOnly) {
+    const auto erstelle = [&](int tag_versatz, int szv, OptimisationDay* day) {
         PnrSatz p = person(840, 1320);
         BdpSatz b = besetzung();
         b.BdpBdt = tools::add_days(tag_, tag_versatz);
         b.BdpSzv = szv;
         p.Dat = b.BdpBdt;
-        return Erstelle_Umbesetzungsvorschlag(p, ziel(), b);
+        return Erstelle_Umbesetzungsvorschlag(p, ziel(), b, day);
     };
     {
-        OpenProposalMemo memo;
+        OptimisationDay day("PG1", tag_);
         vorschlag_einfuegen("HAND1", tag_, 840, 9);
-        EXPECT_EQ(erstelle(0, 840), 0);
+        EXPECT_EQ(erstelle(0, 840, &day), 0);
         exec("delete from Qnd735Bdk");
-        EXPECT_EQ(erstelle(0, 840), 0) << "found proposed once, remembered";
-        EXPECT_EQ(erstelle(0, 360), 1) << "another band of the day";
-        EXPECT_EQ(erstelle(1, 840), 1) << "another day";
+        EXPECT_EQ(erstelle(0, 840, &day), 0) << "found proposed once, remembered";
+        EXPECT_EQ(erstelle(0, 360, &day), 1) << "another band of the day";
+        EXPECT_EQ(erstelle(1, 840, &day), 1) << "another day";
         exec("delete from Qnd735Bdk");
-        EXPECT_EQ(erstelle(1, 840), 0) << "proposed while the memo lives, remembered";
+        EXPECT_EQ(erstelle(1, 840, &day), 0) << "proposed on the day, remembered";
     }
-    EXPECT_EQ(erstelle(0, 840), 1) << "the memo is gone";
+    EXPECT_EQ(erstelle(0, 840, nullptr), 1) << "without the day";
     EXPECT_TRUE(log_zeilen().empty());
 }
 
 // A staffing found without an open proposal is remembered so until one is
 // written for it.
-TEST(OpenProposalMemoTest, AStaffingFoundFreeStaysFreeUntilProposed) {
-    OpenProposalMemo memo;
-    EXPECT_FALSE(memo.known_free("S1"));
-    memo.add_free("S1");
-    EXPECT_TRUE(memo.known_free("S1"));
-    EXPECT_FALSE(memo.has("S1"));
-    memo.add("S1");
-    EXPECT_FALSE(memo.known_free("S1"));
-    EXPECT_TRUE(memo.has("S1"));
+TEST(OpenProposalsTest, AStaffingFoundFreeStaysFreeUntilProposed) {
+    OpenProposals memo;
+    const StaffingKey s1{"P1", "E1", "A1", "20260302", 480};
+    EXPECT_FALSE(memo.known_free(s1));
+    memo.add_free(s1);
+    EXPECT_TRUE(memo.known_free(s1));
+    EXPECT_FALSE(memo.has(s1));
+    memo.add(s1);
+    EXPECT_FALSE(memo.known_free(s1));
+    EXPECT_TRUE(memo.has(s1));
+    memo.withdraw(s1);
+    EXPECT_FALSE(memo.has(s1)) << "a proposal whose write failed";
 }
 
-// While a memo lives, the candidates of an over-staffed band are read once
-// for the day; other bands are read on their own; a new memo reads again.
-TEST_P(UmbesetzungTest, CandidateMemoReadsEachBandOnce) {
+// The candidates of an over-staffed band are read once for the day; other
+// bands are read on their own; a new day reads again.
+TEST_P(UmbesetzungTest, TheDaysCandidatesAreReadOncePerBand) {
     const auto staffing = [&](const std::string& pnr, int szv, int rnd) {
         exec(
             "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpBsz,BdpSzv,BdpSzb,BdpPlg,"
@@ -295,7 +299,7 @@ TEST_P(UmbesetzungTest, CandidateMemoReadsEachBandOnce) {
         return out;
     };
     {
-        CandidateMemo memo;
+        BandCandidates memo;
         EXPECT_EQ(personen(memo.of(spaet)), (std::vector<std::string>{"P2", "P1"}));
         EXPECT_EQ(memo.of(spaet).rc, 1403);
         exec("delete from Qnd730Bdp where BdpPnr='P2'");
@@ -303,7 +307,7 @@ TEST_P(UmbesetzungTest, CandidateMemoReadsEachBandOnce) {
         EXPECT_EQ(personen(memo.of(spaet)), (std::vector<std::string>{"P2", "P1"}));
         EXPECT_EQ(personen(memo.of(frueh)), std::vector<std::string>{"P3"});
     }
-    CandidateMemo neu;
+    BandCandidates neu;
     EXPECT_EQ(personen(neu.of(spaet)), std::vector<std::string>{"P1"});
 }
 

@@ -51,17 +51,14 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         int over_after;  // factor of the over-staffed E2/A1/600 (or E1/A2/600) after it
         bool over_in_e1;
         bool over_stored;
-        std::uint64_t written;
     };
     const Fall faelle[] = {
-        {"still under-staffed, among equal factors by key", false, -50, true, 90, false, true, 1},
-        {"no longer under-staffed", false, 0, true, 90, false, true, 1},
-        {"the over-staffed band falls below its requirement", false, -50, true, -50, false, true,
-         1},
-        {"... at a place the cursor does not select", true, -50, true, -50, false, true, 1},
-        {"... at the cursor's place", true, -50, true, -50, true, true, 1},
-        {"rewrite of the under-staffed band not stored", false, -50, false, 90, false, true, 1},
-        {"two proposals in one search: read again", false, -50, true, 90, false, true, 2},
+        {"still under-staffed, among equal factors by key", false, -50, true, 90, false, true},
+        {"no longer under-staffed", false, 0, true, 90, false, true},
+        {"the over-staffed band falls below its requirement", false, -50, true, -50, false, true},
+        {"... at a place the cursor does not select", true, -50, true, -50, false, true},
+        {"... at the cursor's place", true, -50, true, -50, true, true},
+        {"rewrite of the under-staffed band not stored", false, -50, false, 90, false, true},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -75,13 +72,15 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         band(key("E2", "A1", 480, 1, -100));
         band(key(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, 190));
         const UntCursor cursor = f.place_only ? place_cursor() : plan_group_cursor();
-        UnderBands under_bands(cursor, "20260302");
+        UnderBands under_bands(cursor, "20260302", true);
         ASSERT_EQ(under_bands.rows().front().BsmSzv, 480);
         ASSERT_EQ(under_bands.rows().front().BsmFkt, -150);
         EXPECT_TRUE(std::is_sorted(under_bands.rows().begin(), under_bands.rows().end(),
                                    UnderBands::before));
 
-        LastProposal p;
+        SearchOutcome outcome;
+        outcome.proposal = true;
+        SearchOutcome::Rewrite& p = outcome.rewrite;
         p.under = under_bands.rows().front();
         p.under.BsmFkt = f.under_after;
         p.under_stored = f.under_stored;
@@ -89,29 +88,28 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         p.over_stored = f.over_stored;
         if (f.under_stored) faktor(p.under, f.under_after);
         if (f.over_stored) faktor(p.over, f.over_after);
-        if (f.written == 2) faktor(key("E1", "A1", 540, 1, 0), -200);  // a change not described
-        under_bands.after_proposal(0, f.written, p);
+        under_bands.after_proposal(0, outcome);
 
-        const UnderBands neu(cursor, "20260302");
+        const UnderBands neu(cursor, "20260302", true);
         EXPECT_EQ(keys(under_bands.rows()), keys(neu.rows()));
     }
 }
 
-TEST_P(UnderBandsTest, ReferenceModeReadsTheCursorAgainAfterEveryProposal) {
+TEST_P(UnderBandsTest, WithoutKeepingTheCursorIsReadAgainAfterEveryProposal) {
     band(key("E1", "A1", 480, 1, -150));
     band(key("E1", "A1", 540, 1, -50));
     band(key("E2", "A1", 600, 1, 190));
     const UntCursor cursor = plan_group_cursor();
-    const ScopedReferenceMode on(true);
-    UnderBands under_bands(cursor, "20260302");
+    UnderBands under_bands(cursor, "20260302", false);
     ASSERT_EQ(under_bands.rows().size(), 2u);
     // One proposal, described as leaving both bands as they were, while the
     // band at 540 changed: only a fresh read sees that.
-    LastProposal p;
-    p.under = under_bands.rows().front();
-    p.over = key("E2", "A1", 600, 1, 190);
+    SearchOutcome outcome;
+    outcome.proposal = true;
+    outcome.rewrite.under = under_bands.rows().front();
+    outcome.rewrite.over = key("E2", "A1", 600, 1, 190);
     faktor(key("E1", "A1", 540, 1, 0), -200);
-    under_bands.after_proposal(0, 1, p);
+    under_bands.after_proposal(0, outcome);
     ASSERT_EQ(under_bands.rows().size(), 2u);
     EXPECT_EQ(under_bands.rows().front().BsmSzv, 540);
     EXPECT_EQ(under_bands.rows().front().BsmFkt, -200);

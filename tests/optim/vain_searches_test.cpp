@@ -25,12 +25,12 @@ BsmSatz band(const char* eso, const char* esa, int32_t szv, int32_t asw) {
     return b;
 }
 
-VainSearches::Mark mark(uint64_t prepared, uint64_t attempted, uint64_t log_lines) {
-    VainSearches::Mark m;
-    m.trace.candidates_prepared = prepared;
-    m.trace.proposals_attempted = attempted;
-    m.log_lines = log_lines;
-    return m;
+SearchOutcome outcome(bool prepared, bool attempted, bool troubled) {
+    SearchOutcome o;
+    o.prepared = prepared;
+    o.attempted = attempted;
+    o.troubled = troubled;
+    return o;
 }
 
 struct Other {
@@ -55,8 +55,8 @@ TEST(VainSearches, ExhaustedScopeCoversTheBandsThatSearchAlike) {
                   {VainSearches::Scope::place, &Other::place},
                   {VainSearches::Scope::plan_group, &Other::plan_group}};
     for (const auto& s : scopes) {
-        VainSearches v(s.scope);
-        v.record(searched, mark(4, 2, 9), mark(4, 2, 9));
+        VainSearches v(s.scope, true);
+        v.record(searched, outcome(false, false, false));
         for (const Other& o : others) {
             SCOPED_TRACE(std::string(o.name) + ", scope " +
                          std::to_string(static_cast<int>(s.scope)));
@@ -70,30 +70,29 @@ TEST(VainSearches, SearchesThatDidMoreThanReadAreNotSettled) {
     const BsmSatz neighbour = band("E1", "A1", 840, 1);
     const struct {
         const char* name;
-        VainSearches::Mark after;
+        SearchOutcome outcome;
         bool band_known, neighbour_known;
     } cases[] = {
-        {"nothing but open proposals", mark(4, 2, 9), true, true},
-        {"persons read (never moved)", mark(6, 2, 9), true, false},
-        {"a line logged", mark(4, 2, 10), false, false},
-        {"persons read and a line logged", mark(6, 2, 10), false, false},
-        {"a proposal tried", mark(5, 3, 9), false, false},
+        {"nothing but open proposals", outcome(false, false, false), true, true},
+        {"persons read (never moved)", outcome(true, false, false), true, false},
+        {"a statement failed or a read said it found nothing", outcome(false, false, true), false,
+         false},
+        {"persons read and trouble", outcome(true, false, true), false, false},
+        {"a proposal tried", outcome(true, true, false), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        VainSearches v(VainSearches::Scope::place_and_kind);
+        VainSearches v(VainSearches::Scope::place_and_kind, true);
         EXPECT_FALSE(v.known(searched));
-        v.record(searched, mark(4, 2, 9), c.after);
+        v.record(searched, c.outcome);
         EXPECT_EQ(v.known(searched), c.band_known);
         EXPECT_EQ(v.known(neighbour), c.neighbour_known);
     }
 }
 
-TEST(VainSearches, ReferenceModeRepeatsEverySearch) {
-    VainSearches v(VainSearches::Scope::plan_group);
-    v.record(band("E1", "A1", 360, 1), mark(4, 2, 9), mark(4, 2, 9));
-    ASSERT_TRUE(v.known(band("E2", "A1", 360, 1)));
-    const ScopedReferenceMode on(true);
+TEST(VainSearches, WithoutKeepingEverySearchIsRepeated) {
+    VainSearches v(VainSearches::Scope::plan_group, false);
+    v.record(band("E1", "A1", 360, 1), outcome(false, false, false));
     EXPECT_FALSE(v.known(band("E1", "A1", 360, 1)));
     EXPECT_FALSE(v.known(band("E2", "A1", 360, 1)));
 }

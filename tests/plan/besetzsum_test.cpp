@@ -494,39 +494,60 @@ TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
     EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 480), -166);
 }
 
-// With a memo alive the plan-data counts of a band are read once, while
-// the proposal counts are read on every update; without it all is recounted.
-TEST_P(BesetzSumDb, BandSumsMemoKeepsThePlanCountsOnly) {
+// With kept counts the plan-data counts of a band are read once, and the
+// proposals of its day once, then kept in step with the proposals reported;
+// without them all is recounted. Rows written behind the counts' back (no
+// run does that while the plan group carries its work mark) show what is
+// read when.
+TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
     exec(
         "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,BsmMin,"
         "BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','E1','A1','B1',480,720,"
         "'WT',3,2,5,0,'PG1',1,0,1)");
     planung("P1", "2026-03-02", 480, 720, "10.0");
     BsmSatz bsm = band_480();
-    {
-        BandSumsMemo memo;
-        EXPECT_EQ(Update_BsmSatz(bsm), 1);
-        EXPECT_EQ(bsm.BsmIst, 1);
-        planung("P2", "2026-03-02", 480, 720, "10.0");
-        exec(
-            "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
-            "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
-            "'E2','A1',480,1,'E1','A1',480,1,9,'OPTIMIERUNG')");
-        EXPECT_EQ(Update_BsmSatz(bsm), 1);
-        EXPECT_EQ(bsm.BsmIst, 1) << "plan counts from the memo";
-        EXPECT_EQ(bsm.BsmOve, 1) << "proposals counted again";
-    }
-    EXPECT_EQ(Update_BsmSatz(bsm), 1);
+    BsmSatz other = band_480();
+    other.BsmEso = "E9";
+    bool stored = false, other_stored = false;
+    BandCounts counts;
+    Update_BsmPaar(bsm, other, stored, other_stored, &counts);
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(bsm.BsmIst, 1);
+    planung("P2", "2026-03-02", 480, 720, "10.0");
+    exec(
+        "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
+        "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
+        "'E2','A1',480,1,'E1','A1',480,1,9,'OPTIMIERUNG')");
+    Update_BsmPaar(bsm, other, stored, other_stored, &counts);
+    EXPECT_EQ(bsm.BsmIst, 1) << "plan counts kept";
+    EXPECT_EQ(bsm.BsmOve, 0) << "proposals of the day kept";
+    BdkSatz reported{};
+    reported.BdkLfd = 1;
+    reported.BdkSta = 9;
+    reported.BdkErf = "OPTIMIERUNG";
+    reported.BdkBdt = "20260302";
+    reported.BdkEso = "E2";
+    reported.BdkEsa = "A1";
+    reported.BdkSzv = 480;
+    reported.BdkAsw = 1;
+    reported.BdkOso = "E1";
+    reported.BdkOsa = "A1";
+    reported.BdkOsv = 480;
+    reported.BdkOsw = 1;
+    counts.proposal_written(reported);
+    Update_BsmPaar(bsm, other, stored, other_stored, &counts);
+    EXPECT_EQ(bsm.BsmOve, 1) << "a reported proposal counts";
+    Update_BsmPaar(bsm, other, stored, other_stored, nullptr);
     EXPECT_EQ(bsm.BsmIst, 2);
     EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 2);
 }
 
-// With a count memo alive the open proposals of a day are read once, at the
+// With kept counts the open proposals of a day are read once, at the
 // first band asked for, and kept in step with the proposals the optimisation
 // reports; only proposals the counts take move them. A proposal written
-// behind the memo's back (no run does that while the plan group carries its
+// behind the counts' back (no run does that while the plan group carries its
 // work mark) shows what is read when.
-TEST_P(BesetzSumDb, ProposalCountMemoReadsTheDayOnceAndKeepsItInStep) {
+TEST_P(BesetzSumDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
     const auto vorschlag = [&](const std::string& key, const std::string& eso,
                                const std::string& oso) {
         exec(
@@ -551,16 +572,17 @@ TEST_P(BesetzSumDb, ProposalCountMemoReadsTheDayOnceAndKeepsItInStep) {
         bdk.BdkOsw = 1;
         return bdk;
     };
-    const auto zaehle = [](const char* eso) {
+    BandCounts memo;
+    BandCounts* counts = &memo;
+    const auto zaehle = [counts](const char* eso) {
         BsmSatz bsm = band_480();
         bsm.BsmEso = eso;
         int32_t verlassend = -1, kommend = -1;
-        const int32_t rc = ProposalCountMemo::current()->count(bsm, verlassend, kommend);
+        const int32_t rc = counts->proposals(bsm, verlassend, kommend);
         return std::to_string(rc) + ": " + std::to_string(verlassend) + " " +
                std::to_string(kommend);
     };
     vorschlag("OPTVS1", "E1", "E2");
-    ProposalCountMemo memo;
     EXPECT_EQ(zaehle("E1"), "0: 1 0");
     vorschlag("OPTVS2", "E2", "E1");
     EXPECT_EQ(zaehle("E1"), "0: 1 0") << "the day is read once";
@@ -578,7 +600,7 @@ TEST_P(BesetzSumDb, ProposalCountMemoReadsTheDayOnceAndKeepsItInStep) {
 
 // Proposals whose band has a NULL in its key are counted by no band; the
 // day's read leaves them out the same way.
-TEST_P(BesetzSumDb, ProposalCountMemoCountsNoBandWithANullInItsKey) {
+TEST_P(BesetzSumDb, KeptProposalCountsCountNoBandWithANullInItsKey) {
     exec(
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
         "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
@@ -586,28 +608,29 @@ TEST_P(BesetzSumDb, ProposalCountMemoCountsNoBandWithANullInItsKey) {
     BsmSatz bsm = band_480();
     int32_t direct_leaving = -1, direct_entering = -1;
     ASSERT_EQ(Count_OptVorschlaege(bsm, direct_leaving, direct_entering), 0);
-    ProposalCountMemo memo;
+    BandCounts memo;
     int32_t leaving = -1, entering = -1;
-    ASSERT_EQ(memo.count(bsm, leaving, entering), 0);
+    ASSERT_EQ(memo.proposals(bsm, leaving, entering), 0);
     EXPECT_EQ(leaving, direct_leaving);
     EXPECT_EQ(entering, direct_entering);
     EXPECT_EQ(leaving, 1);
     bsm.BsmEso = "E2";
-    ASSERT_EQ(memo.count(bsm, leaving, entering), 0);
+    ASSERT_EQ(memo.proposals(bsm, leaving, entering), 0);
     EXPECT_EQ(entering, 0);
 }
 
 // A band whose first count failed is not kept, even though the second count
 // (whose status the caller gets) succeeded: the next count reads it again.
-TEST_P(BesetzSumDb, ProposalCountMemoKeepsOnlyWhollyReadCounts) {
-    const auto zaehle = [](const char* eso) {
+TEST_P(BesetzSumDb, KeptProposalCountsKeepOnlyWhollyReadCounts) {
+    BandCounts memo;
+    BandCounts* counts = &memo;
+    const auto zaehle = [counts](const char* eso) {
         BsmSatz bsm = band_480();
         bsm.BsmEso = eso;
         int32_t verlassend = -1, kommend = -1;
-        const int32_t rc = ProposalCountMemo::current()->count(bsm, verlassend, kommend);
+        const int32_t rc = counts->proposals(bsm, verlassend, kommend);
         return std::to_string(rc) + ": " + std::to_string(verlassend);
     };
-    ProposalCountMemo memo;
     // The band counts are prepared; then the day's read and the count of
     // proposals leaving a band fail, the count of those entering it does not.
     int32_t leaving = 0, entering = 0;
@@ -645,7 +668,8 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     over.BsmIst = 7;
     ASSERT_EQ(Bsm_Insert(over), 0);
     bool under_stored = true, over_stored = false;
-    Update_BsmPaar(under, over, under_stored, over_stored);
+    BandCounts counts;
+    Update_BsmPaar(under, over, under_stored, over_stored, &counts);
     EXPECT_FALSE(under_stored);
     EXPECT_TRUE(over_stored);
     EXPECT_NE(log_text().find("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: 1403! PLG: PG1 ESO: E1 "
@@ -659,7 +683,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     ASSERT_EQ(Bsm_Insert(under), 0);
     exec("update Qnd725Bsm set BsmIst = 9");
     under_stored = over_stored = false;
-    Update_BsmPaar(under, over, under_stored, over_stored);
+    Update_BsmPaar(under, over, under_stored, over_stored, &counts);
     EXPECT_TRUE(under_stored);
     EXPECT_TRUE(over_stored);
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmIst = 0"), 2)
@@ -671,7 +695,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     BsmSatz no_day = band_480();
     no_day.BsmBdt = "20260230";
     under_stored = over_stored = false;
-    Update_BsmPaar(no_day, over, under_stored, over_stored);
+    Update_BsmPaar(no_day, over, under_stored, over_stored, &counts);
     EXPECT_FALSE(under_stored);
     EXPECT_TRUE(over_stored);
     EXPECT_NE(log_text().find("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: -"), std::string::npos)
@@ -684,9 +708,9 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
 // --- BssMwt_Ermitteln --------------------------------------------------------------------
 
 // On the server the proposal goes in with both staffing sums, which count
-// it already; where that cannot be (no kept proposal counts, the reference
-// mode, SQLite, a proposal the database refuses) nothing is written and
-// nothing counted, and the caller writes them one after the other.
+// it already; where that cannot be (SQLite, a proposal the database
+// refuses) nothing is written, the proposal leaves the counts again, and
+// the caller writes them one after the other.
 TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     BsmSatz under = band_480();
     BsmSatz over = band_480();
@@ -710,15 +734,15 @@ TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     bdk.BdkOsv = 480;
     bdk.BdkOsw = 1;
     bool under_stored = false, over_stored = false, key_taken = false;
+    BandCounts counts;
     const auto written = [&] {
-        return Insert_BdkBsmPaar(bdk, under, over, under_stored, over_stored, key_taken);
+        if (!pair_insert_possible(under, over, counts)) return false;
+        counts.proposal_written(bdk);
+        if (Insert_BdkBsmPaar(bdk, under, over, under_stored, over_stored, key_taken, counts))
+            return true;
+        counts.proposal_withdrawn(bdk);
+        return false;
     };
-    EXPECT_FALSE(written()) << "no kept proposal counts";
-    ProposalCountMemo counts;
-    {
-        const ScopedReferenceMode reference(true);
-        EXPECT_FALSE(written()) << "reference mode";
-    }
     if (backend() == db::Backend::sqlite) {
         EXPECT_FALSE(written());
         EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
@@ -740,9 +764,9 @@ TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     EXPECT_FALSE(written());
     EXPECT_TRUE(key_taken);
     int32_t leaving = -1, entering = -1;
-    ASSERT_EQ(counts.count(under, leaving, entering), 0);
+    ASSERT_EQ(counts.proposals(under, leaving, entering), 0);
     EXPECT_EQ(entering, 1);
-    ASSERT_EQ(counts.count(over, leaving, entering), 0);
+    ASSERT_EQ(counts.proposals(over, leaving, entering), 0);
     EXPECT_EQ(leaving, 1);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
 }

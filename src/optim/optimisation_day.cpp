@@ -1,0 +1,76 @@
+#include "optim/optimisation_day.hpp"
+
+#include "db/client.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db/proposals.hpp"
+
+namespace staffomat {
+
+StaffingKey staffing_key(const BdpSatz& staffing) {
+    return {staffing.BdpPnr.str(), staffing.BdpEso.str(), staffing.BdpEsa.str(),
+            staffing.BdpBdt.str(), staffing.BdpSzv};
+}
+
+StaffingKey staffing_key(const BdkSatz& proposal) {
+    return {proposal.BdkPnr.str(), proposal.BdkEso.str(), proposal.BdkEsa.str(),
+            proposal.BdkBdt.str(), proposal.BdkSzv};
+}
+
+bool OpenProposals::day_known(std::string_view day) {
+    if (day_.empty() || day != day_) return false;
+    if (day_state_ == DayState::unread) {
+        std::vector<ProposedStaffing> staffings;
+        day_state_ = Bdk_Verplant_Tag(day_, staffings) == 0 ? DayState::read : DayState::failed;
+        for (const ProposedStaffing& s : staffings)
+            add({s.pnr.str(), s.eso.str(), s.esa.str(), day_, s.szv});
+    }
+    return day_state_ == DayState::read;
+}
+
+void OpenProposals::withdraw(const StaffingKey& staffing) {
+    proposed_.erase(staffing);
+}
+
+// Every row is read before the first is checked, which changes nothing,
+// since the cursor holds its rows from the open on.
+Candidates read_candidates(const BsmSatz& over) {
+    Candidates k;
+    k.rc = Bdp_BszPnr_Open(over);
+    while (k.rc == 0) {
+        BdpSatz current;
+        k.rc = Bdp_BszPnr_Read(current);
+        if (k.rc == 0) k.rows.push_back(current);
+    }
+    Bdp_BszPnr_Close();
+    k.proposed.assign(k.rows.size(), false);
+    return k;
+}
+
+Candidates& BandCandidates::of(const BsmSatz& over) {
+    Key key{over.BsmPlg.str(), over.BsmEso.str(), over.BsmEsa.str(),
+            over.BsmBdt.str(), over.BsmSzv,       over.BsmAsw};
+    const auto found = bands_.find(key);
+    if (found != bands_.end()) return found->second;
+    Candidates k = read_candidates(over);
+    if (k.rc == db::RC_NO_DATA) return bands_.emplace(std::move(key), std::move(k)).first->second;
+    // A read that failed is tried again the next time, as before.
+    failed_ = std::move(k);
+    return failed_;
+}
+
+OptimisationDay::OptimisationDay(const std::string& plg, const std::string& day)
+    : open_proposals(day),
+      plan_rows_(db::PlanRowsMemo::GroupDay{plg, day}),
+      working_times_(plg, day) {}
+
+void OptimisationDay::apply(const BdkSatz& proposal) {
+    open_proposals.add(staffing_key(proposal));
+    counts.proposal_written(proposal);
+}
+
+void OptimisationDay::withdraw(const BdkSatz& proposal) {
+    open_proposals.withdraw(staffing_key(proposal));
+    counts.proposal_withdrawn(proposal);
+}
+
+}  // namespace staffomat
