@@ -94,10 +94,9 @@ int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode
     p.Fnr = 0;
     if (fits_working_time(p, von, bis, kind)) return 1;
     // The replacement models of the day's model, until one fits the band.
-    const bool passt =
-        p.Awp == AWP_STRENG &&
-        read_replacement_models_until(
-            p, [&](PnrSatz& model) { return fits_working_time(model, von, bis, kind); });
+    const bool passt = p.Awp == AWP_STRENG && read_replacement_models_until(p, [&](PnrSatz& model) {
+                           return fits_working_time(model, von, bis, kind);
+                       });
     if (passt || mode == 3) return 1;
     p.Fnr = ERR_EMPTY_WORKING_TIME;
     return 0;
