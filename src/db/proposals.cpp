@@ -108,18 +108,33 @@ struct StaffingInputs {
     }
 };
 
+// The columns of one side of a proposal: the staffing the person leaves,
+// or the band the person is proposed into.
+struct SideColumns {
+    const char *eso, *esa, *szv;
+};
+constexpr SideColumns kLeavingSide{"BdkEso", "BdkEsa", "BdkSzv"};
+constexpr SideColumns kEnteringSide{"BdkOso", "BdkOsa", "BdkOsv"};
+const SideColumns& columns_of(ProposalSide side) {
+    return side == ProposalSide::leaving ? kLeavingSide : kEnteringSide;
+}
+
+// The open proposals of a person on one side of the proposals: a staffing
+// that has one, or a band the person is proposed into.
+template <ProposalSide side>
 struct VerplantStmt {
     StaffingInputs in;
     db::IntOut count;
     soci::statement st;
     VerplantStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        const SideColumns& c = columns_of(side);
         st.exchange(soci::into(count.value, count.ind));
         use_texts(st, {&in.pnr, &in.eso, &in.esa, &in.bdt});
         st.exchange(soci::use(in.szv));
-        db::prepare(st,
-                    "select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
-                    " and BdkPnr=:p1 and BdkEso=:p2 and BdkEsa=:p3 and BdkBdt=" +
-                        d.date_in(":p4") + " and BdkSzv=:p5");
+        db::prepare(st, std::string("select count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9"
+                                    " and BdkPnr=:p1 and ") +
+                            c.eso + "=:p2 and " + c.esa + "=:p3 and BdkBdt=" + d.date_in(":p4") +
+                            " and " + c.szv + "=:p5");
     }
 };
 
@@ -136,20 +151,22 @@ bool matchable_key(std::initializer_list<const db::TextOut*> texts,
 
 // The staffings of a day that have open proposals, with their numbers: the
 // count above for every staffing of the day at once.
+template <ProposalSide side>
 struct VerplantTagStmt {
     TextIn bdt;
     db::TextOut pnr, eso, esa;
     db::IntOut szv, count;
     soci::statement st;
     VerplantTagStmt(soci::session& sql, const Dialect& d) : st(sql) {
+        const SideColumns& c = columns_of(side);
         for (db::TextOut* t : {&pnr, &eso, &esa}) st.exchange(soci::into(t->value, t->ind));
         st.exchange(soci::into(szv.value, szv.ind));
         st.exchange(soci::into(count.value, count.ind));
         use_texts(st, {&bdt});
-        db::prepare(st,
-                    "select BdkPnr, BdkEso, BdkEsa, BdkSzv, count(*) from Qnd735Bdk"
-                    " where BdkLfd<999 and BdkSta=9 and BdkBdt=" +
-                        d.date_in(":p1") + " group by BdkPnr, BdkEso, BdkEsa, BdkSzv");
+        const std::string key = std::string("BdkPnr, ") + c.eso + ", " + c.esa + ", " + c.szv;
+        db::prepare(st, "select " + key +
+                            ", count(*) from Qnd735Bdk where BdkLfd<999 and BdkSta=9 and BdkBdt=" +
+                            d.date_in(":p1") + " group by " + key);
     }
 };
 
@@ -282,21 +299,25 @@ int32_t Bdk_Insert(const BdkSatz& rec) {
     });
 }
 
-int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
+namespace {
+
+template <ProposalSide side>
+int32_t count_open(const BdpSatz& key, int32_t& count) {
     count = 0;
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<VerplantStmt>();
-        s.in.set(bdp);
+        auto& s = c.prepared<VerplantStmt<side>>();
+        s.in.set(key);
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) count = s.count.get();
         return rc;
     });
 }
 
-int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& staffings) {
+template <ProposalSide side>
+int32_t open_of_day(std::string_view day, std::vector<ProposedStaffing>& staffings) {
     staffings.clear();
     const int32_t rc = db::read([&](db::Connection& c) {
-        auto& s = c.prepared<VerplantTagStmt>();
+        auto& s = c.prepared<VerplantTagStmt<side>>();
         s.bdt.set(day);
         return db::read_rows(s.st, [&] {
             // A staffing asked for by its key never has a NULL there (an
@@ -308,6 +329,28 @@ int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& st
     });
     if (rc != db::RC_OK) staffings.clear();
     return rc;
+}
+
+}  // namespace
+
+int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
+    return count_open<ProposalSide::leaving>(bdp, count);
+}
+
+int32_t Bdk_isPnrImBand(std::string_view pnr, const BsmSatz& band, int32_t& count) {
+    BdpSatz key{};
+    key.BdpPnr = pnr;
+    key.BdpEso = band.BsmEso;
+    key.BdpEsa = band.BsmEsa;
+    key.BdpBdt = band.BsmBdt;
+    key.BdpSzv = band.BsmSzv;
+    return count_open<ProposalSide::entering>(key, count);
+}
+
+int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& staffings,
+                         ProposalSide side) {
+    return side == ProposalSide::leaving ? open_of_day<ProposalSide::leaving>(day, staffings)
+                                         : open_of_day<ProposalSide::entering>(day, staffings);
 }
 
 int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,

@@ -20,8 +20,17 @@ namespace staffomat {
 // of the plan-data row. count is set to 0 first and holds the count on 0.
 [[nodiscard]] int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count);
 
-// The same for every staffing of a day at once: the staffings with at
-// least one such proposal (person, place, kind, band start) and their count.
+// The open proposals of the person into the band (place, kind, day and
+// band start of bsm). count is set to 0 first and holds the count on 0.
+[[nodiscard]] int32_t Bdk_isPnrImBand(std::string_view pnr, const BsmSatz& band, int32_t& count);
+
+// Which side of a proposal a question names: the staffing the person
+// leaves, or the band the person is proposed into.
+enum class ProposalSide { leaving, entering };
+
+// The same for every staffing of a day at once: the staffings (or, on the
+// entering side, the bands a person is proposed into) with at least one
+// open proposal (person, place, kind, band start) and their count.
 struct ProposedStaffing {
     Text<8> pnr;
     Text<5> eso, esa;
@@ -29,7 +38,8 @@ struct ProposedStaffing {
     int32_t count = 0;
 };
 [[nodiscard]] int32_t Bdk_Verplant_Tag(std::string_view day,
-                                       std::vector<ProposedStaffing>& staffings);
+                                       std::vector<ProposedStaffing>& staffings,
+                                       ProposalSide side = ProposalSide::leaving);
 
 // The optimisation's proposals leaving and entering the band of bsm. Both
 // counts run; each output is set when its own count succeeded; the status

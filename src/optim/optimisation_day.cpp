@@ -16,13 +16,28 @@ StaffingKey staffing_key(const BdkSatz& proposal) {
             proposal.BdkBdt.str(), proposal.BdkSzv};
 }
 
+StaffingKey entry_key(std::string_view pnr, const BsmSatz& band) {
+    return {std::string(pnr), band.BsmEso.str(), band.BsmEsa.str(), band.BsmBdt.str(), band.BsmSzv};
+}
+
+StaffingKey entry_key(const BdkSatz& proposal) {
+    return {proposal.BdkPnr.str(), proposal.BdkOso.str(), proposal.BdkOsa.str(),
+            proposal.BdkBdt.str(), proposal.BdkOsv};
+}
+
 bool OpenProposals::day_known(std::string_view day) {
     if (day_.empty() || day != day_) return false;
     if (day_state_ == DayState::unread) {
-        std::vector<ProposedStaffing> staffings;
-        day_state_ = Bdk_Verplant_Tag(day_, staffings) == 0 ? DayState::read : DayState::failed;
-        for (const ProposedStaffing& s : staffings)
-            add({s.pnr.str(), s.eso.str(), s.esa.str(), day_, s.szv});
+        std::vector<ProposedStaffing> staffings, entries;
+        const bool read = Bdk_Verplant_Tag(day_, staffings, ProposalSide::leaving) == 0 &&
+                          Bdk_Verplant_Tag(day_, entries, ProposalSide::entering) == 0;
+        day_state_ = read ? DayState::read : DayState::failed;
+        if (read) {
+            for (const ProposedStaffing& s : staffings)
+                add({s.pnr.str(), s.eso.str(), s.esa.str(), day_, s.szv});
+            for (const ProposedStaffing& s : entries)
+                add_entry({s.pnr.str(), s.eso.str(), s.esa.str(), day_, s.szv});
+        }
     }
     return day_state_ == DayState::read;
 }
@@ -65,11 +80,13 @@ OptimisationDay::OptimisationDay(const std::string& plg, const std::string& day)
 
 void OptimisationDay::apply(const BdkSatz& proposal) {
     open_proposals.add(staffing_key(proposal));
+    open_proposals.add_entry(entry_key(proposal));
     counts.proposal_written(proposal);
 }
 
 void OptimisationDay::withdraw(const BdkSatz& proposal) {
     open_proposals.withdraw(staffing_key(proposal));
+    open_proposals.withdraw_entry(entry_key(proposal));
     counts.proposal_withdrawn(proposal);
 }
 

@@ -39,6 +39,10 @@ struct StaffingKey {
 };
 StaffingKey staffing_key(const BdpSatz& staffing);
 StaffingKey staffing_key(const BdkSatz& proposal);
+// A person and a band the person may be proposed into, named alike: person,
+// place, kind, day and band start.
+StaffingKey entry_key(std::string_view pnr, const BsmSatz& band);
+StaffingKey entry_key(const BdkSatz& proposal);
 
 // The staffings of the day with an open proposal. Proposals are only added,
 // by the optimisation itself: a staffing once found proposed stays so, one
@@ -69,9 +73,16 @@ class OpenProposals {
     // database is asked again.
     void withdraw(const StaffingKey& staffing);
 
+    // The bands a person of the day is proposed into (entry_key): read with
+    // the staffings, and added to by every proposal the day applies.
+    bool entered(const StaffingKey& entry) const { return entered_.count(entry) > 0; }
+    void add_entry(const StaffingKey& entry) { entered_.insert(entry); }
+    void withdraw_entry(const StaffingKey& entry) { entered_.erase(entry); }
+
   private:
     std::set<StaffingKey> proposed_;
     std::set<StaffingKey> free_;
+    std::set<StaffingKey> entered_;
     std::string day_;
     enum class DayState { unread, read, failed } day_state_ = DayState::unread;
 };

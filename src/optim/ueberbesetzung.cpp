@@ -26,6 +26,7 @@ SearchOutcome search_over_bands(const UebCursor& cursor, const Planparameter& co
     for (const BsmSatz& band : over.rows()) {
         const SearchOutcome tried = Prf_UebBsz_Pers(copy, under, band, err, day);
         out.prepared = out.prepared || tried.prepared;
+        out.passed_over = out.passed_over || tried.passed_over;
         out.attempted = out.attempted || tried.attempted;
         out.troubled = out.troubled || tried.troubled;
         if (tried.proposal) {

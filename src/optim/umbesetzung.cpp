@@ -107,6 +107,25 @@ bool already_proposed(const BdpSatz& current, OpenProposals* open, bool* remembe
     return anzahl > 0;
 }
 
+// Whether the person has an open proposal into the band already: a second
+// one would move the person into one band twice (the two staffings of a
+// split day). A count that fails counts as "has one", as above.
+bool already_entering(const BdpSatz& current, const BsmSatz& band, OpenProposals* open) {
+    if (open && open->day_known(band.BsmBdt.view()))
+        return open->entered(entry_key(current.BdpPnr.view(), band));
+    int32_t anzahl = 0;
+    const int32_t rc = Bdk_isPnrImBand(current.BdpPnr.view(), band, anzahl);
+    if (rc != 0 && rc != RC_NO_DATA) {
+        Log_Writef(
+            "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrImBand() RC: %ld! PLG: %s PNR: %s ESO: %s "
+            "ESA: %s DAT: %s VON: %ld.",
+            static_cast<long>(rc), band.BsmPlg.c_str(), current.BdpPnr.c_str(), band.BsmEso.c_str(),
+            band.BsmEsa.c_str(), band.BsmBdt.c_str(), static_cast<long>(band.BsmSzv));
+        return true;
+    }
+    return anzahl > 0;
+}
+
 // Fill_PnrBss; `reported` learns whether it wrote a log line.
 int prepare_candidate(PnrSatz& p, BssSatz& target, const BsmSatz& under, bool& reported) {
     reported = false;
@@ -163,7 +182,8 @@ bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSa
     // The checks do not stop the proposal; they leave their number in Fnr.
     int32_t kind = 0;
     (void)Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
-    Regeln_Pruefen(p, target, 2);
+    // The person's day as it would be after the move.
+    Regeln_Pruefen(p, target, 2, &current);
     if (already_proposed(current, open)) return false;
     bdk.BdkFnr = p.Fnr;
     // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
@@ -231,6 +251,11 @@ void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     // A staffing with an open proposal never gets a second one; asking first
     // spares the candidate's reads and checks on every restart of a phase.
     if (already_proposed(current, open, &proposed)) return;
+    // Never twice into one band; the person may still go to another band.
+    if (already_entering(current, under, open)) {
+        out.passed_over = true;
+        return;
+    }
     PnrSatz p;
     PnrSatz_Init(p, 1);
     p.Pnr = current.BdpPnr;

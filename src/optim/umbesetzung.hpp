@@ -19,8 +19,11 @@ struct SearchOutcome {
         BsmSatz under, over;
         bool under_stored = false, over_stored = false;
     };
-    bool proposal = false;   // a proposal was stored (and the search ended there)
-    bool prepared = false;   // a candidate was read for the band (Fill_PnrBss)
+    bool proposal = false;  // a proposal was stored (and the search ended there)
+    bool prepared = false;  // a candidate was read for the band (Fill_PnrBss)
+    // A candidate was passed over for this band only: the person has an open
+    // proposal into it already.
+    bool passed_over = false;
     bool attempted = false;  // a proposal was checked: its key drew numbers
     // A read failed, or found nothing where it needed a row and said so in
     // the log: the search may end otherwise another time.

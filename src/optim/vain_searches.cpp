@@ -12,7 +12,9 @@ void VainSearches::record(const BsmSatz& under, const SearchOutcome& outcome) {
     // again, and a proposal that was tried and not written drew numbers from
     // the generator: such searches are repeated as before.
     if (!keep_ || outcome.proposal || outcome.troubled || outcome.attempted) return;
-    if (!outcome.prepared)
+    // A person passed over because of an open proposal into this band may
+    // still go to another band of the scope.
+    if (!outcome.prepared && !outcome.passed_over)
         exhausted_scopes_.insert(scope_key(under));
     else
         vain_bands_.insert(band_key(under));

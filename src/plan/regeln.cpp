@@ -1,5 +1,6 @@
 #include "plan/regeln.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "plan/besetzung.hpp"
@@ -22,25 +23,30 @@ bool fits_working_time(PnrSatz& p, int32_t von, int32_t bis, int32_t& kind) {
 
 }  // namespace
 
-void Regeln_Pruefen(PnrSatz& p, const BssSatz& bss, int32_t phase) {
-    Prefix_IndikatorPrf(p, bss);
+void Regeln_Pruefen(PnrSatz& p, const BssSatz& bss, int32_t phase, const BdpSatz* leaving) {
+    Prefix_IndikatorPrf(p, bss, leaving);
     PlgSatz g;
     // Without the plan group no check is switched on.
     if (!read_check_switches(bss, phase, g)) return;
     if (g.PlgQu == 1) p.Id1 = Qualifikationen_OK(p, bss) ? 0 : 1;
-    if (g.PlgAr == 1) p.Id2 = Arbeitszeit_Pruefen(p, bss) ? 0 : 1;
+    if (g.PlgAr == 1) p.Id2 = Arbeitszeit_Pruefen(p, bss, leaving) ? 0 : 1;
     if (g.PlgRu == 1) p.Id3 = Ruhezeit_Pruefen(p, bss) ? 0 : 1;
     if (g.PlgMe == 1) p.Id4 = Mehrfach_Pruefen(p, bss) ? 0 : 1;
     if (g.PlgAm == 1) p.Id5 = 0;
     if (g.PlgRe == 1) p.Id6 = 0;
 }
 
-void Prefix_IndikatorPrf(PnrSatz& p, const BssSatz& bss) {
-    read_gross_working_minutes(p);
+void Prefix_IndikatorPrf(PnrSatz& p, const BssSatz& bss, const BdpSatz* leaving) {
+    const bool gross = read_gross_working_minutes(p);
     const Span band = band_of(p, bss);
     const Span arbeit = working_time_of(p);
     p.TagArbZt += Zeitanteil_Berechnen(band.von, band.bis, arbeit.von, arbeit.bis);
-    const std::vector<BdpSatz> rows = read_neighbour_rows(p);
+    std::vector<BdpSatz> rows = read_neighbour_rows(p);
+    if (leaving != nullptr) {
+        // The staffing left is among the rows the gross minutes were summed from.
+        if (gross) p.TagArbZt -= working_minutes_of(rows, *leaving);
+        rows = without_staffing(std::move(rows), leaving);
+    }
     NextDays next_days;
     read_next_days(next_days, p.Dat.view(), band, rows, span_of);
     judge_neighbours(p, rows, stamps_of(p.Dat.view(), band, next_days), next_days);
@@ -55,17 +61,17 @@ int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss) {
     return 0;
 }
 
-int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& /*bss*/) {
+int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& /*bss*/, const BdpSatz* leaving) {
     if (within_daily_limit(p)) return 1;
-    TagArbZt_Neu(p);
+    TagArbZt_Neu(p, leaving);
     if (within_daily_limit(p)) return 1;
     p.Fnr = ERR_WORKING_TIME_LIMIT;
     return 0;
 }
 
-void TagArbZt_Neu(PnrSatz& p) {
+void TagArbZt_Neu(PnrSatz& p, const BdpSatz* leaving) {
     const Span n = working_time_of(p);
-    const std::vector<BdpSatz> rows = read_day_rows(p);
+    const std::vector<BdpSatz> rows = without_staffing(read_day_rows(p), leaving);
     NextDays next_days;
     read_next_days(next_days, p.Dat.view(), n, rows, day_span_of);
     const int32_t summe = day_union_minutes(p.Dat.view(), rows, n, next_days);

@@ -53,9 +53,11 @@ std::vector<BdpSatz> read_day_rows(const PnrSatz& p) {
     return rows;
 }
 
-void read_gross_working_minutes(PnrSatz& p) {
+bool read_gross_working_minutes(PnrSatz& p) {
     const int32_t rc = TagArbZt_Brutto(p);
-    if (rc != 0 && rc != db::RC_NO_DATA) log_person("Prefix_IndikatorPrf->TagArbZt_Brutto", rc, p);
+    if (rc == 0) return true;
+    if (rc != db::RC_NO_DATA) log_person("Prefix_IndikatorPrf->TagArbZt_Brutto", rc, p);
+    return false;
 }
 
 void read_next_day(NextDays& next_days, std::string_view day) {

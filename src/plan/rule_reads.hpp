@@ -18,8 +18,9 @@ namespace staffomat {
 std::vector<BdpSatz> read_neighbour_rows(const PnrSatz& p);
 // The active staffings of the person-day, in the cursor's order.
 std::vector<BdpSatz> read_day_rows(const PnrSatz& p);
-// The working minutes of the person-day's active rows into p.TagArbZt.
-void read_gross_working_minutes(PnrSatz& p);
+// The working minutes of the person-day's active rows into p.TagArbZt;
+// false when they could not be read.
+[[nodiscard]] bool read_gross_working_minutes(PnrSatz& p);
 // Adds the calendar's next day of `day` unless it is known already.
 void read_next_day(NextDays& next_days, std::string_view day);
 // The next days the stamps of the band and of the rows need.

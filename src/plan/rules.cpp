@@ -154,6 +154,26 @@ bool rest_kept(const PnrSatz& p, const BssSatz& bss, std::string_view band_end_d
            !verletzt(minutes_between(p.NchBeginn, stamp_at(band_end_day, band.bis)));
 }
 
+bool is_staffing(const BdpSatz& row, const BdpSatz& staffing) {
+    return row.BdpBdt == staffing.BdpBdt && row.BdpPlg == staffing.BdpPlg &&
+           row.BdpEso == staffing.BdpEso && row.BdpEsa == staffing.BdpEsa &&
+           row.BdpSzv == staffing.BdpSzv && row.BdpAsw == staffing.BdpAsw &&
+           row.BdpAkt == staffing.BdpAkt;
+}
+
+std::vector<BdpSatz> without_staffing(std::vector<BdpSatz> rows, const BdpSatz* leaving) {
+    if (leaving == nullptr) return rows;
+    std::erase_if(rows, [&](const BdpSatz& r) { return is_staffing(r, *leaving); });
+    return rows;
+}
+
+int32_t working_minutes_of(const std::vector<BdpSatz>& rows, const BdpSatz& staffing) {
+    int32_t minutes = 0;
+    for (const BdpSatz& r : rows)
+        if (is_staffing(r, staffing)) minutes += r.BdpAzt;
+    return minutes;
+}
+
 bool qualified(const std::vector<bool>& held) {
     if (held.empty()) return true;
     for (const bool h : held)

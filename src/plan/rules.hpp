@@ -72,6 +72,16 @@ bool within_daily_limit(const PnrSatz& p);
 // the rest time; `band_end_day` is the day the band ends on.
 bool rest_kept(const PnrSatz& p, const BssSatz& bss, std::string_view band_end_day);
 
+// Whether the row is the staffing a person would leave: the same day and
+// the same key (plan group, place, kind, band start, staffing type, activity).
+bool is_staffing(const BdpSatz& row, const BdpSatz& staffing);
+// The person's rows as they would be after a move away from `leaving`
+// (nullptr: no move).
+std::vector<BdpSatz> without_staffing(std::vector<BdpSatz> rows, const BdpSatz* leaving);
+
+// The working minutes (BdpAzt) of the rows that are the staffing.
+int32_t working_minutes_of(const std::vector<BdpSatz>& rows, const BdpSatz& staffing);
+
 // Whether one of the required qualifications is held: `held[i]` answers for
 // `required[i]`. Nothing required passes.
 bool qualified(const std::vector<bool>& held);

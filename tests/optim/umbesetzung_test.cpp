@@ -16,6 +16,7 @@
 #include "frame/log.hpp"
 #include "frame/random.hpp"
 #include "optim/optimisation_day.hpp"
+#include "plan/error_numbers.hpp"
 #include "plan/pnrsatz.hpp"
 #include "plan_builder.hpp"
 #include "plan_data.hpp"
@@ -309,6 +310,98 @@ TEST_P(UmbesetzungTest, TheDaysCandidatesAreReadOncePerBand) {
     }
     BandCandidates neu;
     EXPECT_EQ(personen(neu.of(spaet)), std::vector<std::string>{"P1"});
+}
+
+// The checks of a proposal judge the person's day as it would be after the
+// move: the staffing the person leaves counts neither for overlap, nor for
+// rest, nor for the daily limit; a staffing the person keeps still does.
+TEST_P(UmbesetzungTest, TheChecksJudgeTheDayAsItWouldBeAfterTheMove) {
+    exec("update Qnd701Plg set PlgAr2=1, PlgRu2=1, PlgMe2=1");
+    const auto staffed = [&](const char* eso, int szv, int szb) {
+        exec(
+            "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpBsz,BdpSzv,BdpSzb,BdpPlg,"
+            "BdpAsw,BdpSts,BdpSta,BdpFc1,BdpFc2,BdpFc3,BdpAkt,BdpAzt,BdpRnd) values ('P1','" +
+            tools::iso_day(tag_) + "','" + eso + "','A2','S'," + std::to_string(szv) + "," +
+            std::to_string(szb) + ",'PG1',1,' ',0,'   ','   ','   '," + std::to_string(szv) + "," +
+            std::to_string(szb - szv) + ",1)");
+    };
+    BssSatz spaet = ziel();
+    spaet.BssVon = 840;
+    spaet.BssBis = 1320;
+    const struct {
+        const char* name;
+        BssSatz target;
+        bool keeps_another;  // a second staffing 14:00-22:00 at E3 that stays
+        int32_t limit_hours;
+        int32_t fnr;
+    } cases[] = {
+        {"from the late band to the early band of the same day", ziel(), false, 16, 0},
+        {"... with a daily limit of 8 hours", ziel(), false, 8, 0},
+        {"to the same hours at another place", spaet, false, 16, 0},
+        {"... while another staffing at the same hours stays", spaet, true, 16, ERR_OVERLAP},
+        {"to the early band while another late staffing stays", ziel(), true, 16, ERR_REST_TIME},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from Qnd730Bdp");
+        exec("delete from Qnd735Bdk");
+        staffed("E2", 840, 1320);
+        if (c.keeps_another) staffed("E3", 840, 1320);
+        PnrSatz p = person(360, 1320);
+        p.Awp = AWP_STRENG;
+        p.Azk = c.limit_hours;
+        ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, c.target, besetzung()), 1);
+        EXPECT_EQ(query_int("select BdkFnr from Qnd735Bdk"), c.fnr);
+    }
+}
+
+// A person with two staffings of a split day in over-staffed bands is never
+// proposed twice into one under-staffed band, whether the day is kept or
+// every question goes to the database; another band may still get them.
+TEST_P(UmbesetzungTest, APersonIsNeverProposedTwiceIntoOneBand) {
+    const auto staffing = [&](int szv, int szb) {
+        exec(
+            "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpBsz,BdpSzv,BdpSzb,BdpPlg,"
+            "BdpAsw,BdpSts,BdpSta,BdpFc1,BdpFc2,BdpFc3,BdpAkt,BdpRnd) values ('P1','" +
+            tools::iso_day(tag_) + "','E2','A2','S'," + std::to_string(szv) + "," +
+            std::to_string(szb) + ",'PG1',1,' ',0,'   ','   ','   '," + std::to_string(szv) +
+            ",1)");
+    };
+    const auto band = [&](const char* eso, const char* esa, int szv) {
+        BsmSatz b{};
+        b.BsmPlg = "PG1";
+        b.BsmEso = eso;
+        b.BsmEsa = esa;
+        b.BsmBdt = tag_;
+        b.BsmTtp = "WT";
+        b.BsmSzv = szv;
+        b.BsmAsw = 1;
+        return b;
+    };
+    const BsmSatz under = band("E1", "A1", 360);
+    const BsmSatz other_under = band("E1", "A1", 480);
+    const BsmSatz morning = band("E2", "A2", 360);
+    const BsmSatz evening = band("E2", "A2", 1080);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "the day kept" : "every question to the database");
+        exec("delete from Qnd730Bdp");
+        exec("delete from Qnd735Bdk");
+        staffing(360, 600);
+        staffing(1080, 1320);
+        OptimisationDay day("PG1", tag_);
+        OptimisationDay* d = kept ? &day : nullptr;
+        ErrSatz err;
+        const Planparameter copy;
+        EXPECT_TRUE(Prf_UebBsz_Pers(copy, under, morning, err, d).proposal);
+        const SearchOutcome second = Prf_UebBsz_Pers(copy, under, evening, err, d);
+        EXPECT_FALSE(second.proposal);
+        EXPECT_TRUE(second.passed_over);
+        EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
+        EXPECT_TRUE(Prf_UebBsz_Pers(copy, other_under, evening, err, d).proposal) << "another band";
+        EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkPnr='P1' and BdkSzv=1080 "
+                            "and BdkOsv=480"),
+                  1);
+    }
 }
 
 // A proposal whose key is taken: nothing is written, the failure is logged
