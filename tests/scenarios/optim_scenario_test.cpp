@@ -495,7 +495,8 @@ TEST_P(OptimLevels, RunForOnePlaceAndKindTakesOnlyItsUnderStaffedBands) {
 
 // A candidate who fails a check still gets the proposal; it carries the error
 // number of the last failed check (or 1412: the early shift lies outside the
-// person's working time).
+// person's working time). The checks judge the day as it would be after the
+// move: the late shift the person leaves counts for no rest time.
 TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
     tools::PlanBuilder b = builder();
     grundlage(b, 3);
@@ -517,8 +518,8 @@ TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
         {"no check", {0, 0, 0, 0, 0, 0}, "", 1412},
         {"qualification missing", {1, 0, 0, 0, 0, 0}, "", 1511},
         {"qualification held", {1, 0, 0, 0, 0, 0}, "Q1", 1412},
-        {"rest time: the late shift starts when the early one ends", {0, 0, 1, 0, 0, 0}, "", 1531},
-        {"qualification and rest time: the last failed check", {1, 0, 1, 0, 0, 0}, "", 1531},
+        {"rest time: the late shift left does not count", {0, 0, 1, 0, 0, 0}, "", 1412},
+        {"qualification and rest time: the qualification fails", {1, 0, 1, 0, 0, 0}, "", 1511},
         {"overlap: none between the shifts", {0, 0, 0, 1, 0, 0}, "", 1412},
     };
     for (const Fall& c : faelle) {
