@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "db/client.hpp"
+#include "db/status.hpp"
 #include "optim/under_bands.hpp"
 
 namespace staffomat {
