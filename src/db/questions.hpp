@@ -55,11 +55,34 @@ struct ReplacementModels {
     static bool before(const ReplacementRow& a, const ReplacementRow& b);
 };
 
+// A break of a working-time model, minutes of the day.
+struct BreakRow {
+    int32_t von = 0, bis = 0;
+};
+
 // The breaks of a working-time model (Pse_PsmCur), ordered by their start,
 // end and the validity of the model row that names them.
 struct ModelBreaks {
     // "select PseVon, PseBis from ... where AzvNum = <model> ... order by ...".
     static std::string select(std::string_view model);
+};
+
+// A person's own rows with their validity ('yyyymmdd', `bis_null` for a
+// row without end), read from their table alone: each kept for the person
+// and judged by ValidOn::holds on the day asked for.
+struct AssignmentRow {  // Qnd710Pbv
+    std::string gvo, gbi, eso, esa, sst;
+    bool gbi_null = false;
+    int32_t zrm = 0, awp = 0;
+    bool awp_null = false;  // the day's read fails on it: PbvAwp has no indicator there
+};
+struct PlaceRow {  // Qnd711Peo
+    std::string eso, von, bis;
+    bool bis_null = false;
+};
+struct QualificationRow {  // Qnd716Qzp
+    std::string qfk, von, bis;
+    bool bis_null = false;
 };
 
 // A person's days with a message in a period (Tag_GetTagesmeldungen and

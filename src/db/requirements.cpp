@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/client.hpp"
-#include "db/master_data_memo.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
 #include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
@@ -131,7 +131,7 @@ struct BssTtpStmt {
 };
 
 // Every requirement row of a plan group's kind and day type, in the order
-// above, for the memo.
+// above, to be kept.
 struct BssKindTypeStmt {
     db::TextIn plg, esa, ttp;
     BssRow row;
@@ -142,12 +142,6 @@ struct BssKindTypeStmt {
         prepare(st,
                 bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3" + kind_type_order(d)));
     }
-};
-
-// The places a person is assigned to, with their validity, for the memo.
-struct PeoHeld {
-    std::string eso, von, bis;
-    bool bis_null = false;
 };
 
 struct PeoPersonStmt {
@@ -165,7 +159,7 @@ struct PeoPersonStmt {
     }
 };
 
-// The places of every person of a plan group, for the memo's preload.
+// The places of every person of a plan group, for the preload.
 struct PeoGroupStmt {
     db::PlanGroupPersons persons;
     db::TextOut pnr, found, eso, von, bis;
@@ -179,8 +173,8 @@ struct PeoGroupStmt {
                         ") p left join Qnd711Peo on PeoPnr = p.pnr");
     }
     bool complete() const { return eso.ind != soci::i_null && von.ind != soci::i_null; }
-    PeoHeld row() const {
-        return PeoHeld{eso.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+    db::PlaceRow row() const {
+        return {eso.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
     }
 };
 
@@ -296,19 +290,20 @@ int32_t Bss_PlgC_Close() {
 namespace {
 
 // Bss_BssTtp over the kept rows of the kind and day type and the person's
-// kept places; false where the memo cannot answer (no memo, a failed read,
+// kept places; false where they cannot answer (no kept data, a failed read,
 // a date that is no day).
 bool open_kept_bss(std::string_view plan_group, std::string_view place, std::string_view kind,
                    std::string_view day_type, std::string_view person, std::string_view date) {
-    if (db::MasterDataMemo::current() == nullptr) return false;
+    if (db::PlanGroupData::current() == nullptr) return false;
     // Without person or date (a NULL) no assignment qualifies.
     const bool assignments = !person.empty() && !date.empty();
     if (assignments && !shift_day(date, 0)) return false;
     // Every place's rows of the kind: seen where they are kept, not copied.
     std::vector<BssSatz> scratch;
     const std::vector<BssSatz>* all = nullptr;
-    int32_t rc = db::remembered_rows_view<BssKindTypeStmt>(
-        memo_key({"Bss_KindType", plan_group, kind, day_type}, {}), all, scratch,
+    const int32_t rc = db::remembered_rows_view<BssKindTypeStmt>(
+        &db::PlanGroupData::requirement_rows,
+        db::PlanGroupData::Texts3{plan_group, kind, day_type}, all, scratch,
         [&](BssKindTypeStmt& s) {
             s.plg.set(plan_group);
             s.esa.set(kind);
@@ -319,16 +314,13 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
     std::vector<std::string> places;
     if (!place.empty()) places.emplace_back(place);
     if (assignments) {
-        std::vector<PeoHeld> held;
-        db::preload_person_rows<PeoGroupStmt>(db::person_rows::places);
-        rc = db::remembered_rows<PeoPersonStmt>(
-            memo_key({db::person_rows::places, person}, {}), held,
-            [&](PeoPersonStmt& s) { s.pnr.set(person); },
-            [](const PeoPersonStmt& s) {
-                return PeoHeld{s.eso, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
+        const std::vector<db::PlaceRow>* held = db::person_rows<PeoPersonStmt, PeoGroupStmt>(
+            &db::PersonPeriod::places, person, [](const PeoPersonStmt& s) {
+                return db::PlaceRow{s.eso, s.von, std::string(s.bis.get()),
+                                    s.bis.ind == soci::i_null};
             });
-        if (rc != db::RC_OK) return false;
-        for (const PeoHeld& h : held)
+        if (held == nullptr) return false;
+        for (const db::PlaceRow& h : *held)
             if (db::ValidOn::holds(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
     }
     std::vector<BssSatz> rows;
@@ -371,9 +363,10 @@ int32_t Bss_BssTtp_Close() {
 }
 
 int32_t Bss_PKeyRead(BssSatz& bss) {
-    const std::string key = memo_key(
-        {"Bss_PKeyRead", bss.BssPlg, bss.BssEso, bss.BssEsa, bss.BssTtp}, {bss.BssVon, bss.BssAsw});
-    return db::remembered_read(key, bss, [&](BssSatz& value) {
+    db::PlanGroupData::RequirementKey key{bss.BssPlg.view(), bss.BssEso.view(), bss.BssEsa.view(),
+                                          bss.BssTtp.view(), bss.BssVon,        bss.BssAsw};
+    return db::remembered_read(&db::PlanGroupData::requirements, std::move(key), bss,
+                               [&](BssSatz& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<BssPKeyStmt>();
             s.key.set(value);
@@ -385,8 +378,7 @@ int32_t Bss_PKeyRead(BssSatz& bss) {
 }
 
 int32_t Bss_Plg(const BssSatz& bss) {
-    // Requirement rows are read through the memo.
-    db::MasterDataMemo::forget_current_but_person_rows();
+    db::PlanGroupData::requirement_written();
     return db::write("Bss_Plg_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<BssMwtStmt>();
         s.mwt = bss.BssMwt;
