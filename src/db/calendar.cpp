@@ -363,8 +363,7 @@ int32_t read_kalendertag(std::string_view plg, KalenderTagSatz& k) {
 }  // namespace
 
 int32_t Bak_DatumPlus(std::string_view day, int32_t days, Text<8>& out) {
-    return db::remembered_read(&db::PlanGroupData::shifted_days,
-                               std::tuple<std::string, int32_t>(day, days), out, [&](Text<8>& value) {
+    const auto read = [&](Text<8>& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<BakDatumPlusStmt>();
             s.day.set(day);
@@ -373,7 +372,9 @@ int32_t Bak_DatumPlus(std::string_view day, int32_t days, Text<8>& out) {
             if (rc == db::RC_OK) value = s.dtm;
             return rc;
         });
-    });
+    };
+    return db::remembered_read(&db::PlanGroupData::shifted_days,
+                               std::tuple<std::string, int32_t>(day, days), out, read);
 }
 
 int32_t KalenderTag_Addieren(int32_t days, std::string_view day, Text<8>& out) {
@@ -416,9 +417,7 @@ int32_t Read_KalenderTag(std::string_view plg, KalenderTagSatz& k) {
 
 int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp, int32_t& gwt) {
     std::pair<Text<3>, int32_t> found{ptp, gwt};
-    const int32_t rc = db::remembered_read(
-        &db::PlanGroupData::own_day_types, db::PlanGroupData::Texts2{plg, day}, found,
-        [&](std::pair<Text<3>, int32_t>& value) {
+    const auto read = [&](std::pair<Text<3>, int32_t>& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<PkaTtpGwtStmt>();
             s.plg.set(plg);
@@ -427,7 +426,9 @@ int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp
             if (r == db::RC_OK) value = {Text<3>(s.ttp.get()), s.gwt.get()};
             return r;
         });
-    });
+    };
+    const int32_t rc = db::remembered_read(&db::PlanGroupData::own_day_types,
+                                           db::PlanGroupData::Texts2{plg, day}, found, read);
     if (rc == db::RC_OK) {
         ptp = found.first;
         gwt = found.second;
@@ -588,14 +589,15 @@ int32_t Ers_AzeCur_Close() {
 }
 
 int32_t Pse_PsmCur_Open(std::string_view model) {
-    return db::remembered_open(&db::PlanGroupData::model_breaks, std::string(model), g_pse_psm,
-                               [&](std::vector<db::BreakRow>& rows) {
+    const auto exec = [&](std::vector<db::BreakRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
         auto& s = c->prepared<PsePsmStmt>();
         s.model.set(model);
         return db::fetch_all(s.st, [&] { rows.push_back({s.von, s.bis}); });
-    });
+    };
+    return db::remembered_open(&db::PlanGroupData::model_breaks, std::string(model), g_pse_psm,
+                               exec);
 }
 
 int32_t Pse_PsmCur_Read(int32_t& von, int32_t& bis) {
@@ -665,9 +667,7 @@ int32_t Tag_GetTagesmeldungen_Close() {
 }
 
 int32_t Pss_Wrt_Read(PnrSatz& p) {
-    return db::remembered_read(
-        &db::PlanGroupData::cost_rates, db::PlanGroupData::Texts2{p.Sst.view(), p.Dat.view()}, p.Wrt,
-        [&](double& value) {
+    const auto read = [&](double& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<PssWrtStmt>();
             s.sst.set(p.Sst);
@@ -676,7 +676,9 @@ int32_t Pss_Wrt_Read(PnrSatz& p) {
             if (rc == db::RC_OK) value = s.wrt.get();
             return rc;
         });
-    });
+    };
+    return db::remembered_read(&db::PlanGroupData::cost_rates,
+                               db::PlanGroupData::Texts2{p.Sst.view(), p.Dat.view()}, p.Wrt, read);
 }
 
 }  // namespace staffomat

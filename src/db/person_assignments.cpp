@@ -108,6 +108,9 @@ struct QzpPersonStmt {
                                  d.date_out("QzpBis") + " from Qnd716Qzp where QzpPnr = :p1",
               soci::into(qfk), soci::into(von), soci::into(bis.value, bis.ind),
               soci::use(pnr.value, pnr.ind))) {}
+    db::QualificationRow row() const {
+        return {qfk, von, std::string(bis.get()), bis.ind == soci::i_null};
+    }
 };
 
 // The qualifications of every person of a plan group, for the preload.
@@ -149,24 +152,31 @@ struct PbvColumns {
     IntOut zrm, awp;
 
     db::AssignmentRow row(std::string_view from) const {
-        return {std::string(from),       std::string(gbi.get()), std::string(eso.get()),
-                std::string(esa.get()),  std::string(sst.get()), gbi.ind == soci::i_null,
-                zrm.get(),               awp.get(),              awp.ind == soci::i_null};
+        db::AssignmentRow r{std::string(from), std::string(gbi.get()), std::string(eso.get()),
+                            std::string(esa.get()), std::string(sst.get())};
+        r.gbi_null = gbi.ind == soci::i_null;
+        r.zrm = zrm.get();
+        r.awp = awp.get();
+        r.awp_null = awp.ind == soci::i_null;
+        return r;
     }
 };
 
 struct PbvPersonStmt {
     TextIn pnr;
-    PbvColumns row;
+    PbvColumns columns;
     soci::statement st;
     PbvPersonStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select " + d.date_out("PbvGvo") + ", " + d.date_out("PbvGbi") +
                                  ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
                                  " where PbvPnr = :p1",
-              soci::into(row.gvo), soci::into(row.gbi.value, row.gbi.ind),
-              soci::into(row.zrm.value, row.zrm.ind), soci::into(row.eso.value, row.eso.ind),
-              soci::into(row.esa.value, row.esa.ind), soci::into(row.awp.value, row.awp.ind),
-              soci::into(row.sst.value, row.sst.ind), soci::use(pnr.value, pnr.ind))) {}
+              soci::into(columns.gvo), soci::into(columns.gbi.value, columns.gbi.ind),
+              soci::into(columns.zrm.value, columns.zrm.ind),
+              soci::into(columns.eso.value, columns.eso.ind),
+              soci::into(columns.esa.value, columns.esa.ind),
+              soci::into(columns.awp.value, columns.awp.ind),
+              soci::into(columns.sst.value, columns.sst.ind), soci::use(pnr.value, pnr.ind))) {}
+    db::AssignmentRow row() const { return columns.row(columns.gvo); }
 };
 
 // The assignments of every person of a plan group, for the preload.
@@ -284,10 +294,7 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
     const std::string_view day = p.Dat.view();
     if (!shift_day(day, 0)) return std::nullopt;
     const std::vector<db::AssignmentRow>* rows =
-        db::person_rows<PbvPersonStmt, PbvGroupStmt>(&db::PersonPeriod::assignments, p.Pnr.view(),
-                                                     [](const PbvPersonStmt& s) {
-                                                         return s.row.row(s.row.gvo);
-                                                     });
+        db::person_rows<PbvPersonStmt, PbvGroupStmt>(&db::PersonPeriod::assignments, p.Pnr.view());
     if (rows == nullptr) return std::nullopt;
     const db::AssignmentRow* found = nullptr;
     int matches = 0;
@@ -300,13 +307,14 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
     if (matches > 1) return db::RC_TOO_MANY_ROWS;
     db::AssignmentLimits limits;
     const std::string plg(p.Plg.view());
-    const int32_t rc = db::remembered_read(
-        &db::PlanGroupData::assignment_limits, db::PlanGroupData::Texts3{plg, found->eso, found->esa},
-        limits, [&](db::AssignmentLimits& value) {
-            return db::read([&](db::Connection& c) {
-                return read_pgz_limits(c, plg, found->eso, found->esa, value);
-            });
+    const auto read = [&](db::AssignmentLimits& value) {
+        return db::read([&](db::Connection& c) {
+            return read_pgz_limits(c, plg, found->eso, found->esa, value);
         });
+    };
+    const int32_t rc =
+        db::remembered_read(&db::PlanGroupData::assignment_limits,
+                            db::PlanGroupData::Texts3{plg, found->eso, found->esa}, limits, read);
     if (rc != db::RC_OK) return rc;
     fill_assignment(p, {found->eso, found->esa, found->sst, found->zrm, found->awp}, limits);
     return db::RC_OK;
@@ -336,10 +344,7 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
 int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
     if (shift_day(day, 0))
         if (const auto* held = db::person_rows<QzpPersonStmt, QzpGroupStmt>(
-                &db::PersonPeriod::qualifications, pnr, [](const QzpPersonStmt& s) {
-                    return db::QualificationRow{s.qfk, s.von, std::string(s.bis.get()),
-                                                s.bis.ind == soci::i_null};
-                }))
+                &db::PersonPeriod::qualifications, pnr))
             return held_status(*held, qfk, day);
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<QzpStmt>();
@@ -351,14 +356,15 @@ int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_
 }
 
 int32_t Qea_Qlf2Esa_Open(std::string_view esa) {
-    return db::remembered_open(&db::PlanGroupData::required_qualifications, std::string(esa), g_qea,
-                               [&](std::vector<std::string>& rows) {
+    const auto exec = [&](std::vector<std::string>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
         auto& s = c->prepared<QeaStmt>();
         s.esa.set(esa);
         return db::fetch_all(s.st, [&] { rows.emplace_back(s.qfk.get()); });
-    });
+    };
+    return db::remembered_open(&db::PlanGroupData::required_qualifications, std::string(esa), g_qea,
+                               exec);
 }
 
 int32_t Qea_Qlf2Esa_Read(Text<5>& qfk) {

@@ -184,8 +184,8 @@ auto statement_rows(Bind&& bind, Take&& take) {
 // remembered_view over every row of one statement.
 template <class Stmt, class Key, class Row, class Bind, class Take>
 [[nodiscard]] int32_t remembered_rows_view(Question<Key, std::vector<Row>> question, Key key,
-                                           const std::vector<Row>*& rows,
-                                           std::vector<Row>& scratch, Bind&& bind, Take&& take) {
+                                           const std::vector<Row>*& rows, std::vector<Row>& scratch,
+                                           Bind&& bind, Take&& take) {
     return remembered_view(question, std::move(key), rows, scratch,
                            statement_rows<Stmt, Row>(bind, take));
 }
@@ -283,19 +283,23 @@ const std::vector<Row>* preloaded_person_rows(PersonRowsKind<Row> kind, std::str
 
 // The person's rows of a dated master table, read once per person while
 // data lives: from the plan group's preload (GroupStmt), else from the
-// person's own statement (Stmt, its input `pnr`; take(s) gives the row
-// fetched). nullptr without data, without person or when the read failed:
-// the caller then asks its own statement, as without kept data.
-template <class Stmt, class GroupStmt, class Row, class Take>
-const std::vector<Row>* person_rows(PersonRowsKind<Row> kind, std::string_view pnr, Take&& take) {
+// person's own statement (Stmt, its input `pnr`; row() gives the row
+// fetched, as GroupStmt's does). nullptr without data, without person or
+// when the read failed: the caller then asks its own statement, as without
+// kept data.
+template <class Stmt, class GroupStmt, class Row>
+const std::vector<Row>* person_rows(PersonRowsKind<Row> kind, std::string_view pnr) {
     PlanGroupData* data = PlanGroupData::current();
     if (data == nullptr || pnr.empty()) return nullptr;
     preload_person_rows<GroupStmt>(kind);
     if (const std::vector<Row>* kept = preloaded_person_rows(kind, pnr)) return kept;
     std::vector<Row> rows;
     const auto bind = [&](Stmt& s) { s.pnr.set(pnr); };
+    const auto take = [](const Stmt& s) { return s.row(); };
     if (statement_rows<Stmt, Row>(bind, take)(rows) != RC_OK) return nullptr;
-    return &(data->persons.*kind).by_person.try_emplace(std::string(pnr), std::move(rows)).first->second;
+    return &(data->persons.*kind)
+                .by_person.try_emplace(std::string(pnr), std::move(rows))
+                .first->second;
 }
 
 }  // namespace staffomat::db

@@ -157,6 +157,7 @@ struct PeoPersonStmt {
         prepare(st, "select PeoEso, " + d.date_out("PeoVon") + ", " + d.date_out("PeoBis") +
                         " from Qnd711Peo where PeoPnr = :p1");
     }
+    db::PlaceRow row() const { return {eso, von, std::string(bis.get()), bis.ind == soci::i_null}; }
 };
 
 // The places of every person of a plan group, for the preload.
@@ -302,8 +303,8 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
     std::vector<BssSatz> scratch;
     const std::vector<BssSatz>* all = nullptr;
     const int32_t rc = db::remembered_rows_view<BssKindTypeStmt>(
-        &db::PlanGroupData::requirement_rows,
-        db::PlanGroupData::Texts3{plan_group, kind, day_type}, all, scratch,
+        &db::PlanGroupData::requirement_rows, db::PlanGroupData::Texts3{plan_group, kind, day_type},
+        all, scratch,
         [&](BssKindTypeStmt& s) {
             s.plg.set(plan_group);
             s.esa.set(kind);
@@ -314,11 +315,8 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
     std::vector<std::string> places;
     if (!place.empty()) places.emplace_back(place);
     if (assignments) {
-        const std::vector<db::PlaceRow>* held = db::person_rows<PeoPersonStmt, PeoGroupStmt>(
-            &db::PersonPeriod::places, person, [](const PeoPersonStmt& s) {
-                return db::PlaceRow{s.eso, s.von, std::string(s.bis.get()),
-                                    s.bis.ind == soci::i_null};
-            });
+        const std::vector<db::PlaceRow>* held =
+            db::person_rows<PeoPersonStmt, PeoGroupStmt>(&db::PersonPeriod::places, person);
         if (held == nullptr) return false;
         for (const db::PlaceRow& h : *held)
             if (db::ValidOn::holds(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
@@ -365,8 +363,7 @@ int32_t Bss_BssTtp_Close() {
 int32_t Bss_PKeyRead(BssSatz& bss) {
     db::PlanGroupData::RequirementKey key{bss.BssPlg.view(), bss.BssEso.view(), bss.BssEsa.view(),
                                           bss.BssTtp.view(), bss.BssVon,        bss.BssAsw};
-    return db::remembered_read(&db::PlanGroupData::requirements, std::move(key), bss,
-                               [&](BssSatz& value) {
+    const auto read = [&](BssSatz& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<BssPKeyStmt>();
             s.key.set(value);
@@ -374,7 +371,8 @@ int32_t Bss_PKeyRead(BssSatz& bss) {
             if (rc == db::RC_OK) s.row.to(value);
             return rc;
         });
-    });
+    };
+    return db::remembered_read(&db::PlanGroupData::requirements, std::move(key), bss, read);
 }
 
 int32_t Bss_Plg(const BssSatz& bss) {

@@ -387,9 +387,7 @@ int32_t read_pgz(db::Cursor<PgzSatz>& cur, PgzSatz& z) {
 // ---------------------------------------------------------------- plan groups
 
 int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase) {
-    std::tuple<std::string, int32_t> key(g.PlgPlg.view(), phase);
-    return db::remembered_read(&db::PlanGroupData::plan_groups, std::move(key), g,
-                               [&](PlgSatz& value) {
+    const auto read = [&](PlgSatz& value) {
         switch (phase) {
             case 1:
                 return read_plg_phase<1>(value);
@@ -400,7 +398,9 @@ int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase) {
             default:
                 return read_plg_phase<0>(value);
         }
-    });
+    };
+    return db::remembered_read(&db::PlanGroupData::plan_groups,
+                               std::tuple<std::string, int32_t>(g.PlgPlg.view(), phase), g, read);
 }
 
 int32_t Plg_PKey_Upd(const PlgSatz& g) {
