@@ -90,9 +90,8 @@ struct QzpStmt {
     TextOut pnr_out, qfk_out;
     soci::statement st;
     QzpStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where QzpPnr = :p1 and " +
-                                 db::ValidOn::condition(d, "QzpVon", "QzpBis", ":p2", ":p3") +
-                                 " and QzpQfk = :p4",
+        : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where " +
+                                 db::HeldQualification::condition(d, ":p1", ":p2", ":p3", ":p4"),
               soci::into(pnr_out.value, pnr_out.ind), soci::into(qfk_out.value, qfk_out.ind),
               soci::use(pnr.value, pnr.ind), soci::use(day.value, day.ind),
               soci::use(day.value, day.ind), soci::use(qfk.value, qfk.ind))) {}
@@ -133,14 +132,12 @@ struct QzpGroupStmt {
     }
 };
 
-// The single-row read of Qzp_PnrQfk_Read over the person's kept rows: an
-// empty qualification binds as NULL and matches none.
+// The single-row read of Qzp_PnrQfk_Read over the person's kept rows.
 int32_t held_status(const std::vector<db::QualificationRow>& rows, std::string_view qfk,
                     std::string_view day) {
     int matches = 0;
     for (const db::QualificationRow& r : rows)
-        if (!qfk.empty() && r.qfk == qfk && db::ValidOn::holds(r.von, r.bis, r.bis_null, day))
-            ++matches;
+        if (db::HeldQualification::holds(r, qfk, day)) ++matches;
     if (matches == 0) return db::RC_NO_DATA;
     return matches == 1 ? db::RC_OK : db::RC_TOO_MANY_ROWS;
 }

@@ -99,22 +99,9 @@ struct BssPlgCStmt {
     }
 };
 
-// The rows of one kind and day type come by place (byte by byte), band start
-// and staffing type - the key's order - so that "the first of equal shares"
-// names the same band on every backend and from the memo.
-std::string kind_type_order(const db::Dialect& d) {
-    return " order by " + d.binary_order("BssEso") + ", BssVon, BssAsw";
-}
-
-// The place itself or any place the person is assigned to on the day. An
-// empty person number binds as NULL, which no PeoPnr equals, so then only
-// the place itself qualifies. The places are one list, so that the rows are
-// found through the key of each place: "place = x or place in (...)" walked
-// the bands of every place of the plan group for each person-day. UNION ALL,
-// as duplicates do not matter to "in" and UNION builds a sorted temporary
-// table on every run. The bands come in key order (the places by bytes):
-// the staffings of a person-day and the numbering of error rows follow it,
-// and without an order PostgreSQL gives the order of its plan of the moment.
+// The bands come in key order (the places by bytes): the staffings of a
+// person-day and the numbering of error rows follow it, and without an
+// order PostgreSQL gives the order of its plan of the moment.
 struct BssTtpStmt {
     db::TextIn plg, esa, ttp, eso, pnr, day;
     BssRow row;
@@ -122,11 +109,10 @@ struct BssTtpStmt {
     BssTtpStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &esa, &ttp, &eso, &pnr, &day, &day}) use_text(st, *t);
         row.bind(st);
-        prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3"
-                               " and BssEso in (select cast(:p4 as varchar(5)) union all"
-                               " select PeoEso from Qnd711Peo where PeoPnr = :p5 and " +
-                               db::ValidOn::condition(d, "PeoVon", "PeoBis", ":p6", ":p7") + ")" +
-                               kind_type_order(d)));
+        using Question = db::PersonDayRequirements;
+        prepare(st, bss_select(Question::kind_condition(":p1", ":p2", ":p3") +
+                               Question::place_condition(d, ":p4", ":p5", ":p6", ":p7") +
+                               Question::order(d)));
     }
 };
 
@@ -139,8 +125,8 @@ struct BssKindTypeStmt {
     BssKindTypeStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &esa, &ttp}) use_text(st, *t);
         row.bind(st);
-        prepare(st,
-                bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3" + kind_type_order(d)));
+        using Question = db::PersonDayRequirements;
+        prepare(st, bss_select(Question::kind_condition(":p1", ":p2", ":p3") + Question::order(d)));
     }
 };
 
@@ -302,32 +288,26 @@ bool open_kept_bss(std::string_view plan_group, std::string_view place, std::str
     // Every place's rows of the kind: seen where they are kept, not copied.
     std::vector<BssSatz> scratch;
     const std::vector<BssSatz>* all = nullptr;
-    const int32_t rc = db::remembered_rows_view<BssKindTypeStmt>(
-        &db::PlanGroupData::requirement_rows, db::PlanGroupData::Texts3{plan_group, kind, day_type},
-        all, scratch,
-        [&](BssKindTypeStmt& s) {
-            s.plg.set(plan_group);
-            s.esa.set(kind);
-            s.ttp.set(day_type);
-        },
-        [](const BssKindTypeStmt& s) { return bss_of(s.row); });
-    if (rc != db::RC_OK) return false;
-    std::vector<std::string> places;
-    if (!place.empty()) places.emplace_back(place);
+    const auto bind = [&](BssKindTypeStmt& s) {
+        s.plg.set(plan_group);
+        s.esa.set(kind);
+        s.ttp.set(day_type);
+    };
+    const auto take = [](const BssKindTypeStmt& s) { return bss_of(s.row); };
+    if (db::remembered_rows_view<BssKindTypeStmt>(
+            &db::PlanGroupData::requirement_rows,
+            db::PlanGroupData::Texts3{plan_group, kind, day_type}, all, scratch, bind,
+            take) != db::RC_OK)
+        return false;
+    const std::vector<db::PlaceRow>* held = nullptr;
     if (assignments) {
-        const std::vector<db::PlaceRow>* held =
-            db::person_rows<PeoPersonStmt, PeoGroupStmt>(&db::PersonPeriod::places, person);
+        held = db::person_rows<PeoPersonStmt, PeoGroupStmt>(&db::PersonPeriod::places, person);
         if (held == nullptr) return false;
-        for (const db::PlaceRow& h : *held)
-            if (db::ValidOn::holds(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
     }
+    const std::vector<std::string> places = db::PersonDayRequirements::places(place, held, date);
     std::vector<BssSatz> rows;
     for (const BssSatz& r : *all)
-        for (const std::string& p : places)
-            if (r.BssEso.view() == p) {
-                rows.push_back(r);
-                break;
-            }
+        if (db::PersonDayRequirements::takes(r, places)) rows.push_back(r);
     g_bss_ttp.open_with(rows);
     return true;
 }
