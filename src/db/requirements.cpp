@@ -7,7 +7,6 @@
 #include "db/client.hpp"
 #include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
-#include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat {
@@ -389,11 +388,6 @@ struct BsaPeriodStmt {
     }
 };
 
-std::string required_value_key(std::string_view ttp, std::string_view day, int32_t von,
-                               int32_t asw) {
-    return memo_key({ttp, day}, {von, asw});
-}
-
 }  // namespace
 
 RequiredValuesMemo::RequiredValuesMemo(std::string_view plan_group, std::string_view place,
@@ -420,7 +414,7 @@ std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& r
             s.from.set(from_);
             s.to.set(to_);
             return db::read_rows(s.st, [&] {
-                values_[required_value_key(s.ttp.get(), s.day.get(), s.von, s.asw)] =
+                values_[{std::string(s.ttp.get()), std::string(s.day.get()), s.von, s.asw}] =
                     Value{s.sol.value, s.sol.ind == soci::i_null};
             });
         });
@@ -431,7 +425,7 @@ std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& r
         }
     }
     const auto found = values_.find(
-        required_value_key(bsm.BsmTtp.view(), bsm.BsmBdt.view(), bsm.BsmSzv, bsm.BsmAsw));
+        {std::string(bsm.BsmTtp.view()), std::string(bsm.BsmBdt.view()), bsm.BsmSzv, bsm.BsmAsw});
     if (found == values_.end()) return db::RC_NO_DATA;
     required = found->second.null ? -1 : found->second.sol;
     return db::RC_OK;

@@ -269,6 +269,32 @@ TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGive
     EXPECT_EQ(db::statement_count() - before, 0u);
 }
 
+// A new period of the run reads the days with a message again, for the new
+// period; the persons' other rows stay.
+TEST_P(KeptPersonReadsTest, ANewPeriodReadsTheDailyMessagesAgainAndKeepsTheRest) {
+    exec(
+        "insert into Qnd327Tag (TagPnr, TagTag, TagTgb, TagHtv, TagHtn) values "
+        "('P1', '2024-01-03', 'U', NULL, NULL), ('P1', '2024-01-05', 'K', NULL, NULL)");
+    db::PlanGroupData data("PG1", "20240101", "20240103");
+    const auto counted = [](const char* to) {
+        int32_t count = -1;
+        const uint64_t before = db::statement_count();
+        const int32_t rc = CountTagesmeldungen("P1", "20240101", to, count);
+        return fmt::format("{} {} / {} statements", rc, count, db::statement_count() - before);
+    };
+    EXPECT_EQ(Qzp_PnrQfk_Read("P1", "Q1", "20240102"), 0);
+    EXPECT_EQ(counted("20240103"), "0 1 / 1 statements");
+    EXPECT_EQ(counted("20240103"), "0 1 / 0 statements");
+    // Outside the period: the person's own statement.
+    EXPECT_EQ(counted("20240105"), "0 2 / 1 statements");
+    data.set_period("20240101", "20240105");
+    EXPECT_EQ(counted("20240105"), "0 2 / 1 statements");
+    EXPECT_EQ(counted("20240103"), "0 1 / 0 statements");
+    const uint64_t before = db::statement_count();
+    EXPECT_EQ(Qzp_PnrQfk_Read("P1", "Q1", "20240102"), 0);
+    EXPECT_EQ(db::statement_count() - before, 0u);
+}
+
 TEST_P(KeptPersonReadsTest, TheOptimisedDaysWorkingTimesAsTheirStatementsGiveThem) {
     expect_kept_equal_fresh<db::WorkingDayMemo>(
         working_times, [] { return new db::WorkingDayMemo("PG1", "20240102"); });
