@@ -103,8 +103,7 @@ struct QzpPersonStmt {
     TextOut bis;
     soci::statement st;
     QzpPersonStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select QzpQfk, " + d.date_out("QzpVon") + ", " +
-                                 d.date_out("QzpBis") + " from Qnd716Qzp where QzpPnr = :p1",
+        : st((sql.prepare << db::PersonRows::qualifications(d).person_select(":p1"),
               soci::into(qfk), soci::into(von), soci::into(bis.value, bis.ind),
               soci::use(pnr.value, pnr.ind))) {}
     db::QualificationRow row() const {
@@ -122,9 +121,7 @@ struct QzpGroupStmt {
             st.exchange(soci::into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
-        db::prepare(st, "select p.pnr, QzpPnr, QzpQfk, " + d.date_out("QzpVon") + ", " +
-                            d.date_out("QzpBis") + " from (" + who +
-                            ") p left join Qnd716Qzp on QzpPnr = p.pnr");
+        db::prepare(st, db::PersonRows::qualifications(d).group_select(who));
     }
     bool complete() const { return qfk.ind != soci::i_null && von.ind != soci::i_null; }
     db::QualificationRow row() const {
@@ -164,9 +161,7 @@ struct PbvPersonStmt {
     PbvColumns columns;
     soci::statement st;
     PbvPersonStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select " + d.date_out("PbvGvo") + ", " + d.date_out("PbvGbi") +
-                                 ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
-                                 " where PbvPnr = :p1",
+        : st((sql.prepare << db::PersonRows::assignments(d).person_select(":p1"),
               soci::into(columns.gvo), soci::into(columns.gbi.value, columns.gbi.ind),
               soci::into(columns.zrm.value, columns.zrm.ind),
               soci::into(columns.eso.value, columns.eso.ind),
@@ -191,10 +186,7 @@ struct PbvGroupStmt {
         st.exchange(soci::into(held.sst.value, held.sst.ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
-        db::prepare(st, "select p.pnr, PbvPnr, " + d.date_out("PbvGvo") + ", " +
-                            d.date_out("PbvGbi") +
-                            ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from (" + who +
-                            ") p left join Qnd710Pbv on PbvPnr = p.pnr");
+        db::prepare(st, db::PersonRows::assignments(d).group_select(who));
     }
     bool complete() const { return gvo.ind != soci::i_null; }
     db::AssignmentRow row() const { return held.row(gvo.value); }

@@ -37,6 +37,31 @@ std::string ModelBreaks::select(std::string_view model) {
            std::string(model) + " and AzvPsm = PseNum order by PseVon, PseBis, AzvGvo";
 }
 
+std::string PersonRows::person_select(std::string_view pnr) const {
+    return "select " + columns + " from " + std::string(table) + " where " + std::string(person) +
+           " = " + std::string(pnr);
+}
+
+std::string PersonRows::group_select(std::string_view persons) const {
+    return "select p.pnr, " + std::string(person) + ", " + columns + " from (" +
+           std::string(persons) + ") p left join " + std::string(table) + " on " +
+           std::string(person) + " = p.pnr";
+}
+
+PersonRows PersonRows::assignments(const Dialect& d) {
+    return {"Qnd710Pbv", "PbvPnr",
+            d.date_out("PbvGvo") + ", " + d.date_out("PbvGbi") +
+                ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst"};
+}
+
+PersonRows PersonRows::places(const Dialect& d) {
+    return {"Qnd711Peo", "PeoPnr", "PeoEso, " + d.date_out("PeoVon") + ", " + d.date_out("PeoBis")};
+}
+
+PersonRows PersonRows::qualifications(const Dialect& d) {
+    return {"Qnd716Qzp", "QzpPnr", "QzpQfk, " + d.date_out("QzpVon") + ", " + d.date_out("QzpBis")};
+}
+
 std::string HeldQualification::condition(const Dialect& d, std::string_view pnr,
                                          std::string_view day_first, std::string_view day_second,
                                          std::string_view qfk) {

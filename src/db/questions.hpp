@@ -86,6 +86,23 @@ struct QualificationRow {  // Qnd716Qzp
     bool bis_null = false;
 };
 
+// A person's own rows of one table, read for one person or for every
+// person of a plan group at once (the preload): both statements come from
+// here, their columns in the order of the row type.
+struct PersonRows {
+    std::string_view table, person;
+    std::string columns;
+    // "select <columns> from <table> where <person> = <pnr>".
+    std::string person_select(std::string_view pnr) const;
+    // "select p.pnr, <person>, <columns> from (<persons>) p left join <table>
+    // on <person> = p.pnr": a person without rows comes once, with NULLs.
+    std::string group_select(std::string_view persons) const;
+
+    static PersonRows assignments(const Dialect& d);     // AssignmentRow
+    static PersonRows places(const Dialect& d);          // PlaceRow
+    static PersonRows qualifications(const Dialect& d);  // QualificationRow
+};
+
 // Whether a person holds a qualification on a day (Qzp_PnrQfk_Read).
 struct HeldQualification {
     // The condition on Qnd716Qzp for the person, the day (bound twice) and

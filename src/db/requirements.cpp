@@ -139,8 +139,7 @@ struct PeoPersonStmt {
         st.exchange(into(von));
         st.exchange(into(bis.value, bis.ind));
         use_text(st, pnr);
-        prepare(st, "select PeoEso, " + d.date_out("PeoVon") + ", " + d.date_out("PeoBis") +
-                        " from Qnd711Peo where PeoPnr = :p1");
+        prepare(st, db::PersonRows::places(d).person_select(":p1"));
     }
     db::PlaceRow row() const { return {eso, von, std::string(bis.get()), bis.ind == soci::i_null}; }
 };
@@ -154,9 +153,7 @@ struct PeoGroupStmt {
         for (db::TextOut* t : {&pnr, &found, &eso, &von, &bis}) st.exchange(into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
-        prepare(st, "select p.pnr, PeoPnr, PeoEso, " + d.date_out("PeoVon") + ", " +
-                        d.date_out("PeoBis") + " from (" + who +
-                        ") p left join Qnd711Peo on PeoPnr = p.pnr");
+        prepare(st, db::PersonRows::places(d).group_select(who));
     }
     bool complete() const { return eso.ind != soci::i_null && von.ind != soci::i_null; }
     db::PlaceRow row() const {
