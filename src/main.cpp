@@ -8,7 +8,7 @@
 #include <string>
 
 #include "db/client.hpp"
-#include "db/master_data_memo.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/run_guard.hpp"
 #include "db/session.hpp"
 #include "db/structure.hpp"
@@ -104,7 +104,7 @@ void Plangruppen_Bearbeiten() {
         db::PlanGroupGuard guard;
         if (!Plangruppe_Sperren(guard, plg)) continue;
         // Calendars, settings and master data, read once while the plan group is worked on.
-        db::MasterDataMemo master_data(plg.PlgPlg.str());
+        db::PlanGroupData master_data(plg.PlgPlg.str());
         // A plan group whose old plan stays is neither planned nor optimised.
         if (!Einsatzplan_Erstellen(plg, g_Planparameter.Eso, g_Planparameter.Esa)) continue;
         if (optimieren(g_Planparameter, plg)) Plangruppe_Optimieren(g_Planparameter, plg);

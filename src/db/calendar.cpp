@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "db/client.hpp"
-#include "db/master_data_memo.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
 #include "db/working_day_memo.hpp"
-#include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat {
@@ -251,7 +250,7 @@ struct PssWrtStmt {
 };
 
 // The days with a message of every person of a plan group in the run's
-// period, for the memo's preload: each person's rows in the order of
+// period, for the preload: each person's rows in the order of
 // TagMeldungenStmt.
 struct TagGroupStmt {
     db::PlanGroupPersons persons;
@@ -274,9 +273,9 @@ struct TagGroupStmt {
     }
     static bool complete() { return true; }
     Tagesmeldung row() const;
-    void set(const db::MasterDataMemo& memo) {
-        from.set(memo.from());
-        to.set(memo.to());
+    void set(const db::PlanGroupData& data) {
+        from.set(data.from());
+        to.set(data.to());
     }
 };
 
@@ -284,9 +283,6 @@ struct TagGroupStmt {
 struct ZtgTagRow {
     std::string azt, dat, kst, ttp, ptp;
     int32_t kev = 0, keb = 0, glv = 0, glb = 0;
-};
-struct PauseRow {
-    int32_t von = 0, bis = 0;
 };
 
 Tagesmeldung TagGroupStmt::row() const {
@@ -298,7 +294,7 @@ Tagesmeldung TagGroupStmt::row() const {
     return t;
 }
 
-// The person's days with a message of the period from..to as the memo's
+// The person's days with a message of the period from..to as the
 // preload for the plan group's period holds them, read for every person at
 // the first question; nullopt where the person's own statement is to
 // answer: a period outside the run's or that is no period, a person the
@@ -307,25 +303,24 @@ Tagesmeldung TagGroupStmt::row() const {
 std::optional<std::vector<Tagesmeldung>> preloaded_messages(std::string_view pnr,
                                                             std::string_view from,
                                                             std::string_view to) {
-    const db::MasterDataMemo* memo = db::MasterDataMemo::current();
-    if (memo == nullptr || !shift_day(from, 0) || !shift_day(to, 0) || from < memo->from() ||
-        to > memo->to() || !shift_day(memo->from(), 0) || !shift_day(memo->to(), 0))
+    const db::PlanGroupData* data = db::PlanGroupData::current();
+    if (data == nullptr || !shift_day(from, 0) || !shift_day(to, 0) || from < data->from() ||
+        to > data->to() || !shift_day(data->from(), 0) || !shift_day(data->to(), 0))
         return std::nullopt;
-    const std::string_view what = db::person_rows::daily_messages;
+    const auto kind = &db::PersonPeriod::daily_messages;
     db::preload_person_rows<TagGroupStmt>(
-        what, [](TagGroupStmt& s, const db::MasterDataMemo& m) { s.set(m); });
-    std::optional<std::vector<Tagesmeldung>> rows =
-        db::preloaded_person_rows<Tagesmeldung>(what, pnr);
-    if (rows && (from != memo->from() || to != memo->to()))
-        std::erase_if(*rows, [&](const Tagesmeldung& t) {
-            return !db::DailyMessages::in_period(t, day_number(from), day_number(to));
-        });
+        kind, [](TagGroupStmt& s, const db::PlanGroupData& d) { s.set(d); });
+    const std::vector<Tagesmeldung>* kept = db::preloaded_person_rows(kind, pnr);
+    if (kept == nullptr) return std::nullopt;
+    std::vector<Tagesmeldung> rows;
+    for (const Tagesmeldung& t : *kept)
+        if (db::DailyMessages::in_period(t, day_number(from), day_number(to))) rows.push_back(t);
     return rows;
 }
 
 db::Cursor<ZtgTagRow> g_ztg_abzpnr;
 db::Cursor<db::ReplacementRow> g_ers_aze;
-db::Cursor<PauseRow> g_pse_psm;
+db::Cursor<db::BreakRow> g_pse_psm;
 db::Cursor<Tagesmeldung> g_tagesmeldungen;
 
 void set_modell(PnrSatz& p, int32_t kev, int32_t keb, int32_t glv, int32_t glb) {
@@ -368,8 +363,7 @@ int32_t read_kalendertag(std::string_view plg, KalenderTagSatz& k) {
 }  // namespace
 
 int32_t Bak_DatumPlus(std::string_view day, int32_t days, Text<8>& out) {
-    const std::string key = memo_key({"Bak_DatumPlus", day}, {days});
-    return db::remembered_read(key, out, [&](Text<8>& value) {
+    const auto read = [&](Text<8>& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<BakDatumPlusStmt>();
             s.day.set(day);
@@ -378,7 +372,9 @@ int32_t Bak_DatumPlus(std::string_view day, int32_t days, Text<8>& out) {
             if (rc == db::RC_OK) value = s.dtm;
             return rc;
         });
-    });
+    };
+    return db::remembered_read(&db::PlanGroupData::shifted_days,
+                               std::tuple<std::string, int32_t>(day, days), out, read);
 }
 
 int32_t KalenderTag_Addieren(int32_t days, std::string_view day, Text<8>& out) {
@@ -414,15 +410,14 @@ int32_t Bak_Wtg_Read(std::string_view day, int32_t& wtg) {
 }
 
 int32_t Read_KalenderTag(std::string_view plg, KalenderTagSatz& k) {
-    const std::string key = memo_key({"Read_KalenderTag", plg, k.Dtm.view()}, {});
     return db::remembered_read(
-        key, k, [&](KalenderTagSatz& value) { return read_kalendertag(plg, value); });
+        &db::PlanGroupData::calendar_days, db::PlanGroupData::Texts2{plg, k.Dtm.view()}, k,
+        [&](KalenderTagSatz& value) { return read_kalendertag(plg, value); });
 }
 
 int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp, int32_t& gwt) {
     std::pair<Text<3>, int32_t> found{ptp, gwt};
-    const std::string key = memo_key({"Pka_TtpGwt_Read", plg, day}, {});
-    const int32_t rc = db::remembered_read(key, found, [&](std::pair<Text<3>, int32_t>& value) {
+    const auto read = [&](std::pair<Text<3>, int32_t>& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<PkaTtpGwtStmt>();
             s.plg.set(plg);
@@ -431,7 +426,9 @@ int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp
             if (r == db::RC_OK) value = {Text<3>(s.ttp.get()), s.gwt.get()};
             return r;
         });
-    });
+    };
+    const int32_t rc = db::remembered_read(&db::PlanGroupData::own_day_types,
+                                           db::PlanGroupData::Texts2{plg, day}, found, read);
     if (rc == db::RC_OK) {
         ptp = found.first;
         gwt = found.second;
@@ -592,18 +589,19 @@ int32_t Ers_AzeCur_Close() {
 }
 
 int32_t Pse_PsmCur_Open(std::string_view model) {
-    const std::string key = memo_key({"Pse_PsmCur", model}, {});
-    return db::remembered_open(key, g_pse_psm, [&](std::vector<PauseRow>& rows) {
+    const auto exec = [&](std::vector<db::BreakRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
         auto& s = c->prepared<PsePsmStmt>();
         s.model.set(model);
         return db::fetch_all(s.st, [&] { rows.push_back({s.von, s.bis}); });
-    });
+    };
+    return db::remembered_open(&db::PlanGroupData::model_breaks, std::string(model), g_pse_psm,
+                               exec);
 }
 
 int32_t Pse_PsmCur_Read(int32_t& von, int32_t& bis) {
-    PauseRow r;
+    db::BreakRow r;
     const int32_t rc = g_pse_psm.read(r);
     if (rc == db::RC_OK) {
         von = r.von;
@@ -669,8 +667,7 @@ int32_t Tag_GetTagesmeldungen_Close() {
 }
 
 int32_t Pss_Wrt_Read(PnrSatz& p) {
-    const std::string key = memo_key({"Pss_Wrt_Read", p.Sst.view(), p.Dat.view()}, {});
-    return db::remembered_read(key, p.Wrt, [&](double& value) {
+    const auto read = [&](double& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<PssWrtStmt>();
             s.sst.set(p.Sst);
@@ -679,7 +676,9 @@ int32_t Pss_Wrt_Read(PnrSatz& p) {
             if (rc == db::RC_OK) value = s.wrt.get();
             return rc;
         });
-    });
+    };
+    return db::remembered_read(&db::PlanGroupData::cost_rates,
+                               db::PlanGroupData::Texts2{p.Sst.view(), p.Dat.view()}, p.Wrt, read);
 }
 
 }  // namespace staffomat

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "db/client.hpp"
-#include "db/master_data_memo.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
-#include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat {
@@ -91,18 +90,11 @@ struct QzpStmt {
     TextOut pnr_out, qfk_out;
     soci::statement st;
     QzpStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where QzpPnr = :p1 and " +
-                                 db::ValidOn::condition(d, "QzpVon", "QzpBis", ":p2", ":p3") +
-                                 " and QzpQfk = :p4",
+        : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where " +
+                                 db::HeldQualification::condition(d, ":p1", ":p2", ":p3", ":p4"),
               soci::into(pnr_out.value, pnr_out.ind), soci::into(qfk_out.value, qfk_out.ind),
               soci::use(pnr.value, pnr.ind), soci::use(day.value, day.ind),
               soci::use(day.value, day.ind), soci::use(qfk.value, qfk.ind))) {}
-};
-
-// A person's qualifications with their validity, for the memo.
-struct QzpHeld {
-    std::string qfk, von, bis;
-    bool bis_null = false;
 };
 
 struct QzpPersonStmt {
@@ -111,13 +103,15 @@ struct QzpPersonStmt {
     TextOut bis;
     soci::statement st;
     QzpPersonStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select QzpQfk, " + d.date_out("QzpVon") + ", " +
-                                 d.date_out("QzpBis") + " from Qnd716Qzp where QzpPnr = :p1",
+        : st((sql.prepare << db::PersonRows::qualifications(d).person_select(":p1"),
               soci::into(qfk), soci::into(von), soci::into(bis.value, bis.ind),
               soci::use(pnr.value, pnr.ind))) {}
+    db::QualificationRow row() const {
+        return {qfk, von, std::string(bis.get()), bis.ind == soci::i_null};
+    }
 };
 
-// The qualifications of every person of a plan group, for the memo's preload.
+// The qualifications of every person of a plan group, for the preload.
 struct QzpGroupStmt {
     db::PlanGroupPersons persons;
     TextOut pnr, found, qfk, von, bis;
@@ -127,53 +121,61 @@ struct QzpGroupStmt {
             st.exchange(soci::into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
-        db::prepare(st, "select p.pnr, QzpPnr, QzpQfk, " + d.date_out("QzpVon") + ", " +
-                            d.date_out("QzpBis") + " from (" + who +
-                            ") p left join Qnd716Qzp on QzpPnr = p.pnr");
+        db::prepare(st, db::PersonRows::qualifications(d).group_select(who));
     }
     bool complete() const { return qfk.ind != soci::i_null && von.ind != soci::i_null; }
-    QzpHeld row() const {
-        return QzpHeld{qfk.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+    db::QualificationRow row() const {
+        return {qfk.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
     }
 };
 
-// The single-row read of Qzp_PnrQfk_Read over the person's kept rows: an
-// empty qualification binds as NULL and matches none.
-int32_t held_status(const std::vector<QzpHeld>& rows, std::string_view qfk, std::string_view day) {
+// The single-row read of Qzp_PnrQfk_Read over the person's kept rows.
+int32_t held_status(const std::vector<db::QualificationRow>& rows, std::string_view qfk,
+                    std::string_view day) {
     int matches = 0;
-    for (const QzpHeld& r : rows)
-        if (!qfk.empty() && r.qfk == qfk && db::ValidOn::holds(r.von, r.bis, r.bis_null, day))
-            ++matches;
+    for (const db::QualificationRow& r : rows)
+        if (db::HeldQualification::holds(r, qfk, day)) ++matches;
     if (matches == 0) return db::RC_NO_DATA;
     return matches == 1 ? db::RC_OK : db::RC_TOO_MANY_ROWS;
 }
 
-// A person's assignments with their validity, for the memo.
-struct PbvHeld {
+// The bind buffers of a person's assignments with their validity.
+struct PbvColumns {
     std::string gvo;
     TextOut gbi, eso, esa, sst;
     IntOut zrm, awp;
+
+    db::AssignmentRow row(std::string_view from) const {
+        db::AssignmentRow r{std::string(from), std::string(gbi.get()), std::string(eso.get()),
+                            std::string(esa.get()), std::string(sst.get())};
+        r.gbi_null = gbi.ind == soci::i_null;
+        r.zrm = zrm.get();
+        r.awp = awp.get();
+        r.awp_null = awp.ind == soci::i_null;
+        return r;
+    }
 };
 
 struct PbvPersonStmt {
     TextIn pnr;
-    PbvHeld row;
+    PbvColumns columns;
     soci::statement st;
     PbvPersonStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select " + d.date_out("PbvGvo") + ", " + d.date_out("PbvGbi") +
-                                 ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
-                                 " where PbvPnr = :p1",
-              soci::into(row.gvo), soci::into(row.gbi.value, row.gbi.ind),
-              soci::into(row.zrm.value, row.zrm.ind), soci::into(row.eso.value, row.eso.ind),
-              soci::into(row.esa.value, row.esa.ind), soci::into(row.awp.value, row.awp.ind),
-              soci::into(row.sst.value, row.sst.ind), soci::use(pnr.value, pnr.ind))) {}
+        : st((sql.prepare << db::PersonRows::assignments(d).person_select(":p1"),
+              soci::into(columns.gvo), soci::into(columns.gbi.value, columns.gbi.ind),
+              soci::into(columns.zrm.value, columns.zrm.ind),
+              soci::into(columns.eso.value, columns.eso.ind),
+              soci::into(columns.esa.value, columns.esa.ind),
+              soci::into(columns.awp.value, columns.awp.ind),
+              soci::into(columns.sst.value, columns.sst.ind), soci::use(pnr.value, pnr.ind))) {}
+    db::AssignmentRow row() const { return columns.row(columns.gvo); }
 };
 
-// The assignments of every person of a plan group, for the memo's preload.
+// The assignments of every person of a plan group, for the preload.
 struct PbvGroupStmt {
     db::PlanGroupPersons persons;
     TextOut pnr, found, gvo;
-    PbvHeld held;
+    PbvColumns held;
     soci::statement st;
     PbvGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (TextOut* t : {&pnr, &found, &gvo, &held.gbi})
@@ -184,17 +186,10 @@ struct PbvGroupStmt {
         st.exchange(soci::into(held.sst.value, held.sst.ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
-        db::prepare(st, "select p.pnr, PbvPnr, " + d.date_out("PbvGvo") + ", " +
-                            d.date_out("PbvGbi") +
-                            ", PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from (" + who +
-                            ") p left join Qnd710Pbv on PbvPnr = p.pnr");
+        db::prepare(st, db::PersonRows::assignments(d).group_select(who));
     }
     bool complete() const { return gvo.ind != soci::i_null; }
-    PbvHeld row() const {
-        PbvHeld r = held;
-        r.gvo = gvo.value;
-        return r;
-    }
+    db::AssignmentRow row() const { return held.row(gvo.value); }
 };
 
 struct QeaStmt {
@@ -253,26 +248,8 @@ int32_t Pbv_EsoEsa_Close() {
 
 namespace {
 
-// The rows of a person in a dated master table, read once per person while
-// the master data memo lives; false without a memo or when the read failed
-// (the caller then asks its own statement, as without the memo).
-template <class Stmt, class GroupStmt, class Row, class Take>
-bool kept_person_rows(std::string_view what, std::string_view pnr, std::vector<Row>& rows,
-                      Take&& take) {
-    if (db::MasterDataMemo::current() == nullptr || pnr.empty()) return false;
-    db::preload_person_rows<GroupStmt>(what);
-    const int32_t rc = db::remembered_rows<Stmt>(
-        memo_key({what, pnr}, {}), rows, [&](Stmt& s) { s.pnr.set(pnr); }, take);
-    return rc == db::RC_OK;
-}
-
-struct PgzLimits {
-    int32_t azk = 0;
-    int32_t rzk = 0;
-};
-
 int32_t read_pgz_limits(db::Connection& c, std::string_view plg, std::string_view eso,
-                        std::string_view esa, PgzLimits& out) {
+                        std::string_view esa, db::AssignmentLimits& out) {
     auto& z = c.prepared<PgzAzkRzkStmt>();
     z.plg.set(plg);
     z.eso.set(eso);
@@ -289,7 +266,7 @@ struct AssignmentFields {
     int32_t zrm = 0, awp = 0;
 };
 
-void fill_assignment(PnrSatz& p, const AssignmentFields& a, const PgzLimits& limits) {
+void fill_assignment(PnrSatz& p, const AssignmentFields& a, const db::AssignmentLimits& limits) {
     p.Eso = a.eso;
     p.Esa = a.esa;
     p.Sst = a.sst;
@@ -300,38 +277,35 @@ void fill_assignment(PnrSatz& p, const AssignmentFields& a, const PgzLimits& lim
 }
 
 // Komplett_PnrSatz over the person's kept assignments: nullopt where the
-// kept rows cannot tell the outcome (no memo, a day that is no day, a
+// kept rows cannot tell the outcome (no kept data, a day that is no day, a
 // matching row whose working pattern is NULL, which fails the fetch).
 std::optional<int32_t> kept_komplett(PnrSatz& p) {
-    std::vector<PbvHeld> rows;
     const std::string_view day = p.Dat.view();
-    if (!shift_day(day, 0) || !kept_person_rows<PbvPersonStmt, PbvGroupStmt>(
-                                  db::person_rows::assignments, p.Pnr.view(), rows,
-                                  [](const PbvPersonStmt& s) { return s.row; }))
-        return std::nullopt;
-    const PbvHeld* found = nullptr;
+    if (!shift_day(day, 0)) return std::nullopt;
+    const std::vector<db::AssignmentRow>* rows =
+        db::person_rows<PbvPersonStmt, PbvGroupStmt>(&db::PersonPeriod::assignments, p.Pnr.view());
+    if (rows == nullptr) return std::nullopt;
+    const db::AssignmentRow* found = nullptr;
     int matches = 0;
-    for (const PbvHeld& r : rows) {
-        if (!db::ValidOn::holds(r.gvo, r.gbi.get(), r.gbi.ind == soci::i_null, day)) continue;
-        if (r.awp.ind == soci::i_null) return std::nullopt;
+    for (const db::AssignmentRow& r : *rows) {
+        if (!db::ValidOn::holds(r.gvo, r.gbi, r.gbi_null, day)) continue;
+        if (r.awp_null) return std::nullopt;
         if (++matches == 1) found = &r;
     }
     if (matches == 0) return db::RC_NO_DATA;
     if (matches > 1) return db::RC_TOO_MANY_ROWS;
-    PgzLimits limits;
+    db::AssignmentLimits limits;
     const std::string plg(p.Plg.view());
-    const int32_t rc = db::remembered_read(
-        memo_key({db::kAssignmentLimitsKey, plg, found->eso.get(), found->esa.get()}, {}), limits,
-        [&](PgzLimits& value) {
-            return db::read([&](db::Connection& c) {
-                return read_pgz_limits(c, plg, found->eso.get(), found->esa.get(), value);
-            });
+    const auto read = [&](db::AssignmentLimits& value) {
+        return db::read([&](db::Connection& c) {
+            return read_pgz_limits(c, plg, found->eso, found->esa, value);
         });
+    };
+    const int32_t rc =
+        db::remembered_read(&db::PlanGroupData::assignment_limits,
+                            db::PlanGroupData::Texts3{plg, found->eso, found->esa}, limits, read);
     if (rc != db::RC_OK) return rc;
-    fill_assignment(
-        p,
-        {found->eso.get(), found->esa.get(), found->sst.get(), found->zrm.get(), found->awp.get()},
-        limits);
+    fill_assignment(p, {found->eso, found->esa, found->sst, found->zrm, found->awp}, limits);
     return db::RC_OK;
 }
 
@@ -346,7 +320,7 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
         a.sst = TextOut{};
         int32_t rc = db::fetch_single(a.st);
         if (rc != db::RC_OK) return rc;
-        PgzLimits limits;
+        db::AssignmentLimits limits;
         rc = read_pgz_limits(c, p.Plg.view(), a.eso.get(), a.esa.get(), limits);
         if (rc != db::RC_OK) return rc;
         fill_assignment(p, {a.eso.get(), a.esa.get(), a.sst.get(), a.zrm.get(), a.awp}, limits);
@@ -357,13 +331,10 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
 // ---------------------------------------------------------------- qualifications
 
 int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
-    std::vector<QzpHeld> held;
-    if (shift_day(day, 0) &&
-        kept_person_rows<QzpPersonStmt, QzpGroupStmt>(
-            db::person_rows::qualifications, pnr, held, [](const QzpPersonStmt& s) {
-                return QzpHeld{s.qfk, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
-            }))
-        return held_status(held, qfk, day);
+    if (shift_day(day, 0))
+        if (const auto* held = db::person_rows<QzpPersonStmt, QzpGroupStmt>(
+                &db::PersonPeriod::qualifications, pnr))
+            return held_status(*held, qfk, day);
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<QzpStmt>();
         s.pnr.set(pnr);
@@ -374,14 +345,15 @@ int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_
 }
 
 int32_t Qea_Qlf2Esa_Open(std::string_view esa) {
-    const std::string key = memo_key({"Qea_Qlf2Esa", esa}, {});
-    return db::remembered_open(key, g_qea, [&](std::vector<std::string>& rows) {
+    const auto exec = [&](std::vector<std::string>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
         auto& s = c->prepared<QeaStmt>();
         s.esa.set(esa);
         return db::fetch_all(s.st, [&] { rows.emplace_back(s.qfk.get()); });
-    });
+    };
+    return db::remembered_open(&db::PlanGroupData::required_qualifications, std::string(esa), g_qea,
+                               exec);
 }
 
 int32_t Qea_Qlf2Esa_Read(Text<5>& qfk) {

@@ -14,12 +14,6 @@
 
 namespace staffomat {
 
-namespace db {
-// The memo's key of an assignment's working-time limits, which
-// Komplett_PnrSatz keeps and a write of a plan-group assignment forgets.
-inline constexpr const char* kAssignmentLimitsKey = "Pgz_AzkRzk";
-}  // namespace db
-
 // The persons assigned to a place and kind at some time in [von, bis]
 // (working mode 3 excluded), by person; a read fills Pnr, Gvo, Gbi, Eso,
 // Esa, Zrm, Awp and Sst only.

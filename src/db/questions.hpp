@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dialect.hpp"
 #include "db/records.hpp"
@@ -55,11 +56,92 @@ struct ReplacementModels {
     static bool before(const ReplacementRow& a, const ReplacementRow& b);
 };
 
+// A break of a working-time model, minutes of the day.
+struct BreakRow {
+    int32_t von = 0, bis = 0;
+};
+
 // The breaks of a working-time model (Pse_PsmCur), ordered by their start,
 // end and the validity of the model row that names them.
 struct ModelBreaks {
     // "select PseVon, PseBis from ... where AzvNum = <model> ... order by ...".
     static std::string select(std::string_view model);
+};
+
+// A person's own rows with their validity ('yyyymmdd', `bis_null` for a
+// row without end), read from their table alone: each kept for the person
+// and judged by ValidOn::holds on the day asked for.
+struct AssignmentRow {  // Qnd710Pbv
+    std::string gvo, gbi, eso, esa, sst;
+    bool gbi_null = false;
+    int32_t zrm = 0, awp = 0;
+    bool awp_null = false;  // the day's read fails on it: PbvAwp has no indicator there
+};
+struct PlaceRow {  // Qnd711Peo
+    std::string eso, von, bis;
+    bool bis_null = false;
+};
+struct QualificationRow {  // Qnd716Qzp
+    std::string qfk, von, bis;
+    bool bis_null = false;
+};
+
+// A person's own rows of one table, read for one person or for every
+// person of a plan group at once (the preload): both statements come from
+// here, their columns in the order of the row type.
+struct PersonRows {
+    std::string_view table, person;
+    std::string columns;
+    // "select <columns> from <table> where <person> = <pnr>".
+    std::string person_select(std::string_view pnr) const;
+    // "select p.pnr, <person>, <columns> from (<persons>) p left join <table>
+    // on <person> = p.pnr": a person without rows comes once, with NULLs.
+    std::string group_select(std::string_view persons) const;
+
+    static PersonRows assignments(const Dialect& d);     // AssignmentRow
+    static PersonRows places(const Dialect& d);          // PlaceRow
+    static PersonRows qualifications(const Dialect& d);  // QualificationRow
+};
+
+// Whether a person holds a qualification on a day (Qzp_PnrQfk_Read).
+struct HeldQualification {
+    // The condition on Qnd716Qzp for the person, the day (bound twice) and
+    // the qualification.
+    static std::string condition(const Dialect& d, std::string_view pnr, std::string_view day_first,
+                                 std::string_view day_second, std::string_view qfk);
+    // The same for one of the person's kept rows: an empty qualification
+    // binds as NULL and matches none.
+    static bool holds(const QualificationRow& r, std::string_view qfk, std::string_view day) {
+        return !qfk.empty() && r.qfk == qfk && ValidOn::holds(r.von, r.bis, r.bis_null, day);
+    }
+};
+
+// The requirement rows of a person-day (Bss_BssTtp): those of a plan
+// group, kind and day type whose place is the given place or one the person
+// is assigned to on the day (Qnd711Peo). They come by place (byte by byte),
+// band start and staffing type - the key's order - so that "the first of
+// equal shares" names the same band on every backend and from kept rows.
+struct PersonDayRequirements {
+    // Every place's rows of the plan group, kind and day type.
+    static std::string kind_condition(std::string_view plg, std::string_view esa,
+                                      std::string_view ttp);
+    // " and BssEso in (...)": the place itself or any place the person is
+    // assigned to on the day (bound twice). An empty person number binds as
+    // NULL, which no PeoPnr equals, so then only the place itself qualifies.
+    // The places are one list, so that the rows are found through the key
+    // of each place: "place = x or place in (...)" walked the bands of every
+    // place of the plan group for each person-day. UNION ALL, as duplicates
+    // do not matter to "in" and UNION builds a sorted temporary table on
+    // every run.
+    static std::string place_condition(const Dialect& d, std::string_view eso, std::string_view pnr,
+                                       std::string_view day_first, std::string_view day_second);
+    static std::string order(const Dialect& d);
+    // The places of place_condition over the person's kept places, nullptr
+    // for a person-day without person or day (a NULL: no assignment).
+    static std::vector<std::string> places(std::string_view eso, const std::vector<PlaceRow>* held,
+                                           std::string_view day);
+    // Whether one of the kind's rows in order is the person-day's.
+    static bool takes(const BssSatz& r, const std::vector<std::string>& places);
 };
 
 // A person's days with a message in a period (Tag_GetTagesmeldungen and

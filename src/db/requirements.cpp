@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "db/client.hpp"
-#include "db/master_data_memo.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
-#include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat {
@@ -99,22 +98,9 @@ struct BssPlgCStmt {
     }
 };
 
-// The rows of one kind and day type come by place (byte by byte), band start
-// and staffing type - the key's order - so that "the first of equal shares"
-// names the same band on every backend and from the memo.
-std::string kind_type_order(const db::Dialect& d) {
-    return " order by " + d.binary_order("BssEso") + ", BssVon, BssAsw";
-}
-
-// The place itself or any place the person is assigned to on the day. An
-// empty person number binds as NULL, which no PeoPnr equals, so then only
-// the place itself qualifies. The places are one list, so that the rows are
-// found through the key of each place: "place = x or place in (...)" walked
-// the bands of every place of the plan group for each person-day. UNION ALL,
-// as duplicates do not matter to "in" and UNION builds a sorted temporary
-// table on every run. The bands come in key order (the places by bytes):
-// the staffings of a person-day and the numbering of error rows follow it,
-// and without an order PostgreSQL gives the order of its plan of the moment.
+// The bands come in key order (the places by bytes): the staffings of a
+// person-day and the numbering of error rows follow it, and without an
+// order PostgreSQL gives the order of its plan of the moment.
 struct BssTtpStmt {
     db::TextIn plg, esa, ttp, eso, pnr, day;
     BssRow row;
@@ -122,16 +108,15 @@ struct BssTtpStmt {
     BssTtpStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &esa, &ttp, &eso, &pnr, &day, &day}) use_text(st, *t);
         row.bind(st);
-        prepare(st, bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3"
-                               " and BssEso in (select cast(:p4 as varchar(5)) union all"
-                               " select PeoEso from Qnd711Peo where PeoPnr = :p5 and " +
-                               db::ValidOn::condition(d, "PeoVon", "PeoBis", ":p6", ":p7") + ")" +
-                               kind_type_order(d)));
+        using Question = db::PersonDayRequirements;
+        prepare(st, bss_select(Question::kind_condition(":p1", ":p2", ":p3") +
+                               Question::place_condition(d, ":p4", ":p5", ":p6", ":p7") +
+                               Question::order(d)));
     }
 };
 
 // Every requirement row of a plan group's kind and day type, in the order
-// above, for the memo.
+// above, to be kept.
 struct BssKindTypeStmt {
     db::TextIn plg, esa, ttp;
     BssRow row;
@@ -139,15 +124,9 @@ struct BssKindTypeStmt {
     BssKindTypeStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &esa, &ttp}) use_text(st, *t);
         row.bind(st);
-        prepare(st,
-                bss_select("BssPlg = :p1 and BssEsa = :p2 and BssTtp = :p3" + kind_type_order(d)));
+        using Question = db::PersonDayRequirements;
+        prepare(st, bss_select(Question::kind_condition(":p1", ":p2", ":p3") + Question::order(d)));
     }
-};
-
-// The places a person is assigned to, with their validity, for the memo.
-struct PeoHeld {
-    std::string eso, von, bis;
-    bool bis_null = false;
 };
 
 struct PeoPersonStmt {
@@ -160,12 +139,12 @@ struct PeoPersonStmt {
         st.exchange(into(von));
         st.exchange(into(bis.value, bis.ind));
         use_text(st, pnr);
-        prepare(st, "select PeoEso, " + d.date_out("PeoVon") + ", " + d.date_out("PeoBis") +
-                        " from Qnd711Peo where PeoPnr = :p1");
+        prepare(st, db::PersonRows::places(d).person_select(":p1"));
     }
+    db::PlaceRow row() const { return {eso, von, std::string(bis.get()), bis.ind == soci::i_null}; }
 };
 
-// The places of every person of a plan group, for the memo's preload.
+// The places of every person of a plan group, for the preload.
 struct PeoGroupStmt {
     db::PlanGroupPersons persons;
     db::TextOut pnr, found, eso, von, bis;
@@ -174,13 +153,11 @@ struct PeoGroupStmt {
         for (db::TextOut* t : {&pnr, &found, &eso, &von, &bis}) st.exchange(into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
-        prepare(st, "select p.pnr, PeoPnr, PeoEso, " + d.date_out("PeoVon") + ", " +
-                        d.date_out("PeoBis") + " from (" + who +
-                        ") p left join Qnd711Peo on PeoPnr = p.pnr");
+        prepare(st, db::PersonRows::places(d).group_select(who));
     }
     bool complete() const { return eso.ind != soci::i_null && von.ind != soci::i_null; }
-    PeoHeld row() const {
-        return PeoHeld{eso.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+    db::PlaceRow row() const {
+        return {eso.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
     }
 };
 
@@ -296,48 +273,37 @@ int32_t Bss_PlgC_Close() {
 namespace {
 
 // Bss_BssTtp over the kept rows of the kind and day type and the person's
-// kept places; false where the memo cannot answer (no memo, a failed read,
+// kept places; false where they cannot answer (no kept data, a failed read,
 // a date that is no day).
 bool open_kept_bss(std::string_view plan_group, std::string_view place, std::string_view kind,
                    std::string_view day_type, std::string_view person, std::string_view date) {
-    if (db::MasterDataMemo::current() == nullptr) return false;
+    if (db::PlanGroupData::current() == nullptr) return false;
     // Without person or date (a NULL) no assignment qualifies.
     const bool assignments = !person.empty() && !date.empty();
     if (assignments && !shift_day(date, 0)) return false;
     // Every place's rows of the kind: seen where they are kept, not copied.
     std::vector<BssSatz> scratch;
     const std::vector<BssSatz>* all = nullptr;
-    int32_t rc = db::remembered_rows_view<BssKindTypeStmt>(
-        memo_key({"Bss_KindType", plan_group, kind, day_type}, {}), all, scratch,
-        [&](BssKindTypeStmt& s) {
-            s.plg.set(plan_group);
-            s.esa.set(kind);
-            s.ttp.set(day_type);
-        },
-        [](const BssKindTypeStmt& s) { return bss_of(s.row); });
-    if (rc != db::RC_OK) return false;
-    std::vector<std::string> places;
-    if (!place.empty()) places.emplace_back(place);
+    const auto bind = [&](BssKindTypeStmt& s) {
+        s.plg.set(plan_group);
+        s.esa.set(kind);
+        s.ttp.set(day_type);
+    };
+    const auto take = [](const BssKindTypeStmt& s) { return bss_of(s.row); };
+    if (db::remembered_rows_view<BssKindTypeStmt>(
+            &db::PlanGroupData::requirement_rows,
+            db::PlanGroupData::Texts3{plan_group, kind, day_type}, all, scratch, bind,
+            take) != db::RC_OK)
+        return false;
+    const std::vector<db::PlaceRow>* held = nullptr;
     if (assignments) {
-        std::vector<PeoHeld> held;
-        db::preload_person_rows<PeoGroupStmt>(db::person_rows::places);
-        rc = db::remembered_rows<PeoPersonStmt>(
-            memo_key({db::person_rows::places, person}, {}), held,
-            [&](PeoPersonStmt& s) { s.pnr.set(person); },
-            [](const PeoPersonStmt& s) {
-                return PeoHeld{s.eso, s.von, std::string(s.bis.get()), s.bis.ind == soci::i_null};
-            });
-        if (rc != db::RC_OK) return false;
-        for (const PeoHeld& h : held)
-            if (db::ValidOn::holds(h.von, h.bis, h.bis_null, date)) places.push_back(h.eso);
+        held = db::person_rows<PeoPersonStmt, PeoGroupStmt>(&db::PersonPeriod::places, person);
+        if (held == nullptr) return false;
     }
+    const std::vector<std::string> places = db::PersonDayRequirements::places(place, held, date);
     std::vector<BssSatz> rows;
     for (const BssSatz& r : *all)
-        for (const std::string& p : places)
-            if (r.BssEso.view() == p) {
-                rows.push_back(r);
-                break;
-            }
+        if (db::PersonDayRequirements::takes(r, places)) rows.push_back(r);
     g_bss_ttp.open_with(rows);
     return true;
 }
@@ -371,9 +337,9 @@ int32_t Bss_BssTtp_Close() {
 }
 
 int32_t Bss_PKeyRead(BssSatz& bss) {
-    const std::string key = memo_key(
-        {"Bss_PKeyRead", bss.BssPlg, bss.BssEso, bss.BssEsa, bss.BssTtp}, {bss.BssVon, bss.BssAsw});
-    return db::remembered_read(key, bss, [&](BssSatz& value) {
+    db::PlanGroupData::RequirementKey key{bss.BssPlg.view(), bss.BssEso.view(), bss.BssEsa.view(),
+                                          bss.BssTtp.view(), bss.BssVon,        bss.BssAsw};
+    const auto read = [&](BssSatz& value) {
         return db::read([&](db::Connection& c) {
             auto& s = c.prepared<BssPKeyStmt>();
             s.key.set(value);
@@ -381,12 +347,12 @@ int32_t Bss_PKeyRead(BssSatz& bss) {
             if (rc == db::RC_OK) s.row.to(value);
             return rc;
         });
-    });
+    };
+    return db::remembered_read(&db::PlanGroupData::requirements, std::move(key), bss, read);
 }
 
 int32_t Bss_Plg(const BssSatz& bss) {
-    // Requirement rows are read through the memo.
-    db::MasterDataMemo::forget_current_but_person_rows();
+    db::PlanGroupData::requirement_written();
     return db::write("Bss_Plg_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<BssMwtStmt>();
         s.mwt = bss.BssMwt;
@@ -419,11 +385,6 @@ struct BsaPeriodStmt {
     }
 };
 
-std::string required_value_key(std::string_view ttp, std::string_view day, int32_t von,
-                               int32_t asw) {
-    return memo_key({ttp, day}, {von, asw});
-}
-
 }  // namespace
 
 RequiredValuesMemo::RequiredValuesMemo(std::string_view plan_group, std::string_view place,
@@ -450,7 +411,7 @@ std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& r
             s.from.set(from_);
             s.to.set(to_);
             return db::read_rows(s.st, [&] {
-                values_[required_value_key(s.ttp.get(), s.day.get(), s.von, s.asw)] =
+                values_[{std::string(s.ttp.get()), std::string(s.day.get()), s.von, s.asw}] =
                     Value{s.sol.value, s.sol.ind == soci::i_null};
             });
         });
@@ -461,7 +422,7 @@ std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& r
         }
     }
     const auto found = values_.find(
-        required_value_key(bsm.BsmTtp.view(), bsm.BsmBdt.view(), bsm.BsmSzv, bsm.BsmAsw));
+        {std::string(bsm.BsmTtp.view()), std::string(bsm.BsmBdt.view()), bsm.BsmSzv, bsm.BsmAsw});
     if (found == values_.end()) return db::RC_NO_DATA;
     required = found->second.null ? -1 : found->second.sol;
     return db::RC_OK;

@@ -6,10 +6,11 @@
 // only on 0. Dates are 'yyyymmdd' texts; all ranges include both ends.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <tuple>
 
 #include "db/records.hpp"
 #include "frame/scoped_instance.hpp"
@@ -67,7 +68,8 @@ class RequiredValuesMemo : public ScopedInstance<RequiredValuesMemo> {
     enum class State { unread, read, failed };
     State state_ = State::unread;
     std::string plg_, eso_, esa_, from_, to_;
-    std::unordered_map<std::string, Value> values_;
+    // By day type, day, band start and staffing type.
+    std::map<std::tuple<std::string, std::string, int32_t, int32_t>, Value> values_;
 };
 
 }  // namespace staffomat

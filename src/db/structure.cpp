@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "db/client.hpp"
-#include "db/master_data_memo.hpp"
 #include "db/person_assignments.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
-#include "frame/memo_key.hpp"
 #include "frame/zeit.hpp"
 
 namespace staffomat {
@@ -388,8 +387,7 @@ int32_t read_pgz(db::Cursor<PgzSatz>& cur, PgzSatz& z) {
 // ---------------------------------------------------------------- plan groups
 
 int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase) {
-    const std::string key = memo_key({"Plg_PKey_Read", g.PlgPlg.view()}, {phase});
-    return db::remembered_read(key, g, [&](PlgSatz& value) {
+    const auto read = [&](PlgSatz& value) {
         switch (phase) {
             case 1:
                 return read_plg_phase<1>(value);
@@ -400,12 +398,13 @@ int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase) {
             default:
                 return read_plg_phase<0>(value);
         }
-    });
+    };
+    return db::remembered_read(&db::PlanGroupData::plan_groups,
+                               std::tuple<std::string, int32_t>(g.PlgPlg.view(), phase), g, read);
 }
 
 int32_t Plg_PKey_Upd(const PlgSatz& g) {
-    // The plan group's settings and calendar are read through the memo.
-    db::MasterDataMemo::forget_current_but_person_rows();
+    db::PlanGroupData::plan_group_written();
     return db::write("Plg_PKeyUpd_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<PlgUpdStmt>();
         s.txt.set(g.PlgTxt);
@@ -518,8 +517,7 @@ int32_t Pgz_PKey_Read(PgzSatz& z) {
 }
 
 int32_t Pgz_PKey_Upd(const PgzSatz& z) {
-    // The working-time limits of assignments are read through the memo.
-    db::MasterDataMemo::forget_current(memo_key({db::kAssignmentLimitsKey}, {}));
+    db::PlanGroupData::assignment_written();
     return db::write("Pgz_PKeyUpd_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<PgzUpdStmt>();
         s.txt.set(z.PgzTxt);

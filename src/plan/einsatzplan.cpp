@@ -6,7 +6,7 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
-#include "db/master_data_memo.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "frame/zeit.hpp"
@@ -209,8 +209,8 @@ bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view 
     mark_plan_group(plg);
     Planzeitraum_Ermitteln(plg, g_Planparameter);
     // The persons' rows are read for the period all at once.
-    if (db::MasterDataMemo* memo = db::MasterDataMemo::current())
-        memo->set_period(g_Planparameter.Von.view(), g_Planparameter.Bis.view());
+    if (db::PlanGroupData* data = db::PlanGroupData::current())
+        data->set_period(g_Planparameter.Von.view(), g_Planparameter.Bis.view());
     ErrSatz_Init(plg.PlgPlg, g_ErrSatz, g_Planparameter, 1);
     if (!remove_old_plan(plg, eso, esa)) {
         unmark_plan_group(plg, before);

@@ -13,8 +13,8 @@
 
 #include "db/calendar.hpp"
 #include "db/client.hpp"
-#include "db/master_data_memo.hpp"
 #include "db/person_assignments.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/plandata.hpp"
 #include "db/proposals.hpp"
 #include "db/requirements.hpp"
@@ -212,11 +212,11 @@ TEST_P(KeptPersonReadsTest, QualificationsAssignmentsAndPlacesAsTheirStatementsG
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_kept_equal_fresh<db::MasterDataMemo>(c.reads, [] { return new db::MasterDataMemo; });
+        expect_kept_equal_fresh<db::PlanGroupData>(c.reads, [] { return new db::PlanGroupData; });
         // With the plan group the persons assigned to it (P1 to P3) come
         // from one read each; P4, P5 and the empty one from their own.
-        expect_kept_equal_fresh<db::MasterDataMemo>(
-            c.reads, [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
+        expect_kept_equal_fresh<db::PlanGroupData>(
+            c.reads, [] { return new db::PlanGroupData("PG1", "20240101", "20240103"); });
     }
 }
 
@@ -224,7 +224,7 @@ TEST_P(KeptPersonReadsTest, QualificationsAssignmentsAndPlacesAsTheirStatementsG
 // rows, at the first question; a person outside it with a statement of
 // its own.
 TEST_P(KeptPersonReadsTest, ThePlanGroupsPersonsRowsComeWithOneRead) {
-    db::MasterDataMemo memo("PG1", "20240101", "20240103");
+    db::PlanGroupData data("PG1", "20240101", "20240103");
     const auto statements = [](const std::function<void()>& ask) {
         const uint64_t before = db::statement_count();
         ask();
@@ -253,10 +253,10 @@ TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGive
         "('P1', '2024-01-03', 'U', NULL, NULL), ('P1', '2024-01-01', NULL, 'AM', NULL), "
         "('P1', '2024-01-02', NULL, NULL, NULL), ('P2', '2024-01-02', NULL, NULL, 'PM'), "
         "('P4', '2024-01-02', 'K', NULL, NULL)");
-    expect_kept_equal_fresh<db::MasterDataMemo>(
-        period_reads, [] { return new db::MasterDataMemo("PG1", "20240101", "20240103"); });
+    expect_kept_equal_fresh<db::PlanGroupData>(
+        period_reads, [] { return new db::PlanGroupData("PG1", "20240101", "20240103"); });
     // Asked alone, P2's period comes from the read made for P1.
-    db::MasterDataMemo memo("PG1", "20240101", "20240103");
+    db::PlanGroupData data("PG1", "20240101", "20240103");
     int32_t count = 0;
     ASSERT_EQ(CountTagesmeldungen("P1", "20240101", "20240103", count), 0);
     const uint64_t before = db::statement_count();
@@ -266,6 +266,32 @@ TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGive
     // lies before this one.
     ASSERT_EQ(CountTagesmeldungen("P1", "20240102", "20240103", count), 0);
     EXPECT_EQ(count, 1);
+    EXPECT_EQ(db::statement_count() - before, 0u);
+}
+
+// A new period of the run reads the days with a message again, for the new
+// period; the persons' other rows stay.
+TEST_P(KeptPersonReadsTest, ANewPeriodReadsTheDailyMessagesAgainAndKeepsTheRest) {
+    exec(
+        "insert into Qnd327Tag (TagPnr, TagTag, TagTgb, TagHtv, TagHtn) values "
+        "('P1', '2024-01-03', 'U', NULL, NULL), ('P1', '2024-01-05', 'K', NULL, NULL)");
+    db::PlanGroupData data("PG1", "20240101", "20240103");
+    const auto counted = [](const char* to) {
+        int32_t count = -1;
+        const uint64_t before = db::statement_count();
+        const int32_t rc = CountTagesmeldungen("P1", "20240101", to, count);
+        return fmt::format("{} {} / {} statements", rc, count, db::statement_count() - before);
+    };
+    EXPECT_EQ(Qzp_PnrQfk_Read("P1", "Q1", "20240102"), 0);
+    EXPECT_EQ(counted("20240103"), "0 1 / 1 statements");
+    EXPECT_EQ(counted("20240103"), "0 1 / 0 statements");
+    // Outside the period: the person's own statement.
+    EXPECT_EQ(counted("20240105"), "0 2 / 1 statements");
+    data.set_period("20240101", "20240105");
+    EXPECT_EQ(counted("20240105"), "0 2 / 1 statements");
+    EXPECT_EQ(counted("20240103"), "0 1 / 0 statements");
+    const uint64_t before = db::statement_count();
+    EXPECT_EQ(Qzp_PnrQfk_Read("P1", "Q1", "20240102"), 0);
     EXPECT_EQ(db::statement_count() - before, 0u);
 }
 

@@ -1,9 +1,11 @@
-#include "db/master_data_memo.hpp"
+#include "db/plan_group_data.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,7 +98,7 @@ std::string requirement() {
     return with_status(rc, fmt::format("{} {} {}", bss.BssBis, bss.BssSol, bss.BssMwt));
 }
 
-class MasterDataMemoTest : public test::DbTest {
+class PlanGroupDataTest : public test::DbTest {
   protected:
     void SetUp() override {
         DbTest::SetUp();
@@ -137,7 +139,7 @@ class MasterDataMemoTest : public test::DbTest {
     }
 };
 
-struct MemoCase {
+struct KeptCase {
     const char* name;
     Read read;
     const char* first;   // the answer before the change
@@ -147,7 +149,7 @@ struct MemoCase {
 
 // Run in this order on one database: each change touches only its own answer
 // and those of the cases before it.
-const MemoCase kMemoCases[] = {
+const KeptCase kKeptCases[] = {
     {"calendar day of the plan group", kalendertag, "0: WT FT 50 2",
      "update Qnd133Ka2 set Ka2Ttp = 'SA'", "0: SA FT 50 2"},
     {"own day type of the plan group", own_day_type, "0: FT 50", "update Qnd755Pka set PkaGwt = 70",
@@ -165,26 +167,26 @@ const MemoCase kMemoCases[] = {
      "delete from QNSYSTEM.Qnd133Bak where BakDtm = '2024-01-02'", "1403: "},
 };
 
-TEST_P(MasterDataMemoTest, WhileTheMemoLivesEachReadGoesToTheDatabaseOnce) {
-    for (const MemoCase& c : kMemoCases) {
+TEST_P(PlanGroupDataTest, WhileTheDataLivesEachReadGoesToTheDatabaseOnce) {
+    for (const KeptCase& c : kKeptCases) {
         SCOPED_TRACE(c.name);
         {
-            db::MasterDataMemo memo;
+            db::PlanGroupData data;
             const auto first = counted(c.read);
             EXPECT_EQ(first.first, c.first);
             EXPECT_GE(first.second, 1u);
             exec(c.change);
             EXPECT_EQ(counted(c.read), std::make_pair(std::string(c.first), uint64_t{0}));
         }
-        // Without a memo every read asks the database.
+        // Without kept data every read asks the database.
         const auto after = counted(c.read);
         EXPECT_EQ(after.first, c.after);
         EXPECT_GE(after.second, 1u);
     }
 }
 
-TEST_P(MasterDataMemoTest, AnAnswerWithoutRowIsKeptAFailureIsNot) {
-    db::MasterDataMemo memo;
+TEST_P(PlanGroupDataTest, AnAnswerWithoutRowIsKeptAFailureIsNot) {
+    db::PlanGroupData data;
     exec("delete from Qnd755Pka");
     EXPECT_EQ(own_day_type(), "1403: ");
     exec(
@@ -199,8 +201,8 @@ TEST_P(MasterDataMemoTest, AnAnswerWithoutRowIsKeptAFailureIsNot) {
     EXPECT_EQ(counted(cost_rate), std::make_pair(std::string("0: 31.5"), uint64_t{0}));
 }
 
-TEST_P(MasterDataMemoTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
-    db::MasterDataMemo memo;
+TEST_P(PlanGroupDataTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
+    db::PlanGroupData data;
     EXPECT_EQ(plan_group(), "0: alt K1 1");
     EXPECT_EQ(kalendertag(), "0: WT FT 50 2");
     PlgSatz g;
@@ -214,8 +216,8 @@ TEST_P(MasterDataMemoTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
     EXPECT_EQ(kalendertag(), "1403: ");
 }
 
-TEST_P(MasterDataMemoTest, TheRunsAverageOfARequirementIsReadAgain) {
-    db::MasterDataMemo memo;
+TEST_P(PlanGroupDataTest, TheRunsAverageOfARequirementIsReadAgain) {
+    db::PlanGroupData data;
     EXPECT_EQ(requirement(), "0: 720 3 2.5");
     BssSatz bss = requirement_key();
     bss.BssMwt = 4.25;
@@ -223,17 +225,62 @@ TEST_P(MasterDataMemoTest, TheRunsAverageOfARequirementIsReadAgain) {
     EXPECT_EQ(requirement(), "0: 720 3 4.25");
 }
 
-// A person's own rows enter neither a plan group nor a requirement row: the
-// run's writes of those keep them, and only them.
-TEST_P(MasterDataMemoTest, APersonsOwnRowsOutliveTheRunsWrites) {
+std::string assignment_limits() {
+    PnrSatz p;
+    p.Pnr = "P1";
+    p.Dat = "20240102";
+    p.Plg = "PG1";
+    const int32_t rc = Komplett_PnrSatz(p);
+    return with_status(rc, fmt::format("{} {} {} {}", p.Eso.c_str(), p.Esa.c_str(), p.Azk, p.Rzk));
+}
+
+std::string qualification() {
+    return fmt::format("{}", Qzp_PnrQfk_Read("P1", "Q1", "20240102"));
+}
+
+std::string requirement_rows() {
+    int32_t rc = Bss_BssTtp_Open("PG1", "E1", "A1", "WT", "", "");
+    std::string rows;
+    BssSatz bss;
+    while (rc == 0 && (rc = Bss_BssTtp_Read(bss)) == 0)
+        rows += fmt::format("{}-{}-{} ", bss.BssEso.c_str(), bss.BssVon, bss.BssMwt);
+    Bss_BssTtp_Close();
+    return fmt::format("{}: {}", rc, rows);
+}
+
+// Each of the run's writes forgets the answers it enters, and only those: a
+// person's own rows, the calendar arithmetic, cost rates, breaks and the
+// qualifications a kind requires stay, whatever the run writes.
+TEST_P(PlanGroupDataTest, EachWriteOfTheRunForgetsWhatItEntersAndKeepsTheRest) {
     exec("insert into Qnd716Qzp (QzpPnr, QzpQfk, QzpVon) values ('P1', 'Q1', '2024-01-01')");
-    const Read qualification = [] {
-        return fmt::format("{}", Qzp_PnrQfk_Read("P1", "Q1", "20240102"));
+    exec(
+        "insert into Qnd710Pbv (PbvPnr, PbvGvo, PbvEso, PbvEsa, PbvZrm, PbvAwp) "
+        "values ('P1', '2024-01-01', 'E1', 'A1', 1, 1)");
+    exec(
+        "insert into Qnd712Pgz (PgzPlg, PgzEso, PgzEsa, PgzAzk, PgzRzk) values ('PG1', 'E1', 'A1', "
+        "8, 9)");
+    struct Asked {
+        const char* name;
+        Read read;
     };
-    db::MasterDataMemo memo;
+    const Asked asked[] = {
+        {"plan group", plan_group},
+        // Before the calendar day, whose read asks for it.
+        {"own day type", own_day_type},
+        {"calendar day", kalendertag},
+        {"calendar arithmetic", datum_plus},
+        {"cost rate", cost_rate},
+        {"breaks", breaks},
+        {"required qualifications", required_qualifications},
+        {"requirement row", requirement},
+        {"requirement rows of a kind", requirement_rows},
+        {"assignment with its limits", assignment_limits},
+        {"qualification of a person", qualification},
+    };
     struct Case {
         const char* name;
         std::function<int32_t()> write;
+        std::vector<std::string> read_again;
     } cases[] = {
         {"plan group",
          [] {
@@ -241,42 +288,71 @@ TEST_P(MasterDataMemoTest, APersonsOwnRowsOutliveTheRunsWrites) {
              g.PlgPlg = "PG1";
              if (Plg_PKey_Read(g, 0) != 0) return -1;
              return Plg_PKey_Upd(g);
-         }},
-        {"requirement average", [] { return Bss_Plg(requirement_key()); }},
+         },
+         {"plan group", "calendar day", "own day type"}},
+        {"requirement average",
+         [] {
+             BssSatz bss = requirement_key();
+             if (Bss_PKeyRead(bss) != 0) return -1;
+             return Bss_Plg(bss);
+         },
+         {"requirement row", "requirement rows of a kind"}},
+        {"plan-group assignment",
+         [] {
+             PgzSatz z;
+             z.PgzPlg = "PG1";
+             z.PgzEso = "E1";
+             z.PgzEsa = "A1";
+             if (Pgz_PKey_Read(z) != 0) return -1;
+             return Pgz_PKey_Upd(z);
+         },
+         {"assignment with its limits"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(qualification(), "0");
-        EXPECT_EQ(plan_group(), "0: alt K1 1");
+        db::PlanGroupData data;
+        std::vector<std::string> before;
+        for (const Asked& a : asked) before.push_back(a.read());
         ASSERT_EQ(c.write(), 0);
-        EXPECT_EQ(counted(qualification), std::make_pair(std::string("0"), uint64_t{0}));
-        EXPECT_EQ(counted(plan_group).second, 1u);
+        for (std::size_t i = 0; i < std::size(asked); ++i) {
+            SCOPED_TRACE(asked[i].name);
+            const auto [answer, statements] = counted(asked[i].read);
+            EXPECT_EQ(answer, before[i]);
+            const bool again = std::find(c.read_again.begin(), c.read_again.end(), asked[i].name) !=
+                               c.read_again.end();
+            EXPECT_EQ(statements > 0, again) << statements << " statements";
+        }
     }
 }
 
-// The view of a kept value: the value the memo holds, never a copy, and the
+// The view of a kept value: the value the data holds, never a copy, and the
 // same answers as remembered_read.
 TEST(RememberedView, PointsAtTheKeptValueOrAtTheScratch) {
     int reads = 0;
     int32_t status = db::RC_OK;
-    const auto read = [&](std::vector<int>& v) {
+    const auto read = [&](std::vector<std::string>& v) {
         ++reads;
-        v = {1, 2, 3};
+        v = {"Q1", "Q2"};
         return status;
     };
-    std::vector<int> scratch;
-    const std::vector<int>* view = nullptr;
-    EXPECT_EQ(db::remembered_view(std::string("k"), view, scratch, read), db::RC_OK);
-    EXPECT_EQ(view, &scratch) << "without a memo";
+    const auto view_of = [&](const char* key, const std::vector<std::string>*& view,
+                             std::vector<std::string>& scratch) {
+        return db::remembered_view(&db::PlanGroupData::required_qualifications, std::string(key),
+                                   view, scratch, read);
+    };
+    std::vector<std::string> scratch;
+    const std::vector<std::string>* view = nullptr;
+    EXPECT_EQ(view_of("k", view, scratch), db::RC_OK);
+    EXPECT_EQ(view, &scratch) << "without kept data";
 
-    db::MasterDataMemo memo;
-    const std::vector<int>* kept = nullptr;
-    EXPECT_EQ(db::remembered_view(std::string("k"), kept, scratch, read), db::RC_OK);
+    db::PlanGroupData data;
+    const std::vector<std::string>* kept = nullptr;
+    EXPECT_EQ(view_of("k", kept, scratch), db::RC_OK);
     ASSERT_NE(kept, nullptr);
     EXPECT_NE(kept, &scratch);
-    EXPECT_EQ(*kept, (std::vector<int>{1, 2, 3}));
-    const std::vector<int>* again = nullptr;
-    EXPECT_EQ(db::remembered_view(std::string("k"), again, scratch, read), db::RC_OK);
+    EXPECT_EQ(*kept, (std::vector<std::string>{"Q1", "Q2"}));
+    const std::vector<std::string>* again = nullptr;
+    EXPECT_EQ(view_of("k", again, scratch), db::RC_OK);
     EXPECT_EQ(again, kept);
     EXPECT_EQ(reads, 2);
 
@@ -290,15 +366,15 @@ TEST(RememberedView, PointsAtTheKeptValueOrAtTheScratch) {
         reads = 0;
         status = c.status;
         for (int i = 0; i < 2; ++i) {
-            const std::vector<int>* untouched = nullptr;
-            EXPECT_EQ(db::remembered_view(std::string(c.key), untouched, scratch, read), c.status);
+            const std::vector<std::string>* untouched = nullptr;
+            EXPECT_EQ(view_of(c.key, untouched, scratch), c.status);
             EXPECT_EQ(untouched, nullptr);
         }
         EXPECT_EQ(reads, c.reads_after_second_ask);
     }
 }
 
-STAFFOMAT_BOTH_BACKENDS(MasterDataMemoTest);
+STAFFOMAT_BOTH_BACKENDS(PlanGroupDataTest);
 
 }  // namespace
 }  // namespace staffomat
