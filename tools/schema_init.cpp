@@ -97,12 +97,13 @@ void run_statement(soci::session& sql, const std::string& statement) {
     }
 }
 
-constexpr std::string_view create_table = "CREATE TABLE IF NOT EXISTS ";
-
 // The table a CREATE TABLE statement makes, or empty for other statements.
 std::string created_table(std::string_view statement) {
+    constexpr std::string_view create_table = "CREATE TABLE ", if_not_exists = "IF NOT EXISTS ";
     if (statement.substr(0, create_table.size()) != create_table) return {};
-    const std::string_view rest = statement.substr(create_table.size());
+    std::string_view rest = statement.substr(create_table.size());
+    if (rest.substr(0, if_not_exists.size()) == if_not_exists)
+        rest.remove_prefix(if_not_exists.size());
     return std::string(rest.substr(0, rest.find_first_of(" (\n")));
 }
 
