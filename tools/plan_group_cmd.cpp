@@ -1,5 +1,6 @@
 #include "plan_group_cmd.hpp"
 
+#include <fmt/format.h>
 #include <soci/soci.h>
 
 #include <cstdio>
@@ -73,7 +74,8 @@ int parse(int argc, char** argv, Options& o) {
         } else if (o.plan_group.empty()) {
             o.plan_group = arg;
             if (const std::string problem = key_problem(arg); !problem.empty())
-                return usage_error("\"" + arg + "\" is not one plan-group key (" + problem + ")");
+                return usage_error(
+                    fmt::format("\"{}\" is not one plan-group key ({})", arg, problem));
         } else {
             return usage_error("one connect string and one plan group, please");
         }
