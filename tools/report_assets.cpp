@@ -85,6 +85,7 @@ div.chk b { font-weight: 600; }
 div.chk.ok b { color: #1a6b1a; }
 div.chk.bad b { color: #b00; }
 div.chk small { display: block; color: #444; }
+div.chk span.day { color: #444; font-size: 11px; }
 @media print {
   nav { display: none; }
   body { margin: 0; font-size: 10px; }

@@ -296,9 +296,36 @@ std::map<std::tuple<std::string, BandKey, BandKey>, ProposalGroup> group_proposa
     return groups;
 }
 
+using StaffingsOfDay = std::map<std::pair<std::string, std::string>, std::vector<const Staffing*>>;
+
+// The active plan rows of each person and day.
+StaffingsOfDay staffings_of_day(const ReportData& data) {
+    StaffingsOfDay out;
+    for (const Staffing& s : data.staffings)
+        if (s.active) out[{s.pnr, s.date}].push_back(&s);
+    return out;
+}
+
+// An overlap or a rest time is judged against the person's staffings: the
+// day's are named, and the one the move leaves says so.
+void staffings_that_day(Page& p, const Proposal& pr, const StaffingsOfDay& days) {
+    const auto it = days.find({pr.pnr, pr.date});
+    if (it == days.end()) return;
+    p.raw(" <span class=\"day\">(that day: ");
+    bool first = true;
+    for (const Staffing* s : it->second) {
+        p.raw(first ? "" : "; ").text(band_text(s->bsz, s->szv, s->szb)).raw(" ").text(s->eso);
+        p.raw("/").text(s->esa);
+        if (s->eso == pr.eso && s->esa == pr.esa && s->szv == pr.szv && s->asw == pr.asw)
+            p.raw(", which the move leaves");
+        first = false;
+    }
+    p.raw(")</span>");
+}
+
 // The persons by their check result, those that fit first; a flagged
 // result says which rule fails and why.
-void proposal_persons(Page& p, const ProposalGroup& g) {
+void proposal_persons(Page& p, const ProposalGroup& g, const StaffingsOfDay& days) {
     std::map<int32_t, std::vector<const Proposal*>> by_check;
     for (const Proposal* pr : g.proposals) by_check[pr->fnr].push_back(pr);
     p.raw("<td class=\"who\">");
@@ -312,6 +339,7 @@ void proposal_persons(Page& p, const ProposalGroup& g) {
         for (const Proposal* pr : proposals) {
             p.raw(first ? "" : ", ").raw("<span data-pnr=\"").text(pr->pnr).raw("\">");
             p.text(pr->pnr).raw("</span>");
+            if (fnr == ERR_OVERLAP || fnr == ERR_REST_TIME) staffings_that_day(p, *pr, days);
             first = false;
         }
         if (fnr != 0) p.raw("<small>").text(check.why).raw("</small>");
@@ -349,6 +377,7 @@ void write_proposals(Page& p, const ReportData& data) {
     }
     std::map<BandKey, const BandSum*> sums;
     for (const BandSum& s : data.sums) sums.emplace(s.key, &s);
+    const StaffingsOfDay days = staffings_of_day(data);
     const auto find = [&](const BandKey& k) {
         const auto it = sums.find(k);
         return it == sums.end() ? nullptr : it->second;
@@ -388,7 +417,7 @@ void write_proposals(Page& p, const ReportData& data) {
         band_cell(p, same_unit ? "" : pr.oso, same_unit ? "" : pr.osa, pr.osz, pr.osv, pr.osb,
                   pr.osw, to);
         factor_cell(p, to);
-        proposal_persons(p, g);
+        proposal_persons(p, g, days);
         p.raw("</tr>\n");
     }
     p.raw("</tbody></table>\n</section>\n");

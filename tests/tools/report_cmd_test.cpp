@@ -671,6 +671,11 @@ TEST_P(ReportCommand, ProposalsSayWhatTheirChecksFound) {
             "BdkSta, BdkErf, BdkFnr) values ('OPTVS{}', 1, '{}', '{}', 'E1', 'A1', 360, 840, "
             "'F', 1, 'E1', 'A1', {}, {}, '{}', 1, 'PG1', 9, 'OPTIMIERUNG', {})",
             pr.pnr, pr.pnr, day, pr.osv, pr.osb, pr.to, pr.fnr));
+    // P2's staffing in the band the move leaves, the only one that day.
+    exec(
+        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpBsz, BdpSzv, BdpSzb, BdpPlg,"
+        " BdpAsw, BdpSts, BdpAkt) values ('P2', '" +
+        day + "', 'E1', 'A1', 'F', 360, 840, 'PG1', 1, ' ', 360)");
     const fs::path page = report();
     const Dom dom = rendered(page);
 
@@ -680,7 +685,9 @@ TEST_P(ReportCommand, ProposalsSayWhatTheirChecksFound) {
         const char* check;
         const char* words;
     } words[] = {{"0", "✓ fits: P1, P4"},
-                 {"1541", "✗ 1541 overlap: P2The proposed band overlaps another staffing"},
+                 {"1541",
+                  "✗ 1541 overlap: P2 (that day: F 06:00–14:00 E1/A1, which the move leaves)The "
+                  "proposed band overlaps another staffing"},
                  {"1531",
                   "✗ 1531 rest time: P3The proposed band leaves less than the minimum "
                   "rest time"},
