@@ -69,6 +69,7 @@ CREATE TABLE IF NOT EXISTS Qnd701Plg (
     PlgRe3 INTEGER,
     PlgOpt INTEGER, -- @newer
     PlgOpl INTEGER, -- @newer
+    PlgOpk INTEGER, -- @newer: 1 = checked proposals first, NULL or 0 = as designed
     PRIMARY KEY (PlgPlg)
 );
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "connect_failure.hpp"
+#include "admin_session.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "plan_builder.hpp"
@@ -86,9 +86,8 @@ bool valid_days(const Options& o) {
     return true;
 }
 
-int fill(const Options& o) {
-    db::Connection* c = db::connection();
-    PlanBuilder b(c->sql());
+int fill(db::Connection& c, const Options& o) {
+    PlanBuilder b(c.sql());
     b.begin();
     b.shared_calendar(o.from, o.to);
     if (!o.key.empty()) b.calendar_days(o.key, o.from, o.to, o.holidays);
@@ -114,21 +113,9 @@ int cmd_calendar(int argc, char** argv) {
                      "YYYYMMDD with FROM <= TO\n");
         return 2;
     }
-    const char* password = std::getenv("PGPASSWORD");
-    const int32_t rc = dbConnect(o.login, password ? password : "", o.connect, o.schema);
-    if (rc != 0) {
-        std::fprintf(stderr, "staffomat-admin calendar: cannot connect: %s (status %d)\n",
-                     connect_failure(rc).c_str(), rc);
+    if (with_database("calendar", logon_from_environment(o.connect, o.schema, o.login),
+                      [&](db::Connection& c) { return fill(c, o); }) != 0)
         return 1;
-    }
-    try {
-        fill(o);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "staffomat-admin calendar: %s\n", e.what());
-        dbDisconnect();
-        return 1;
-    }
-    dbDisconnect();
     std::printf("calendar filled from %s to %s%s%s\n", o.from.c_str(), o.to.c_str(),
                 o.key.empty() ? "" : " for calendar ", o.key.c_str());
     return 0;

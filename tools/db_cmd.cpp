@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "db/pg_functions.hpp"
 #include "schema_init.hpp"
@@ -22,8 +23,10 @@ constexpr const char* init_usage =
     "\n"
     "Creates the tables and indexes of the planning schema and of the shared\n"
     "calendar schema QNSYSTEM. Tables that exist already keep their columns and\n"
-    "rows, so running it again is harmless; on PostgreSQL it gives an older\n"
-    "database the current key of the plan rows and indexes.\n"
+    "rows, so running it again is harmless. A table of an older database gains\n"
+    "the columns it lacks (PlgOpt, PlgOpl, PlgOpk, BsmOva, BsmOve; each one\n"
+    "added is named); on PostgreSQL an older database also gets the current key\n"
+    "of the plan rows and indexes.\n"
     "\n"
     "  CONNECT           sqlite3://db=/path/plan.db\n"
     "                      creates plan.db and, beside it, qnsystem.db\n"
@@ -33,7 +36,7 @@ constexpr const char* init_usage =
     "                    (default planung; PostgreSQL folds it to lower case,\n"
     "                    SQLite only checks it)\n"
     "  --legacy          the tables of older databases: without PlgOpt, PlgOpl,\n"
-    "                    BsmOva and BsmOve\n"
+    "                    PlgOpk, BsmOva and BsmOve (and none is added)\n"
     "  --login USER      PostgreSQL user (default: PGUSER, else the login name)\n"
     "  --password-stdin  read the PostgreSQL password from the first line of\n"
     "                    standard input (default: PGPASSWORD or ~/.pgpass)\n";
@@ -147,7 +150,9 @@ int run_init(int argc, char** argv) {
     const int parsed = parse_init(argc, argv, options);
     if (parsed >= 0) return parsed;
     std::string error;
-    const int rc = init_schema(connect_with_login(options), options.schema, options.legacy, error);
+    std::vector<std::string> added;
+    const int rc =
+        init_schema(connect_with_login(options), options.schema, options.legacy, error, &added);
     if (rc != 0) {
         // The connect string is never echoed: it may carry a password.
         std::fprintf(stderr, "staffomat-admin db init: %s (status %d)\n", error.c_str(), rc);
@@ -157,6 +162,8 @@ int run_init(int argc, char** argv) {
         "staffomat-admin db init: the tables of schema %s and of the shared schema are "
         "ready%s\n",
         options.schema.c_str(), options.legacy ? " (older tables, --legacy)" : "");
+    for (const std::string& column : added)
+        std::printf("staffomat-admin db init: column %s added\n", column.c_str());
     return 0;
 }
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "admin_session.hpp"
 #include "config_file.hpp"
-#include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/session.hpp"
 #include "demo_data.hpp"
@@ -90,24 +90,13 @@ void show_progress(long done, long total) {
 }
 
 int build(const std::string& connect, const DemoOptions& o, DemoSummary& s) {
-    const int32_t rc = dbConnect("", "", connect, "planung");
-    if (rc != 0) {
-        std::fprintf(stderr, "staffomat-admin demo: cannot connect: %s (status %d)\n",
-                     connect_failure(rc).c_str(), rc);
-        return 1;
-    }
-    try {
-        PlanBuilder b(db::connection()->sql());
+    return with_database("demo", AdminLogon{connect, "planung", "", ""}, [&](db::Connection& c) {
+        PlanBuilder b(c.sql());
         b.begin();
         s = build_demo(b, o, show_progress);
         b.commit();
-    } catch (const std::exception& e) {
-        dbDisconnect();
-        std::fprintf(stderr, "staffomat-admin demo: %s\n", e.what());
-        return 1;
-    }
-    dbDisconnect();
-    return 0;
+        return 0;
+    });
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "connect_failure.hpp"
+#include "admin_session.hpp"
 #include "db/client.hpp"
 #include "db/run_guard.hpp"
-#include "db/session.hpp"
 
 namespace staffomat::tools {
 
@@ -153,23 +152,10 @@ int clear_mark(db::Connection& c, const std::string& plan_group) {
 int cmd_marks(int argc, char** argv) {
     Options o;
     if (const int rc = parse(argc, argv, o); rc != 0) return rc < 0 ? 0 : rc;
-    const char* password = std::getenv("PGPASSWORD");
-    if (const int32_t rc = dbConnect(o.login, password ? password : "", o.connect, o.schema);
-        rc != 0) {
-        std::fprintf(stderr, "staffomat-admin marks: cannot connect: %s (status %d)\n",
-                     connect_failure(rc).c_str(), rc);
-        return 1;
-    }
-    int status = 0;
-    try {
-        status = o.clear.empty() ? list_marks(*db::connection())
-                                 : clear_mark(*db::connection(), o.clear);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "staffomat-admin marks: %s\n", e.what());
-        status = 1;
-    }
-    dbDisconnect();
-    return status;
+    return with_database("marks", logon_from_environment(o.connect, o.schema, o.login),
+                         [&](db::Connection& c) {
+                             return o.clear.empty() ? list_marks(c) : clear_mark(c, o.clear);
+                         });
 }
 
 }  // namespace staffomat::tools

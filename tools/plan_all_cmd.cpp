@@ -23,14 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include "admin_session.hpp"
 #include "config_file.hpp"
-#include "connect_failure.hpp"
 #include "db/client.hpp"
-#include "db/session.hpp"
 #include "frame/blowfish_format.hpp"
 #include "frame/konfig.hpp"
 #include "frame/log.hpp"
 #include "frame/zeit.hpp"
+#include "plan_group_key.hpp"
 
 namespace staffomat::tools {
 
@@ -102,22 +102,6 @@ std::vector<std::string> split_list(const std::string& text) {
     }
 }
 
-// Why a text is not one plan-group key as the planner reads its PLG
-// argument, or empty when it is one. The planner takes "00000..." for every
-// plan group, stops a key at a blank and keeps 5 characters of it.
-std::string key_problem(const std::string& key) {
-    if (key.empty()) return "an empty name";
-    if (key.rfind("00000", 0) == 0) return "00000 means every plan group to the planner";
-    std::size_t chars = 0;
-    for (const char ch : key) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte <= 0x20 || byte == 0x7F) return "a blank or control character in it";
-        chars += (byte & 0xC0) != 0x80 ? 1 : 0;
-    }
-    if (chars > 5) return "longer than 5 characters";
-    return {};
-}
-
 // 0 when every entry is one plan-group key and none comes twice, else 2.
 int check_plan_group_list(const std::vector<std::string>& keys) {
     std::set<std::string> seen;
@@ -180,21 +164,15 @@ int parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
-// Connects as the planner does; schema receives the planner's schema name,
+// Logs on as the planner does; schema receives the planner's schema name,
 // which names its log file.
-int32_t connect_with(const std::string& config, std::string* schema = nullptr) {
+AdminLogon logon_from_config(const std::string& config, std::string& schema) {
     const char* path = config.c_str();
     const auto setting = [&](const char* name) {
         return konfig_setting(name, KonfigWert_Lesen("", name, 0, path));
     };
-    std::string pass = setting("PASS");
-    std::string net8 = setting("NET8");
-    const std::string schema_name = setting("SCHEMA");
-    const int32_t rc = dbConnect(setting("LOGIN"), pass, net8, schema_name);
-    clear_secret(pass);
-    clear_secret(net8);
-    if (schema != nullptr) *schema = schema_name;
-    return rc;
+    schema = setting("SCHEMA");
+    return {setting("NET8"), schema, setting("LOGIN"), setting("PASS")};
 }
 
 std::vector<std::string> all_plan_groups(db::Connection& c) {
@@ -460,8 +438,7 @@ long count_for(db::Connection& c, const std::string& sql, const std::string& plg
     return n;
 }
 
-void print_results(const std::vector<Job>& jobs) {
-    db::Connection* c = db::connection();
+void print_results(const std::vector<Job>& jobs, db::Connection* c) {
     std::printf("%-6s %9s %10s %7s %7s %7s %7s %9s  %s\n", "group", "time s", "plan rows", "under",
                 "exact", "over", "errors", "proposals", "");
     for (const Job& job : jobs) {
@@ -498,48 +475,41 @@ int cmd_plan_all(int argc, char** argv) {
         return 1;
     }
     std::string schema;
-    if (const int32_t rc = connect_with(o.config, &schema); rc != 0) {
-        std::fprintf(stderr, "staffomat-admin plan-all: cannot connect with %s: %s (status %d)\n",
-                     o.config.c_str(), connect_failure(rc).c_str(), rc);
-        return 1;
-    }
     std::vector<Job> jobs;
     bool all_known = true;
-    try {
+    const auto choose = [&](db::Connection& c) {
         std::vector<std::string> chosen;
-        all_known = choose_plan_groups(*db::connection(), o, chosen);
+        all_known = choose_plan_groups(c, o, chosen);
         jobs.reserve(chosen.size());
         for (const std::string& plg : chosen)
-            jobs.push_back(Job{plg, -1, {}, {}, {}, {}, plan_stamps(*db::connection(), plg)});
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "staffomat-admin plan-all: %s\n", e.what());
-        dbDisconnect();
-        return 1;
-    }
-    dbDisconnect();
+            jobs.push_back(Job{plg, -1, {}, {}, {}, {}, plan_stamps(c, plg)});
+        return 0;
+    };
+    if (with_database("plan-all", logon_from_config(o.config, schema), choose) != 0) return 1;
     const LogPlace log = log_place(schema);
     run_jobs(jobs, o);
     bool all_ok = all_known;
-    try {
-        if (connect_with(o.config) != 0)
-            std::fprintf(stderr, "staffomat-admin plan-all: no counts\n");
+    const auto check = [&](db::Connection* c) {
         const std::string logged = log_since(log);
         for (Job& job : jobs) {
             if (job.outcome.empty())
-                job.outcome =
-                    db::connection() == nullptr
-                        ? "not checked: no connection"
-                        : planning_outcome(job, logged,
-                                           plan_stamps(*db::connection(), job.plan_group));
+                job.outcome = c == nullptr
+                                  ? "not checked: no connection"
+                                  : planning_outcome(job, logged, plan_stamps(*c, job.plan_group));
             all_ok = all_ok && job.outcome.empty();
         }
-        print_results(jobs);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "staffomat-admin plan-all: %s\n", e.what());
-        all_ok = false;
+        print_results(jobs, c);
+        return 0;
+    };
+    bool connected = false;
+    const int checked = with_database(
+        "plan-all", logon_from_config(o.config, schema),
+        [&](db::Connection& c) { return check(&c); }, &connected);
+    if (!connected) {
+        std::fprintf(stderr, "staffomat-admin plan-all: no counts\n");
+        check(nullptr);
     }
-    dbDisconnect();
-    return all_ok ? 0 : 1;
+    return all_ok && (checked == 0 || !connected) ? 0 : 1;
 }
 
 }  // namespace staffomat::tools

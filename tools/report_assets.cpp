@@ -80,6 +80,12 @@ figure.chart figcaption { font-weight: 600; }
 ul.act { margin: 4px 0; }
 table.list details summary { cursor: pointer; }
 .hide { display: none !important; }
+div.chk { margin: 1px 0; }
+div.chk b { font-weight: 600; }
+div.chk.ok b { color: #1a6b1a; }
+div.chk.bad b { color: #b00; }
+div.chk small { display: block; color: #444; }
+div.chk span.day { color: #444; font-size: 11px; }
 @media print {
   nav { display: none; }
   body { margin: 0; font-size: 10px; }
@@ -105,10 +111,12 @@ constexpr std::string_view script = R"JS(
   if (nav) nav.classList.remove("hide");
   var place = doc.getElementById("place-filter");
   var person = doc.getElementById("person-filter");
-  // ?place=E1&person=P1 opens the page filtered, for a link or a bookmark.
+  var clean = doc.getElementById("clean-filter");
+  // ?place=E1&person=P1&clean=1 opens the page filtered, for a link or a bookmark.
   var params = new URLSearchParams(location.search);
   if (place && params.has("place")) place.value = params.get("place");
   if (person && params.has("person")) person.value = params.get("person");
+  if (clean && params.get("clean") === "1") clean.checked = true;
   function hide(list, test) {
     doc.querySelectorAll(list).forEach(function (e) { e.classList.toggle("hide", !test(e)); });
   }
@@ -125,10 +133,16 @@ constexpr std::string_view script = R"JS(
       return of(e, "data-person") && (!e.hasAttribute("data-eso") || at(e, "data-eso"));
     });
     hide("tr[data-short]", function (e) { return at(e, "data-eso"); });
+    // Proposals: by place and person, and with "only those that fit" the
+    // flagged ones go, and a line without one that fits.
+    var fitting = clean ? clean.checked : false;
+    hide("div.chk", function (e) { return !fitting || e.classList.contains("ok"); });
     hide("tr[data-proposals]", function (e) {
-      var persons = e.querySelector("td.who");
-      return (at(e, "data-eso") || at(e, "data-oso")) &&
-        (who === "" || (persons ? persons.textContent.toLowerCase().indexOf(who) >= 0 : false));
+      var named = Array.prototype.some.call(e.querySelectorAll("[data-pnr]"), function (s) {
+        return of(s, "data-pnr");
+      });
+      return (at(e, "data-eso") || at(e, "data-oso")) && (who === "" || named) &&
+        (!fitting || e.getAttribute("data-clean") !== "0");
     });
     // An error number without a line left goes, in the list to act on too.
     hide("details.errgroup", function (g) {
@@ -142,6 +156,7 @@ constexpr std::string_view script = R"JS(
   apply();
   if (place) place.addEventListener("change", apply);
   if (person) person.addEventListener("input", apply);
+  if (clean) clean.addEventListener("change", apply);
   var toggle = doc.getElementById("errors-toggle");
   if (toggle) toggle.addEventListener("click", function () {
     var groups = doc.querySelectorAll("details.errgroup");
@@ -165,9 +180,15 @@ constexpr std::string_view script = R"JS(
       "); factor " + v[4] + " %";
     if (+v[5] + +v[6] + +v[7] > 0)
       t += "; day codes: " + v[5] + " whole day, " + v[6] + " morning, " + v[7] + " afternoon";
+    function moves(n, clean) {
+      return n + " (" + clean + " fit, " + (n - clean) + " flagged)";
+    }
     if (td.hasAttribute("data-leaving"))
-      t += "; open proposals: " + td.getAttribute("data-leaving") + " leaving, " +
-        td.getAttribute("data-entering") + " entering";
+      t += "; open proposals: " +
+        moves(+td.getAttribute("data-leaving"), +td.getAttribute("data-leaving-clean")) +
+        " leaving, " +
+        moves(+td.getAttribute("data-entering"), +td.getAttribute("data-entering-clean")) +
+        " entering";
     return t;
   }
   // Roster cells carry their error numbers only, and perhaps a title.

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "admin_session.hpp"
 #include "db/client.hpp"
-#include "db/session.hpp"
 #include "html_text.hpp"
 #include "plan_builder.hpp"
 #include "report_data.hpp"
@@ -172,21 +172,8 @@ std::string report_file_name(const std::string& plan_group, const std::string& f
 int cmd_report(int argc, char** argv) {
     Options o;
     if (const int rc = parse(argc, argv, o); rc != 0) return rc < 0 ? 0 : rc;
-    const char* password = std::getenv("PGPASSWORD");
-    if (const int32_t rc = dbConnect(o.login, password ? password : "", o.connect, o.schema);
-        rc != 0) {
-        std::fprintf(stderr, "staffomat-admin report: cannot connect (status %d)\n", rc);
-        return 1;
-    }
-    int status = 0;
-    try {
-        status = report(*db::connection(), o);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "staffomat-admin report: %s\n", e.what());
-        status = 1;
-    }
-    dbDisconnect();
-    return status;
+    return with_database("report", logon_from_environment(o.connect, o.schema, o.login),
+                         [&](db::Connection& c) { return report(c, o); });
 }
 
 }  // namespace staffomat::tools

@@ -262,12 +262,12 @@ std::vector<Proposal> read_proposals(db::Connection& c, const ReportData& data) 
     const db::Dialect& d = c.dialect();
     std::string plg = data.group.plg, plg2 = plg, plg3 = plg, from = data.from, to = data.to;
     TextOut key, pnr, day, bdk_plg, dat, eso, esa, bsz, oso, osa, osz;
-    IntOut szv, szb, asw, osv, osb, osw;
+    IntOut szv, szb, asw, osv, osb, osw, fnr;
     soci::statement st =
         (c.sql().prepare << "select BdkKey, BdkPnr, " + d.date_out("BdkBdt") + ", BdkPlg, " +
                                 d.stamp_out("BdkDat") +
                                 ", BdkEso, BdkEsa, BdkBsz, BdkOso, BdkOsa, BdkOsz, BdkSzv, BdkSzb,"
-                                " BdkAsw, BdkOsv, BdkOsb, BdkOsw from Qnd735Bdk"
+                                " BdkAsw, BdkOsv, BdkOsb, BdkOsw, BdkFnr from Qnd735Bdk"
                                 " where BdkSta = 9 and BdkErf = 'OPTIMIERUNG' and BdkLfd < 999"
                                 " and (BdkPlg = :p1 or BdkEso in " +
                                 group_places(":p4") + " or BdkOso in " + group_places(":p5") + ")" +
@@ -280,13 +280,13 @@ std::vector<Proposal> read_proposals(db::Connection& c, const ReportData& data) 
          soci::into(osz.value, osz.ind), soci::into(szv.value, szv.ind),
          soci::into(szb.value, szb.ind), soci::into(asw.value, asw.ind),
          soci::into(osv.value, osv.ind), soci::into(osb.value, osb.ind),
-         soci::into(osw.value, osw.ind), soci::use(plg), soci::use(plg2), soci::use(plg3),
-         soci::use(from), soci::use(to));
+         soci::into(osw.value, osw.ind), soci::into(fnr.value, fnr.ind), soci::use(plg),
+         soci::use(plg2), soci::use(plg3), soci::use(from), soci::use(to));
     std::vector<Proposal> out;
     each_row(st, [&] {
         out.push_back({text(key), text(pnr), text(day), text(bdk_plg), text(dat), text(eso),
                        text(esa), text(bsz), szv.get(), szb.get(), asw.get(), text(oso), text(osa),
-                       text(osz), osv.get(), osb.get(), osw.get()});
+                       text(osz), osv.get(), osb.get(), osw.get(), fnr.get()});
     });
     return out;
 }
@@ -294,18 +294,27 @@ std::vector<Proposal> read_proposals(db::Connection& c, const ReportData& data) 
 // Counts every proposal into the bands it leaves and enters, as the planner
 // counts them, and keeps those of the plan group (and place).
 void attach_proposals(ReportData& data, const std::vector<Proposal>& all) {
-    std::map<BandKey, std::pair<int32_t, int32_t>> counts;
+    struct Counts {
+        int32_t leaving = 0, entering = 0, leaving_clean = 0, entering_clean = 0;
+    };
+    std::map<BandKey, Counts> counts;
     for (const Proposal& p : all) {
-        ++counts[{p.eso, p.esa, p.date, p.szv, p.asw}].first;
-        ++counts[{p.oso, p.osa, p.date, p.osv, p.osw}].second;
+        Counts& from = counts[{p.eso, p.esa, p.date, p.szv, p.asw}];
+        Counts& to = counts[{p.oso, p.osa, p.date, p.osv, p.osw}];
+        ++from.leaving;
+        ++to.entering;
+        from.leaving_clean += p.clean() ? 1 : 0;
+        to.entering_clean += p.clean() ? 1 : 0;
         const bool in_place = data.place.empty() || p.eso == data.place || p.oso == data.place;
         if (p.plg == data.group.plg && in_place) data.proposals.push_back(p);
     }
     for (BandSum& s : data.sums) {
         const auto it = counts.find(s.key);
         if (it == counts.end()) continue;
-        s.leaving = it->second.first;
-        s.entering = it->second.second;
+        s.leaving = it->second.leaving;
+        s.entering = it->second.entering;
+        s.leaving_clean = it->second.leaving_clean;
+        s.entering_clean = it->second.entering_clean;
     }
 }
 

@@ -55,7 +55,8 @@ struct BandSum {
     int32_t szb = 0;
     std::string bsz, ttp;
     int32_t sol = 0, min = 0, max = 0, ist = 0, htg = 0, htv = 0, htn = 0, fkt = 0;
-    int32_t leaving = 0, entering = 0;  // open optimisation proposals
+    int32_t leaving = 0, entering = 0;              // open optimisation proposals
+    int32_t leaving_clean = 0, entering_clean = 0;  // of them: no failed check
 };
 
 // One plan row of a person.
@@ -83,6 +84,8 @@ struct Proposal {
     int32_t szv = 0, szb = 0, asw = 0;
     std::string oso, osa, osz;  // the band the person would enter
     int32_t osv = 0, osb = 0, osw = 0;
+    int32_t fnr = 0;  // BdkFnr: the failed check's error number, 0 when none failed
+    bool clean() const { return fnr == 0; }
 };
 
 struct ReportData {

@@ -36,6 +36,12 @@ CoverageIndex index_coverage(const ReportData& data) {
     return ix;
 }
 
+// The open proposals of one direction: "2✓" that fit, "1✗" flagged by a check.
+void proposal_counts(Page& p, int32_t all, int32_t clean) {
+    if (clean > 0) p.num(clean).raw("✓");
+    if (all > clean) p.num(all - clean).raw("✗");
+}
+
 // The cell's figures for the script, which makes the cell's title of them
 // when the pointer first rests on it: titles written out would be the
 // largest part of a big plan's page.
@@ -43,8 +49,11 @@ void coverage_cell(Page& p, const BandSum& s, const std::vector<int32_t>* errors
     const FactorClass fc = factor_class(s.fkt);
     const int32_t absent = s.ist - effective_staffing(s);
     p.raw("<td class=\"c ").raw(fc.level).raw(absent > 0 ? " ad" : "");
-    if (s.leaving + s.entering > 0)
+    if (s.leaving + s.entering > 0) {
         p.raw("\" data-leaving=\"").num(s.leaving).raw("\" data-entering=\"").num(s.entering);
+        p.raw("\" data-leaving-clean=\"").num(s.leaving_clean);
+        p.raw("\" data-entering-clean=\"").num(s.entering_clean);
+    }
     p.raw("\" id=\"").raw(coverage_id(s.key)).raw("\" data-t=\"");
     p.raw(fmt::format("{} {} {} {} {} {} {} {}", s.ist, s.sol, s.min, s.max, s.fkt, s.htg, s.htv,
                       s.htn));
@@ -57,9 +66,15 @@ void coverage_cell(Page& p, const BandSum& s, const std::vector<int32_t>* errors
     if (errors) p.raw("<b class=\"er\">!</b>");
     if (s.leaving + s.entering > 0) {
         p.raw("<small>");
-        if (s.leaving > 0) p.num(s.leaving).raw("→");
+        if (s.leaving > 0) {
+            proposal_counts(p, s.leaving, s.leaving_clean);
+            p.raw("→");
+        }
         if (s.leaving > 0 && s.entering > 0) p.raw(" ");
-        if (s.entering > 0) p.raw("→").num(s.entering);
+        if (s.entering > 0) {
+            p.raw("→");
+            proposal_counts(p, s.entering, s.entering_clean);
+        }
         p.raw("</small>");
     }
     p.raw("</td>");
@@ -152,9 +167,10 @@ void legend(Page& p, const ReportData& data) {
         "sign of the staffing factor (open proposals counted), persons counted/required "
         "(<span class=\"af\">⚑1</span>: one more person is staffed but absent that day and does "
         "not count); hover "
-        "for minimum, maximum, factor, day codes and errors; “2→” two open proposals take "
-        "persons out of the band, “→1” one brings a person in; <b class=\"er\">!</b> an error "
-        "row. <span class=\"c u3\">▼▼ below minimum</span><span class=\"c u2\">▼ under by a "
+        "for minimum, maximum, factor, day codes and errors; “2✓→” two open proposals that "
+        "fit take persons out of the band, “→1✗” one that a check flags brings a person in "
+        "(see Proposals for the rule); <b class=\"er\">!</b> an error row. <span class=\"c u3\">▼▼ "
+        "below minimum</span><span class=\"c u2\">▼ under by a "
         "third or more</span><span class=\"c u1\">▽ slightly under</span><span class=\"c "
         "e\">= exact</span><span class=\"c o1\">△ over</span><span class=\"c o2\">▲▲ above "
         "maximum</span> Days: weekday and day of the month, weekends with a grey head, "

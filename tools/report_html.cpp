@@ -197,8 +197,9 @@ void navigation(Page& p, const ReportData& data) {
         p.raw("<option value=\"").text(eso).raw("\">").text(eso).raw("</option>");
     p.raw(
         "</select></label><label>Person <input id=\"person-filter\" type=\"search\" "
-        "size=\"10\"></label><button id=\"errors-toggle\" type=\"button\">open/close all "
-        "errors</button></span></nav>\n");
+        "size=\"10\"></label><label><input id=\"clean-filter\" type=\"checkbox\"> only "
+        "proposals that fit</label><button id=\"errors-toggle\" type=\"button\">open/close "
+        "all errors</button></span></nav>\n");
 }
 
 }  // namespace

@@ -296,14 +296,73 @@ std::map<std::tuple<std::string, BandKey, BandKey>, ProposalGroup> group_proposa
     return groups;
 }
 
-void proposal_persons(Page& p, const ProposalGroup& g) {
-    p.raw("<td class=\"who\">");
+using StaffingsOfDay = std::map<std::pair<std::string, std::string>, std::vector<const Staffing*>>;
+
+// The active plan rows of each person and day.
+StaffingsOfDay staffings_of_day(const ReportData& data) {
+    StaffingsOfDay out;
+    for (const Staffing& s : data.staffings)
+        if (s.active) out[{s.pnr, s.date}].push_back(&s);
+    return out;
+}
+
+// An overlap or a rest time is judged against the person's staffings: the
+// day's are named, and the one the move leaves says so.
+void staffings_that_day(Page& p, const Proposal& pr, const StaffingsOfDay& days) {
+    const auto it = days.find({pr.pnr, pr.date});
+    if (it == days.end()) return;
+    p.raw(" <span class=\"day\">(that day: ");
     bool first = true;
-    for (const Proposal* pr : g.proposals) {
-        p.raw(first ? "" : ", ").text(pr->pnr);
+    for (const Staffing* s : it->second) {
+        p.raw(first ? "" : "; ").text(band_text(s->bsz, s->szv, s->szb)).raw(" ").text(s->eso);
+        p.raw("/").text(s->esa);
+        if (s->eso == pr.eso && s->esa == pr.esa && s->szv == pr.szv && s->asw == pr.asw)
+            p.raw(", which the move leaves");
         first = false;
     }
+    p.raw(")</span>");
+}
+
+// The persons by their check result, those that fit first; a flagged
+// result says which rule fails and why.
+void proposal_persons(Page& p, const ProposalGroup& g, const StaffingsOfDay& days) {
+    std::map<int32_t, std::vector<const Proposal*>> by_check;
+    for (const Proposal* pr : g.proposals) by_check[pr->fnr].push_back(pr);
+    p.raw("<td class=\"who\">");
+    for (const auto& [fnr, proposals] : by_check) {
+        const ProposalCheck check = proposal_check(fnr);
+        p.raw("<div class=\"chk ").raw(fnr == 0 ? "ok" : "bad").raw("\" data-check=\"").num(fnr);
+        p.raw("\"><b>").raw(fnr == 0 ? "✓ " : "✗ ");
+        if (fnr != 0) p.num(fnr).raw(" ");
+        p.text(check.rule).raw(":</b> ");
+        bool first = true;
+        for (const Proposal* pr : proposals) {
+            p.raw(first ? "" : ", ").raw("<span data-pnr=\"").text(pr->pnr).raw("\">");
+            p.text(pr->pnr).raw("</span>");
+            if (fnr == ERR_OVERLAP || fnr == ERR_REST_TIME) staffings_that_day(p, *pr, days);
+            first = false;
+        }
+        if (fnr != 0) p.raw("<small>").text(check.why).raw("</small>");
+        p.raw("</div>");
+    }
     p.raw("</td>");
+}
+
+// How many proposals fit and how many a check flags, by rule.
+void proposal_tally(Page& p, const ReportData& data) {
+    std::map<int32_t, std::size_t> by_check;
+    for (const Proposal& pr : data.proposals) ++by_check[pr.fnr];
+    const std::size_t clean = by_check.count(0) ? by_check[0] : 0;
+    p.raw("<p data-count=\"proposals-clean\" data-clean=\"").num(static_cast<long>(clean));
+    p.raw("\" data-flagged=\"").num(static_cast<long>(data.proposals.size() - clean)).raw("\">");
+    p.raw(counted(data.proposals.size(), "proposal")).raw(": ").num(static_cast<long>(clean));
+    p.raw(" fit");
+    for (const auto& [fnr, n] : by_check) {
+        if (fnr == 0) continue;
+        p.raw(", ").num(static_cast<long>(n)).raw(" flagged ").num(fnr).raw(" ");
+        p.text(proposal_check(fnr).rule);
+    }
+    p.raw(".</p>\n");
 }
 
 }  // namespace
@@ -318,26 +377,36 @@ void write_proposals(Page& p, const ReportData& data) {
     }
     std::map<BandKey, const BandSum*> sums;
     for (const BandSum& s : data.sums) sums.emplace(s.key, &s);
+    const StaffingsOfDay days = staffings_of_day(data);
     const auto find = [&](const BandKey& k) {
         const auto it = sums.find(k);
         return it == sums.end() ? nullptr : it->second;
     };
+    proposal_tally(p, data);
     p.raw(
         "<p class=\"legend\">Each line: the persons proposed on a day to move from one band "
-        "to another; factors as planned → with every open proposal counted. A factor is the "
+        "to another, by the result of the move's checks: ✓ fits (no check failed), or ✗ the "
+        "number and rule of the failed check and why (of several failed checks the last in "
+        "the order working-time frame, qualification, working-time limit, rest time, "
+        "overlap); “only proposals that fit” above hides the others. Factors as planned → "
+        "with every open proposal counted. A factor is the "
         "staffing's deviation in percent: 0 exact; −1 to −99 % short of the requirement by "
         "that share; −100 % and below under the minimum (−100 less the share of the minimum "
         "missing); above 0 over-staffed, above 100 % over the maximum. Signs as in the "
         "coverage grids.</p>\n"
         "<table class=\"list\"><thead><tr><th>Day</th><th>From band (over-staffed)</th>"
-        "<th>Factor</th><th>To band (under-staffed)</th><th>Factor</th><th>Persons</th>"
+        "<th>Factor</th><th>To band (under-staffed)</th><th>Factor</th><th>Persons by the result "
+        "of their checks</th>"
         "</tr></thead><tbody>\n");
     for (const auto& [key, g] : group_proposals(data)) {
         const Proposal& pr = *g.first;
         const auto& [day, from_key, to_key] = key;
         const BandSum* from = find(from_key);
         const BandSum* to = find(to_key);
+        const long clean = std::count_if(g.proposals.begin(), g.proposals.end(),
+                                         [](const Proposal* x) { return x->clean(); });
         p.raw("<tr data-proposals=\"").num(static_cast<long>(g.proposals.size()));
+        p.raw("\" data-clean=\"").num(clean);
         p.raw("\" data-eso=\"").text(pr.eso);
         if (pr.oso != pr.eso) p.raw("\" data-oso=\"").text(pr.oso);
         p.raw("\"><td>");
@@ -348,7 +417,7 @@ void write_proposals(Page& p, const ReportData& data) {
         band_cell(p, same_unit ? "" : pr.oso, same_unit ? "" : pr.osa, pr.osz, pr.osv, pr.osb,
                   pr.osw, to);
         factor_cell(p, to);
-        proposal_persons(p, g);
+        proposal_persons(p, g, days);
         p.raw("</tr>\n");
     }
     p.raw("</tbody></table>\n</section>\n");

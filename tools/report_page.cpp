@@ -23,6 +23,40 @@ std::string error_name(int32_t number) {
     return e ? e->name : "not a number this planner writes";
 }
 
+ProposalCheck proposal_check(int32_t fnr) {
+    // In a proposal 1412 is the working-time frame check of the move, not the
+    // empty working time it means on a person-day.
+    static const struct {
+        int32_t number;
+        const char* rule;
+        const char* why;
+    } checks[] = {
+        {0, "fits",
+         "No check failed: the proposed band lies within the person's working time of the day, "
+         "and the rules the plan group checks in the optimisation pass."},
+        {ERR_EMPTY_WORKING_TIME, "outside the working time",
+         "The proposed band does not fit the person's working time of the day, nor any of its "
+         "replacement models."},
+        {ERR_OUTSIDE_WORKING_TIME, "only partly in the working time",
+         "The proposed band lies only partly within the person's working time of the day."},
+        {ERR_NO_WORKING_DAY, "working time unknown",
+         "The person's working time of the day could not be read."},
+        {ERR_QUALIFICATION, "qualification missing",
+         "The person holds none of the qualifications the proposed kind of deployment requires."},
+        {ERR_WORKING_TIME_LIMIT, "working-time limit",
+         "With the proposed band the person's working minutes of the day exceed the daily "
+         "limit of the place and kind."},
+        {ERR_REST_TIME, "rest time",
+         "The proposed band leaves less than the minimum rest time to a staffing of the person "
+         "before or after it."},
+        {ERR_OVERLAP, "overlap", "The proposed band overlaps another staffing of the person."},
+    };
+    for (const auto& c : checks)
+        if (c.number == fnr) return {c.rule, c.why};
+    return {"error " + std::to_string(fnr),
+            "A check failed with number " + std::to_string(fnr) + ": " + error_name(fnr) + "."};
+}
+
 std::string band_text(const std::string& bsz, int32_t szv, int32_t szb) {
     return (bsz.empty() ? "?" : bsz) + " " + clock_text(szv) + "–" + clock_text(szb);
 }

@@ -43,6 +43,17 @@ struct ClassCounts {
 const ErrorNumber* error_entry(int32_t number);
 std::string error_name(int32_t number);
 
+// A proposal's check result in words: "fits" when no check failed, else
+// the rule that failed and why, as the move to the proposed band sees it.
+// A proposal keeps one number: of several failed checks the last in the
+// order working-time frame, qualification, working-time limit, rest time,
+// overlap.
+struct ProposalCheck {
+    std::string rule;  // "fits", "overlap", ...
+    std::string why;   // one sentence
+};
+ProposalCheck proposal_check(int32_t fnr);
+
 // "F 06:00–14:00"
 std::string band_text(const std::string& bsz, int32_t szv, int32_t szb);
 // "3 rows", "1 row"

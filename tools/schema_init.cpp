@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
+#include "admin_session.hpp"
 #include "connect_failure.hpp"
 #include "db/client.hpp"
 #include "db/pg_functions.hpp"
@@ -68,25 +70,81 @@ std::string_view without_comment(std::string_view line) {
     return line.substr(0, line.find("--"));
 }
 
+// Calls f with every line of the text that belongs to the section.
+void each_section_line(std::string_view sql_text, SchemaSection section,
+                       const std::function<void(std::string_view)>& f) {
+    SchemaSection reading = SchemaSection::shared;
+    bool in_section = false;
+    while (!sql_text.empty()) {
+        const auto eol = sql_text.find('\n');
+        const std::string_view line = sql_text.substr(0, eol);
+        sql_text = eol == std::string_view::npos ? std::string_view() : sql_text.substr(eol + 1);
+        reading = section_of(line, reading, in_section);
+        if (in_section && reading == section) f(line);
+    }
+}
+
 std::string first_line(const std::string& statement) {
     return statement.substr(0, statement.find('\n'));
 }
 
-// Runs the statements in order; a failure names the statement it happened in.
-void run_statements(soci::session& sql, const std::vector<std::string>& statements) {
-    for (const auto& statement : statements) {
-        try {
-            sql << statement;
-        } catch (const soci::soci_error& e) {
-            throw std::runtime_error(first_line(statement) + "...: " + e.what());
-        }
+// Runs one statement; a failure names the statement it happened in.
+void run_statement(soci::session& sql, const std::string& statement) {
+    try {
+        sql << statement;
+    } catch (const soci::soci_error& e) {
+        throw std::runtime_error(first_line(statement) + "...: " + e.what());
     }
 }
 
-std::vector<std::string> statements_of(const char* dialect, SchemaSection section, bool legacy) {
+// The table a CREATE TABLE statement makes, or empty for other statements.
+std::string created_table(std::string_view statement) {
+    constexpr std::string_view create_table = "CREATE TABLE ", if_not_exists = "IF NOT EXISTS ";
+    if (statement.substr(0, create_table.size()) != create_table) return {};
+    std::string_view rest = statement.substr(create_table.size());
+    if (rest.substr(0, if_not_exists.size()) == if_not_exists)
+        rest.remove_prefix(if_not_exists.size());
+    return std::string(rest.substr(0, rest.find_first_of(" (\n")));
+}
+
+// What one section of one schema file asks of a database.
+struct SectionPlan {
+    std::vector<std::string> statements;
+    std::vector<NewerColumn> newer;  // empty with --legacy: older tables stay older
+};
+
+SectionPlan plan_of(const char* dialect, SchemaSection section, bool legacy) {
     const std::string_view text = embedded_sql(dialect);
     if (text.empty()) throw std::logic_error(std::string("no schema file for ") + dialect);
-    return schema_statements(text, section, legacy);
+    SectionPlan plan{schema_statements(text, section, legacy), {}};
+    if (!legacy) plan.newer = newer_columns(text, section);
+    return plan;
+}
+
+bool has_column(soci::session& sql, bool sqlite, const NewerColumn& column) {
+    std::string table = column.table, name = column.name();
+    int n = 0;
+    sql << (sqlite ? "select count(*) from pragma_table_info(:t) where lower(name) = lower(:c)"
+                   : "select count(*) from information_schema.columns where table_schema = "
+                     "current_schema() and table_name = lower(:t) and column_name = lower(:c)"),
+        soci::use(table), soci::use(name), soci::into(n);
+    return n > 0;
+}
+
+// Runs the statements in order. Right after a table is there, the newer
+// columns it lacks are added, so that every later statement (an index, say)
+// finds them, and a table made by an older release catches up.
+void run_statements(soci::session& sql, bool sqlite, const SectionPlan& plan,
+                    std::vector<std::string>* added) {
+    for (const auto& statement : plan.statements) {
+        run_statement(sql, statement);
+        const std::string table = created_table(statement);
+        for (const NewerColumn& column : plan.newer) {
+            if (table.empty() || column.table != table || has_column(sql, sqlite, column)) continue;
+            run_statement(sql, "ALTER TABLE " + table + " ADD COLUMN " + column.definition);
+            if (added) added->push_back(table + "." + column.name());
+        }
+    }
 }
 
 // SOCI takes a value with blanks in double quotes.
@@ -98,7 +156,8 @@ std::string sqlite_params_for(const fs::path& file) {
 }
 
 // One SQLite file: WAL mode (it stays with the file), then its tables in one transaction.
-void init_sqlite_file(const std::string& params, const std::vector<std::string>& statements) {
+void init_sqlite_file(const std::string& params, const SectionPlan& plan,
+                      std::vector<std::string>* added) {
     const auto session = open_sqlite(params);
     soci::session& sql = *session;
     int timeout_ms = 0;
@@ -107,11 +166,12 @@ void init_sqlite_file(const std::string& params, const std::vector<std::string>&
     sql << "PRAGMA journal_mode = WAL", soci::into(mode);
     if (mode != "wal") throw std::runtime_error("the database refused WAL mode (" + mode + ")");
     soci::transaction tr(sql);
-    run_statements(sql, statements);
+    run_statements(sql, true, plan, added);
     tr.commit();
 }
 
-int init_sqlite(const std::string& params, bool legacy, std::string& error) {
+int init_sqlite(const std::string& params, bool legacy, std::string& error,
+                std::vector<std::string>* added) {
     const std::string file = sqlite_db_file(params);
     if (file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0) {
         error = "the SQLite connect string needs a database file: sqlite3://db=/path/plan.db";
@@ -127,8 +187,8 @@ int init_sqlite(const std::string& params, bool legacy, std::string& error) {
     }
     // The shared schema first: the planning file alone would be of no use.
     init_sqlite_file(sqlite_params_for(dir / "qnsystem.db"),
-                     statements_of("sqlite", SchemaSection::shared, legacy));
-    init_sqlite_file(params, statements_of("sqlite", SchemaSection::planning, legacy));
+                     plan_of("sqlite", SchemaSection::shared, legacy), added);
+    init_sqlite_file(params, plan_of("sqlite", SchemaSection::planning, legacy), added);
     return db::RC_OK;
 }
 
@@ -143,22 +203,23 @@ std::string pg_schema_identifier(std::string_view schema) {
     return quoted + "\"";
 }
 
-void create_pg_schema(soci::session& sql, const std::string& identifier,
-                      const std::vector<std::string>& statements) {
+void create_pg_schema(soci::session& sql, const std::string& identifier, const SectionPlan& plan,
+                      std::vector<std::string>* added) {
     sql << "CREATE SCHEMA IF NOT EXISTS " + identifier;
     sql << "SET LOCAL search_path TO " + identifier;
-    run_statements(sql, statements);
+    run_statements(sql, false, plan, added);
 }
 
-int init_postgresql(const std::string& params, const std::string& schema, bool legacy) {
+int init_postgresql(const std::string& params, const std::string& schema, bool legacy,
+                    std::vector<std::string>* added) {
     const auto session = open_postgresql(params);
     soci::session& sql = *session;
     // "already exists, skipping" notices would fill the terminal on a second run.
     sql << "SET client_min_messages = warning";
     soci::transaction tr(sql);
-    create_pg_schema(sql, "qnsystem", statements_of("postgresql", SchemaSection::shared, legacy));
+    create_pg_schema(sql, "qnsystem", plan_of("postgresql", SchemaSection::shared, legacy), added);
     create_pg_schema(sql, pg_schema_identifier(schema),
-                     statements_of("postgresql", SchemaSection::planning, legacy));
+                     plan_of("postgresql", SchemaSection::planning, legacy), added);
     tr.commit();
     return db::RC_OK;
 }
@@ -169,11 +230,12 @@ std::string message_of(const std::exception& e) {
 }
 
 template <class F>
-int mapping_errors(F&& f, std::string& error) {
+int mapping_errors(F&& f, const std::string& database, std::string& error) {
     try {
         return f();
     } catch (const connect_error& e) {
-        error = "cannot connect: " + connect_failure(e.status) + ": " + message_of(e);
+        error = "cannot connect to " + database + ": " + connect_failure(e.status) + ": " +
+                message_of(e);
         return e.status;
     } catch (const std::invalid_argument& e) {
         error = message_of(e);
@@ -190,17 +252,10 @@ std::vector<std::string> schema_statements(std::string_view sql_text, SchemaSect
                                            bool legacy) {
     std::vector<std::string> statements;
     std::string current;
-    SchemaSection reading = SchemaSection::shared;
-    bool in_section = false;
-    while (!sql_text.empty()) {
-        const auto eol = sql_text.find('\n');
-        const std::string_view line = sql_text.substr(0, eol);
-        sql_text = eol == std::string_view::npos ? std::string_view() : sql_text.substr(eol + 1);
-        reading = section_of(line, reading, in_section);
-        if (!in_section || reading != section) continue;
-        if (legacy && line.find(newer_marker) != std::string_view::npos) continue;
+    each_section_line(sql_text, section, [&](std::string_view line) {
+        if (legacy && line.find(newer_marker) != std::string_view::npos) return;
         const std::string_view code = trim(without_comment(line));
-        if (code.empty()) continue;
+        if (code.empty()) return;
         if (!current.empty()) current += '\n';
         current += code;
         if (code.back() == ';') {
@@ -208,9 +263,27 @@ std::vector<std::string> schema_statements(std::string_view sql_text, SchemaSect
             statements.push_back(std::move(current));
             current.clear();
         }
-    }
+    });
     if (!trim(current).empty()) statements.push_back(current);
     return statements;
+}
+
+std::string NewerColumn::name() const {
+    return definition.substr(0, definition.find(' '));
+}
+
+std::vector<NewerColumn> newer_columns(std::string_view sql_text, SchemaSection section) {
+    std::vector<NewerColumn> out;
+    std::string table;
+    each_section_line(sql_text, section, [&](std::string_view line) {
+        const std::string_view code = trim(without_comment(line));
+        if (const std::string created = created_table(code); !created.empty()) table = created;
+        if (line.find(newer_marker) == std::string_view::npos || code.empty()) return;
+        const std::string_view definition =
+            code.back() == ',' ? code.substr(0, code.size() - 1) : code;
+        out.push_back({table, std::string(trim(definition))});
+    });
+    return out;
 }
 
 bool parse_connect(std::string_view connect, ConnectString& out) {
@@ -255,7 +328,7 @@ std::unique_ptr<soci::session> open_session(std::string_view connect) {
 }
 
 int init_schema(const std::string& connect, const std::string& schema, bool legacy,
-                std::string& error) {
+                std::string& error, std::vector<std::string>* added) {
     // The name may end up in a statement: refuse it before anything is opened.
     if (!schema_name_ok(schema)) {
         error = "schema name '" + schema +
@@ -271,10 +344,10 @@ int init_schema(const std::string& connect, const std::string& schema, bool lega
     }
     return mapping_errors(
         [&] {
-            return cs.backend == "sqlite3" ? init_sqlite(cs.params, legacy, error)
-                                           : init_postgresql(cs.params, schema, legacy);
+            return cs.backend == "sqlite3" ? init_sqlite(cs.params, legacy, error, added)
+                                           : init_postgresql(cs.params, schema, legacy, added);
         },
-        error);
+        database_name(connect, schema), error);
 }
 
 }  // namespace staffomat::tools

@@ -24,6 +24,17 @@ enum class SchemaSection { shared, planning };
 std::vector<std::string> schema_statements(std::string_view sql_text, SchemaSection section,
                                            bool legacy);
 
+// A column that older databases lack: a line marked "@newer" in the schema
+// file, inside the CREATE TABLE of its table.
+struct NewerColumn {
+    std::string table;       // as the schema file names it: "Qnd701Plg"
+    std::string definition;  // "PlgOpk INTEGER"
+    std::string name() const;
+};
+
+// The newer columns of one section of a schema file's text, in file order.
+std::vector<NewerColumn> newer_columns(std::string_view sql_text, SchemaSection section);
+
 // A connect string "backend://backend-specific-string" taken apart.
 struct ConnectString {
     std::string backend;  // "sqlite3" or "postgresql"
@@ -44,12 +55,14 @@ std::unique_ptr<soci::session> open_session(std::string_view connect);
 
 // Creates every table and index that does not exist yet; tables that exist
 // keep their columns and rows (on PostgreSQL an older key of the plan rows
-// and older indexes are replaced). Returns 0, or with a message in error: RC_BAD_SCHEMA for a
+// and older indexes are replaced), and without legacy gain the newer columns
+// they lack, each named "Table.Column" in added (when given). Returns 0, or
+// with a message in error: RC_BAD_SCHEMA for a
 // refused schema name (checked before anything is opened), RC_BAD_CONNECT for
 // a connect string that cannot be used, RC_LOGON_DENIED for a login or
 // password the server refused, RC_OTHER for a failing statement (then
 // nothing of the failing file or schema stays).
 int init_schema(const std::string& connect, const std::string& schema, bool legacy,
-                std::string& error);
+                std::string& error, std::vector<std::string>* added = nullptr);
 
 }  // namespace staffomat::tools

@@ -6,9 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "connect_failure.hpp"
+#include "admin_session.hpp"
 #include "db/client.hpp"
-#include "db/session.hpp"
 
 namespace staffomat::tools {
 
@@ -82,21 +81,11 @@ int cmd_summary(int argc, char** argv) {
         std::fputs(usage_text, stderr);
         return 2;
     }
-    const char* password = std::getenv("PGPASSWORD");
-    if (const int32_t rc = dbConnect(login, password ? password : "", connect, schema); rc != 0) {
-        std::fprintf(stderr, "staffomat-admin summary: cannot connect: %s (status %d)\n",
-                     connect_failure(rc).c_str(), rc);
-        return 1;
-    }
-    int status = 0;
-    try {
-        print_summary(db::connection()->sql(), db::connection()->dialect());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "staffomat-admin summary: %s\n", e.what());
-        status = 1;
-    }
-    dbDisconnect();
-    return status;
+    return with_database("summary", logon_from_environment(connect, schema, login),
+                         [](db::Connection& c) {
+                             print_summary(c.sql(), c.dialect());
+                             return 0;
+                         });
 }
 
 }  // namespace staffomat::tools

@@ -87,6 +87,7 @@ class Connection {
 
     // Plan-group reads and staffing-sum statements each have their switch.
     ColumnSwitch plg_columns;
+    ColumnSwitch plg_checked_column;  // PlgOpk, newer than PlgOpt / PlgOpl
     ColumnSwitch bsm_columns;
 
     // The first statement of the running operation that failed with an

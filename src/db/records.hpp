@@ -33,6 +33,7 @@ struct PlgSatz {
     int32_t PlgRe = 0;
     int32_t PlgOpt = 0;
     int32_t PlgOpl = 0;
+    int32_t PlgOpk = 0;  // 1 = checked proposals first (key read only; NULL or no column: 0)
 };
 
 // One place of deployment (Qnd705Eso).

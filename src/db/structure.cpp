@@ -32,14 +32,24 @@ struct PlgBuffers {
     TextOut dat, erf, pdt, plr, beg, usr, pgm;
     IntOut fts;
     IntOut sw[6];
-    IntOut opt, opl;
+    IntOut opt, opl, opk;
 
-    // PlgOpt and PlgOpl stay 0 when they are NULL or not selected at all.
+    // PlgOpt, PlgOpl and PlgOpk stay 0 when they are NULL or not selected at all.
     void clear_opt() {
         opt = IntOut{};
         opl = IntOut{};
+        opk = IntOut{};
     }
 };
+
+// The newer columns a form of the plan-group reads selects: none (the oldest
+// databases), PlgOpt and PlgOpl, or these and PlgOpk.
+enum class PlgNewer { none, opt, checked };
+
+std::string plg_newer_columns(PlgNewer n) {
+    if (n == PlgNewer::none) return "";
+    return n == PlgNewer::opt ? ", PlgOpt, PlgOpl" : ", PlgOpt, PlgOpl, PlgOpk";
+}
 
 // The six check switches of a phase; any other phase reads six zeros.
 std::string plg_phase_columns(int phase) {
@@ -49,18 +59,18 @@ std::string plg_phase_columns(int phase) {
            n;
 }
 
-std::string plg_pkey_text(const db::Dialect& d, int phase, bool with_opt) {
+std::string plg_pkey_text(const db::Dialect& d, int phase, PlgNewer newer) {
     return "select PlgPlg, PlgTxt, PlgKal, PlgHzt, PlgSta, " + d.stamp_out("PlgDat") +
            ", PlgErf, " + d.stamp_out("PlgPdt") + ", PlgPlr, " + d.stamp_out("PlgBeg") +
-           ", PlgUsr, PlgPgm, PlgFts, " + plg_phase_columns(phase) +
-           (with_opt ? ", PlgOpt, PlgOpl" : "") + " from Qnd701Plg where PlgPlg = :p1";
+           ", PlgUsr, PlgPgm, PlgFts, " + plg_phase_columns(phase) + plg_newer_columns(newer) +
+           " from Qnd701Plg where PlgPlg = :p1";
 }
 
 std::string plg_cur_text(const db::Dialect& d, bool with_opt) {
     return "select PlgPlg, PlgTxt, PlgKal, PlgHzt, PlgSta, " + d.stamp_out("PlgDat") +
            ", PlgErf, " + d.stamp_out("PlgPdt") + ", PlgPlr" +
-           (with_opt ? ", PlgOpt, PlgOpl" : "") + " from Qnd701Plg order by " +
-           d.binary_order("PlgPlg");
+           plg_newer_columns(with_opt ? PlgNewer::opt : PlgNewer::none) +
+           " from Qnd701Plg order by " + d.binary_order("PlgPlg");
 }
 
 template <class T>
@@ -81,15 +91,16 @@ void bind_plg_head(soci::statement& st, PlgBuffers& b) {
     into_out(st, b.plr);
 }
 
-void bind_plg_opt(soci::statement& st, PlgBuffers& b, bool with_opt) {
-    if (!with_opt) return;
+void bind_plg_opt(soci::statement& st, PlgBuffers& b, PlgNewer newer) {
+    if (newer == PlgNewer::none) return;
     into_out(st, b.opt);
     into_out(st, b.opl);
+    if (newer == PlgNewer::checked) into_out(st, b.opk);
 }
 
-// One of the eight texts of the key read: phase 1, 2, 3 or none, with or
-// without PlgOpt / PlgOpl.
-template <int Phase, bool WithOpt>
+// One of the twelve texts of the key read: phase 1, 2, 3 or none, with
+// PlgOpt, PlgOpl and PlgOpk, the first two, or none.
+template <int Phase, PlgNewer Newer>
 struct PlgPKeyStmt : PlgBuffers {
     soci::statement st;
     PlgPKeyStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
@@ -99,9 +110,9 @@ struct PlgPKeyStmt : PlgBuffers {
         into_out(st, pgm);
         into_out(st, fts);
         for (auto& s : sw) into_out(st, s);
-        bind_plg_opt(st, *this, WithOpt);
+        bind_plg_opt(st, *this, Newer);
         st.exchange(soci::use(key.value, key.ind));
-        prepare(st, plg_pkey_text(d, Phase, WithOpt));
+        prepare(st, plg_pkey_text(d, Phase, Newer));
     }
 };
 
@@ -110,7 +121,7 @@ struct PlgCurStmt : PlgBuffers {
     soci::statement st;
     PlgCurStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         bind_plg_head(st, *this);
-        bind_plg_opt(st, *this, WithOpt);
+        bind_plg_opt(st, *this, WithOpt ? PlgNewer::opt : PlgNewer::none);
         prepare(st, plg_cur_text(d, WithOpt));
     }
 };
@@ -142,11 +153,12 @@ void copy_plg(const PlgBuffers& b, PlgSatz& g) {
     g.PlgMe = b.sw[3].get();
     g.PlgAm = b.sw[4].get();
     g.PlgRe = b.sw[5].get();
+    g.PlgOpk = b.opk.get();
 }
 
-template <int Phase, bool WithOpt>
+template <int Phase, PlgNewer Newer>
 int32_t read_plg_form(db::Connection& c, PlgSatz& g) {
-    auto& s = c.prepared<PlgPKeyStmt<Phase, WithOpt>>();
+    auto& s = c.prepared<PlgPKeyStmt<Phase, Newer>>();
     s.key.set(g.PlgPlg);
     s.clear_opt();
     const int32_t rc = db::fetch_single(s.st);
@@ -154,12 +166,26 @@ int32_t read_plg_form(db::Connection& c, PlgSatz& g) {
     return rc;
 }
 
+// Not a status of the database: the form with PlgOpk was not taken.
+constexpr int32_t without_plg_opk = 1;
+
+// A database older than PlgOpk may still have PlgOpt and PlgOpl: the form
+// with PlgOpk goes first while its own switch is on, and when the column is
+// missing the run goes on with the two-level fallback of the other switch.
 template <int Phase>
 int32_t read_plg_phase(PlgSatz& g) {
+    const db::Connection* c = db::connection();
+    if (c != nullptr && c->plg_columns.on && c->plg_checked_column.on) {
+        const int32_t rc = db::read_switched(
+            &db::Connection::plg_checked_column,
+            [&](db::Connection& conn) { return read_plg_form<Phase, PlgNewer::checked>(conn, g); },
+            [](db::Connection&) { return without_plg_opk; });
+        if (rc != without_plg_opk) return rc;
+    }
     return db::read_switched(
         &db::Connection::plg_columns,
-        [&](db::Connection& c) { return read_plg_form<Phase, true>(c, g); },
-        [&](db::Connection& c) { return read_plg_form<Phase, false>(c, g); });
+        [&](db::Connection& conn) { return read_plg_form<Phase, PlgNewer::opt>(conn, g); },
+        [&](db::Connection& conn) { return read_plg_form<Phase, PlgNewer::none>(conn, g); });
 }
 
 struct PlgUpdStmt {

@@ -271,6 +271,51 @@ TEST_P(StructureTest, PlanGroupCursorDeliversTheRowsOfItsOpen) {
     Plg_Cur_Close();
 }
 
+TEST_P(StructureTest, CheckedProposalsReadAsSetNullAsZero) {
+    const struct {
+        const char* plg;
+        const char* value;
+        int32_t expected;
+    } cases[] = {{"ON", "1", 1}, {"OFF", "0", 0}, {"NULL", "NULL", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plg);
+        exec(std::string("insert into Qnd701Plg (PlgPlg, PlgOpt, PlgOpl, PlgOpk) values ('") +
+             c.plg + "', 1, 3, " + c.value + ")");
+        PlgSatz g;
+        g.PlgPlg = c.plg;
+        g.PlgOpk = 7;
+        ASSERT_EQ(Plg_PKey_Read(g, 2), 0);
+        EXPECT_EQ(g.PlgOpk, c.expected);
+        EXPECT_EQ(g.PlgOpt, 1);
+        EXPECT_EQ(g.PlgOpl, 3);
+    }
+}
+
+// A database of the release before PlgOpk: PlgOpt and PlgOpl still count,
+// and PlgOpk reads as 0 ever after without a second failing statement.
+TEST_P(StructureTest, ADatabaseWithoutPlgOpkKeepsPlgOptAndPlgOpl) {
+    exec("alter table Qnd701Plg drop column PlgOpk");
+    full_plan_group("PG1");
+    full_plan_group("PG2");
+    for (const char* plg : {"PG1", "PG2"}) {
+        SCOPED_TRACE(plg);
+        PlgSatz g;
+        g.PlgPlg = plg;
+        g.PlgOpk = 1;
+        const uint64_t before = db::statement_count();
+        ASSERT_EQ(Plg_PKey_Read(g, 2), 0);
+        EXPECT_EQ(g.PlgOpt, 1);
+        EXPECT_EQ(g.PlgOpl, 3);
+        EXPECT_EQ(g.PlgOpk, 0);
+        EXPECT_EQ(g.PlgAr, 1);
+        EXPECT_TRUE(plg_switch_on());
+        EXPECT_FALSE(db::connection()->plg_checked_column.on);
+        if (std::string(plg) == "PG2") {
+            EXPECT_EQ(db::statement_count() - before, 1u);
+        }
+    }
+}
+
 // The older plan-group table lacks PlgOpt and PlgOpl.
 class LegacyStructureTest : public StructureTest {
   protected:

@@ -5,6 +5,7 @@
 // field stay text; bad input gets a clear message or an honest empty
 // section; older databases without the newer columns work.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,15 +69,23 @@ std::size_t cells_of_class(const Dom& dom, const std::string& name) {
     });
 }
 
-// The persons of the proposal lines, each line's persons separated by ", ".
+// The persons of the proposal lines.
 std::multiset<std::string> proposal_persons(const Dom& dom) {
     std::multiset<std::string> out;
-    for (const Element* td : dom.all([](const Element& e) { return e.has_class("who"); })) {
-        std::size_t from = 0;
-        for (std::size_t at; (at = td->text.find(", ", from)) != std::string::npos; from = at + 2)
-            out.insert(td->text.substr(from, at - from));
-        out.insert(td->text.substr(from));
-    }
+    for (const Element* td : dom.all([](const Element& e) { return e.has_class("who"); }))
+        for (const Element* s : dom.all([](const Element& e) { return e.has("data-pnr"); }))
+            if (dom.inside(*s, *td)) out.insert(s->attr("data-pnr"));
+    return out;
+}
+
+// The proposals' persons with the check result the page shows for each:
+// "P1 0", "P2 1541".
+std::multiset<std::string> proposal_checks(const Dom& dom) {
+    std::multiset<std::string> out;
+    for (const Element* chk : dom.all([](const Element& e) { return e.has("data-check"); }))
+        for (const Element* s : dom.all([](const Element& e) { return e.has("data-pnr"); }))
+            if (dom.inside(*s, *chk))
+                out.insert(s->attr("data-pnr") + " " + chk->attr("data-check"));
     return out;
 }
 
@@ -261,6 +270,22 @@ TEST_P(ReportCommand, RenderedPageMatchesTheDatabase) {
     for (const Element* tr : dom.all([](const Element& e) { return e.has("data-proposals"); }))
         lines += std::stoll(tr->attr("data-proposals"));
     EXPECT_EQ(lines, open);
+    std::multiset<std::string> checks;
+    for (const Record& r :
+         records("select BdkPnr, coalesce(BdkFnr, 0) as fnr from Qnd735Bdk where BdkSta=9"))
+        checks.insert(r.at("bdkpnr") + " " + r.at("fnr"));
+    EXPECT_EQ(proposal_checks(dom), checks);
+    long long leaving_clean = 0, entering_clean = 0;
+    for (const Element* td : dom.all([](const Element& e) { return e.has("data-leaving"); })) {
+        leaving_clean += std::stoll(td->attr("data-leaving-clean"));
+        entering_clean += std::stoll(td->attr("data-entering-clean"));
+    }
+    const long long clean =
+        count("select count(*) from Qnd735Bdk where BdkSta=9 and coalesce(BdkFnr, 0) = 0");
+    EXPECT_EQ(leaving_clean, clean);
+    EXPECT_EQ(entering_clean, clean);
+    EXPECT_EQ(dom.with("p", "data-count", "proposals-clean").at(0)->attr("data-clean"),
+              std::to_string(clean));
 
     SCOPED_TRACE("screenshot");
     const fs::path png = dir() / "report.png";
@@ -605,6 +630,113 @@ TEST_P(ReportCommand, PlaceAndDefaults) {
     EXPECT_EQ(e2.with("", "data-eso", "E1").size(), 0u);
     EXPECT_EQ(e2.with("td", "data-count", "plan-rows").at(0)->text, "0");
     EXPECT_EQ(e2.with("p", "data-empty", "coverage").size(), 1u);
+}
+
+// Each proposal says what its checks found: fits, or the failed rule and
+// why; the coverage cells count those that fit and the flagged apart, and
+// "only proposals that fit" (here from the address) hides the others.
+TEST_P(ReportCommand, ProposalsSayWhatTheirChecksFound) {
+    ASSERT_FALSE(chromium_binary().empty()) << "chromium is not installed (scripts/lib.sh)";
+    tools::PlanBuilder b = builder();
+    fill_calendar(b, "K1");
+    tools::add_plan_group(b, plan_group("PG1", "K1"));
+    exec("insert into Qnd705Eso (EsoEso, EsoPlg, EsoTxt) values ('E1', 'PG1', 'Station')");
+    exec("insert into Qnd712Pgz (PgzPlg, PgzEso, PgzEsa) values ('PG1', 'E1', 'A1')");
+    const std::string day = tools::iso_day(d0);
+    const struct {
+        const char* bsz;
+        int szv, szb, fkt;
+    } bands[] = {{"F", 360, 840, 200}, {"S", 840, 1320, -150}, {"N", 1320, 360, -50}};
+    for (const auto& band : bands)
+        exec(fmt::format(
+            "insert into Qnd725Bsm (BsmBdt, BsmEso, BsmEsa, BsmBsz, BsmSzv, BsmSzb, BsmPlg, "
+            "BsmSol, BsmMin, BsmMax, BsmIst, BsmFkt, BsmAsw, BsmTtp) values ('{}', 'E1', 'A1', "
+            "'{}', {}, {}, 'PG1', 2, 1, 3, 2, {}, 1, 'WT')",
+            day, band.bsz, band.szv, band.szb, band.fkt));
+    // Four persons from the early to the late band, one into the night band.
+    const struct {
+        const char* pnr;
+        const char* to;
+        int osv, osb;
+        const char* fnr;
+    } proposals[] = {{"P1", "S", 840, 1320, "0"},
+                     {"P2", "S", 840, 1320, "1541"},
+                     {"P3", "S", 840, 1320, "1531"},
+                     {"P4", "S", 840, 1320, "NULL"},
+                     {"P5", "N", 1320, 360, "1412"}};
+    for (const auto& pr : proposals)
+        exec(fmt::format(
+            "insert into Qnd735Bdk (BdkKey, BdkLfd, BdkPnr, BdkBdt, BdkEso, BdkEsa, BdkSzv, "
+            "BdkSzb, BdkBsz, BdkAsw, BdkOso, BdkOsa, BdkOsv, BdkOsb, BdkOsz, BdkOsw, BdkPlg, "
+            "BdkSta, BdkErf, BdkFnr) values ('OPTVS{}', 1, '{}', '{}', 'E1', 'A1', 360, 840, "
+            "'F', 1, 'E1', 'A1', {}, {}, '{}', 1, 'PG1', 9, 'OPTIMIERUNG', {})",
+            pr.pnr, pr.pnr, day, pr.osv, pr.osb, pr.to, pr.fnr));
+    // P2's staffing in the band the move leaves, the only one that day.
+    exec(
+        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpBsz, BdpSzv, BdpSzb, BdpPlg,"
+        " BdpAsw, BdpSts, BdpAkt) values ('P2', '" +
+        day + "', 'E1', 'A1', 'F', 360, 840, 'PG1', 1, ' ', 360)");
+    const fs::path page = report();
+    const Dom dom = rendered(page);
+
+    EXPECT_EQ(proposal_checks(dom),
+              (std::multiset<std::string>{"P1 0", "P2 1541", "P3 1531", "P4 0", "P5 1412"}));
+    const struct {
+        const char* check;
+        const char* words;
+    } words[] = {{"0", "✓ fits: P1, P4"},
+                 {"1541",
+                  "✗ 1541 overlap: P2 (that day: F 06:00–14:00 E1/A1, which the move leaves)The "
+                  "proposed band overlaps another staffing"},
+                 {"1531",
+                  "✗ 1531 rest time: P3The proposed band leaves less than the minimum "
+                  "rest time"},
+                 {"1412",
+                  "✗ 1412 outside the working time: P5The proposed band does not fit "
+                  "the person's working time"}};
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.check);
+        const auto found = dom.with("div", "data-check", w.check);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->text.rfind(w.words, 0), 0u) << found[0]->text;
+    }
+    const Element* tally = dom.with("p", "data-count", "proposals-clean").at(0);
+    EXPECT_EQ(tally->attr("data-clean"), "2");
+    EXPECT_EQ(tally->attr("data-flagged"), "3");
+
+    SCOPED_TRACE("coverage cells");
+    const struct {
+        const char* band;
+        int szv;
+        const char* leaving;
+        const char* leaving_clean;
+        const char* entering;
+        const char* entering_clean;
+        const char* shown;
+    } cells[] = {{"F", 360, "5", "2", "0", "0", "2✓3✗→"},
+                 {"S", 840, "0", "0", "4", "2", "→2✓2✗"},
+                 {"N", 1320, "0", "0", "1", "0", "→1✗"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.band);
+        const Element* td = dom.by_id(tools::coverage_id({"E1", "A1", d0, c.szv, 1}));
+        ASSERT_NE(td, nullptr);
+        EXPECT_EQ(td->attr("data-leaving"), c.leaving);
+        EXPECT_EQ(td->attr("data-leaving-clean"), c.leaving_clean);
+        EXPECT_EQ(td->attr("data-entering"), c.entering);
+        EXPECT_EQ(td->attr("data-entering-clean"), c.entering_clean);
+        EXPECT_NE(td->text.find(c.shown), std::string::npos) << td->text;
+    }
+
+    SCOPED_TRACE("only proposals that fit");
+    const BrowserResult b2 = dump_dom(page, dir(), "clean=1");
+    ASSERT_EQ(b2.status, 0) << b2.err;
+    const Dom fitting = parse_dom(b2.out);
+    std::multiset<std::string> shown_persons;
+    for (const Element* s : fitting.all([](const Element& e) { return e.has("data-pnr"); }))
+        if (shown(fitting, *s)) shown_persons.insert(s->attr("data-pnr"));
+    EXPECT_EQ(shown_persons, (std::multiset<std::string>{"P1", "P4"}));
+    for (const Element* tr : fitting.all([](const Element& e) { return e.has("data-proposals"); }))
+        EXPECT_EQ(shown(fitting, *tr), tr->attr("data-clean") != "0") << tr->text;
 }
 
 // Clear messages and exit codes; a plan group without staffing sums gets a

@@ -66,7 +66,7 @@ const std::vector<ExpectedTable>& expected_tables() {
         {"Qnd701Plg", false,
          "PlgPlg PlgTxt PlgKal PlgHzt PlgSta PlgDat PlgErf PlgPdt PlgPlr PlgPgm PlgUsr PlgBeg "
          "PlgFts PlgQu1 PlgAr1 PlgRu1 PlgMe1 PlgAm1 PlgRe1 PlgQu2 PlgAr2 PlgRu2 PlgMe2 PlgAm2 "
-         "PlgRe2 PlgQu3 PlgAr3 PlgRu3 PlgMe3 PlgAm3 PlgRe3 PlgOpt PlgOpl"},
+         "PlgRe2 PlgQu3 PlgAr3 PlgRu3 PlgMe3 PlgAm3 PlgRe3 PlgOpt PlgOpl PlgOpk"},
         {"Qnd705Eso", false, "EsoEso EsoPlg EsoTxt EsoSta EsoDat EsoErf EsoPdt EsoPlr"},
         {"Qnd712Pgz", false,
          "PgzPlg PgzEso PgzEsa PgzTxt PgzKst PgzAzk PgzRzk PgzSta PgzDat PgzErf PgzPdt PgzPlr"},
@@ -107,7 +107,7 @@ const std::vector<ExpectedTable>& expected_tables() {
 }
 
 // The columns older databases lack.
-const std::set<std::string> newer_columns = {"plgopt", "plgopl", "bsmova", "bsmove"};
+const std::set<std::string> newer_columns = {"plgopt", "plgopl", "plgopk", "bsmova", "bsmove"};
 
 // Text columns get the width of the record field they travel in.
 #define WIDTH(column, record, field) \
@@ -303,6 +303,18 @@ TEST_P(SchemaCatalogTest, RunningInitAgainKeepsTablesAndRows) {
     expect_every_table(false);
 }
 
+// The release before PlgOpk: only that column is missing, and only it is added.
+TEST_P(SchemaCatalogTest, InitAddsOnlyTheMissingNewerColumn) {
+    exec("alter table Qnd701Plg drop column PlgOpk");
+    exec("insert into Qnd701Plg (PlgPlg, PlgOpt, PlgOpl) values ('PG1', 1, 3)");
+    std::string error;
+    std::vector<std::string> added;
+    ASSERT_EQ(tools::init_schema(db_.connect, db_.schema, false, error, &added), 0) << error;
+    EXPECT_EQ(added, std::vector<std::string>{"Qnd701Plg.PlgOpk"});
+    EXPECT_EQ(query_int("select PlgOpt * 10 + PlgOpl from Qnd701Plg"), 13);
+    expect_every_table(false);
+}
+
 STAFFOMAT_BOTH_BACKENDS(SchemaCatalogTest);
 
 class LegacySchemaTest : public SchemaCatalogTest {
@@ -310,16 +322,32 @@ class LegacySchemaTest : public SchemaCatalogTest {
     bool legacy() const override { return true; }
 };
 
-TEST_P(LegacySchemaTest, LacksExactlyTheFourNewerColumns) {
+TEST_P(LegacySchemaTest, LacksExactlyTheNewerColumns) {
     expect_every_table(true);
 }
 
-TEST_P(LegacySchemaTest, InitWithoutLegacyLeavesAnOlderDatabaseOld) {
-    // An existing table is never altered; the planner's column fallback is
-    // what copes with it.
+// db init brings an older database up to date: the newer columns are added
+// (and named), rows stay, and a second run adds nothing. With --legacy it
+// stays as old as it is.
+TEST_P(LegacySchemaTest, InitWithoutLegacyAddsTheNewerColumns) {
+    exec("insert into Qnd701Plg (PlgPlg, PlgTxt) values ('PG1', 'kept')");
     std::string error;
-    ASSERT_EQ(tools::init_schema(db_.connect, db_.schema, false, error), 0) << error;
+    std::vector<std::string> added;
+    ASSERT_EQ(tools::init_schema(db_.connect, db_.schema, true, error, &added), 0) << error;
+    EXPECT_TRUE(added.empty());
     expect_every_table(true);
+
+    ASSERT_EQ(tools::init_schema(db_.connect, db_.schema, false, error, &added), 0) << error;
+    EXPECT_EQ(added,
+              (std::vector<std::string>{"Qnd701Plg.PlgOpt", "Qnd701Plg.PlgOpl", "Qnd701Plg.PlgOpk",
+                                        "Qnd725Bsm.BsmOva", "Qnd725Bsm.BsmOve"}));
+    expect_every_table(false);
+    EXPECT_EQ(query_text("select PlgTxt from Qnd701Plg where PlgPlg = 'PG1'"), "kept");
+    EXPECT_EQ(query_int("select count(*) from Qnd701Plg where PlgOpk is null"), 1);
+
+    added.clear();
+    ASSERT_EQ(tools::init_schema(db_.connect, db_.schema, false, error, &added), 0) << error;
+    EXPECT_TRUE(added.empty());
 }
 
 STAFFOMAT_BOTH_BACKENDS(LegacySchemaTest);
@@ -715,6 +743,12 @@ TEST(SchemaStatements, SectionsCommentsAndNewerColumns) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tools::schema_statements(text, c.section, c.legacy), c.expected);
     }
+    const auto newer = tools::newer_columns(text, SchemaSection::planning);
+    ASSERT_EQ(newer.size(), 1u);
+    EXPECT_EQ(newer[0].table, "P");
+    EXPECT_EQ(newer[0].definition, "n INTEGER");
+    EXPECT_EQ(newer[0].name(), "n");
+    EXPECT_TRUE(tools::newer_columns(text, SchemaSection::shared).empty());
 }
 
 // ---------------------------------------------------------------------------

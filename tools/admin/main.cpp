@@ -11,6 +11,7 @@
 #include "demo_cmd.hpp"
 #include "marks_cmd.hpp"
 #include "plan_all_cmd.hpp"
+#include "plan_group_cmd.hpp"
 #include "report_cmd.hpp"
 #include "summary_cmd.hpp"
 
@@ -31,6 +32,8 @@ constexpr Command commands[] = {
      "build a complete demo database with its configuration file"},
     {"marks", staffomat::tools::cmd_marks,
      "list work marks of plan groups, clear those of dead runs"},
+    {"plan-group", staffomat::tools::cmd_plan_group,
+     "show a plan group's optimisation settings, switch checked proposals"},
     {"plan-all", staffomat::tools::cmd_plan_all,
      "plan many plan groups at once, one planner per plan group"},
     {"summary", staffomat::tools::cmd_summary,
