@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "config_file.hpp"
 #include "db/client.hpp"
 #include "db/pg_functions.hpp"
 #include "db/session.hpp"
@@ -90,6 +91,11 @@ void drop_database(BenchDatabase& db) {
     if (db.pg_dbname.empty()) return;
     *open_maintenance_session() << "DROP DATABASE IF EXISTS " + db.pg_dbname + " WITH (FORCE)";
     db.pg_dbname.clear();
+}
+
+void write_run_config(const BenchDatabase& db) {
+    if (tools::write_config_file(db.dir + "/staffomat.cfg", {db.connect, db.schema, "", ""}) != 0)
+        throw std::runtime_error("cannot write the configuration file");
 }
 
 void connect_to(const BenchDatabase& db) {

@@ -35,6 +35,10 @@ std::unique_ptr<soci::session> open_maintenance_session();
 // Drops a PostgreSQL database; a SQLite database goes with its folder.
 void drop_database(BenchDatabase& db);
 
+// Writes the planner's configuration file staffomat.cfg into db.dir;
+// throws std::runtime_error.
+void write_run_config(const BenchDatabase& db);
+
 // Opens the run's session (dbConnect) on db; throws std::runtime_error.
 void connect_to(const BenchDatabase& db);
 

@@ -15,11 +15,11 @@
 #include "bench_database.hpp"
 #include "bench_options.hpp"
 #include "bench_report.hpp"
-#include "config_file.hpp"
 #include "db/session.hpp"
 #include "parallel_runs.hpp"
 #include "plan_builder.hpp"
 #include "planner_run.hpp"
+#include "quality_run.hpp"
 #include "report_run.hpp"
 #include "server_durability.hpp"
 #include "write_floor.hpp"
@@ -36,12 +36,7 @@ std::string make_work_dir() {
 }
 
 PlannerCall planner_call(const BenchOptions& o, const BenchDatabase& db, const DemoFacts& demo) {
-    PlannerCall call;
-    call.planner = o.planner;
-    call.dir = db.dir;
-    call.args = {"bench", demo.first_day, demo.last_day, "NEU",   "BENCH",
-                 "RUN1",  "00000",        "00000",       "00000", "PLAN_OPTIM"};
-    call.env = {{"STAFFOMAT_SEED", std::to_string(o.seed)}};
+    PlannerCall call = optimising_call(o.planner, db.dir, demo.first_day, demo.last_day, o.seed);
     if (o.profile) {
         call.env.emplace_back("LD_PRELOAD", o.profile_lib);
         call.env.emplace_back("STAFFOMAT_PROFILE_FILE", db.dir + "/profile.txt");
@@ -67,10 +62,7 @@ void measure_output(const BenchOptions& o, const BenchDatabase& db, Measurement&
 }
 
 void run_planner_on(const BenchOptions& o, const BenchDatabase& db, Measurement& m) {
-    if (const int err =
-            tools::write_config_file(db.dir + "/staffomat.cfg", {db.connect, db.schema, "", ""});
-        err != 0)
-        throw std::runtime_error("cannot write the configuration file");
+    write_run_config(db);
     std::fprintf(stderr, "   planner, %s to %s\n", m.demo.first_day.c_str(),
                  m.demo.last_day.c_str());
     m.run = run_planner(planner_call(o, db, m.demo));
@@ -222,6 +214,8 @@ int run(const BenchOptions& o) {
 }  // namespace staffomat::bench
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "quality")
+        return staffomat::bench::run_quality(argc - 1, argv + 1, STAFFOMAT_PLANNER_PATH);
     staffomat::bench::BenchOptions o;
     o.planner = STAFFOMAT_PLANNER_PATH;
     o.profile_lib = STAFFOMAT_PROFILE_LIB;

@@ -18,6 +18,7 @@ const char* const usage_text =
     "                       [--profile] [--profile-lib PATH] [--no-report]\n"
     "                       [--admin PATH] [--chromium PATH] [--repeat 1]\n"
     "                       [--plan-groups G [--jobs 1,2,4]]\n"
+    "       staffomat-bench quality --help   (the quality of the proposals)\n"
     "\n"
     "Builds a demo plan per size (persons; places = persons/100, at least 3),\n"
     "runs the planner with PLAN_OPTIM on it and prints, per size and backend:\n"
