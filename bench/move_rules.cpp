@@ -80,9 +80,12 @@ bool rest_kept(const PersonFacts& p, const MoveTarget& t, const Neighbours& n, c
     return kept;
 }
 
-// Working minutes of the day as the union of its staffings and the target.
-long union_minutes(const std::vector<const PlanRow*>& rows, const MoveTarget& t) {
-    std::vector<Span> spans{span_on(t.day, t.von, t.bis)};
+// Working minutes of the day as the union of its staffings and the
+// person's working time (the design's second count puts the working time,
+// not the band, beside the staffings).
+long union_minutes(const PersonFacts& p, const std::vector<const PlanRow*>& rows,
+                   const MoveTarget& t) {
+    std::vector<Span> spans{span_on(t.day, p.arb_von, p.arb_bis)};
     for (const PlanRow* r : rows)
         if (r->day == t.day && r->akt != inactive_mark && r->sts != "O" && r->sts != "D")
             spans.push_back(r->asw == 3 ? span_on(r->day, r->osv, r->osb)
@@ -109,7 +112,7 @@ bool within_daily_limit(const PersonFacts& p, const std::vector<const PlanRow*>&
         if (r->day == t.day && r->akt != inactive_mark) day_minutes += r->azt;
     const long limit = static_cast<long>(p.azk) * 60;
     if (day_minutes <= limit) return true;
-    return union_minutes(rows, t) <= limit;
+    return union_minutes(p, rows, t) <= limit;
 }
 
 }  // namespace

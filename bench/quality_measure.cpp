@@ -75,13 +75,15 @@ PersonFacts person_facts(const QualityData& d, const PlanRow& r, const std::stri
     return p;
 }
 
-// The error number of moving row r to band b, the day judged after the move.
-int judge_move(const QualityData& d, const Index& ix, const PlanRow& r, const BandRow& b) {
+// The error number of moving row r to band b, the day judged after the
+// move; or, with the staffing left counted, as the design's checks judge it.
+int judge_move(const QualityData& d, const Index& ix, const PlanRow& r, const BandRow& b,
+               bool left_counts = false) {
     std::vector<const PlanRow*> rows;
     for (int day = r.day - 1; day <= r.day + 1; ++day)
         if (const auto it = ix.person_day.find({r.pnr, day}); it != ix.person_day.end())
             for (const PlanRow* other : it->second)
-                if (other != &r) rows.push_back(other);
+                if (left_counts || other != &r) rows.push_back(other);
     return move_error(person_facts(d, r, b.esa), rows, {b.day, b.szv, b.szb, b.asw}, d.rules);
 }
 
@@ -238,9 +240,10 @@ void judge_proposals(const QualityData& d, const Index& ix, std::vector<long>& e
         if (const auto source = ix.band.find({p.day, p.eso, p.esa, p.szv, p.asw});
             source != ix.band.end())
             ++leaving[source->second];
-        if (target != ix.band.end() && row != nullptr &&
-            judge_move(d, ix, *row, d.bands[target->second]) == 0)
-            ++q.clean_by_rules;
+        if (target == ix.band.end() || row == nullptr) continue;
+        const BandRow& band = d.bands[target->second];
+        if (judge_move(d, ix, *row, band) == 0) ++q.clean_by_rules;
+        if (judge_move(d, ix, *row, band, true) == p.fnr) ++q.same_error_as_design;
     }
 }
 

@@ -28,7 +28,8 @@ namespace {
 
 const char* const quality_usage =
     "usage: staffomat-bench quality [--sizes 100,300,1000] [--seeds 1,2,3]\n"
-    "                               [--weeks 4] [--kinds 2] [--planner PATH]\n"
+    "                               [--places 3|auto] [--weeks 4] [--kinds 2]\n"
+    "                               [--planner PATH]\n"
     "                               [--out FILE.md] [--work DIR] [--keep]\n"
     "\n"
     "Measures the optimisation's proposals. Per size (persons) and seed it builds\n"
@@ -40,7 +41,9 @@ const char* const quality_usage =
     "bands below their minimum an order of moves was found to leave, and the\n"
     "proposals that break a move rule. Each plan runs twice when the plan-group\n"
     "table has the column PlgOpk: as designed (NULL) and checked (1); without\n"
-    "the column, as designed only.\n";
+    "the column, as designed only. --places gives the demo's places (default 3,\n"
+    "as staffomat-admin demo has it; auto: persons/100, at least 3, as the\n"
+    "speed benchmark has it).\n";
 
 constexpr const char* demo_plan_group = "DEMO";
 
@@ -48,6 +51,7 @@ struct QualityOptions {
     std::vector<int> sizes{100, 300, 1000};
     std::vector<int> seeds{1, 2, 3};
     int weeks = 4, kinds = 2;
+    int places = 3;  // 0: as the speed benchmark has it, by persons
     std::string planner, out, work_dir;
     bool keep = false;
 };
@@ -69,10 +73,14 @@ bool take_value(const std::string& arg, const std::string& value, QualityOptions
     std::vector<int> one;
     if (arg == "--sizes") return parse_list(value, 1, 100000, o.sizes);
     if (arg == "--seeds") return parse_list(value, 0, 1000000000, o.seeds);
-    if (arg == "--weeks" || arg == "--kinds") {
-        if (!parse_list(value, 1, arg == "--weeks" ? 52 : 8, one) || one.size() != 1)
-            return false;
-        (arg == "--weeks" ? o.weeks : o.kinds) = one.front();
+    if (arg == "--places" && value == "auto") {
+        o.places = 0;
+        return true;
+    }
+    if (arg == "--weeks" || arg == "--kinds" || arg == "--places") {
+        const int max = arg == "--weeks" ? 52 : arg == "--kinds" ? 8 : 99;
+        if (!parse_list(value, 1, max, one) || one.size() != 1) return false;
+        (arg == "--weeks" ? o.weeks : arg == "--kinds" ? o.kinds : o.places) = one.front();
         return true;
     }
     std::string* target = arg == "--planner" ? &o.planner
@@ -126,7 +134,7 @@ void prepare_plan_group(bool checked) {
 PlanQuality measure_plan(const QualityOptions& o, const BenchDatabase& db, const QualityRow& row) {
     tools::DemoOptions demo;
     demo.persons = row.persons;
-    demo.places = places_for(row.persons);
+    demo.places = o.places > 0 ? o.places : places_for(row.persons);
     demo.kinds = o.kinds;
     demo.weeks = o.weeks;
     demo.seed = static_cast<uint32_t>(row.seed);
@@ -217,27 +225,31 @@ std::string quality_table(const std::vector<QualityRow>& rows) {
     std::ostringstream out;
     out << "| persons | seed | setting | proposals | without error | clean by the rules "
            "| below min before | below min after | below min best | shortfall before "
-           "| shortfall after | clean-move bound | without error / bound | rule violations |\n"
-           "|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+           "| shortfall after | clean-move bound | without error / bound | clean by the rules / bound "
+           "| rule violations |\n"
+           "|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const QualityRow& r : rows) {
         out << "| " << r.persons << " | " << r.seed << " | "
             << (r.checked ? "checked" : "as designed") << " | ";
         if (!r.error.empty()) {
-            out << "failed: " << r.error << " |||||||||||\n";
+            out << "failed: " << r.error << " ||||||||||||\n";
             continue;
         }
         const PlanQuality& q = r.q;
         out << q.proposals << " | " << q.without_error << " | " << q.clean_by_rules << " | "
             << q.below_min_before << " | " << q.below_min_after << " | " << best_text(q) << " | "
             << q.shortfall_before << " | " << q.shortfall_after << " | " << q.clean_bound << " | "
-            << percent(q.without_error, q.clean_bound) << " | " << q.violations.total() << " |\n";
+            << percent(q.without_error, q.clean_bound) << " | "
+            << percent(q.clean_by_rules, q.clean_bound) << " | " << q.violations.total() << " |\n";
     }
-    out << "\nRule violations per plan:\n\n";
+    out << "\nRule violations per plan, and the proposals whose error number the\n"
+           "measure's rules give too when they count the staffing left:\n\n";
     for (const QualityRow& r : rows)
         if (r.error.empty())
             out << "- " << r.persons << " persons, seed " << r.seed << ", "
                 << (r.checked ? "checked" : "as designed") << ": "
-                << violations_text(r.q.violations) << "\n";
+                << violations_text(r.q.violations) << "; same error number "
+                << r.q.same_error_as_design << " of " << r.q.proposals << "\n";
     return out.str();
 }
 
