@@ -39,7 +39,8 @@ bool MaxFlow::levels(int source, int sink) {
              a = arcs_[static_cast<std::size_t>(a)].next) {
             const Arc& arc = arcs_[static_cast<std::size_t>(a)];
             if (arc.capacity > 0 && level_[static_cast<std::size_t>(arc.to)] < 0) {
-                level_[static_cast<std::size_t>(arc.to)] = level_[static_cast<std::size_t>(node)] + 1;
+                level_[static_cast<std::size_t>(arc.to)] =
+                    level_[static_cast<std::size_t>(node)] + 1;
                 todo.push(arc.to);
             }
         }

@@ -13,8 +13,8 @@ bool reaches_outside(int kind) {
 
 // The position of band a..b against working time c..d for the kinds 2 to 9.
 int position_kind(int a, int b, int c, int d) {
-    const bool ends_after = (b > d && d > c && b > a) || (b > d && d < c && b < a) ||
-                            (b < d && d > c && b < a);
+    const bool ends_after =
+        (b > d && d > c && b > a) || (b > d && d < c && b < a) || (b < d && d > c && b < a);
     if (a < c) return ends_after ? 2 : (b == d ? 4 : 9);
     if (a == c) return ends_after ? 3 : 6;
     return ends_after ? 8 : (b == d ? 7 : 5);
@@ -73,7 +73,9 @@ Neighbours neighbours(const std::vector<const PlanRow*>& rows, const Span& s) {
 bool rest_kept(const PersonFacts& p, const MoveTarget& t, const Neighbours& n, const Span& s) {
     const long rest = static_cast<long>(p.rzk) * 60;
     const bool strict = p.awp == 1 || (p.awp == 3 && t.asw == 1);
-    const auto violates = [&](long gap) { return strict ? gap < rest : gap < rest && gap > rest / 2; };
+    const auto violates = [&](long gap) {
+        return strict ? gap < rest : gap < rest && gap > rest / 2;
+    };
     bool kept = true;
     if (n.has_before && violates(s.start - n.before_end)) kept = false;
     if (n.has_after && violates(n.after_start - s.end)) kept = false;
@@ -144,15 +146,14 @@ int band_in_working_time(int a, int b, int c, int d, int& kind) {
 int minutes_inside(int a, int b, int c, int d) {
     if (c == d) return 0;
     const int start = std::max(a, c);
+    // Both spans on one day, or both over midnight: the earlier end; only
+    // span a over midnight: d; only c..d over midnight (or a..b empty): b.
     int end = b;
-    if (b != d) {
-        if (b > a && d > c)
-            end = std::min(b, d);
-        else if (b < a && d > c)
-            end = d;
-        else if (b < a && d < c)
-            end = std::min(b, d);
-    }
+    const bool a_over = b < a, c_over = d < c;
+    if (b != d && (b > a || a_over) && a_over == c_over)
+        end = std::min(b, d);
+    else if (b != d && a_over && !c_over)
+        end = d;
     if (end < start) end += minutes_per_day;
     return end - start;
 }
@@ -161,9 +162,10 @@ int move_error(const PersonFacts& person, const std::vector<const PlanRow*>& row
                const MoveTarget& target, const RuleSwitches& rules) {
     int kind = 0;
     // Replacement working-time models are not tried: see bench/README.md.
-    int fnr = band_in_working_time(target.von, target.bis, person.arb_von, person.arb_bis, kind) != 0
-                  ? (reaches_outside(kind) ? fnr_partly_outside : 0)
-                  : fnr_outside_frame;
+    int fnr =
+        band_in_working_time(target.von, target.bis, person.arb_von, person.arb_bis, kind) != 0
+            ? (reaches_outside(kind) ? fnr_partly_outside : 0)
+            : fnr_outside_frame;
     const Span s = span_on(target.day, target.von, target.bis);
     const Neighbours n = neighbours(rows, s);
     if (rules.qualification && !person.qualified) fnr = fnr_qualification;

@@ -35,8 +35,7 @@ void read_bands(soci::session& sql, QualityData& d, const std::string& from,
         d.bands.push_back({day_number(day), eso, esa, szv, szb, asw, sol, min, staffed});
 }
 
-void read_rows(soci::session& sql, QualityData& d, const std::string& from,
-               const std::string& to) {
+void read_rows(soci::session& sql, QualityData& d, const std::string& from, const std::string& to) {
     PlanRow r;
     std::string day;
     int coded = 0;
@@ -105,17 +104,18 @@ void read_person_facts(soci::session& sql, QualityData& d) {
     kinds.execute();
     while (kinds.fetch()) d.kind_qualifications[a].push_back(b);
     soci::statement held = (sql.prepare << "select QzpPnr,QzpQfk," + day_text("QzpVon") +
-                                               ",coalesce(" + day_text("QzpBis") + ",'')"
+                                               ",coalesce(" + day_text("QzpBis") +
+                                               ",'')"
                                                " from Qnd716Qzp",
                             soci::into(a), soci::into(b), soci::into(from), soci::into(to));
     held.execute();
     while (held.fetch()) d.held[a].push_back({b, day_number(from), end_day(to)});
     std::string eso, esa;
-    soci::statement pbv = (sql.prepare << "select PbvPnr," + day_text("PbvGvo") + ",coalesce(" +
-                                              day_text("PbvGbi") + ",''),PbvEso,PbvEsa"
-                                              " from Qnd710Pbv order by 1,2",
-                           soci::into(a), soci::into(from), soci::into(to), soci::into(eso),
-                           soci::into(esa));
+    soci::statement pbv =
+        (sql.prepare << "select PbvPnr," + day_text("PbvGvo") + ",coalesce(" + day_text("PbvGbi") +
+                            ",''),PbvEso,PbvEsa"
+                            " from Qnd710Pbv order by 1,2",
+         soci::into(a), soci::into(from), soci::into(to), soci::into(eso), soci::into(esa));
     pbv.execute();
     while (pbv.fetch()) d.assignments[a].push_back({day_number(from), end_day(to), eso, esa});
     int azk = 0, rzk = 0;

@@ -60,9 +60,10 @@ struct QualityData {
     std::vector<ProposalRow> proposals;
     RuleSwitches rules;  // the plan group's switches of the optimisation phase
     std::map<std::string, std::vector<std::string>> kind_qualifications;  // kind -> required
-    std::map<std::string, std::vector<HeldQualification>> held;            // person -> held
-    std::map<std::string, std::vector<PersonAssignment>> assignments;      // person -> assignments
-    std::map<std::pair<std::string, std::string>, std::pair<int, int>> limits;  // place, kind -> Azk, Rzk
+    std::map<std::string, std::vector<HeldQualification>> held;           // person -> held
+    std::map<std::string, std::vector<PersonAssignment>> assignments;     // person -> assignments
+    std::map<std::pair<std::string, std::string>, std::pair<int, int>>
+        limits;  // place, kind -> Azk, Rzk
 };
 
 // Reads everything on the open session; days 'yyyymmdd'. Throws soci_error.

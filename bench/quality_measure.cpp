@@ -24,7 +24,8 @@ bool movable(const PlanRow& r) {
     return r.sts == " " && r.sta == 0 && r.akt != inactive_mark && !r.coded && r.awp != 3;
 }
 
-using BandKey = std::tuple<int, std::string, std::string, int, int>;  // day, place, kind, start, type
+using BandKey =
+    std::tuple<int, std::string, std::string, int, int>;  // day, place, kind, start, type
 using PersonDay = std::pair<std::string, int>;
 
 struct Index {

@@ -26,16 +26,16 @@ struct RuleViolations {
 
 struct PlanQuality {
     long proposals = 0;
-    long without_error = 0;     // error number 0
-    long clean_by_rules = 0;    // pass the move rules as this measure judges them
+    long without_error = 0;   // error number 0
+    long clean_by_rules = 0;  // pass the move rules as this measure judges them
     // whose error number the measure's rules give too when they count the
     // staffing left, as the design's checks do (a check of the measure)
     long same_error_as_design = 0;
     long below_min_before = 0, below_min_after = 0;
-    long below_min_best = 0;    // the fewest this measure found a way to (any move)
-    long below_min_floor = 0;   // no order of moves can leave fewer
+    long below_min_best = 0;   // the fewest this measure found a way to (any move)
+    long below_min_floor = 0;  // no order of moves can leave fewer
     long shortfall_before = 0, shortfall_after = 0;
-    long clean_bound = 0;       // the most clean moves, summed over the days
+    long clean_bound = 0;  // the most clean moves, summed over the days
     RuleViolations violations;
 };
 

@@ -144,9 +144,8 @@ PlanQuality measure_plan(const QualityOptions& o, const BenchDatabase& db, const
     prepare_plan_group(row.checked);
     dbDisconnect();
     write_run_config(db);
-    const PlannerRun run = run_planner(optimising_call(o.planner, db.dir, facts.first_day,
-                                                       facts.last_day,
-                                                       static_cast<unsigned>(row.seed)));
+    const PlannerRun run = run_planner(optimising_call(
+        o.planner, db.dir, facts.first_day, facts.last_day, static_cast<unsigned>(row.seed)));
     if (run.exit_status != 0)
         throw std::runtime_error("the planner ended with status " +
                                  std::to_string(run.exit_status));
@@ -182,8 +181,8 @@ QualityRow measure_one(const QualityOptions& o, const std::string& work, Quality
         std::filesystem::create_directories(dir + "/log");
         const BenchDatabase db = create_database(db::Backend::sqlite, dir, "quality");
         row.q = measure_plan(o, db, row);
-        std::fprintf(stderr, "   %ld proposals, %ld without an error, bound %ld\n",
-                     row.q.proposals, row.q.without_error, row.q.clean_bound);
+        std::fprintf(stderr, "   %ld proposals, %ld without an error, bound %ld\n", row.q.proposals,
+                     row.q.without_error, row.q.clean_bound);
     } catch (const std::exception& e) {
         row.error = e.what();
         std::fprintf(stderr, "   failed: %s\n", e.what());
@@ -194,8 +193,8 @@ QualityRow measure_one(const QualityOptions& o, const std::string& work, Quality
 std::string percent(long part, long whole) {
     if (whole <= 0) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.0f %%", 100.0 * static_cast<double>(part) /
-                                                    static_cast<double>(whole));
+    std::snprintf(text, sizeof text, "%.0f %%",
+                  100.0 * static_cast<double>(part) / static_cast<double>(whole));
     return text;
 }
 
@@ -225,7 +224,8 @@ std::string quality_table(const std::vector<QualityRow>& rows) {
     std::ostringstream out;
     out << "| persons | seed | setting | proposals | without error | clean by the rules "
            "| below min before | below min after | below min best | shortfall before "
-           "| shortfall after | clean-move bound | without error / bound | clean by the rules / bound "
+           "| shortfall after | clean-move bound | without error / bound | clean by the rules / "
+           "bound "
            "| rule violations |\n"
            "|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const QualityRow& r : rows) {

@@ -1,10 +1,10 @@
 // The quality measure on plans small enough to count by hand.
 
+#include "quality_measure.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "quality_measure.hpp"
 
 namespace staffomat::bench {
 namespace {
