@@ -143,6 +143,12 @@ int band_in_working_time(int a, int b, int c, int d, int& kind) {
     return 1;
 }
 
+int frame_error(int a, int b, int c, int d) {
+    int kind = 0;
+    if (band_in_working_time(a, b, c, d, kind) == 0) return fnr_outside_frame;
+    return reaches_outside(kind) ? fnr_partly_outside : 0;
+}
+
 int minutes_inside(int a, int b, int c, int d) {
     if (c == d) return 0;
     const int start = std::max(a, c);
@@ -160,12 +166,8 @@ int minutes_inside(int a, int b, int c, int d) {
 
 int move_error(const PersonFacts& person, const std::vector<const PlanRow*>& rows,
                const MoveTarget& target, const RuleSwitches& rules) {
-    int kind = 0;
     // Replacement working-time models are not tried: see bench/README.md.
-    int fnr =
-        band_in_working_time(target.von, target.bis, person.arb_von, person.arb_bis, kind) != 0
-            ? (reaches_outside(kind) ? fnr_partly_outside : 0)
-            : fnr_outside_frame;
+    int fnr = frame_error(target.von, target.bis, person.arb_von, person.arb_bis);
     const Span s = span_on(target.day, target.von, target.bis);
     const Neighbours n = neighbours(rows, s);
     if (rules.qualification && !person.qualified) fnr = fnr_qualification;

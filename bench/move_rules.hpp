@@ -60,6 +60,11 @@ struct MoveTarget {
 // counts as covered; kind gets the position kind 0..9.
 [[nodiscard]] int band_in_working_time(int a, int b, int c, int d, int& kind);
 
+// The working-time frame check of band a..b against working time c..d:
+// 0 inside, fnr_partly_outside when it reaches outside but counts as
+// covered, fnr_outside_frame when it does not.
+[[nodiscard]] int frame_error(int a, int b, int c, int d);
+
 // Minutes of span a..b that lie inside span c..d.
 [[nodiscard]] int minutes_inside(int a, int b, int c, int d);
 

@@ -228,6 +228,7 @@ void judge_proposals(const QualityData& d, const Index& ix, std::vector<long>& e
     for (const ProposalRow& p : d.proposals) {
         ++q.proposals;
         if (p.fnr == 0) ++q.without_error;
+        ++q.by_error_number[p.fnr];
         if (++staffing[{p.pnr, p.day, p.eso, p.esa, p.szv, p.asw}] > 1)
             ++q.violations.same_staffing;
         if (++into_band[{p.pnr, p.day, p.oso, p.osa, p.osv, p.osw}] > 1)
@@ -243,7 +244,9 @@ void judge_proposals(const QualityData& d, const Index& ix, std::vector<long>& e
             ++leaving[source->second];
         if (target == ix.band.end() || row == nullptr) continue;
         const BandRow& band = d.bands[target->second];
-        if (judge_move(d, ix, *row, band) == 0) ++q.clean_by_rules;
+        const int fnr = judge_move(d, ix, *row, band);
+        if (fnr == 0) ++q.clean_by_rules;
+        if (frame_error(band.szv, band.szb, row->ztv, row->ztb) != 0) ++q.outside_working_time;
         if (judge_move(d, ix, *row, band, true) == p.fnr) ++q.same_error_as_design;
     }
 }

@@ -3,6 +3,7 @@
 // how many pass their checks, how far they stay from the most clean moves
 // a day allows, and whether they keep the move rules.
 
+#include <map>
 #include <string>
 
 #include "quality_data.hpp"
@@ -31,6 +32,8 @@ struct PlanQuality {
     // whose error number the measure's rules give too when they count the
     // staffing left, as the design's checks do (a check of the measure)
     long same_error_as_design = 0;
+    long outside_working_time = 0;        // the target band reaches outside the working time
+    std::map<int, long> by_error_number;  // proposals by their error number
     long below_min_before = 0, below_min_after = 0;
     long below_min_best = 0;   // the fewest this measure found a way to (any move)
     long below_min_floor = 0;  // no order of moves can leave fewer

@@ -220,6 +220,15 @@ std::string violations_text(const RuleViolations& v) {
     return text.empty() ? "none" : text;
 }
 
+// The error numbers of the proposals, and how many reach outside the
+// person's working time whatever number they carry.
+std::string errors_text(const PlanQuality& q) {
+    std::string text = "error numbers";
+    for (const auto& [fnr, n] : q.by_error_number)
+        text += " " + std::to_string(fnr) + " ×" + std::to_string(n);
+    return text + ", " + std::to_string(q.outside_working_time) + " outside the working time";
+}
+
 std::string quality_table(const std::vector<QualityRow>& rows) {
     std::ostringstream out;
     out << "| persons | seed | setting | proposals | without error | clean by the rules "
@@ -242,14 +251,16 @@ std::string quality_table(const std::vector<QualityRow>& rows) {
             << percent(q.without_error, q.clean_bound) << " | "
             << percent(q.clean_by_rules, q.clean_bound) << " | " << q.violations.total() << " |\n";
     }
-    out << "\nRule violations per plan, and the proposals whose error number the\n"
-           "measure's rules give too when they count the staffing left:\n\n";
+    out << "\nRule violations per plan; the proposals whose error number the\n"
+           "measure's rules give too when they count the staffing left; the\n"
+           "proposals by error number and those into a band outside the working time:\n\n";
     for (const QualityRow& r : rows)
         if (r.error.empty())
             out << "- " << r.persons << " persons, seed " << r.seed << ", "
                 << (r.checked ? "checked" : "as designed") << ": "
                 << violations_text(r.q.violations) << "; same error number "
-                << r.q.same_error_as_design << " of " << r.q.proposals << "\n";
+                << r.q.same_error_as_design << " of " << r.q.proposals << "; " << errors_text(r.q)
+                << "\n";
     return out.str();
 }
 
