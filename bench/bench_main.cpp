@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,13 +25,6 @@
 namespace staffomat::bench {
 
 namespace {
-
-std::string make_work_dir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/staffomat-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    return pattern;
-}
 
 PlannerCall planner_call(const BenchOptions& o, const BenchDatabase& db, const DemoFacts& demo) {
     PlannerCall call = optimising_call(o.planner, db.dir, demo.first_day, demo.last_day, o.seed);
@@ -180,14 +171,11 @@ Measurement median_of(std::vector<Measurement> runs) {
 }
 
 int run(const BenchOptions& o) {
-    const std::string work = o.work_dir.empty() ? make_work_dir() : o.work_dir;
+    const std::string work = o.work_dir.empty() ? make_work_dir("staffomat-bench") : o.work_dir;
     std::filesystem::create_directories(work);
     if (o.plan_groups > 0) {
         const int rc = run_parallel(o, work);
-        if (o.keep)
-            std::fprintf(stderr, "kept: %s\n", work.c_str());
-        else if (o.work_dir.empty())
-            std::filesystem::remove_all(work);
+        leave_work_dir(work, o.keep, !o.work_dir.empty());
         return rc;
     }
     std::vector<Measurement> ms;
@@ -197,13 +185,8 @@ int run(const BenchOptions& o) {
             for (int n = 1; n <= o.repeat; ++n) runs.push_back(measure(o, work, persons, b, n));
             ms.push_back(median_of(std::move(runs)));
         }
-    const std::string report = markdown_report(ms);
-    std::fputs(report.c_str(), stdout);
-    if (!o.out.empty()) std::ofstream(o.out) << report;
-    if (o.keep)
-        std::fprintf(stderr, "kept: %s\n", work.c_str());
-    else if (o.work_dir.empty())
-        std::filesystem::remove_all(work);
+    put_table(markdown_report(ms), o.out);
+    leave_work_dir(work, o.keep, !o.work_dir.empty());
     for (const auto& m : ms)
         if (!m.error.empty()) return 1;
     return 0;

@@ -1,13 +1,10 @@
 #include "quality_run.hpp"
 
 #include <soci/soci.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -56,30 +53,17 @@ struct QualityOptions {
     bool keep = false;
 };
 
-bool parse_list(const std::string& text, int min, int max, std::vector<int>& out) {
-    out.clear();
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ',')) {
-        char* end = nullptr;
-        const long v = std::strtol(part.c_str(), &end, 10);
-        if (part.empty() || *end != '\0' || v < min || v > max) return false;
-        out.push_back(static_cast<int>(v));
-    }
-    return !out.empty();
-}
-
 bool take_value(const std::string& arg, const std::string& value, QualityOptions& o) {
     std::vector<int> one;
-    if (arg == "--sizes") return parse_list(value, 1, 100000, o.sizes);
-    if (arg == "--seeds") return parse_list(value, 0, 1000000000, o.seeds);
+    if (arg == "--sizes") return parse_int_list(value, 1, 100000, o.sizes);
+    if (arg == "--seeds") return parse_int_list(value, 0, 1000000000, o.seeds);
     if (arg == "--places" && value == "auto") {
         o.places = 0;
         return true;
     }
     if (arg == "--weeks" || arg == "--kinds" || arg == "--places") {
         const int max = arg == "--weeks" ? 52 : arg == "--kinds" ? 8 : 99;
-        if (!parse_list(value, 1, max, one) || one.size() != 1) return false;
+        if (!parse_int_list(value, 1, max, one) || one.size() != 1) return false;
         (arg == "--weeks" ? o.weeks : arg == "--kinds" ? o.kinds : o.places) = one.front();
         return true;
     }
@@ -264,13 +248,6 @@ std::string quality_table(const std::vector<QualityRow>& rows) {
     return out.str();
 }
 
-std::string make_quality_dir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/staffomat-quality-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    return pattern;
-}
-
 }  // namespace
 
 int run_quality(int argc, char** argv, const char* planner) {
@@ -279,7 +256,8 @@ int run_quality(int argc, char** argv, const char* planner) {
     if (const int parsed = parse_quality_options(argc, argv, o); parsed != 0)
         return parsed == 1 ? 0 : 2;
     try {
-        const std::string work = o.work_dir.empty() ? make_quality_dir() : o.work_dir;
+        const std::string work =
+            o.work_dir.empty() ? make_work_dir("staffomat-quality") : o.work_dir;
         std::filesystem::create_directories(work);
         const bool checked = checked_column_exists(work);
         if (!checked)
@@ -290,13 +268,8 @@ int run_quality(int argc, char** argv, const char* planner) {
                 for (const bool setting : {false, true})
                     if (!setting || checked)
                         rows.push_back(measure_one(o, work, {persons, seed, setting, {}, {}}));
-        const std::string table = quality_table(rows);
-        std::fputs(table.c_str(), stdout);
-        if (!o.out.empty()) std::ofstream(o.out) << table;
-        if (o.keep)
-            std::fprintf(stderr, "kept: %s\n", work.c_str());
-        else if (o.work_dir.empty())
-            std::filesystem::remove_all(work);
+        put_table(quality_table(rows), o.out);
+        leave_work_dir(work, o.keep, !o.work_dir.empty());
         for (const QualityRow& r : rows)
             if (!r.error.empty()) return 1;
         return 0;
