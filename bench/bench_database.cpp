@@ -1,13 +1,18 @@
 #include "bench_database.hpp"
 
 #include <soci/soci.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
+#include "config_file.hpp"
 #include "db/client.hpp"
 #include "db/pg_functions.hpp"
 #include "db/session.hpp"
@@ -90,6 +95,30 @@ void drop_database(BenchDatabase& db) {
     if (db.pg_dbname.empty()) return;
     *open_maintenance_session() << "DROP DATABASE IF EXISTS " + db.pg_dbname + " WITH (FORCE)";
     db.pg_dbname.clear();
+}
+
+std::string make_work_dir(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+    return pattern;
+}
+
+void leave_work_dir(const std::string& work, bool keep, bool named) {
+    if (keep)
+        std::fprintf(stderr, "kept: %s\n", work.c_str());
+    else if (!named)
+        std::filesystem::remove_all(work);
+}
+
+void put_table(const std::string& table, const std::string& out) {
+    std::fputs(table.c_str(), stdout);
+    if (!out.empty()) std::ofstream(out) << table;
+}
+
+void write_run_config(const BenchDatabase& db) {
+    if (tools::write_config_file(db.dir + "/staffomat.cfg", {db.connect, db.schema, "", ""}) != 0)
+        throw std::runtime_error("cannot write the configuration file");
 }
 
 void connect_to(const BenchDatabase& db) {

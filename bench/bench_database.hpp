@@ -35,6 +35,19 @@ std::unique_ptr<soci::session> open_maintenance_session();
 // Drops a PostgreSQL database; a SQLite database goes with its folder.
 void drop_database(BenchDatabase& db);
 
+// Writes the planner's configuration file staffomat.cfg into db.dir;
+// throws std::runtime_error.
+void write_run_config(const BenchDatabase& db);
+
+// A fresh folder $TMPDIR/prefix-XXXXXX (or under /tmp); throws std::runtime_error.
+std::string make_work_dir(const std::string& prefix);
+
+// Removes the work folder unless it is to be kept or the user named it.
+void leave_work_dir(const std::string& work, bool keep, bool named);
+
+// Prints a table and writes it to out, when given.
+void put_table(const std::string& table, const std::string& out);
+
 // Opens the run's session (dbConnect) on db; throws std::runtime_error.
 void connect_to(const BenchDatabase& db);
 

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +13,11 @@
 #include "bench_database.hpp"
 #include "bench_options.hpp"
 #include "bench_report.hpp"
-#include "config_file.hpp"
 #include "db/session.hpp"
 #include "parallel_runs.hpp"
 #include "plan_builder.hpp"
 #include "planner_run.hpp"
+#include "quality_run.hpp"
 #include "report_run.hpp"
 #include "server_durability.hpp"
 #include "write_floor.hpp"
@@ -28,20 +26,8 @@ namespace staffomat::bench {
 
 namespace {
 
-std::string make_work_dir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/staffomat-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    return pattern;
-}
-
 PlannerCall planner_call(const BenchOptions& o, const BenchDatabase& db, const DemoFacts& demo) {
-    PlannerCall call;
-    call.planner = o.planner;
-    call.dir = db.dir;
-    call.args = {"bench", demo.first_day, demo.last_day, "NEU",   "BENCH",
-                 "RUN1",  "00000",        "00000",       "00000", "PLAN_OPTIM"};
-    call.env = {{"STAFFOMAT_SEED", std::to_string(o.seed)}};
+    PlannerCall call = optimising_call(o.planner, db.dir, demo.first_day, demo.last_day, o.seed);
     if (o.profile) {
         call.env.emplace_back("LD_PRELOAD", o.profile_lib);
         call.env.emplace_back("STAFFOMAT_PROFILE_FILE", db.dir + "/profile.txt");
@@ -67,10 +53,7 @@ void measure_output(const BenchOptions& o, const BenchDatabase& db, Measurement&
 }
 
 void run_planner_on(const BenchOptions& o, const BenchDatabase& db, Measurement& m) {
-    if (const int err =
-            tools::write_config_file(db.dir + "/staffomat.cfg", {db.connect, db.schema, "", ""});
-        err != 0)
-        throw std::runtime_error("cannot write the configuration file");
+    write_run_config(db);
     std::fprintf(stderr, "   planner, %s to %s\n", m.demo.first_day.c_str(),
                  m.demo.last_day.c_str());
     m.run = run_planner(planner_call(o, db, m.demo));
@@ -188,14 +171,11 @@ Measurement median_of(std::vector<Measurement> runs) {
 }
 
 int run(const BenchOptions& o) {
-    const std::string work = o.work_dir.empty() ? make_work_dir() : o.work_dir;
+    const std::string work = o.work_dir.empty() ? make_work_dir("staffomat-bench") : o.work_dir;
     std::filesystem::create_directories(work);
     if (o.plan_groups > 0) {
         const int rc = run_parallel(o, work);
-        if (o.keep)
-            std::fprintf(stderr, "kept: %s\n", work.c_str());
-        else if (o.work_dir.empty())
-            std::filesystem::remove_all(work);
+        leave_work_dir(work, o.keep, !o.work_dir.empty());
         return rc;
     }
     std::vector<Measurement> ms;
@@ -205,13 +185,8 @@ int run(const BenchOptions& o) {
             for (int n = 1; n <= o.repeat; ++n) runs.push_back(measure(o, work, persons, b, n));
             ms.push_back(median_of(std::move(runs)));
         }
-    const std::string report = markdown_report(ms);
-    std::fputs(report.c_str(), stdout);
-    if (!o.out.empty()) std::ofstream(o.out) << report;
-    if (o.keep)
-        std::fprintf(stderr, "kept: %s\n", work.c_str());
-    else if (o.work_dir.empty())
-        std::filesystem::remove_all(work);
+    put_table(markdown_report(ms), o.out);
+    leave_work_dir(work, o.keep, !o.work_dir.empty());
     for (const auto& m : ms)
         if (!m.error.empty()) return 1;
     return 0;
@@ -222,6 +197,8 @@ int run(const BenchOptions& o) {
 }  // namespace staffomat::bench
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "quality")
+        return staffomat::bench::run_quality(argc - 1, argv + 1, STAFFOMAT_PLANNER_PATH);
     staffomat::bench::BenchOptions o;
     o.planner = STAFFOMAT_PLANNER_PATH;
     o.profile_lib = STAFFOMAT_PROFILE_LIB;

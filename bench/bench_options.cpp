@@ -18,6 +18,7 @@ const char* const usage_text =
     "                       [--profile] [--profile-lib PATH] [--no-report]\n"
     "                       [--admin PATH] [--chromium PATH] [--repeat 1]\n"
     "                       [--plan-groups G [--jobs 1,2,4]]\n"
+    "       staffomat-bench quality --help   (the quality of the proposals)\n"
     "\n"
     "Builds a demo plan per size (persons; places = persons/100, at least 3),\n"
     "runs the planner with PLAN_OPTIM on it and prints, per size and backend:\n"
@@ -56,18 +57,6 @@ bool to_int(const std::string& text, int min, int max, int& out) {
     return true;
 }
 
-bool parse_sizes(const std::string& text, std::vector<int>& out) {
-    out.clear();
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ',')) {
-        int v = 0;
-        if (!to_int(part, 1, 100000, v)) return false;
-        out.push_back(v);
-    }
-    return !out.empty();
-}
-
 bool parse_backends(const std::string& text, std::vector<BenchBackend>& out) {
     out.clear();
     std::stringstream in(text);
@@ -88,11 +77,11 @@ bool parse_backends(const std::string& text, std::vector<BenchBackend>& out) {
 // One option with a value; false for an unknown option or a bad value.
 bool take_value(const std::string& arg, const std::string& value, BenchOptions& o) {
     int seed = 0;
-    if (arg == "--sizes") return parse_sizes(value, o.sizes);
+    if (arg == "--sizes") return parse_int_list(value, 1, 100000, o.sizes);
     if (arg == "--backends") return parse_backends(value, o.backends);
     if (arg == "--weeks") return to_int(value, 1, 52, o.weeks);
     if (arg == "--plan-groups") return to_int(value, 1, 99, o.plan_groups);
-    if (arg == "--jobs") return parse_sizes(value, o.jobs);
+    if (arg == "--jobs") return parse_int_list(value, 1, 100000, o.jobs);
     if (arg == "--kinds") return to_int(value, 1, 8, o.kinds);
     if (arg == "--repeat") return to_int(value, 1, 9, o.repeat);
     if (arg == "--seed") {
@@ -132,6 +121,18 @@ bool take_flag(const std::string& arg, BenchOptions& o) {
 }
 
 }  // namespace
+
+bool parse_int_list(const std::string& text, int min, int max, std::vector<int>& out) {
+    out.clear();
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        int v = 0;
+        if (!to_int(part, min, max, v)) return false;
+        out.push_back(v);
+    }
+    return !out.empty();
+}
 
 int places_for(int persons) {
     return std::clamp(persons / 100, 3, 999);

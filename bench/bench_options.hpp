@@ -44,6 +44,9 @@ struct BenchOptions {
 // while the plan group grows (at least 3, at most 999: keys have 5 characters).
 int places_for(int persons);
 
+// A comma-separated list of whole numbers, each from min to max, into out.
+[[nodiscard]] bool parse_int_list(const std::string& text, int min, int max, std::vector<int>& out);
+
 // Parses the arguments into o (which holds the defaults). Returns 0, 1 when
 // --help was asked for (usage printed), 2 for a usage error (message printed).
 int parse_options(int argc, char** argv, BenchOptions& o);

@@ -54,6 +54,18 @@ long read_statements(const std::string& stats) {
 
 }  // namespace
 
+PlannerCall optimising_call(const std::string& planner, const std::string& dir,
+                            const std::string& first_day, const std::string& last_day,
+                            unsigned seed) {
+    PlannerCall call;
+    call.planner = planner;
+    call.dir = dir;
+    call.args = {"bench", first_day, last_day, "NEU",   "BENCH",
+                 "RUN1",  "00000",   "00000",  "00000", "PLAN_OPTIM"};
+    call.env = {{"STAFFOMAT_SEED", std::to_string(seed)}};
+    return call;
+}
+
 PlannerRun run_planner(const PlannerCall& call) {
     const std::string stats = call.dir + "/stats.txt";
     std::remove(stats.c_str());

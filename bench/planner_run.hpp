@@ -23,6 +23,12 @@ struct PlannerCall {
     std::vector<std::pair<std::string, std::string>> env;  // set in the child only
 };
 
+// The planner's call for an optimising run (PLAN_OPTIM) over a plan
+// period, over every plan group, with the run's seed.
+PlannerCall optimising_call(const std::string& planner, const std::string& dir,
+                            const std::string& first_day, const std::string& last_day,
+                            unsigned seed);
+
 // Runs the planner and waits for it. Throws std::runtime_error when it cannot be started.
 PlannerRun run_planner(const PlannerCall& call);
 
