@@ -20,7 +20,15 @@ namespace staffomat {
 
 namespace {
 
-using Search = SearchOutcome (*)(const Planparameter&, BsmSatz, ErrSatz&, OptimisationDay*);
+using Search = SearchOutcome (*)(const Planparameter&, BsmSatz, ErrSatz&, OptimisationDay*, bool);
+
+// Which proposals a pass over the day makes: as designed (every candidate,
+// its failed checks in the proposal), or only candidates whose checks all
+// pass, for every under-staffed band or for those below their minimum only.
+struct Step {
+    bool clean_only = false;
+    bool below_minimum_only = false;
+};
 
 // One phase: its over-staffing search and the bands that search alike.
 struct PhaseSearch {
@@ -34,7 +42,7 @@ struct PhaseSearch {
 // Searches that already came back empty in this phase are not repeated (see
 // VainSearches), and the lists of under- and over-staffed bands are kept in
 // step rather than read again (see UnderBands, OverBands).
-void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase,
+void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase, Step step,
                     const Planparameter& copy, ErrSatz& err, OptimisationDay* day) {
     const bool keep = day != nullptr;
     if (day) day->start_phase();
@@ -45,8 +53,9 @@ void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch p
         proposed = false;
         for (std::size_t i = 0; i < under_bands.rows().size(); ++i) {
             const BsmSatz& under = under_bands.rows()[i];
+            if (step.below_minimum_only && !below_minimum(under)) continue;
             if (vain.known(under)) continue;
-            const SearchOutcome outcome = phase.search(copy, under, err, day);
+            const SearchOutcome outcome = phase.search(copy, under, err, day, step.clean_only);
             if (outcome.proposal) {
                 if (day) day->over_bands.after_search(outcome);
                 under_bands.after_proposal(i, outcome);
@@ -58,23 +67,34 @@ void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch p
     }
 }
 
+// The phases of one pass over the day, as far as the run's reach allows.
+void optimise_step(const UntCursor& cursor, std::string_view tag, Step step,
+                   const Planparameter& copy, ErrSatz& err, OptimisationDay* day) {
+    optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, step, copy,
+                   err, day);
+    if (copy.PlanArt == "PLG" || copy.PlanArt == "ESO")
+        optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, step, copy, err,
+                       day);
+    if (copy.PlanArt == "PLG")
+        optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, step, copy,
+                       err, day);
+}
+
+// With checked proposals the day is first served with moves whose checks
+// all pass, the bands below their minimum before the rest; then what is
+// still under-staffed gets proposals as designed, so that no move is lost.
 void optimise_days(const UntCursor& cursor, std::string_view plg, const Planparameter& copy,
-                   ErrSatz& err) {
-    const bool eso_phase = copy.PlanArt == "PLG" || copy.PlanArt == "ESO";
-    const bool plg_phase = copy.PlanArt == "PLG";
+                   bool checked, ErrSatz& err) {
     Text<8> tag = copy.Von;
     while (!(tag > copy.Bis)) {
         OptimisationDay kept(std::string(plg), tag.str());
         // Nothing is kept in the reference mode.
         OptimisationDay* day = OptimisationDay::current();
-        optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, copy, err,
-                       day);
-        if (eso_phase)
-            optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, copy, err,
-                           day);
-        if (plg_phase)
-            optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, copy, err,
-                           day);
+        if (checked) {
+            optimise_step(cursor, tag, {true, true}, copy, err, day);
+            optimise_step(cursor, tag, {true, false}, copy, err, day);
+        }
+        optimise_step(cursor, tag, {}, copy, err, day);
         // Every proposal and staffing-sum update has committed on its own;
         // the day's commit adds nothing, so its status is not looked at.
         (void)DB_Commit();
@@ -98,23 +118,23 @@ const char* plan_kind_of_level(int32_t opl) {
 }
 
 void start_walk(const Planparameter& copy, std::string_view plg, std::string_view eso,
-                std::string_view esa, ErrSatz& err) {
+                std::string_view esa, bool checked, ErrSatz& err) {
     const std::string g(plg), o(eso), a(esa);
     if (eso.empty())
         optimise_days({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); }, Bsm_PlgUntC_Read,
                        Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }},
-                      g, copy, err);
+                      g, copy, checked, err);
     else if (esa.empty())
         optimise_days(
             {[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); }, Bsm_EsoUntC_Read,
              Bsm_EsoUntC_Close, [&](const BsmSatz& b) { return b.BsmEso.view() == o; }},
-            g, copy, err);
+            g, copy, checked, err);
     else
         optimise_days(
             {[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); }, Bsm_EsaUntC_Read,
              Bsm_EsaUntC_Close,
              [&](const BsmSatz& b) { return b.BsmEso.view() == o && b.BsmEsa.view() == a; }},
-            g, copy, err);
+            g, copy, checked, err);
 }
 
 }  // namespace
@@ -155,7 +175,7 @@ void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::stri
     if (rc != 0)
         Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plan_Statistics_Refresh() RC: %ld! PLG: %s",
                    static_cast<long>(rc), g.PlgPlg.c_str());
-    start_walk(copy, plg, eso, esa, err);
+    start_walk(copy, plg, eso, esa, g.PlgOpk == 1, err);
     BsmError_Work(copy, plg, err);
 
     g.PlgPgm.clear();

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/plan_rows_memo.hpp"
@@ -126,6 +127,16 @@ class OptimisationDay : public ScopedInstance<OptimisationDay> {
     void apply(const BdkSatz& proposal);
     // A proposal applied before its write, whose write failed after all.
     void withdraw(const BdkSatz& proposal);
+    // Moves whose checks failed (staffing, band): while only proposals that
+    // pass their checks are made, they are not checked again.
+    bool flagged(const BdpSatz& staffing, const BsmSatz& band) const {
+        return flagged_.count({staffing_key(staffing), entry_key(staffing.BdpPnr.view(), band)}) >
+               0;
+    }
+    void flag(const BdpSatz& staffing, const BsmSatz& band) {
+        flagged_.insert({staffing_key(staffing), entry_key(staffing.BdpPnr.view(), band)});
+    }
+
     // A phase starts: the lists of over-staffed bands are read afresh.
     void start_phase() { over_bands = OverBands(); }
 
@@ -135,6 +146,7 @@ class OptimisationDay : public ScopedInstance<OptimisationDay> {
     OverBands over_bands;
 
   private:
+    std::set<std::pair<StaffingKey, StaffingKey>> flagged_;
     // The staffed persons' rows and working times of the day, which the
     // person checks of a candidate ask for through the plan-data reads.
     db::PlanRowsMemo plan_rows_;

@@ -18,13 +18,13 @@ using db::RC_NO_DATA;
 // on the way the database client tells.
 SearchOutcome search_over_bands(const UebCursor& cursor, const Planparameter& copy,
                                 const BsmSatz& under, ErrSatz& err, OptimisationDay* day,
-                                int32_t& rc) {
+                                bool clean_only, int32_t& rc) {
     const uint64_t failures = db::failed_operation_count();
     const OverBands::Rows over = OverBands::of(cursor, under, day ? &day->over_bands : nullptr);
     rc = over.rc;
     SearchOutcome out;
     for (const BsmSatz& band : over.rows()) {
-        const SearchOutcome tried = Prf_UebBsz_Pers(copy, under, band, err, day);
+        const SearchOutcome tried = Prf_UebBsz_Pers(copy, under, band, err, day, clean_only);
         out.prepared = out.prepared || tried.prepared;
         out.passed_over = out.passed_over || tried.passed_over;
         out.attempted = out.attempted || tried.attempted;
@@ -47,10 +47,10 @@ bool fehler(int32_t rc) {
 }  // namespace
 
 SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err,
-                            OptimisationDay* day) {
+                            OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis = search_over_bands(
-        {Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2}, copy, under, err, day, rc);
+        {Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2}, copy, under, err, day, clean_only, rc);
     if (fehler(rc))
         Log_Writef(
             "-Fehler: Get_UebBszEsa()->Bsm_EsaUebC_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
@@ -61,10 +61,10 @@ SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& e
 }
 
 SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err,
-                            OptimisationDay* day) {
+                            OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis = search_over_bands(
-        {Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1}, copy, under, err, day, rc);
+        {Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1}, copy, under, err, day, clean_only, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszEso()->Bsm_EsoUebC_Read() RC: %ld! PLG: %s ESO: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(),
@@ -73,10 +73,10 @@ SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& e
 }
 
 SearchOutcome Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err,
-                            OptimisationDay* day) {
+                            OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis = search_over_bands(
-        {Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0}, copy, under, err, day, rc);
+        {Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0}, copy, under, err, day, clean_only, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszPlg()->Bsm_PlgUebC_Read() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmBdt.c_str());

@@ -11,12 +11,13 @@ namespace staffomat {
 // What the search for the under-staffed band did; a proposal was written
 // when the outcome says so. The band is taken as a value; the caller's
 // record is not changed. `day` holds what the optimisation keeps of the
-// day, or nullptr (every question to the database).
+// day, or nullptr (every question to the database); with clean_only only
+// candidates whose checks all pass are proposed.
 [[nodiscard]] SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err,
-                                          OptimisationDay* day);
+                                          OptimisationDay* day, bool clean_only = false);
 [[nodiscard]] SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err,
-                                          OptimisationDay* day);
+                                          OptimisationDay* day, bool clean_only = false);
 [[nodiscard]] SearchOutcome Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err,
-                                          OptimisationDay* day);
+                                          OptimisationDay* day, bool clean_only = false);
 
 }  // namespace staffomat

@@ -176,14 +176,18 @@ namespace {
 
 // The proposal for the person's staffing, checked: false when the staffing
 // has an open proposal already.
-bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current,
-                    OpenProposals* open) {
-    fill_proposal(bdk, p, target, current);
-    // The checks do not stop the proposal; they leave their number in Fnr.
+// The checks of a proposal for the person's staffing into the target band.
+// They do not stop the proposal; they leave their number in Fnr.
+void run_checks(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
     int32_t kind = 0;
     (void)Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
     // The person's day as it would be after the move.
     Regeln_Pruefen(p, target, 2, &current);
+}
+
+// The proposal with its error number: false when the staffing has an open
+// proposal already.
+bool finish_proposal(BdkSatz& bdk, const PnrSatz& p, const BdpSatz& current, OpenProposals* open) {
     if (already_proposed(current, open)) return false;
     bdk.BdkFnr = p.Fnr;
     // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
@@ -195,6 +199,27 @@ bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSa
     // moves on as before) instead of a failed insert for every proposal.
     if (sequence_shared()) bdk.BdkKey = proposal_key(independent_draw);
     return true;
+}
+
+// The proposal for the person's staffing, checked: false when the staffing
+// has an open proposal already.
+bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current,
+                    OpenProposals* open) {
+    fill_proposal(bdk, p, target, current);
+    run_checks(p, target, current);
+    return finish_proposal(bdk, p, current, open);
+}
+
+// The same where only a proposal whose checks all pass is made: the checks
+// come first, and a flagged candidate draws no key. False for a flagged
+// one too; `flagged` tells which.
+bool check_clean_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current,
+                          OpenProposals* open, bool& flagged) {
+    run_checks(p, target, current);
+    flagged = p.Fnr != 0;
+    if (flagged) return false;
+    fill_proposal(bdk, p, target, current);
+    return finish_proposal(bdk, p, current, open);
 }
 
 // Writes the checked proposal: 1 when it is stored, and then the day holds
@@ -246,13 +271,19 @@ bool write_proposal_and_sums(BdkSatz& bdk, SearchOutcome::Rewrite& r, Optimisati
 // One candidate: the outcome says whether a proposal was written for it.
 // `proposed` learns whether the candidate has an open proposal that the day holds.
 void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current,
-                     OptimisationDay* day, SearchOutcome& out, bool& proposed) {
+                     OptimisationDay* day, bool clean_only, SearchOutcome& out, bool& proposed) {
     OpenProposals* open = day ? &day->open_proposals : nullptr;
     // A staffing with an open proposal never gets a second one; asking first
     // spares the candidate's reads and checks on every restart of a phase.
     if (already_proposed(current, open, &proposed)) return;
     // Never twice into one band; the person may still go to another band.
     if (already_entering(current, under, open)) {
+        out.passed_over = true;
+        return;
+    }
+    // A move whose checks failed once fails them again: the person's rows
+    // do not change while the day is optimised.
+    if (clean_only && day && day->flagged(current, under)) {
         out.passed_over = true;
         return;
     }
@@ -266,9 +297,21 @@ void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     (void)prepare_candidate(p, target, under, reported);
     if (reported) out.troubled = true;
     if (p.Awp == AWP_EIGENE_ZEIT) return;
-    out.attempted = true;
     BdkSatz bdk;
-    if (!check_proposal(bdk, p, target, current, open)) return;
+    if (clean_only) {
+        bool flagged = false;
+        const bool checked = check_clean_proposal(bdk, p, target, current, open, flagged);
+        if (flagged) {
+            if (day) day->flag(current, under);
+            out.passed_over = true;
+            return;
+        }
+        out.attempted = true;
+        if (!checked) return;
+    } else {
+        out.attempted = true;
+        if (!check_proposal(bdk, p, target, current, open)) return;
+    }
     // Both factors now count the open proposal.
     SearchOutcome::Rewrite r{under, over};
     if (!write_proposal_and_sums(bdk, r, day)) return;
@@ -278,11 +321,11 @@ void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
 
 // The candidates in their order until the first proposal.
 void check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k,
-                      OptimisationDay* day, SearchOutcome& out) {
+                      OptimisationDay* day, bool clean_only, SearchOutcome& out) {
     for (std::size_t n = 0; n < k.rows.size(); ++n) {
         if (k.proposed[n]) continue;
         bool proposed = false;
-        check_candidate(under, over, k.rows[n], day, out, proposed);
+        check_candidate(under, over, k.rows[n], day, clean_only, out, proposed);
         if (out.proposal) return;
         k.proposed[n] = proposed;
     }
@@ -297,14 +340,14 @@ void check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k,
 }  // namespace
 
 SearchOutcome Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over,
-                              ErrSatz&, OptimisationDay* day) {
+                              ErrSatz&, OptimisationDay* day, bool clean_only) {
     SearchOutcome out;
     if (day) {
-        check_candidates(under, over, day->candidates.of(over), day, out);
+        check_candidates(under, over, day->candidates.of(over), day, clean_only, out);
         return out;
     }
     Candidates k = read_candidates(over);
-    check_candidates(under, over, k, day, out);
+    check_candidates(under, over, k, day, clean_only, out);
     return out;
 }
 

@@ -22,7 +22,8 @@ struct SearchOutcome {
     bool proposal = false;  // a proposal was stored (and the search ended there)
     bool prepared = false;  // a candidate was read for the band (Fill_PnrBss)
     // A candidate was passed over for this band only: the person has an open
-    // proposal into it already.
+    // proposal into it already, or (only proposals that pass their checks)
+    // the move fails a check.
     bool passed_over = false;
     bool attempted = false;  // a proposal was checked: its key drew numbers
     // A read failed, or found nothing where it needed a row and said so in
@@ -33,10 +34,11 @@ struct SearchOutcome {
 
 // A proposal was written for one of the over-staffed band's persons when
 // the outcome says so. `day` holds what the optimisation keeps of the day,
-// or nullptr (every question to the database).
+// or nullptr (every question to the database). With clean_only only a
+// candidate whose checks all pass is proposed.
 [[nodiscard]] SearchOutcome Prf_UebBsz_Pers(const Planparameter& copy, const BsmSatz& under,
                                             const BsmSatz& over, ErrSatz& err,
-                                            OptimisationDay* day);
+                                            OptimisationDay* day, bool clean_only = false);
 // Prepares the candidate for the day of the under-staffed band and reads
 // its target requirement; 0 when the working time of the day is missing.
 [[nodiscard]] int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under);

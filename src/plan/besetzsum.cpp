@@ -226,13 +226,26 @@ int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal,
     return 1;
 }
 
+namespace {
+
+// The staffing the factor counts, plus one: a whole-day code takes a person
+// out, half-day codes only in pairs; open proposals move persons.
+int32_t counted_staffing(const BsmSatz& bsm) {
+    return bsm.BsmIst + 1 - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn) + bsm.BsmOve -
+           bsm.BsmOva;
+}
+
+}  // namespace
+
+bool below_minimum(const BsmSatz& bsm) {
+    return counted_staffing(bsm) < bsm.BsmMin + 1;
+}
+
 void BsmFkt_Ermitteln(BsmSatz& bsm) {
     const int32_t s = bsm.BsmSol + 1;
     const int32_t n = bsm.BsmMin + 1;
     const int32_t x = bsm.BsmMax + 1;
-    // A whole-day code takes a person out; half-day codes only in pairs.
-    const int32_t i =
-        bsm.BsmIst + 1 - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn) + bsm.BsmOve - bsm.BsmOva;
+    const int32_t i = counted_staffing(bsm);
     if (i == s)
         bsm.BsmFkt = 0;
     else if (i < s)

@@ -16,6 +16,8 @@ void BesetzSum_Ermitteln(const PgzSatz& pgz);
 [[nodiscard]] int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& tag,
                                const BszSumSatz& sum);
 void BsmFkt_Ermitteln(BsmSatz& bsm);
+// Whether the band's staffing, as its factor counts it, is below its minimum.
+[[nodiscard]] bool below_minimum(const BsmSatz& bsm);
 class BandCounts;
 // With `kept`, the proposal counts come from what the optimisation keeps.
 [[nodiscard]] int checkOptimierungsVorschlaege(BsmSatz& bsm, BandCounts* kept = nullptr);
