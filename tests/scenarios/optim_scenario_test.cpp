@@ -547,6 +547,45 @@ TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
 
 // --- staffing-sum errors -----------------------------------------------------
 
+// One donor and two bands that want it: a kind of the donor's own place
+// only below its required number, and a band of another place below its
+// minimum. As designed the place's own phase gives the donor away first;
+// with checked proposals the band below its minimum is served first,
+// across the plan group's reach.
+TEST_P(OptimScenario, CheckedProposalsServeTheBandBelowItsMinimumFirst) {
+    tools::PlanBuilder b = builder();
+    grundlage(b, 1);
+    tools::add_place(b, "E1", "PG1", "Station 1");
+    tools::add_place(b, "E2", "PG1", "Station 2");
+    zuordnung(b, "PG1", "E1", "A1");
+    zuordnung(b, "PG1", "E1", "A2");
+    zuordnung(b, "PG1", "E2", "A1");
+    bedarf(b, "PG1", spaet("E1", "A1"), 1, 1, 3);
+    bedarf(b, "PG1", spaet("E1", "A2"), 1, 0, 3);
+    bedarf(b, "PG1", spaet("E2", "A1"), 1, 1, 3);
+    mitarbeiter(b, "P1", "E1", "A1", "MS");
+    mitarbeiter(b, "P2", "E1", "A1", "MS");
+    const struct {
+        const char* name;
+        int checked;
+        const char* receiver;
+    } cases[] = {
+        {"as designed", 0, "E1/A2/840"},
+        {"checked proposals", 1, "E2/A1/840"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("update Qnd701Plg set PlgOpk=" + std::to_string(c.checked));
+        const RunResult r = optimieren();
+        sauber(r);
+        const std::vector<Record> v = vorschlaege();
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(quelle(v.front()), "E1/A1/840");
+        EXPECT_EQ(ziel(v.front()), c.receiver);
+        EXPECT_EQ(as_int(v.front().at("bdkfnr")), 0);
+    }
+}
+
 // One band per error number; the rows describe the staffing sums after the
 // optimisation, whose proposals do not count in them.
 TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
