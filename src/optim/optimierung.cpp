@@ -82,7 +82,8 @@ void optimise_step(const UntCursor& cursor, std::string_view tag, Step step,
 
 // With checked proposals the day is first served with moves whose checks
 // all pass, the bands below their minimum before the rest; then what is
-// still under-staffed gets proposals as designed, so that no move is lost.
+// still under-staffed gets proposals as designed, so that no move is lost,
+// again the bands below their minimum first.
 void optimise_days(const UntCursor& cursor, std::string_view plg, const Planparameter& copy,
                    bool checked, ErrSatz& err) {
     Text<8> tag = copy.Von;
@@ -93,6 +94,7 @@ void optimise_days(const UntCursor& cursor, std::string_view plg, const Planpara
         if (checked) {
             optimise_step(cursor, tag, {true, true}, copy, err, day);
             optimise_step(cursor, tag, {true, false}, copy, err, day);
+            optimise_step(cursor, tag, {false, true}, copy, err, day);
         }
         optimise_step(cursor, tag, {}, copy, err, day);
         // Every proposal and staffing-sum update has committed on its own;
