@@ -143,6 +143,26 @@ class BesetzSumDb : public test::DbTest {
             "','   ','   ','PG1',1,' ',0,1," + v + "," + kos + ")");
     }
 
+    // A proposal from band 480 of `eso`/A1 into band 480 of `oso`/A1 on
+    // 2 March 2026, open, by `erf`.
+    static BdkSatz proposal_480(const std::string& eso, const std::string& oso,
+                                const char* erf = "OPTIMIERUNG") {
+        BdkSatz bdk{};
+        bdk.BdkLfd = 1;
+        bdk.BdkSta = 9;
+        bdk.BdkErf = erf;
+        bdk.BdkBdt = "20260302";
+        bdk.BdkEso = eso;
+        bdk.BdkEsa = "A1";
+        bdk.BdkSzv = 480;
+        bdk.BdkAsw = 1;
+        bdk.BdkOso = oso;
+        bdk.BdkOsa = "A1";
+        bdk.BdkOsv = 480;
+        bdk.BdkOsw = 1;
+        return bdk;
+    }
+
     // The staffing sum of band B1 of E1/A1 (08:00 to 12:00) on 2 March 2026,
     // with its required values, as the optimisation hands it to an update.
     static BsmSatz band_480() {
@@ -521,20 +541,7 @@ TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
     Update_BsmPaar(bsm, other, stored, other_stored, &counts);
     EXPECT_EQ(bsm.BsmIst, 1) << "plan counts kept";
     EXPECT_EQ(bsm.BsmOve, 0) << "proposals of the day kept";
-    BdkSatz reported{};
-    reported.BdkLfd = 1;
-    reported.BdkSta = 9;
-    reported.BdkErf = "OPTIMIERUNG";
-    reported.BdkBdt = "20260302";
-    reported.BdkEso = "E2";
-    reported.BdkEsa = "A1";
-    reported.BdkSzv = 480;
-    reported.BdkAsw = 1;
-    reported.BdkOso = "E1";
-    reported.BdkOsa = "A1";
-    reported.BdkOsv = 480;
-    reported.BdkOsw = 1;
-    counts.proposal_written(reported);
+    counts.proposal_written(proposal_480("E2", "E1"));
     Update_BsmPaar(bsm, other, stored, other_stored, &counts);
     EXPECT_EQ(bsm.BsmOve, 1) << "a reported proposal counts";
     Update_BsmPaar(bsm, other, stored, other_stored, nullptr);
@@ -556,22 +563,6 @@ TEST_P(BesetzSumDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
             key + "',1,'P9','2026-03-02','" + eso + "','A1',480,1,'" + oso +
             "','A1',480,1,9,'OPTIMIERUNG')");
     };
-    const auto gemeldet = [](const std::string& eso, const std::string& oso, const char* erf) {
-        BdkSatz bdk{};
-        bdk.BdkLfd = 1;
-        bdk.BdkSta = 9;
-        bdk.BdkErf = erf;
-        bdk.BdkBdt = "20260302";
-        bdk.BdkEso = eso;
-        bdk.BdkEsa = "A1";
-        bdk.BdkSzv = 480;
-        bdk.BdkAsw = 1;
-        bdk.BdkOso = oso;
-        bdk.BdkOsa = "A1";
-        bdk.BdkOsv = 480;
-        bdk.BdkOsw = 1;
-        return bdk;
-    };
     BandCounts memo;
     BandCounts* counts = &memo;
     const auto zaehle = [counts](const char* eso) {
@@ -587,13 +578,13 @@ TEST_P(BesetzSumDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
     vorschlag("OPTVS2", "E2", "E1");
     EXPECT_EQ(zaehle("E1"), "0: 1 0") << "the day is read once";
     EXPECT_EQ(zaehle("E2"), "0: 0 1") << "every band of the day from that read";
-    memo.proposal_written(gemeldet("E1", "E3", "OPTIMIERUNG"));
-    memo.proposal_written(gemeldet("E3", "E1", "OPTIMIERUNG"));
-    memo.proposal_written(gemeldet("E1", "E3", "HAND"));
+    memo.proposal_written(proposal_480("E1", "E3", "OPTIMIERUNG"));
+    memo.proposal_written(proposal_480("E3", "E1", "OPTIMIERUNG"));
+    memo.proposal_written(proposal_480("E1", "E3", "HAND"));
     EXPECT_EQ(zaehle("E1"), "0: 2 1") << "reported proposals; one the counts do not take";
     EXPECT_EQ(zaehle("E3"), "0: 1 1") << "a band without proposals at the read";
     // An empty place is stored as NULL and binds as NULL: no count takes it.
-    memo.proposal_written(gemeldet("", "E4", "OPTIMIERUNG"));
+    memo.proposal_written(proposal_480("", "E4", "OPTIMIERUNG"));
     EXPECT_EQ(zaehle(""), "0: 0 0");
     EXPECT_EQ(zaehle("E4"), "0: 0 1");
 }
@@ -717,22 +708,10 @@ TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     over.BsmEso = "E2";
     ASSERT_EQ(Bsm_Insert(under), 0);
     ASSERT_EQ(Bsm_Insert(over), 0);
-    BdkSatz bdk{};
+    BdkSatz bdk = proposal_480("E2", "E1");
     bdk.BdkKey = "OPTVS1";
-    bdk.BdkLfd = 1;
-    bdk.BdkSta = 9;
-    bdk.BdkErf = "OPTIMIERUNG";
     bdk.BdkPnr = "P1";
     bdk.BdkPlg = "PG1";
-    bdk.BdkBdt = "20260302";
-    bdk.BdkEso = "E2";
-    bdk.BdkEsa = "A1";
-    bdk.BdkSzv = 480;
-    bdk.BdkAsw = 1;
-    bdk.BdkOso = "E1";
-    bdk.BdkOsa = "A1";
-    bdk.BdkOsv = 480;
-    bdk.BdkOsw = 1;
     bool under_stored = false, over_stored = false, key_taken = false;
     BandCounts counts;
     const auto written = [&] {
