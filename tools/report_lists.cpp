@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "plan_builder.hpp"
 #include "report_html.hpp"
 
 namespace staffomat::tools {
@@ -306,21 +307,34 @@ StaffingsOfDay staffings_of_day(const ReportData& data) {
     return out;
 }
 
-// An overlap or a rest time is judged against the person's staffings: the
-// day's are named, and the one the move leaves says so.
-void staffings_that_day(Page& p, const Proposal& pr, const StaffingsOfDay& days) {
-    const auto it = days.find({pr.pnr, pr.date});
-    if (it == days.end()) return;
-    p.raw(" <span class=\"day\">(that day: ");
-    bool first = true;
-    for (const Staffing* s : it->second) {
-        p.raw(first ? "" : "; ").text(band_text(s->bsz, s->szv, s->szb)).raw(" ").text(s->eso);
-        p.raw("/").text(s->esa);
-        if (s->eso == pr.eso && s->esa == pr.esa && s->szv == pr.szv && s->asw == pr.asw)
-            p.raw(", which the move leaves");
-        first = false;
+// An overlap or a rest time is judged against the person's staffings from
+// the day before to the day after, as the day would be after the move: they
+// are named by day, and the one the move leaves, which no check counts,
+// says so.
+void staffings_around(Page& p, const Proposal& pr, const StaffingsOfDay& days) {
+    const struct {
+        std::string date;
+        const char* label;
+    } around[] = {{add_days(pr.date, -1), "the day before: "},
+                  {pr.date, "that day: "},
+                  {add_days(pr.date, 1), "the day after: "}};
+    bool any = false;
+    for (const auto& a : around) {
+        const auto it = days.find({pr.pnr, a.date});
+        if (it == days.end()) continue;
+        p.raw(any ? "; " : " <span class=\"day\">(").raw(a.label);
+        bool first = true;
+        for (const Staffing* s : it->second) {
+            p.raw(first ? "" : ", ").text(band_text(s->bsz, s->szv, s->szb)).raw(" ").text(s->eso);
+            p.raw("/").text(s->esa);
+            if (a.date == pr.date && s->eso == pr.eso && s->esa == pr.esa && s->szv == pr.szv &&
+                s->asw == pr.asw)
+                p.raw(", which the move leaves");
+            first = false;
+        }
+        any = true;
     }
-    p.raw(")</span>");
+    if (any) p.raw(")</span>");
 }
 
 // The persons by their check result, those that fit first; a flagged
@@ -339,7 +353,7 @@ void proposal_persons(Page& p, const ProposalGroup& g, const StaffingsOfDay& day
         for (const Proposal* pr : proposals) {
             p.raw(first ? "" : ", ").raw("<span data-pnr=\"").text(pr->pnr).raw("\">");
             p.text(pr->pnr).raw("</span>");
-            if (fnr == ERR_OVERLAP || fnr == ERR_REST_TIME) staffings_that_day(p, *pr, days);
+            if (fnr == ERR_OVERLAP || fnr == ERR_REST_TIME) staffings_around(p, *pr, days);
             first = false;
         }
         if (fnr != 0) p.raw("<small>").text(check.why).raw("</small>");

@@ -671,11 +671,15 @@ TEST_P(ReportCommand, ProposalsSayWhatTheirChecksFound) {
             "BdkSta, BdkErf, BdkFnr) values ('OPTVS{}', 1, '{}', '{}', 'E1', 'A1', 360, 840, "
             "'F', 1, 'E1', 'A1', {}, {}, '{}', 1, 'PG1', 9, 'OPTIMIERUNG', {})",
             pr.pnr, pr.pnr, day, pr.osv, pr.osb, pr.to, pr.fnr));
-    // P2's staffing in the band the move leaves, the only one that day.
-    exec(
-        "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpBsz, BdpSzv, BdpSzb, BdpPlg,"
-        " BdpAsw, BdpSts, BdpAkt) values ('P2', '" +
-        day + "', 'E1', 'A1', 'F', 360, 840, 'PG1', 1, ' ', 360)");
+    // P2's staffing in the band the move leaves, the only one that day; P3
+    // leaves the same band and works it again the day after.
+    for (const auto& [pnr, on] : {std::pair{"P2", day}, std::pair{"P3", day},
+                                  std::pair{"P3", tools::iso_day(tools::add_days(d0, 1))}})
+        exec(fmt::format(
+            "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpBsz, BdpSzv, BdpSzb, "
+            "BdpPlg, BdpAsw, BdpSts, BdpAkt) values ('{}', '{}', 'E1', 'A1', 'F', 360, 840, "
+            "'PG1', 1, ' ', 360)",
+            pnr, on));
     const fs::path page = report();
     const Dom dom = rendered(page);
 
@@ -689,8 +693,9 @@ TEST_P(ReportCommand, ProposalsSayWhatTheirChecksFound) {
                   "✗ 1541 overlap: P2 (that day: F 06:00–14:00 E1/A1, which the move leaves)The "
                   "proposed band overlaps another staffing"},
                  {"1531",
-                  "✗ 1531 rest time: P3The proposed band leaves less than the minimum "
-                  "rest time"},
+                  "✗ 1531 rest time: P3 (that day: F 06:00–14:00 E1/A1, which the move "
+                  "leaves; the day after: F 06:00–14:00 E1/A1)The proposed band leaves less "
+                  "than the minimum rest time"},
                  {"1412",
                   "✗ 1412 outside the working time: P5The proposed band does not fit "
                   "the person's working time"}};
