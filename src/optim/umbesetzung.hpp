@@ -37,8 +37,8 @@ struct SearchOutcome {
 // or nullptr (every question to the database). With clean_only only a
 // candidate whose checks all pass is proposed.
 [[nodiscard]] SearchOutcome Prf_UebBsz_Pers(const Planparameter& copy, const BsmSatz& under,
-                                            const BsmSatz& over, ErrSatz& err,
-                                            OptimisationDay* day, bool clean_only = false);
+                                            const BsmSatz& over, ErrSatz& err, OptimisationDay* day,
+                                            bool clean_only = false);
 // Prepares the candidate for the day of the under-staffed band and reads
 // its target requirement; 0 when the working time of the day is missing.
 [[nodiscard]] int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under);

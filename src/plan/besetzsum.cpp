@@ -231,8 +231,7 @@ namespace {
 // The staffing the factor counts, plus one: a whole-day code takes a person
 // out, half-day codes only in pairs; open proposals move persons.
 int32_t counted_staffing(const BsmSatz& bsm) {
-    return bsm.BsmIst + 1 - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn) + bsm.BsmOve -
-           bsm.BsmOva;
+    return bsm.BsmIst + 1 - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn) + bsm.BsmOve - bsm.BsmOva;
 }
 
 }  // namespace
