@@ -1,0 +1,113 @@
+#include "optim/candidate_reads.hpp"
+
+#include "db/calendar.hpp"
+#include "db/person_assignments.hpp"
+#include "db/proposals.hpp"
+#include "db/requirements.hpp"
+#include "db/status.hpp"
+#include "frame/log.hpp"
+#include "optim/optimisation_day.hpp"
+#include "plan/error_numbers.hpp"
+#include "plan/pnrsatz.hpp"
+
+namespace staffomat {
+
+using db::RC_NO_DATA;
+
+// Whether the staffing already has an open proposal. A check that fails
+// counts as "has one": a second proposal for the same staffing must never be
+// written, and the walk relies on it to come to an end.
+// `remembered`, when given, learns whether `open` now holds the proposal.
+bool already_proposed(const BdpSatz& current, OpenProposals* open, bool* remembered) {
+    const StaffingKey key = staffing_key(current);
+    // With the day's staffings read, one without a proposal is free.
+    const bool day_read = open && open->day_known(current.BdpBdt.view());
+    const bool known_proposed = open && open->has(key);
+    if (remembered) *remembered = known_proposed;
+    if (known_proposed) return true;
+    if (open && (day_read || open->known_free(key))) return false;
+    int32_t anzahl = 0;
+    const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
+    if (rc != 0 && rc != RC_NO_DATA) {
+        Log_Writef(
+            "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrVerplant() RC: %ld! PLG: %s PNR: %s ESO: "
+            "%s ESA: %s DAT: %s VON: %ld.",
+            static_cast<long>(rc), current.BdpPlg.c_str(), current.BdpPnr.c_str(),
+            current.BdpEso.c_str(), current.BdpEsa.c_str(), current.BdpBdt.c_str(),
+            static_cast<long>(current.BdpSzv));
+        return true;
+    }
+    if (open) {
+        if (anzahl > 0)
+            open->add(key);
+        else
+            open->add_free(key);
+        if (remembered) *remembered = anzahl > 0;
+    }
+    return anzahl > 0;
+}
+
+// Whether the person has an open proposal into the band already: a second
+// one would move the person into one band twice (the two staffings of a
+// split day). A count that fails counts as "has one", as above.
+bool already_entering(const BdpSatz& current, const BsmSatz& band, OpenProposals* open) {
+    if (open && open->day_known(band.BsmBdt.view()))
+        return open->entered(entry_key(current.BdpPnr.view(), band));
+    int32_t anzahl = 0;
+    const int32_t rc = Bdk_isPnrImBand(current.BdpPnr.view(), band, anzahl);
+    if (rc != 0 && rc != RC_NO_DATA) {
+        Log_Writef(
+            "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrImBand() RC: %ld! PLG: %s PNR: %s ESO: %s "
+            "ESA: %s DAT: %s VON: %ld.",
+            static_cast<long>(rc), band.BsmPlg.c_str(), current.BdpPnr.c_str(), band.BsmEso.c_str(),
+            band.BsmEsa.c_str(), band.BsmBdt.c_str(), static_cast<long>(band.BsmSzv));
+        return true;
+    }
+    return anzahl > 0;
+}
+
+// Fill_PnrBss; `reported` learns whether it wrote a log line.
+int prepare_candidate(PnrSatz& p, BssSatz& target, const BsmSatz& under, bool& reported) {
+    reported = false;
+    target = BssSatz{};
+    target.BssPlg = under.BsmPlg;
+    target.BssEso = under.BsmEso;
+    target.BssEsa = under.BsmEsa;
+    target.BssTtp = under.BsmTtp;
+    target.BssVon = under.BsmSzv;
+    target.BssAsw = under.BsmAsw;
+    int32_t rc = Bss_PKeyRead(target);
+    if (rc != 0) {
+        reported = true;
+        Log_Writef(
+            "-Fehler: Fill_PnrBss()->Bss_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "UHRVON: %ld TTP: %s",
+            static_cast<long>(rc), target.BssPlg.c_str(), target.BssEso.c_str(),
+            target.BssEsa.c_str(), static_cast<long>(target.BssVon), target.BssTtp.c_str());
+    }
+    p.Dat = under.BsmBdt;
+    p.Plg = under.BsmPlg;
+    rc = Komplett_PnrSatz(p);
+    if (rc != 0) {
+        reported = true;
+        Log_Writef("-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: %ld! PNR: %s DAT: %s",
+                   static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
+    }
+    // A day without a valid rate keeps Wrt as it was; the read is not reported.
+    if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
+    rc = Ztg_AbzTag_Read(p);
+    if (rc == 0) return 1;
+    reported = true;
+    Log_Writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",
+               static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
+    if (p.Awp == AWP_EIGENE_ZEIT) return 1;
+    p.Fnr = ERR_NO_WORKING_DAY;
+    return 0;
+}
+
+int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
+    bool reported = false;
+    return prepare_candidate(p, target, under, reported);
+}
+
+}  // namespace staffomat
