@@ -1,6 +1,7 @@
 #include "optim/candidate_reads.hpp"
 
 #include "db/calendar.hpp"
+#include "db/client.hpp"
 #include "db/person_assignments.hpp"
 #include "db/proposals.hpp"
 #include "db/requirements.hpp"
@@ -108,6 +109,12 @@ int prepare_candidate(PnrSatz& p, BssSatz& target, const BsmSatz& under, bool& r
 int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
     bool reported = false;
     return prepare_candidate(p, target, under, reported);
+}
+
+FailureWatch::FailureWatch() : start_(db::failed_operation_count()) {}
+
+bool FailureWatch::failed() const {
+    return db::failed_operation_count() != start_;
 }
 
 }  // namespace staffomat

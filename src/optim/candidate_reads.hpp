@@ -4,6 +4,8 @@
 // target requirement for the under-staffed band's day. Each read logs its
 // own failure.
 
+#include <cstdint>
+
 #include "db/records.hpp"
 
 namespace staffomat {
@@ -23,6 +25,17 @@ class OpenProposals;
 // split day). A count that fails counts as "has one", as above.
 [[nodiscard]] bool already_entering(const BdpSatz& current, const BsmSatz& band,
                                     OpenProposals* open);
+
+// Whether a statement failed since it was made: an answer that saw a
+// failure may be another the next time, and is not kept.
+class FailureWatch {
+  public:
+    FailureWatch();
+    [[nodiscard]] bool failed() const;
+
+  private:
+    std::uint64_t start_;
+};
 
 // Fill_PnrBss; `reported` learns whether it wrote a log line.
 [[nodiscard]] int prepare_candidate(PnrSatz& p, BssSatz& target, const BsmSatz& under,

@@ -3,6 +3,7 @@
 #include "db/client.hpp"
 #include "db/staffing_sums.hpp"
 #include "frame/log.hpp"
+#include "optim/candidate_reads.hpp"
 #include "optim/optimisation_day.hpp"
 #include "optim/over_bands.hpp"
 #include "optim/umbesetzung.hpp"
@@ -19,7 +20,7 @@ using db::RC_NO_DATA;
 SearchOutcome search_over_bands(const UebCursor& cursor, const Planparameter& copy,
                                 const BsmSatz& under, ErrSatz& err, OptimisationDay* day,
                                 bool clean_only, int32_t& rc) {
-    const uint64_t failures = db::failed_operation_count();
+    const FailureWatch watch;
     const OverBands::Rows over = OverBands::of(cursor, under, day ? &day->over_bands : nullptr);
     rc = over.rc;
     SearchOutcome out;
@@ -36,7 +37,7 @@ SearchOutcome search_over_bands(const UebCursor& cursor, const Planparameter& co
             break;
         }
     }
-    if (db::failed_operation_count() != failures) out.troubled = true;
+    if (watch.failed()) out.troubled = true;
     return out;
 }
 

@@ -85,12 +85,6 @@ void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
         out.passed_over = true;
         return;
     }
-    // A move whose checks failed once fails them again: the person's rows
-    // do not change while the day is optimised.
-    if (clean_only && day && day->flagged(current, under)) {
-        out.passed_over = true;
-        return;
-    }
     PnrSatz p;
     PnrSatz_Init(p, 1);
     p.Pnr = current.BdpPnr;
@@ -103,10 +97,19 @@ void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
     if (p.Awp == AWP_EIGENE_ZEIT) return;
     BdkSatz bdk;
     if (clean_only) {
+        // A move whose checks failed once fails them again: the person's rows
+        // do not change while the day is optimised. The candidate's reads
+        // above still run, so that what they report is reported as often as
+        // without the day; a check that saw a failed statement is not kept.
+        if (day && day->flagged(current, under)) {
+            out.passed_over = true;
+            return;
+        }
+        const FailureWatch watch;
         bool flagged = false;
         const bool checked = check_clean_proposal(bdk, p, target, current, open, flagged);
         if (flagged) {
-            if (day) day->flag(current, under);
+            if (day && !watch.failed()) day->flag(current, under);
             out.passed_over = true;
             return;
         }

@@ -81,11 +81,13 @@ std::string differences(const std::vector<std::string>& memo,
 class ReferenceMode : public ScenarioTest {
   protected:
     // One run: what other programs changed before it, the plan group's
-    // optimisation level, and the run's kind, scope and optimisation word.
+    // optimisation level and checked proposals, and the run's kind, scope
+    // and optimisation word.
     struct Run {
         const char* name;
         void (ReferenceMode::*change)(tools::PlanBuilder&);
         int opl;
+        int opk;
         const char* art;
         const char* eso;
         const char* esa;
@@ -94,14 +96,16 @@ class ReferenceMode : public ScenarioTest {
 
     static const std::vector<Run>& runs() {
         static const std::vector<Run> all = {
-            {"NEU, plan group, optimisation level 1", &ReferenceMode::nothing, 1, "NEU", "00000",
+            {"NEU, plan group, optimisation level 1", &ReferenceMode::nothing, 1, 0, "NEU", "00000",
              "00000", "PLAN_OPTIM"},
             {"AEN, plan group, level 2, after changes", &ReferenceMode::before_change_of_plan_group,
-             2, "AEN", "00000", "00000", "PLAN_OPTIM"},
+             2, 0, "AEN", "00000", "00000", "PLAN_OPTIM"},
             {"AEN, place ST1, level 3, after corrections there",
-             &ReferenceMode::before_change_at_st1, 3, "AEN", "ST1", "00000", "PLAN_OPTIM"},
+             &ReferenceMode::before_change_at_st1, 3, 0, "AEN", "ST1", "00000", "PLAN_OPTIM"},
             {"NEU, place ST2 kind ASS, level 1, AUTO_OPTIM",
-             &ReferenceMode::before_new_plan_of_st2_ass, 1, "NEU", "ST2", "ASS", "AUTO_OPTIM"},
+             &ReferenceMode::before_new_plan_of_st2_ass, 1, 0, "NEU", "ST2", "ASS", "AUTO_OPTIM"},
+            {"NEU, plan group, level 1, checked proposals", &ReferenceMode::nothing, 1, 1, "NEU",
+             "00000", "00000", "PLAN_OPTIM"},
         };
         return all;
     }
@@ -115,8 +119,8 @@ class ReferenceMode : public ScenarioTest {
             SCOPED_TRACE(run.name);
             tools::PlanBuilder b = builder();
             (this->*run.change)(b);
-            exec("update Qnd701Plg set PlgOpl = " + std::to_string(run.opl) + " where PlgPlg = '" +
-                 PLG + "'");
+            exec("update Qnd701Plg set PlgOpl = " + std::to_string(run.opl) +
+                 ", PlgOpk = " + std::to_string(run.opk) + " where PlgPlg = '" + PLG + "'");
             out.push_back(plan_run(run, reference));
         }
         return out;
