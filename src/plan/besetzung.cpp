@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
-#include "db/calendar.hpp"
-#include "db/client.hpp"
-#include "db/plandata.hpp"
-#include "db/requirements.hpp"
-#include "frame/log.hpp"
-#include "frame/random.hpp"
 #include "frame/zeit.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
 #include "plan/regeln.hpp"
+#include "plan/staffing_reads.hpp"
+#include "plan/staffing_writes.hpp"
 
 namespace staffomat {
 
@@ -30,47 +26,14 @@ int32_t position_kind(int32_t a, int32_t b, int32_t c, int32_t d) {
     return endet_danach ? 8 : (b == d ? 7 : 5);
 }
 
-// The requirement of staffing type 1 that the working time covers best.
-struct BestRequirement {
-    BssSatz bss;
-    int32_t share = 0;
-    int32_t kind = 0;
-};
-
-void staffing_write(PnrSatz& p, const BssSatz& bss, int32_t kind) {
-    Regeln_Pruefen(p, bss, 1);
-    // A band outside the working time outranks any rule number.
-    if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
-    AddBesetzung(p, bss, g_ErrSatz);
-    VorEnde_Setzen(p, bss);
-}
-
-void log_requirement_failure(const char* operation, int32_t rc, const PnrSatz& p) {
-    Log_Writef(
-        "-Fehler: Besetzung_Ermitteln->%s() RC: %ld! PLG: %s PNR: %s ESO: %s ESA: %s "
-        "DAT: %s",
-        operation, static_cast<long>(rc), p.Plg.c_str(), p.Pnr.c_str(), p.Eso.c_str(),
-        p.Esa.c_str(), p.Dat.c_str());
-}
-
-// Handles one requirement read; true when it belongs to the person's working mode.
-bool check_requirement(PnrSatz& p, const BssSatz& bss, BestRequirement& beste) {
+void staffing_write(PnrSatz& p, const ChosenBand& band) {
+    // Each requirement row is judged afresh.
     p.Fnr = 0;
-    if (bss.BssAsw == ASW_EIGENE_ZEIT || bss.BssAsw == ASW_OHNE_FAKTOR || bss.BssAsw != p.Awp)
-        return false;
-    int32_t kind = 0;
-    int32_t anteil = 0;
-    if (Zeitlage_Pruefen(bss.BssVon, bss.BssBis, p.ArbVon, p.ArbBis, kind, anteil) != 1)
-        return true;
-    if (bss.BssAsw == ASW_JEDES_BAND) {
-        staffing_write(p, bss, kind);
-    } else if (bss.BssAsw == ASW_BESTER_ANTEIL && anteil > beste.share) {
-        // Strictly greater: of equal shares the first one read stays.
-        beste.bss = bss;
-        beste.share = anteil;
-        beste.kind = kind;
-    }
-    return true;
+    Regeln_Pruefen(p, band.bss, 1);
+    // A band outside the working time outranks any rule number.
+    if (band_reaches_outside(band.kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
+    AddBesetzung(p, band.bss, g_ErrSatz);
+    VorEnde_Setzen(p, band.bss);
 }
 
 int32_t band_length(int32_t von, int32_t bis) {
@@ -94,21 +57,6 @@ int32_t break_share_in_band(int32_t a, int32_t b, int32_t v, int32_t w) {
     int32_t anteil = break_share(a, b, v, w);
     if (b > MINUTES_PER_DAY) anteil += break_share(a, b, v + MINUTES_PER_DAY, w + MINUTES_PER_DAY);
     return anteil;
-}
-
-void set_calendar_fields(BdpSatz& bdp, const PnrSatz& p) {
-    KalenderTagSatz k;
-    k.Dtm = p.Dat;
-    const int32_t rc = Read_KalenderTag(p.Plg, k);
-    if (rc != 0) {
-        Log_Writef("-Fehler: Fill_BdpSatz->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
-                   static_cast<long>(rc), p.Plg.c_str(), p.Dat.c_str());
-        return;
-    }
-    bdp.BdpJhr = k.Jhr;
-    bdp.BdpMon = k.Mon;
-    bdp.BdpWoc = k.Wch;
-    bdp.BdpTag = k.Wtg;
 }
 
 // The year the calendar week belongs to.
@@ -141,7 +89,16 @@ void set_person_fields(BdpSatz& bdp, const PnrSatz& p) {
     bdp.BdpTtp = p.Ptp;
 }
 
-void set_band_fields(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p) {
+void set_calendar_fields(BdpSatz& bdp, const std::optional<KalenderTagSatz>& k) {
+    if (!k) return;
+    bdp.BdpJhr = k->Jhr;
+    bdp.BdpMon = k->Mon;
+    bdp.BdpWoc = k->Wch;
+    bdp.BdpTag = k->Wtg;
+}
+
+void set_band_fields(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p,
+                     const std::vector<Break>& breaks) {
     bdp.BdpEso = bss.BssEso;
     bdp.BdpEsa = bss.BssEsa;
     bdp.BdpBsz = bss.BssBsz;
@@ -151,36 +108,45 @@ void set_band_fields(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p) {
     bdp.BdpAkt = bss.BssVon;
     bdp.BdpAzt = Zeitanteil_Berechnen(bss.BssVon, bss.BssBis, p.ArbVon, p.ArbBis);
     bdp.BdpBzt = band_length(bss.BssVon, bss.BssBis);
-    bdp.BdpPau = BdpPauZt_Ermitteln(bss.BssVon, bss.BssBis, p.Azt);
+    bdp.BdpPau = break_minutes(bss.BssVon, bss.BssBis, breaks);
     bdp.BdpKos = Kosten_Berechnen(bdp.BdpBzt, p.Wrt);
 }
 
 }  // namespace
 
-void Besetzung_Ermitteln(PnrSatz& p) {
-    int32_t rc = Bss_BssTtp_Open(p.Plg, p.Eso, p.Esa, p.Ptp, p.Pnr, p.Dat);
-    if (rc != 0) {
-        log_requirement_failure("Bss_BssTtp_Open", rc, p);
-        Bss_BssTtp_Close();
-        return;
-    }
-    BestRequirement beste;
-    BssSatz bss;
-    rc = Bss_BssTtp_Read(bss);
+BandChoice choose_bands(const PnrSatz& p, const std::vector<BssSatz>& rows) {
+    BandChoice choice;
     // No requirement for the day type at all is no fault of the person.
-    bool passend = rc == db::RC_NO_DATA;
-    while (rc == 0) {
-        if (check_requirement(p, bss, beste)) passend = true;
-        bss = BssSatz{};
-        rc = Bss_BssTtp_Read(bss);
+    choice.fits = rows.empty();
+    int32_t best_share = 0;
+    for (const BssSatz& bss : rows) {
+        if (bss.BssAsw == ASW_EIGENE_ZEIT || bss.BssAsw == ASW_OHNE_FAKTOR || bss.BssAsw != p.Awp)
+            continue;
+        choice.fits = true;
+        int32_t kind = 0;
+        int32_t anteil = 0;
+        if (Zeitlage_Pruefen(bss.BssVon, bss.BssBis, p.ArbVon, p.ArbBis, kind, anteil) != 1)
+            continue;
+        if (bss.BssAsw == ASW_JEDES_BAND) {
+            choice.every_band.push_back({bss, kind});
+        } else if (bss.BssAsw == ASW_BESTER_ANTEIL && anteil > best_share) {
+            // Strictly greater: of equal shares the first one read stays.
+            choice.best = ChosenBand{bss, kind};
+            best_share = anteil;
+        }
     }
-    Bss_BssTtp_Close();
-    if (rc != db::RC_NO_DATA) {
-        log_requirement_failure("Bss_BssTtp_Read", rc, p);
-        return;
-    }
-    if (beste.share > 0) staffing_write(p, beste.bss, beste.kind);
-    if (!passend) Err_Write(p, ERR_NO_BAND_FOR_MODE, g_ErrSatz);
+    return choice;
+}
+
+void Besetzung_Ermitteln(PnrSatz& p) {
+    const RequirementRows read = read_requirement_rows(p);
+    const BandChoice choice = choose_bands(p, read.rows);
+    if (!read.rows.empty()) p.Fnr = 0;
+    for (const ChosenBand& band : choice.every_band) staffing_write(p, band);
+    // A failed read leaves the day's best band and its fault undecided.
+    if (!read.complete) return;
+    if (choice.best) staffing_write(p, *choice.best);
+    if (!choice.fits) Err_Write(p, ERR_NO_BAND_FOR_MODE, g_ErrSatz);
 }
 
 bool band_reaches_outside(int32_t kind) {
@@ -219,51 +185,34 @@ int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind, 
 void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err) {
     BdpSatz bdp;
     Fill_BdpSatz(bdp, bss, p, err.ErrErf);
-    // A row with the same key (for instance a changed row written outside the
-    // planner) is left as it stands.
-    BdpSatz vorhanden = bdp;
-    int32_t rc = Bdp_PKeyRead(vorhanden);
-    if (rc == db::RC_NO_DATA) {
-        rc = Bdp_Insert(bdp);
-        if (rc != 0) {
-            Log_Writef(
-                "-Fehler: AddBesetzung()->Bdp_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
-                "PNR: %s DAT: %s UHRVON: %ld",
-                static_cast<long>(rc), bdp.BdpPlg.c_str(), bdp.BdpEso.c_str(), bdp.BdpEsa.c_str(),
-                bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(), static_cast<long>(bdp.BdpSzv));
-        }
-    } else if (rc != 0) {
-        Log_Writef(
-            "-Fehler: AddBesetzung()->Bdp_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
-            "PNR: %s DAT: %s UHRVON: %ld",
-            static_cast<long>(rc), bdp.BdpPlg.c_str(), bdp.BdpEso.c_str(), bdp.BdpEsa.c_str(),
-            bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(), static_cast<long>(bdp.BdpSzv));
-    }
+    insert_plan_row(bdp);
     p.Akt = bdp.BdpAkt;
     // The row keeps at most ERR_ROW_RULE_FAILED; the error row names the exact rule.
     if (bdp.BdpFnr >= ERR_OUTSIDE_WORKING_TIME) Err_Write(bdp, p.Fnr, err);
 }
 
 void VorEnde_Setzen(PnrSatz& p, const BssSatz& bss) {
-    Text<8> tag = p.Dat;
-    // Outside the calendar the band ends on its own day (the helper returns the input).
-    if (bss.BssBis <= bss.BssVon) (void)KalenderTag_Addieren(1, p.Dat, tag);
-    std::string stempel = tag.str();
-    stempel += Minuten_InUhrzeit(bss.BssBis).view();
-    p.VorEnde = stempel;
+    p.VorEnde = band_end_stamp(read_band_end_day(p, bss), bss);
 }
 
-void Fill_BdpSatz(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, std::string_view erf) {
+Text<14> band_end_stamp(const Text<8>& end_day, const BssSatz& bss) {
+    std::string stempel = end_day.str();
+    stempel += Minuten_InUhrzeit(bss.BssBis).view();
+    return Text<14>(stempel);
+}
+
+void make_plan_row(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, const PlanRowInputs& in,
+                   std::string_view erf, int32_t random) {
     bdp = BdpSatz{};
     set_person_fields(bdp, p);
-    set_band_fields(bdp, bss, p);
+    set_band_fields(bdp, bss, p, in.breaks);
     bdp.BdpSts = " ";
     bdp.BdpBnr = 1;
     bdp.BdpSta = 0;
     bdp.BdpErf = erf;
-    set_calendar_fields(bdp, p);
+    set_calendar_fields(bdp, in.calendar);
     bdp.BdpJwc = week_year(bdp.BdpJhr, bdp.BdpMon, bdp.BdpWoc);
-    bdp.BdpRnd = Zufall() % 100;
+    bdp.BdpRnd = random;
 }
 
 int32_t Zeitanteil_Berechnen(int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -284,26 +233,10 @@ int32_t Zeitanteil_Berechnen(int32_t a, int32_t b, int32_t c, int32_t d) {
     return ende - anfang;
 }
 
-int32_t BdpPauZt_Ermitteln(int32_t von, int32_t bis, std::string_view azt) {
-    if (azt.empty()) return 0;
+int32_t break_minutes(int32_t von, int32_t bis, const std::vector<Break>& breaks) {
     if (bis < von) bis += MINUTES_PER_DAY;
-    const Text<5> modell = azt;
-    int32_t rc = Pse_PsmCur_Open(azt);
-    if (rc != 0) {
-        Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Open() RC: %ld! Azt: %s",
-                   static_cast<long>(rc), modell.c_str());
-        Pse_PsmCur_Close();
-        return 0;
-    }
     int32_t summe = 0;
-    int32_t v = 0;
-    int32_t w = 0;
-    while ((rc = Pse_PsmCur_Read(v, w)) == 0) summe += break_share_in_band(von, bis, v, w);
-    Pse_PsmCur_Close();
-    if (rc != db::RC_NO_DATA) {
-        Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Read() RC: %ld! Azt: %s",
-                   static_cast<long>(rc), modell.c_str());
-    }
+    for (const Break& b : breaks) summe += break_share_in_band(von, bis, b.von, b.bis);
     return summe;
 }
 

@@ -1,22 +1,14 @@
 #include "plan/personen.hpp"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
-#include "db/calendar.hpp"
-#include "db/client.hpp"
-#include "db/person_assignments.hpp"
-#include "db/plan_rows_memo.hpp"
-#include "db/plandata.hpp"
-#include "db/plandata_cursors.hpp"
-#include "frame/log.hpp"
+#include "db/status.hpp"
 #include "frame/planparameter.hpp"
 #include "plan/besetzung.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
+#include "plan/person_reads.hpp"
 #include "plan/pnrsatz.hpp"
+#include "plan/staffing_writes.hpp"
 
 namespace staffomat {
 
@@ -24,10 +16,6 @@ namespace {
 
 using db::RC_NO_DATA;
 constexpr const char* NO_CODE = "   ";
-
-bool failed(int32_t rc) {
-    return rc != 0 && rc != RC_NO_DATA;
-}
 
 // A day text 'yyyymmdd' as the number yyyymmdd (leading digits, 0 without).
 int32_t as_number(std::string_view text) {
@@ -46,23 +34,26 @@ bool is_correction_day(const PnrSatz& p) {
     return false;
 }
 
-// The lists grow one entry at a time; running out of memory ends the run.
-template <class T>
-void append(std::vector<T>& liste, const T& eintrag, const char* funktion) {
-    try {
-        liste.push_back(eintrag);
-    } catch (const std::bad_alloc&) {
-        Log_Writef(liste.empty() ? "-Fehler bei der Speicherallokierung in %s()! Zaehler: %ld."
-                                 : "-Fehler bei der Speicherreallokierung in %s()! Zaehler: %ld.",
-                   funktion, static_cast<long>(liste.size() + 1));
-        std::exit(0);
-    }
+// The record of the person on a working day: the day's fields cleared, then
+// set from the day's row.
+void start_day(PnrSatz& p, const WorkingDay& day) {
+    PnrSatz_Init(p, 2);
+    p.Azt = day.Azt;
+    p.Dat = day.Dat;
+    p.Kst = day.Kst;
+    p.Ttp = day.Ttp;
+    p.Ptp = day.Ptp;
+    p.Kev = day.Kev;
+    p.Keb = day.Keb;
+    p.Glv = day.Glv;
+    p.Glb = day.Glb;
+    p.ArbVon = day.ArbVon;
+    p.ArbBis = day.ArbBis;
 }
 
-// Loads what the day needs and has its staffing determined.
+// Has the staffing of the day determined, with the day's rate and messages.
 void plan_day(PnrSatz& p) {
-    // A day without a valid rate keeps Wrt as it was; the read is not reported.
-    if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
+    read_cost_rate(p);
     if (p.TagAnz > 0) setTagesmeldung(p);
     Besetzung_Ermitteln(p);
     const Text<8> dat = p.Dat;
@@ -84,29 +75,15 @@ void handle_day(PnrSatz& p) {
 
 void Personen_Ermitteln(const PgzSatz& pgz) {
     const Planparameter& pp = g_Planparameter;
-    PnrSatz p;
-    PnrSatz_Init(p, 1);
-    int32_t rc = Pbv_EsoEsa_Open(pgz.PgzEso, pgz.PgzEsa, pp.Von, pp.Bis);
-    p.Dat = pp.Von;
-    if (rc == 0) rc = Pbv_EsoEsa_Read(p);
-    if (rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_PERSON, g_ErrSatz);
-    while (rc == 0) {
+    AssignedPersons read = read_assigned_persons(pgz, pp);
+    if (read.rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_PERSON, g_ErrSatz);
+    for (PnrSatz& p : read.persons) {
         p.Plg = pgz.PgzPlg;
         p.Azk = pgz.PgzAzk;
         p.Rzk = pgz.PgzRzk;
         Person_ArbZtErmitteln(p);
-        PnrSatz_Init(p, 1);
-        rc = Pbv_EsoEsa_Read(p);
     }
-    Pbv_EsoEsa_Close();
-    if (failed(rc)) {
-        Log_Writef(
-            "-Fehler: Personen_Ermitteln->Pbv_EsoEsa_Read() RC: %ld! PLG: %s ESO: %s "
-            "ESA: %s VON: %s BIS: %s",
-            static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str(),
-            pp.Von.c_str(), pp.Bis.c_str());
-        return;
-    }
+    if (read.rc != 0 && read.rc != RC_NO_DATA) return;
     Protokollierung(pgz.PgzPlg, pgz.PgzEso, pgz.PgzEsa, pp);
 }
 
@@ -116,94 +93,16 @@ void Person_ArbZtErmitteln(PnrSatz& p) {
     const Text<8> bis = (p.Gbi.empty() || p.Gbi > pp.Bis) ? pp.Bis : p.Gbi;
     checkKorrekturTage(p, von, bis, "M");
     checkTagesmeldungen(p, von, bis);
-    // The person's plan rows of the walk, read once (see PlanRowsMemo).
-    db::PlanRowsMemo plan_rows(db::PlanRowsMemo::Person{p.Pnr.str(), von.str(), bis.str()});
-
-    int32_t rc = Ztg_AbzPnr_Open(p.Plg, p.Pnr, von, bis);
-    if (rc == 0) rc = Ztg_AbzPnr_Read(p);
-    if (rc == RC_NO_DATA) {
+    const auto plan_rows = keep_plan_rows(p, von, bis);
+    const WorkingDays read = read_working_days(p, von, bis);
+    if (read.rc == RC_NO_DATA) {
         p.Dat = von;
         Err_Write(p, ERR_NO_WORKING_DAY, g_ErrSatz);
     }
-    while (rc == 0) {
+    for (const WorkingDay& day : read.days) {
+        start_day(p, day);
         handle_day(p);
-        PnrSatz_Init(p, 2);
-        rc = Ztg_AbzPnr_Read(p);
     }
-    Ztg_AbzPnr_Close();
-    if (failed(rc))
-        Log_Writef(
-            "-Fehler: Person_ArbZtErmitteln->Ztg_AbzPnr_Read() RC: %ld! PLG: %s PNR: %s "
-            "VON: %s BIS: %s",
-            static_cast<long>(rc), p.Plg.c_str(), p.Pnr.c_str(), von.c_str(), bis.c_str());
-}
-
-void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
-                        std::string_view status) {
-    if (Bdp_ReadKorrTage_Open(p.Pnr, von, bis, status) != 0) {
-        Bdp_ReadKorrTage_Close();
-        return;
-    }
-    int32_t rc = 0;
-    for (;;) {
-        Text<8> tag;
-        rc = Bdp_ReadKorrTage_Read(tag);
-        if (rc != 0) break;
-        append(p.KorTage, as_number(tag), "checkKorrekturTage");
-        p.KorAnz = static_cast<int32_t>(p.KorTage.size());
-    }
-    if (rc != RC_NO_DATA)
-        Log_Writef(
-            "-Fehler: checkKorrekturTage->Bdp_ReadKorrTage_Read() RC: %ld! PNR: %s VON: "
-            "%s BIS: %s",
-            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-            std::string(bis).c_str());
-    Bdp_ReadKorrTage_Close();
-}
-
-namespace {
-
-void read_daily_messages(PnrSatz& p, std::string_view von, std::string_view bis) {
-    int32_t rc = Tag_GetTagesmeldungen_Open(p.Pnr, von, bis);
-    while (rc == 0) {
-        Tagesmeldung eintrag;
-        rc = Tag_GetTagesmeldungen_Read(eintrag);
-        if (rc != 0) break;
-        // Rows inserted since the count are kept too: the list grows.
-        append(p.Tagesmeldungen, eintrag, "checkTagesmeldungen");
-        p.TagAnz = static_cast<int32_t>(p.Tagesmeldungen.size());
-    }
-    if (rc != RC_NO_DATA)
-        Log_Writef(
-            "-Fehler: checkTagesmeldungen->Tag_GetTagesmeldungen_Read() RC: %ld! PNR: %s "
-            "VON: %s BIS: %s",
-            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-            std::string(bis).c_str());
-    Tag_GetTagesmeldungen_Close();
-}
-
-}  // namespace
-
-void checkTagesmeldungen(PnrSatz& p, std::string_view von, std::string_view bis) {
-    int32_t anzahl = 0;
-    const int32_t rc = CountTagesmeldungen(p.Pnr, von, bis, anzahl);
-    if (rc != 0) {
-        Log_Writef(
-            "-Fehler: checkTagesmeldungen->CountTagesmeldungen() RC: %ld! PNR: %s VON: %s "
-            "BIS: %s",
-            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-            std::string(bis).c_str());
-        anzahl = 0;
-    }
-    if (anzahl <= 0) return;
-    try {
-        p.Tagesmeldungen.reserve(p.Tagesmeldungen.size() + static_cast<std::size_t>(anzahl));
-    } catch (const std::bad_alloc&) {
-        Log_Writef("-Fehler bei der Speicherallokierung in checkTagesmeldungen()! Zaehler: %ld.",
-                   static_cast<long>(anzahl));
-        std::exit(0);
-    }
-    read_daily_messages(p, von, bis);
 }
 
 void setTagesmeldung(PnrSatz& p) {
@@ -216,41 +115,6 @@ void setTagesmeldung(PnrSatz& p) {
         if (e.TagHtn > NO_CODE) p.Fc3 = e.TagHtn;
         return;
     }
-}
-
-bool isDateInBsv(PnrSatz& p) {
-    const int32_t d = as_number(p.Dat);
-    if (p.BsvVon <= d && d <= p.BsvBis) return true;
-    const int32_t rc = getBsvGvoGbi(p);
-    if (rc == 0 || rc == RC_NO_DATA) return true;
-    Log_Writef("-Fehler isDateInBsv->getBsvGvoGbi() RC: %ld! PNR: %s DAT: %s",
-               static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
-    return false;
-}
-
-void BdpBnr_Upd(const PnrSatz& p, std::string_view dat) {
-    int32_t rc = Bdp_PnrBsz_Open(p.Pnr, dat);
-    int32_t nummer = 0;
-    while (rc == 0) {
-        BdpSatz row;
-        rc = Bdp_PnrBsz_Read(row);
-        if (rc != 0) break;
-        // A row that already carries its number is left alone: writing the
-        // same number again would only cost a write and its commit.
-        if (row.BdpBnr == ++nummer) continue;
-        row.BdpBnr = nummer;
-        const int32_t upd = Bdp_PKeyUpd(row);
-        if (upd != 0)
-            Log_Writef(
-                "-Fehler: BdpBnr_Upd->Bdp_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA %s PNR: "
-                "%s DAT: %s UHRVON: %ld",
-                static_cast<long>(upd), row.BdpPlg.c_str(), row.BdpEso.c_str(), row.BdpEsa.c_str(),
-                row.BdpPnr.c_str(), row.BdpBdt.c_str(), static_cast<long>(row.BdpSzv));
-    }
-    Bdp_PnrBsz_Close();
-    if (failed(rc))
-        Log_Writef("-Fehler: BdpBnr_Upd->Bdp_PnrBsz_Read() RC: %ld! PNR: %s DAT: %s",
-                   static_cast<long>(rc), p.Pnr.c_str(), std::string(dat).c_str());
 }
 
 }  // namespace staffomat

@@ -12,6 +12,7 @@
 #include "frame/log.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/pnrsatz.hpp"
+#include "plan/staffing_reads.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
@@ -492,7 +493,9 @@ TEST_P(BesetzungDb, FillTakesEveryFieldFromPersonAndBand) {
               std::string::npos);
 }
 
-TEST_P(BesetzungDb, BreaksInsideTheBand) {
+// The breaks of the model as read; how they fall into bands is tested
+// without a database (staffing_choice_test.cpp).
+TEST_P(BesetzungDb, TheBreaksOfTheModelAreRead) {
     exec(
         "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values ('M1', 480, "
         "'2020-01-01', 'P1')");
@@ -518,15 +521,9 @@ TEST_P(BesetzungDb, BreaksInsideTheBand) {
         {"no model", 480, 960, "", 0},
         {"model without breaks", 480, 960, "M9", 0},
         {"start overlapped, one inside", 480, 960, "M1", 20 + 30},
-        {"band inside a break", 460, 490, "M1", 30},
-        {"break reaching past the band end", 700, 740, "M1", 20},
         {"night band with the midnight break", 1320, 360, "M1", 60},
-        {"night band up to a morning break", 1320, 480, "M1", 60 + 30},
         {"night band, break after midnight", 1320, 360, "M2", 45},
-        {"night band, break before midnight", 1320, 360, "M3", 30},
         {"night band, breaks on both sides of midnight", 1320, 360, "M4", 30 + 45},
-        {"day band, break of the small hours outside", 480, 960, "M2", 0},
-        {"early band, break inside", 60, 480, "M2", 45},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);

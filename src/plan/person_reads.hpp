@@ -1,0 +1,64 @@
+#pragma once
+// What the planning of an assignment's persons reads: the persons, and per
+// person the correction days, the daily messages, the working days with
+// their times, the employment span and the day's cost rate. Each read logs
+// its own failure at once, in the words the planning always used, so that
+// the database's reason stays beside it.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "db/plan_rows_memo.hpp"
+#include "db/records.hpp"
+#include "frame/planparameter.hpp"
+
+namespace staffomat {
+
+// The persons of the assignment in the period, each record freshly set up;
+// rc is 0, 1403 for none, or the failed read's status.
+struct AssignedPersons {
+    std::vector<PnrSatz> persons;
+    int32_t rc = 0;
+};
+[[nodiscard]] AssignedPersons read_assigned_persons(const PgzSatz& pgz, const Planparameter& pp);
+
+// One working day of a person: what the day's row sets in the person's record.
+struct WorkingDay {
+    Text<5> Azt;
+    Text<8> Dat;
+    Text<10> Kst;
+    Text<3> Ttp;
+    Text<3> Ptp;
+    int32_t Kev = 0;
+    int32_t Keb = 0;
+    int32_t Glv = 0;
+    int32_t Glb = 0;
+    int32_t ArbVon = 0;
+    int32_t ArbBis = 0;
+};
+// The person's working days von..bis in order; rc as for the persons.
+struct WorkingDays {
+    std::vector<WorkingDay> days;
+    int32_t rc = 0;
+};
+[[nodiscard]] WorkingDays read_working_days(const PnrSatz& p, std::string_view von,
+                                            std::string_view bis);
+
+// The person's plan rows of the walk, read once and kept while the result lives.
+[[nodiscard]] db::PlanRowsMemo keep_plan_rows(const PnrSatz& p, std::string_view von,
+                                              std::string_view bis);
+
+// The days of the person's rows with status `status` into p.KorTage.
+void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
+                        std::string_view status);
+// The person's daily messages von..bis into p.Tagesmeldungen.
+void checkTagesmeldungen(PnrSatz& p, std::string_view von, std::string_view bis);
+// Whether p.Dat lies in the person's employment: the span known in p, or
+// else the one read for the day (into p). False when it cannot be read.
+[[nodiscard]] bool isDateInBsv(PnrSatz& p);
+// The cost rate of the day into p.Wrt; a day without a valid rate keeps
+// Wrt as it was, and the read is not reported.
+void read_cost_rate(PnrSatz& p);
+
+}  // namespace staffomat

@@ -1,0 +1,58 @@
+#include "plan/staffing_writes.hpp"
+
+#include "db/plandata.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db/status.hpp"
+#include "frame/log.hpp"
+
+namespace staffomat {
+
+namespace {
+
+void log_plan_row_failure(const char* operation, int32_t rc, const BdpSatz& bdp) {
+    Log_Writef(
+        "-Fehler: AddBesetzung()->%s() RC: %ld! PLG: %s ESO: %s ESA: %s "
+        "PNR: %s DAT: %s UHRVON: %ld",
+        operation, static_cast<long>(rc), bdp.BdpPlg.c_str(), bdp.BdpEso.c_str(),
+        bdp.BdpEsa.c_str(), bdp.BdpPnr.c_str(), bdp.BdpBdt.c_str(), static_cast<long>(bdp.BdpSzv));
+}
+
+}  // namespace
+
+void insert_plan_row(const BdpSatz& bdp) {
+    BdpSatz vorhanden = bdp;
+    int32_t rc = Bdp_PKeyRead(vorhanden);
+    if (rc == db::RC_NO_DATA) {
+        rc = Bdp_Insert(bdp);
+        if (rc != 0) log_plan_row_failure("Bdp_Insert", rc, bdp);
+    } else if (rc != 0) {
+        log_plan_row_failure("Bdp_PKeyRead", rc, bdp);
+    }
+}
+
+void BdpBnr_Upd(const PnrSatz& p, std::string_view dat) {
+    int32_t rc = Bdp_PnrBsz_Open(p.Pnr, dat);
+    int32_t nummer = 0;
+    while (rc == 0) {
+        BdpSatz row;
+        rc = Bdp_PnrBsz_Read(row);
+        if (rc != 0) break;
+        // A row that already carries its number is left alone: writing the
+        // same number again would only cost a write and its commit.
+        if (row.BdpBnr == ++nummer) continue;
+        row.BdpBnr = nummer;
+        const int32_t upd = Bdp_PKeyUpd(row);
+        if (upd != 0)
+            Log_Writef(
+                "-Fehler: BdpBnr_Upd->Bdp_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA %s PNR: "
+                "%s DAT: %s UHRVON: %ld",
+                static_cast<long>(upd), row.BdpPlg.c_str(), row.BdpEso.c_str(), row.BdpEsa.c_str(),
+                row.BdpPnr.c_str(), row.BdpBdt.c_str(), static_cast<long>(row.BdpSzv));
+    }
+    Bdp_PnrBsz_Close();
+    if (rc != 0 && rc != db::RC_NO_DATA)
+        Log_Writef("-Fehler: BdpBnr_Upd->Bdp_PnrBsz_Read() RC: %ld! PNR: %s DAT: %s",
+                   static_cast<long>(rc), p.Pnr.c_str(), std::string(dat).c_str());
+}
+
+}  // namespace staffomat
