@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "db/staffing_sums.hpp"
 #include "db/status.hpp"
 #include "optim/under_bands.hpp"
 
@@ -12,6 +13,18 @@ namespace {
 using db::RC_NO_DATA;
 
 }  // namespace
+
+UebCursor over_cursor_of_kind() {
+    return {Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2};
+}
+
+UebCursor over_cursor_of_place() {
+    return {Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1};
+}
+
+UebCursor over_cursor_of_group() {
+    return {Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0};
+}
 
 bool OverBands::before(const BsmSatz& a, const BsmSatz& b) {
     if (a.BsmFkt != b.BsmFkt) return a.BsmFkt > b.BsmFkt;

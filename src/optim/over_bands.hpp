@@ -30,6 +30,10 @@ struct UebCursor {
     int32_t (*close)();
     int reach = 0;
 };
+// The over-staffing cursors of the place and kind, of the place, and of the plan group.
+[[nodiscard]] UebCursor over_cursor_of_kind();
+[[nodiscard]] UebCursor over_cursor_of_place();
+[[nodiscard]] UebCursor over_cursor_of_group();
 
 class OverBands {
   public:

@@ -1,7 +1,6 @@
 #include "optim/ueberbesetzung.hpp"
 
-#include "db/client.hpp"
-#include "db/staffing_sums.hpp"
+#include "db/status.hpp"
 #include "frame/log.hpp"
 #include "optim/candidate_reads.hpp"
 #include "optim/optimisation_day.hpp"
@@ -51,8 +50,7 @@ SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& e
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =
-        search_over_bands({Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2}, copy, under,
-                          err, day, clean_only, rc);
+        search_over_bands(over_cursor_of_kind(), copy, under, err, day, clean_only, rc);
     if (fehler(rc))
         Log_Writef(
             "-Fehler: Get_UebBszEsa()->Bsm_EsaUebC_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
@@ -66,8 +64,7 @@ SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& e
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =
-        search_over_bands({Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1}, copy, under,
-                          err, day, clean_only, rc);
+        search_over_bands(over_cursor_of_place(), copy, under, err, day, clean_only, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszEso()->Bsm_EsoUebC_Read() RC: %ld! PLG: %s ESO: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(),
@@ -79,8 +76,7 @@ SearchOutcome Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& e
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =
-        search_over_bands({Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0}, copy, under,
-                          err, day, clean_only, rc);
+        search_over_bands(over_cursor_of_group(), copy, under, err, day, clean_only, rc);
     if (fehler(rc))
         Log_Writef("-Fehler: Get_UebBszPlg()->Bsm_PlgUebC_Read() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmBdt.c_str());

@@ -4,17 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "db/calendar.hpp"
-#include "db/client.hpp"
-#include "db/plandata_cursors.hpp"
-#include "db/proposals.hpp"
-#include "db/requirements.hpp"
-#include "db/staffing_sums.hpp"
-#include "frame/log.hpp"
+#include "db/status.hpp"
 #include "frame/planparameter.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
+#include "plan/sum_reads.hpp"
+#include "plan/sum_writes.hpp"
 
 namespace staffomat {
 
@@ -41,43 +37,18 @@ void sum_band(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& sum) {
     sum.band_start = bss.BssVon;
     sum.band_end = bss.BssBis;
     clear_counts(sum);
-    int32_t rc = Fill_BssInfo(sum);
-    if (rc != db::RC_OK)
-        Log_Writef(
-            "-Fehler: BesetzSum_Ermitteln->Fill_BssInfo() RC: %ld! PLG: %s ESO: %s, "
-            "ESA: %s PTP: %s",
-            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
-            sum.day_type.c_str());
+    read_band_sums(sum);
     // Its error rows are its result; whether the band had any does not
     // change the sum.
     (void)Prf_BszKosten(sum, g_ErrSatz);
     BsmSatz bsm{};
     (void)BsmSatz_Init(bsm, bss, kal, sum);  // always 1
-    rc = Bsm_Insert(bsm);
-    if (rc != db::RC_OK)
-        Log_Writef(
-            "-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
-            "UHRVON: %ld BSZTYP: %ld",
-            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
-            static_cast<long>(bsm.BsmSzv), static_cast<long>(bsm.BsmAsw));
+    insert_sum_row(bsm);
 }
 
 // Every requirement row of the place, kind and plan day type of the day.
 void sum_day(const KalenderTagSatz& kal, BszSumSatz& sum) {
-    // Without person and date only the rows of the place itself come.
-    int32_t rc = Bss_BssTtp_Open(sum.plan_group, sum.place, sum.kind, sum.day_type, "", "");
-    BssSatz bss{};
-    while (rc == db::RC_OK) {
-        rc = Bss_BssTtp_Read(bss);
-        if (rc == db::RC_OK) sum_band(bss, kal, sum);
-    }
-    Bss_BssTtp_Close();
-    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        Log_Writef(
-            "-Fehler: BesetzSum_Ermitteln->Bss_BssTtp_Read() RC: %ld! PLG: %s ESO: %s, "
-            "ESA: %s PTP: %s",
-            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
-            sum.day_type.c_str());
+    for (const BssSatz& bss : read_day_requirements(sum)) sum_band(bss, kal, sum);
 }
 
 // Required, minimum and maximum of the day: a day-specific value stands and
@@ -133,32 +104,19 @@ int32_t divisor(int32_t n) {
 
 // The average actual staffing of one requirement row over its window.
 void compute_average(BssSatz& bss, std::string_view heute) {
-    Text<8> beginn;
-    // Outside the calendar the window starts today (the helper returns the input).
-    (void)KalenderTag_Addieren(-(bss.BssAtg + 1), heute, beginn);
-    BsmSatz bsm{};
-    bsm.BsmBdt = beginn;
-    bsm.BsmPlg = bss.BssPlg;
-    bsm.BsmEso = bss.BssEso;
-    bsm.BsmEsa = bss.BssEsa;
-    bsm.BsmTtp = bss.BssTtp;
-    bsm.BsmSzv = bss.BssVon;
-    bsm.BsmAsw = bss.BssAsw;
-    int32_t anzahl = 0;
-    const int32_t rc = Bsm_SumRead(bsm, heute, anzahl);
+    const WindowSums w = read_window_sums(bss, heute);
     // Whole-day and morning codes count whole, only the afternoon codes half.
-    if (rc == db::RC_OK && anzahl > 0)
-        bss.BssMwt = (bsm.BsmIst - bsm.BsmHtg - (bsm.BsmHtv + 0.5 * bsm.BsmHtn)) / anzahl;
-    // The average is a statistic for the planners and recomputed after every
-    // planning; a failed write is not reported and keeps the old value.
-    (void)Bss_Plg(bss);
+    if (w.days > 0)
+        bss.BssMwt =
+            (w.sums.BsmIst - w.sums.BsmHtg - (w.sums.BsmHtv + 0.5 * w.sums.BsmHtn)) / w.days;
+    write_average(bss);
 }
 
 }  // namespace
 
 void BesetzSum_Ermitteln(const PgzSatz& pgz) {
-    RequiredValuesMemo tagessoll(pgz.PgzPlg.view(), pgz.PgzEso.view(), pgz.PgzEsa.view(),
-                                 g_Planparameter.Von.view(), g_Planparameter.Bis.view());
+    const auto tagessoll =
+        keep_required_values(pgz, g_Planparameter.Von.view(), g_Planparameter.Bis.view());
     Text<8> tag = g_Planparameter.Von;
     BszSumSatz sum{};
     sum.plan_group = pgz.PgzPlg;
@@ -168,22 +126,12 @@ void BesetzSum_Ermitteln(const PgzSatz& pgz) {
     KalenderTagSatz kal{};
     while (tag.view() <= g_Planparameter.Bis.view()) {
         kal.Dtm = tag;
-        const int32_t rc = Read_KalenderTag(pgz.PgzPlg, kal);
-        if (rc != db::RC_OK)
-            Log_Writef("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
-                       static_cast<long>(rc), pgz.PgzPlg.c_str(), tag.c_str());
+        read_sum_calendar_day(pgz.PgzPlg.view(), kal);
         sum.date = tag;
         sum.day_type = kal.Ptp;
         sum_day(kal, sum);
         // The day does not advance past the calendar's last day: the loop ends there.
-        const int32_t next = KalenderTag_Addieren(1, tag, tag);
-        if (next == db::RC_OK) continue;
-        if (next != db::RC_NO_DATA)
-            Log_Writef(
-                "-Fehler: BesetzSum_Ermitteln->KalenderTag_Addieren() RC: %ld! PLG: %s "
-                "DAT: %s",
-                static_cast<long>(next), pgz.PgzPlg.c_str(), tag.c_str());
-        break;
+        if (!read_next_sum_day(pgz.PgzPlg.view(), tag)) break;
     }
 }
 
@@ -199,14 +147,7 @@ int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal,
     bsm.BsmSzb = bss.BssBis;
     bsm.BsmAsw = bss.BssAsw;
     bsm.BsmErf = "Quendal";
-    int32_t tagessoll = -1;
-    const int32_t rc = Bsa_ReadSoll(bsm, tagessoll);
-    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        Log_Writef(
-            "-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
-            "UHRVON: %ld DAT: %s BSASOLL: %ld",
-            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
-            static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str(), static_cast<long>(tagessoll));
+    const int32_t tagessoll = read_day_required(bsm);
     set_required(bsm, bss, kal, tagessoll);
     take_sums(bsm, sum);
     take_indicator_sums(bsm, sum);
@@ -254,24 +195,6 @@ void BsmFkt_Ermitteln(BsmSatz& bsm) {
         bsm.BsmFkt = i > x ? 190 : 90;
 }
 
-int checkOptimierungsVorschlaege(BsmSatz& bsm, BandCounts* kept) {
-    int32_t verlassend = 0;
-    int32_t kommend = 0;
-    const int32_t rc = kept ? kept->proposals(bsm, verlassend, kommend)
-                            : Count_OptVorschlaege(bsm, verlassend, kommend);
-    if (rc != db::RC_OK) {
-        Log_Writef(
-            "-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
-            "PLG: %s ESO: %s ESA: %s UHRVON: %ld DAT: %s",
-            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
-            static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
-        return 0;
-    }
-    bsm.BsmOva = verlassend;
-    bsm.BsmOve = kommend;
-    return 1;
-}
-
 namespace {
 
 // The counts, sums, proposal counts and factor of a stored row as they are
@@ -288,10 +211,7 @@ void BsmSatz_Auffrischen(BsmSatz& bsm, BandCounts* kept = nullptr) {
     sum.staffing_type = bsm.BsmAsw;
     // The counts as far as they were filled; a failure is not reported
     // here, the update of the row reports its own.
-    if (kept)
-        (void)kept->plan_counts(sum);
-    else
-        (void)Fill_BssInfo(sum);
+    (void)read_plan_counts(sum, kept);
     // Required, minimum, maximum and the indicator sums stay as stored.
     take_sums(bsm, sum);
     if (has_factor(bsm)) {
@@ -302,14 +222,7 @@ void BsmSatz_Auffrischen(BsmSatz& bsm, BandCounts* kept = nullptr) {
 }
 
 int BsmSatz_Schreiben(const BsmSatz& bsm) {
-    const int32_t rc = Bsm_PKeyUpd(bsm);
-    if (rc == db::RC_OK) return 1;
-    Log_Writef(
-        "-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA: %s "
-        "UHRVON: %ld DAT: %s",
-        static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
-        static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
-    return 0;
+    return write_sum_row(bsm) ? 1 : 0;
 }
 
 }  // namespace
@@ -331,7 +244,7 @@ void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& ove
     // data and the proposals, never from the staffing sums.
     BsmSatz_Auffrischen(under, kept);
     BsmSatz_Auffrischen(over, kept);
-    if (Bsm_PKeyUpdPaar(under, over) == db::RC_OK) {
+    if (write_sum_pair(under, over)) {
         under_stored = over_stored = true;
         return;
     }
@@ -351,7 +264,7 @@ bool counts_from_memory(BandCounts& counts, const BsmSatz& bsm) {
 }  // namespace
 
 bool pair_insert_possible(const BsmSatz& under, const BsmSatz& over, BandCounts& counts) {
-    return Bdk_InsertBsmPaar_Moeglich(under, over) && counts_from_memory(counts, under) &&
+    return proposal_with_pair_supported(under, over) && counts_from_memory(counts, under) &&
            counts_from_memory(counts, over);
 }
 
@@ -363,7 +276,7 @@ bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& 
     BsmSatz o = over;
     BsmSatz_Auffrischen(u, &counts);
     BsmSatz_Auffrischen(o, &counts);
-    const int32_t rc = Bdk_InsertBsmPaar(bdk, u, o);
+    const int32_t rc = insert_proposal_with_pair(bdk, u, o);
     if (rc != db::RC_OK && rc != db::RC_NO_DATA) {
         // The update of the staffing sums changes no key: a clash is the proposal's.
         key_taken = rc == db::RC_UNIQUE;
@@ -382,134 +295,15 @@ bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& 
 }
 
 int BssMwt_Ermitteln(std::string_view plg, std::string_view heute) {
-    const std::string gruppe(plg);
-    int32_t rc = Bss_PlgC_Open(gruppe);
-    while (rc == db::RC_OK) {
-        BssSatz bss{};
-        rc = Bss_PlgC_Read(bss);
-        if (rc == db::RC_OK) compute_average(bss, heute);
-    }
-    Bss_PlgC_Close();
-    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        Log_Writef("-Fehler: BssMwt_Ermitteln->Bss_PlgC_Read() RC: %ld! PLG: %s",
-                   static_cast<long>(rc), gruppe.c_str());
+    for (BssSatz& bss : read_group_requirements(plg)) compute_average(bss, heute);
     return 1;
 }
 
 int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
     // Either every staffed person of the band has a cost or none has.
     if (sum.cost_count == 0 || sum.cost_count == sum.total_count) return 1;
-    int32_t rc = Bdp_BszPnrNoKos_Open(sum);
-    while (rc == db::RC_OK) {
-        BdpSatz bdp{};
-        rc = Bdp_BszPnrNoKos_Read(bdp);
-        if (rc == db::RC_OK) Err_Write(bdp, ERR_NO_COST, err);
-    }
-    Bdp_BszPnrNoKos_Close();
-    if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        Log_Writef(
-            "-Fehler: Prf_BszKosten->Bdp_BszPnrNoKos_Read() RC: %ld! PLG: %s ESO: %s "
-            "ESA: %s DAT: %s UHRVON: %ld",
-            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
-            sum.date.c_str(), static_cast<long>(sum.band_start));
+    for (const BdpSatz& bdp : read_rows_without_cost(sum)) Err_Write(bdp, ERR_NO_COST, err);
     return 0;
-}
-
-int32_t BandCounts::plan_counts(BszSumSatz& sum) {
-    SumKey k = sum_key(sum);
-    const auto found = sums_.find(k);
-    if (found != sums_.end()) {
-        sum = found->second;
-        return db::RC_OK;
-    }
-    const int32_t rc = Fill_BssInfo(sum);
-    if (rc == db::RC_OK) sums_.emplace(std::move(k), sum);
-    return rc;
-}
-
-BandCounts::SumKey BandCounts::sum_key(const BszSumSatz& sum) {
-    return {sum.plan_group.str(), sum.place.str(),   sum.kind.str(), sum.date.str(),
-            sum.day_type.str(),   sum.staffing_type, sum.band_start, sum.band_end};
-}
-
-bool BandCounts::day_read(std::string_view day) {
-    const auto found = days_.find(day);
-    if (found != days_.end()) return found->second;
-    std::vector<BandProposals> leaving, entering;
-    const bool ok = Count_OptVorschlaege_Tag(day, leaving, entering) == db::RC_OK;
-    if (ok) {
-        const std::string d(day);
-        for (const BandProposals& b : leaving)
-            counts_[{d, b.eso.str(), b.esa.str(), b.szv, b.asw}].leaving += b.count;
-        for (const BandProposals& b : entering)
-            counts_[{d, b.eso.str(), b.esa.str(), b.szv, b.asw}].entering += b.count;
-    }
-    days_.emplace(std::string(day), ok);
-    return ok;
-}
-
-namespace {
-
-// An empty text binds as NULL and the database counts nothing for it; such
-// a band is asked as it is.
-bool comparable(const BsmSatz& bsm) {
-    return !bsm.BsmBdt.empty() && !bsm.BsmEso.empty() && !bsm.BsmEsa.empty();
-}
-
-}  // namespace
-
-bool BandCounts::answers(const BsmSatz& bsm) {
-    return comparable(bsm) && day_read(bsm.BsmBdt.view());
-}
-
-int32_t BandCounts::proposals(const BsmSatz& bsm, int32_t& leaving, int32_t& entering) {
-    const BandKey k{bsm.BsmBdt.str(), bsm.BsmEso.str(), bsm.BsmEsa.str(), bsm.BsmSzv, bsm.BsmAsw};
-    const bool comparable = staffomat::comparable(bsm);
-    const bool whole_day = comparable && day_read(bsm.BsmBdt.view());
-    const auto found = comparable ? counts_.find(k) : counts_.end();
-    if (found != counts_.end() || whole_day) {
-        // A band of a read day without an entry has no proposals.
-        leaving = found != counts_.end() ? found->second.leaving : 0;
-        entering = found != counts_.end() ? found->second.entering : 0;
-        return db::RC_OK;
-    }
-    int32_t first = db::RC_OK;
-    const int32_t rc = Count_OptVorschlaege(bsm, leaving, entering, &first);
-    // Kept only when both counts were read: a failed one is asked again.
-    if (comparable && rc == db::RC_OK && first == db::RC_OK)
-        counts_.emplace(k, Counts{leaving, entering});
-    return rc;
-}
-
-void BandCounts::count_side(const BandKey& band, int32_t Counts::*side, int32_t by) {
-    // Stored empty texts are NULL: no count ever takes them.
-    if (band.day.empty() || band.place.empty() || band.kind.empty()) return;
-    const auto found = counts_.find(band);
-    if (found != counts_.end()) {
-        found->second.*side += by;
-        return;
-    }
-    const auto read = days_.find(band.day);
-    if (read != days_.end() && read->second) counts_[band].*side += by;
-}
-
-void BandCounts::count_proposal(const BdkSatz& bdk, int32_t by) {
-    // The rows the counts take: open proposals of the optimisation.
-    if (!(bdk.BdkLfd < BDK_LFD_STEUERUNG && bdk.BdkSta == BDK_STA_OPTIMIERUNG &&
-          bdk.BdkErf.view() == "OPTIMIERUNG"))
-        return;
-    count_side({bdk.BdkBdt.str(), bdk.BdkEso.str(), bdk.BdkEsa.str(), bdk.BdkSzv, bdk.BdkAsw},
-               &Counts::leaving, by);
-    count_side({bdk.BdkBdt.str(), bdk.BdkOso.str(), bdk.BdkOsa.str(), bdk.BdkOsv, bdk.BdkOsw},
-               &Counts::entering, by);
-}
-
-void BandCounts::proposal_written(const BdkSatz& bdk) {
-    count_proposal(bdk, 1);
-}
-
-void BandCounts::proposal_withdrawn(const BdkSatz& bdk) {
-    count_proposal(bdk, -1);
 }
 
 }  // namespace staffomat

@@ -1,0 +1,159 @@
+#include "plan/sum_reads.hpp"
+
+#include <string>
+
+#include "db/calendar.hpp"
+#include "db/plandata_cursors.hpp"
+#include "db/proposals.hpp"
+#include "db/staffing_sums.hpp"
+#include "db/status.hpp"
+#include "frame/log.hpp"
+
+namespace staffomat {
+
+namespace {
+
+bool failed(int32_t rc) {
+    return rc != db::RC_OK && rc != db::RC_NO_DATA;
+}
+
+}  // namespace
+
+RequiredValuesMemo keep_required_values(const PgzSatz& pgz, std::string_view von,
+                                        std::string_view bis) {
+    return RequiredValuesMemo(pgz.PgzPlg.view(), pgz.PgzEso.view(), pgz.PgzEsa.view(), von, bis);
+}
+
+void read_sum_calendar_day(std::string_view plg, KalenderTagSatz& kal) {
+    const int32_t rc = Read_KalenderTag(plg, kal);
+    if (rc != db::RC_OK)
+        Log_Writef("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
+                   static_cast<long>(rc), std::string(plg).c_str(), kal.Dtm.c_str());
+}
+
+bool read_next_sum_day(std::string_view plg, Text<8>& tag) {
+    const int32_t next = KalenderTag_Addieren(1, tag, tag);
+    if (next == db::RC_OK) return true;
+    if (next != db::RC_NO_DATA)
+        Log_Writef(
+            "-Fehler: BesetzSum_Ermitteln->KalenderTag_Addieren() RC: %ld! PLG: %s "
+            "DAT: %s",
+            static_cast<long>(next), std::string(plg).c_str(), tag.c_str());
+    return false;
+}
+
+std::vector<BssSatz> read_day_requirements(const BszSumSatz& sum) {
+    std::vector<BssSatz> rows;
+    int32_t rc = Bss_BssTtp_Open(sum.plan_group, sum.place, sum.kind, sum.day_type, "", "");
+    BssSatz bss{};
+    while (rc == db::RC_OK) {
+        rc = Bss_BssTtp_Read(bss);
+        if (rc == db::RC_OK) rows.push_back(bss);
+    }
+    Bss_BssTtp_Close();
+    if (failed(rc))
+        Log_Writef(
+            "-Fehler: BesetzSum_Ermitteln->Bss_BssTtp_Read() RC: %ld! PLG: %s ESO: %s, "
+            "ESA: %s PTP: %s",
+            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
+            sum.day_type.c_str());
+    return rows;
+}
+
+void read_band_sums(BszSumSatz& sum) {
+    const int32_t rc = Fill_BssInfo(sum);
+    if (rc != db::RC_OK)
+        Log_Writef(
+            "-Fehler: BesetzSum_Ermitteln->Fill_BssInfo() RC: %ld! PLG: %s ESO: %s, "
+            "ESA: %s PTP: %s",
+            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
+            sum.day_type.c_str());
+}
+
+int32_t read_plan_counts(BszSumSatz& sum, BandCounts* kept) {
+    return kept ? kept->plan_counts(sum) : Fill_BssInfo(sum);
+}
+
+int32_t read_day_required(const BsmSatz& bsm) {
+    int32_t tagessoll = -1;
+    const int32_t rc = Bsa_ReadSoll(bsm, tagessoll);
+    if (failed(rc))
+        Log_Writef(
+            "-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "UHRVON: %ld DAT: %s BSASOLL: %ld",
+            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+            static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str(), static_cast<long>(tagessoll));
+    return tagessoll;
+}
+
+std::vector<BdpSatz> read_rows_without_cost(const BszSumSatz& sum) {
+    std::vector<BdpSatz> rows;
+    int32_t rc = Bdp_BszPnrNoKos_Open(sum);
+    while (rc == db::RC_OK) {
+        BdpSatz bdp{};
+        rc = Bdp_BszPnrNoKos_Read(bdp);
+        if (rc == db::RC_OK) rows.push_back(bdp);
+    }
+    Bdp_BszPnrNoKos_Close();
+    if (failed(rc))
+        Log_Writef(
+            "-Fehler: Prf_BszKosten->Bdp_BszPnrNoKos_Read() RC: %ld! PLG: %s ESO: %s "
+            "ESA: %s DAT: %s UHRVON: %ld",
+            static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
+            sum.date.c_str(), static_cast<long>(sum.band_start));
+    return rows;
+}
+
+int checkOptimierungsVorschlaege(BsmSatz& bsm, BandCounts* kept) {
+    int32_t verlassend = 0;
+    int32_t kommend = 0;
+    const int32_t rc = kept ? kept->proposals(bsm, verlassend, kommend)
+                            : Count_OptVorschlaege(bsm, verlassend, kommend);
+    if (rc != db::RC_OK) {
+        Log_Writef(
+            "-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
+            "PLG: %s ESO: %s ESA: %s UHRVON: %ld DAT: %s",
+            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+            static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
+        return 0;
+    }
+    bsm.BsmOva = verlassend;
+    bsm.BsmOve = kommend;
+    return 1;
+}
+
+std::vector<BssSatz> read_group_requirements(std::string_view plg) {
+    std::vector<BssSatz> rows;
+    const std::string gruppe(plg);
+    int32_t rc = Bss_PlgC_Open(gruppe);
+    while (rc == db::RC_OK) {
+        BssSatz bss{};
+        rc = Bss_PlgC_Read(bss);
+        if (rc == db::RC_OK) rows.push_back(bss);
+    }
+    Bss_PlgC_Close();
+    if (failed(rc))
+        Log_Writef("-Fehler: BssMwt_Ermitteln->Bss_PlgC_Read() RC: %ld! PLG: %s",
+                   static_cast<long>(rc), gruppe.c_str());
+    return rows;
+}
+
+WindowSums read_window_sums(const BssSatz& bss, std::string_view heute) {
+    WindowSums out;
+    Text<8> beginn;
+    // Outside the calendar the window starts today (the helper returns the input).
+    (void)KalenderTag_Addieren(-(bss.BssAtg + 1), heute, beginn);
+    BsmSatz& bsm = out.sums;
+    bsm.BsmBdt = beginn;
+    bsm.BsmPlg = bss.BssPlg;
+    bsm.BsmEso = bss.BssEso;
+    bsm.BsmEsa = bss.BssEsa;
+    bsm.BsmTtp = bss.BssTtp;
+    bsm.BsmSzv = bss.BssVon;
+    bsm.BsmAsw = bss.BssAsw;
+    int32_t anzahl = 0;
+    if (Bsm_SumRead(bsm, heute, anzahl) == db::RC_OK) out.days = anzahl;
+    return out;
+}
+
+}  // namespace staffomat

@@ -1,0 +1,52 @@
+#pragma once
+// What the staffing sums read: the calendar days of the period, the
+// requirement rows of a day, the counts of each band's plan data, its
+// day-specific required value, the rows without a cost, the open proposals
+// of a band, and the sums of a band's window for its average. Each read
+// logs its own failure at once, in the words the sums always used.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "db/records.hpp"
+#include "db/requirements.hpp"
+#include "plan/band_counts.hpp"
+
+namespace staffomat {
+
+// The day-specific required values of the place and kind in the period,
+// read once and kept while the result lives.
+[[nodiscard]] RequiredValuesMemo keep_required_values(const PgzSatz& pgz, std::string_view von,
+                                                      std::string_view bis);
+// The calendar day kal.Dtm of the plan group into kal; a failed read keeps
+// the values kal held.
+void read_sum_calendar_day(std::string_view plg, KalenderTagSatz& kal);
+// The calendar's day after `tag` into `tag`; false at the calendar's end
+// or when it cannot be read.
+[[nodiscard]] bool read_next_sum_day(std::string_view plg, Text<8>& tag);
+// The requirement rows of the place, kind and plan day type of the sum's
+// day: without person and date only the rows of the place itself.
+[[nodiscard]] std::vector<BssSatz> read_day_requirements(const BszSumSatz& sum);
+// The counts and sums of the band's plan data into `sum`.
+void read_band_sums(BszSumSatz& sum);
+// The same, from `kept` where given; a failure is not reported here.
+[[nodiscard]] int32_t read_plan_counts(BszSumSatz& sum, BandCounts* kept);
+// The band's day-specific required value; -1 without one.
+[[nodiscard]] int32_t read_day_required(const BsmSatz& bsm);
+// The staffed rows of the band without a cost.
+[[nodiscard]] std::vector<BdpSatz> read_rows_without_cost(const BszSumSatz& sum);
+// The open proposals leaving and entering the band into BsmOva and BsmOve,
+// from `kept` where given; 0 when they could not be counted.
+[[nodiscard]] int checkOptimierungsVorschlaege(BsmSatz& bsm, BandCounts* kept = nullptr);
+// The requirement rows of the plan group.
+[[nodiscard]] std::vector<BssSatz> read_group_requirements(std::string_view plg);
+// The sums of the band's rows over its window up to `heute`; days is 0 when
+// there are none or they could not be read.
+struct WindowSums {
+    BsmSatz sums;
+    int32_t days = 0;
+};
+[[nodiscard]] WindowSums read_window_sums(const BssSatz& bss, std::string_view heute);
+
+}  // namespace staffomat

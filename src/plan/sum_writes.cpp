@@ -1,0 +1,47 @@
+#include "plan/sum_writes.hpp"
+
+#include "db/requirements.hpp"
+#include "db/staffing_sums.hpp"
+#include "db/status.hpp"
+#include "frame/log.hpp"
+
+namespace staffomat {
+
+void insert_sum_row(const BsmSatz& bsm) {
+    const int32_t rc = Bsm_Insert(bsm);
+    if (rc != db::RC_OK)
+        Log_Writef(
+            "-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
+            "UHRVON: %ld BSZTYP: %ld",
+            static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+            static_cast<long>(bsm.BsmSzv), static_cast<long>(bsm.BsmAsw));
+}
+
+bool write_sum_row(const BsmSatz& bsm) {
+    const int32_t rc = Bsm_PKeyUpd(bsm);
+    if (rc == db::RC_OK) return true;
+    Log_Writef(
+        "-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA: %s "
+        "UHRVON: %ld DAT: %s",
+        static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
+        static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
+    return false;
+}
+
+bool write_sum_pair(const BsmSatz& under, const BsmSatz& over) {
+    return Bsm_PKeyUpdPaar(under, over) == db::RC_OK;
+}
+
+bool proposal_with_pair_supported(const BsmSatz& under, const BsmSatz& over) {
+    return Bdk_InsertBsmPaar_Moeglich(under, over);
+}
+
+int32_t insert_proposal_with_pair(const BdkSatz& bdk, const BsmSatz& under, const BsmSatz& over) {
+    return Bdk_InsertBsmPaar(bdk, under, over);
+}
+
+void write_average(const BssSatz& bss) {
+    (void)Bss_Plg(bss);
+}
+
+}  // namespace staffomat
