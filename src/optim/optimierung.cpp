@@ -2,12 +2,9 @@
 
 #include <functional>
 
-#include "db/calendar.hpp"
-#include "db/session.hpp"
-#include "db/staffing_sums.hpp"
-#include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "optim/optimisation_day.hpp"
+#include "optim/optimisation_io.hpp"
 #include "optim/ueberbesetzung.hpp"
 #include "optim/umbesetzung.hpp"
 #include "optim/under_bands.hpp"
@@ -97,11 +94,9 @@ void optimise_days(const UntCursor& cursor, std::string_view plg, const Planpara
             optimise_step(cursor, tag, {false, true}, copy, err, day);
         }
         optimise_step(cursor, tag, {}, copy, err, day);
-        // Every proposal and staffing-sum update has committed on its own;
-        // the day's commit adds nothing, so its status is not looked at.
-        (void)DB_Commit();
+        commit_day();
         Text<8> naechster;
-        if (KalenderTag_Addieren(1, tag, naechster) != 0) break;
+        if (!next_optimised_day(tag, naechster)) break;
         tag = naechster;
     }
 }
@@ -121,22 +116,8 @@ const char* plan_kind_of_level(int32_t opl) {
 
 void start_walk(const Planparameter& copy, std::string_view plg, std::string_view eso,
                 std::string_view esa, bool checked, ErrSatz& err) {
-    const std::string g(plg), o(eso), a(esa);
-    if (eso.empty())
-        optimise_days({[&](std::string_view t) { return Bsm_PlgUntC_Open(g, t); }, Bsm_PlgUntC_Read,
-                       Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }},
-                      g, copy, checked, err);
-    else if (esa.empty())
-        optimise_days(
-            {[&](std::string_view t) { return Bsm_EsoUntC_Open(g, o, t); }, Bsm_EsoUntC_Read,
-             Bsm_EsoUntC_Close, [&](const BsmSatz& b) { return b.BsmEso.view() == o; }},
-            g, copy, checked, err);
-    else
-        optimise_days(
-            {[&](std::string_view t) { return Bsm_EsaUntC_Open(g, o, a, t); }, Bsm_EsaUntC_Read,
-             Bsm_EsaUntC_Close,
-             [&](const BsmSatz& b) { return b.BsmEso.view() == o && b.BsmEsa.view() == a; }},
-            g, copy, checked, err);
+    const std::string g(plg);
+    optimise_days(under_cursor(g, std::string(eso), std::string(esa)), g, copy, checked, err);
 }
 
 }  // namespace
@@ -154,10 +135,7 @@ void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::stri
                             std::string_view esa, ErrSatz& err) {
     PlgSatz g;
     g.PlgPlg = plg;
-    int32_t rc = Plg_PKey_Read(g, 2);
-    if (rc != 0)
-        Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plg_PKey_Read() RC: %ld! PLG: %s",
-                   static_cast<long>(rc), g.PlgPlg.c_str());
+    read_optimised_group(g);
     const char* stufe = plan_kind_of_level(g.PlgOpl);
     if (!stufe) return;
     copy.PlanArt = stufe;
@@ -165,28 +143,19 @@ void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::stri
     g.PlgUsr = copy.Usr;
     g.PlgBeg = copy.Zeitstempel;
     g.PlgFts = 0;
-    rc = Plg_PKey_Upd(g);
-    if (rc != 0)
-        Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plg_PKey_Upd(1) RC: %ld! PLG: %s",
-                   static_cast<long>(rc), g.PlgPlg.c_str());
+    write_optimisation_mark(g, 1);
     Planzeitraum_Ermitteln(g, copy);
     ErrSatz_Init(plg, err, copy, 2);
     // A failed delete is logged; the optimisation's rows replace what is left.
     (void)ErrLog_Loeschen(copy, plg, 2);
-    rc = Plan_Statistics_Refresh();
-    if (rc != 0)
-        Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plan_Statistics_Refresh() RC: %ld! PLG: %s",
-                   static_cast<long>(rc), g.PlgPlg.c_str());
+    refresh_statistics(g);
     start_walk(copy, plg, eso, esa, g.PlgOpk == 1, err);
     BsmError_Work(copy, plg, err);
 
     g.PlgPgm.clear();
     g.PlgUsr.clear();
     g.PlgFts = 0;
-    rc = Plg_PKey_Upd(g);
-    if (rc != 0)
-        Log_Writef("-Fehler: Einsatzplan_Optimieren()->Plg_PKey_Upd(2) RC: %ld! PLG: %s",
-                   static_cast<long>(rc), g.PlgPlg.c_str());
+    write_optimisation_mark(g, 2);
 }
 
 }  // namespace staffomat

@@ -1,0 +1,106 @@
+#include "plan/plan_group_reads.hpp"
+
+#include "db/calendar.hpp"
+#include "db/plan_group_data.hpp"
+#include "db/status.hpp"
+#include "db/structure.hpp"
+#include "frame/log.hpp"
+
+namespace staffomat {
+
+namespace {
+
+using db::RC_NO_DATA;
+
+// Reads a cursor of assignments to its end.
+template <class Read>
+Assignments read_all(int32_t rc, PgzSatz first, Read read) {
+    Assignments out;
+    if (rc == 0) rc = read(first);
+    const bool none = rc == RC_NO_DATA;
+    PgzSatz pgz = first;
+    while (rc == 0) {
+        out.rows.push_back(pgz);
+        pgz = PgzSatz{};
+        rc = read(pgz);
+    }
+    out.rc = (rc == RC_NO_DATA && !none) ? 0 : rc;
+    return out;
+}
+
+}  // namespace
+
+bool read_plan_group(std::string_view plg_key, PlgSatz& out) {
+    out = PlgSatz{};
+    out.PlgPlg = plg_key;
+    const int32_t rc = Plg_PKey_Read(out, 1);
+    if (rc == 0) return true;
+    Log_Writef("-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: %ld! PLG: %s",
+               static_cast<long>(rc), out.PlgPlg.c_str());
+    return false;
+}
+
+void read_all_plan_groups(void (*take)(const PlgSatz&)) {
+    int32_t rc = Plg_Cur_Open();
+    while (rc == 0) {
+        PlgSatz plg{};
+        rc = Plg_Cur_Read(plg);
+        if (rc == 0) take(plg);
+    }
+    if (rc != RC_NO_DATA)
+        Log_Writef("-Fehler: Plangruppen_Ermitteln->Plg_Cur_Read() RC: %ld!",
+                   static_cast<long>(rc));
+    Plg_Cur_Close();
+}
+
+void read_plan_end(const PlgSatz& plg, Planparameter& parameter) {
+    // A failed read of the horizon or the weekday leaves it 0 and the end is
+    // derived all the same; neither read is reported, nor the fallback to
+    // the calendar's last day.
+    int32_t horizont = 0;
+    (void)Plg_Hzt_Read(plg.PlgPlg, horizont);
+    int32_t wochentag = 0;
+    (void)Bak_Wtg_Read(parameter.Von, wochentag);
+    const int32_t tage = horizont * 7 + (7 - wochentag);
+    if (KalenderTag_Addieren(tage, parameter.Von, parameter.Bis) != 0)
+        (void)Bak_MaxDtm_Read(parameter.Bis);
+}
+
+void keep_period(const Planparameter& parameter) {
+    if (db::PlanGroupData* data = db::PlanGroupData::current())
+        data->set_period(parameter.Von.view(), parameter.Bis.view());
+}
+
+Assignments read_assignments_of_group(const PlgSatz& plg) {
+    PgzSatz pgz{};
+    pgz.PgzPlg = plg.PlgPlg;
+    Assignments out = read_all(Pgz_PlgCur_Open(pgz), pgz, Pgz_PlgCur_Read);
+    Pgz_PlgCur_Close();
+    if (out.rc != 0 && out.rc != RC_NO_DATA)
+        Log_Writef("-Fehler: Plangruppe_Planen->Pgz_PlgCur_Read() RC: %ld! PLG: %s",
+                   static_cast<long>(out.rc), plg.PlgPlg.c_str());
+    return out;
+}
+
+Assignments read_assignments_of_place(const PlgSatz& plg, std::string_view eso) {
+    PgzSatz pgz{};
+    pgz.PgzPlg = plg.PlgPlg;
+    pgz.PgzEso = eso;
+    Assignments out = read_all(Pgz_EsoCur_Open(plg.PlgPlg, eso), pgz, Pgz_EsoCur_Read);
+    Pgz_EsoCur_Close();
+    if (out.rc != 0 && out.rc != RC_NO_DATA)
+        Log_Writef("-Fehler: Einsatzort_Planen->Pgz_EsoCur_Read() RC: %ld! PLG: %s ESO: %s",
+                   static_cast<long>(out.rc), plg.PlgPlg.c_str(), Text<5>(eso).c_str());
+    return out;
+}
+
+int32_t read_assignment(PgzSatz& pgz) {
+    const int32_t rc = Pgz_PKey_Read(pgz);
+    if (rc != 0)
+        Log_Writef("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: %ld! PLG: %s ESO: %s ESA: %s",
+                   static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(),
+                   pgz.PgzEsa.c_str());
+    return rc;
+}
+
+}  // namespace staffomat
