@@ -95,9 +95,23 @@ struct InsertStmt {
 };
 
 // The person's staffing of a plan-data row, as the proposals name it.
+// What one side of an open proposal is asked by: the person, and the
+// staffing left or the band entered (place, kind, day, band start).
+struct SideKey {
+    std::string_view pnr, eso, esa, bdt;
+    int32_t szv = 0;
+};
+
 struct StaffingInputs {
     TextIn pnr, eso, esa, bdt;
     int32_t szv = 0, asw = 0;
+    void set(const SideKey& k) {
+        pnr.set(k.pnr);
+        eso.set(k.eso);
+        esa.set(k.esa);
+        bdt.set(k.bdt);
+        szv = k.szv;
+    }
     void set(const BdpSatz& b) {
         pnr.set(b.BdpPnr);
         eso.set(b.BdpEso);
@@ -302,7 +316,7 @@ int32_t Bdk_Insert(const BdkSatz& rec) {
 namespace {
 
 template <ProposalSide side>
-int32_t count_open(const BdpSatz& key, int32_t& count) {
+int32_t count_open(const SideKey& key, int32_t& count) {
     count = 0;
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<VerplantStmt<side>>();
@@ -334,17 +348,14 @@ int32_t open_of_day(std::string_view day, std::vector<ProposedStaffing>& staffin
 }  // namespace
 
 int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
-    return count_open<ProposalSide::leaving>(bdp, count);
+    return count_open<ProposalSide::leaving>(
+        {bdp.BdpPnr.view(), bdp.BdpEso.view(), bdp.BdpEsa.view(), bdp.BdpBdt.view(), bdp.BdpSzv},
+        count);
 }
 
 int32_t Bdk_isPnrImBand(std::string_view pnr, const BsmSatz& band, int32_t& count) {
-    BdpSatz key{};
-    key.BdpPnr = pnr;
-    key.BdpEso = band.BsmEso;
-    key.BdpEsa = band.BsmEsa;
-    key.BdpBdt = band.BsmBdt;
-    key.BdpSzv = band.BsmSzv;
-    return count_open<ProposalSide::entering>(key, count);
+    return count_open<ProposalSide::entering>(
+        {pnr, band.BsmEso.view(), band.BsmEsa.view(), band.BsmBdt.view(), band.BsmSzv}, count);
 }
 
 int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& staffings,
