@@ -113,11 +113,7 @@ struct StaffingInputs {
         szv = k.szv;
     }
     void set(const BdpSatz& b) {
-        pnr.set(b.BdpPnr);
-        eso.set(b.BdpEso);
-        esa.set(b.BdpEsa);
-        bdt.set(b.BdpBdt);
-        szv = b.BdpSzv;
+        set(SideKey{b.BdpPnr.view(), b.BdpEso.view(), b.BdpEsa.view(), b.BdpBdt.view(), b.BdpSzv});
         asw = b.BdpAsw;
     }
 };

@@ -21,16 +21,6 @@ bool failed(int32_t rc) {
     return rc != 0 && rc != RC_NO_DATA;
 }
 
-// A day text 'yyyymmdd' as the number yyyymmdd (leading digits, 0 without).
-int32_t as_number(std::string_view text) {
-    int32_t n = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') break;
-        n = n * 10 + (ch - '0');
-    }
-    return n;
-}
-
 // The lists grow one entry at a time; running out of memory ends the run.
 template <class T>
 void append(std::vector<T>& liste, const T& eintrag, const char* funktion) {
@@ -141,7 +131,7 @@ void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
         Text<8> tag;
         rc = Bdp_ReadKorrTage_Read(tag);
         if (rc != 0) break;
-        append(p.KorTage, as_number(tag), "checkKorrekturTage");
+        append(p.KorTage, day_as_number(tag), "checkKorrekturTage");
         p.KorAnz = static_cast<int32_t>(p.KorTage.size());
     }
     if (rc != RC_NO_DATA)
@@ -176,7 +166,7 @@ void checkTagesmeldungen(PnrSatz& p, std::string_view von, std::string_view bis)
 }
 
 bool isDateInBsv(PnrSatz& p) {
-    const int32_t d = as_number(p.Dat);
+    const int32_t d = day_as_number(p.Dat);
     if (p.BsvVon <= d && d <= p.BsvBis) return true;
     const int32_t rc = getBsvGvoGbi(p);
     if (rc == 0 || rc == RC_NO_DATA) return true;

@@ -17,18 +17,8 @@ namespace {
 using db::RC_NO_DATA;
 constexpr const char* NO_CODE = "   ";
 
-// A day text 'yyyymmdd' as the number yyyymmdd (leading digits, 0 without).
-int32_t as_number(std::string_view text) {
-    int32_t n = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') break;
-        n = n * 10 + (ch - '0');
-    }
-    return n;
-}
-
 bool is_correction_day(const PnrSatz& p) {
-    const int32_t d = as_number(p.Dat);
+    const int32_t d = day_as_number(p.Dat);
     for (int32_t tag : p.KorTage)
         if (tag == d) return true;
     return false;
@@ -106,7 +96,7 @@ void Person_ArbZtErmitteln(PnrSatz& p) {
 }
 
 void setTagesmeldung(PnrSatz& p) {
-    const int32_t d = as_number(p.Dat);
+    const int32_t d = day_as_number(p.Dat);
     for (const Tagesmeldung& e : p.Tagesmeldungen) {
         if (e.Tag > d) return;
         if (e.Tag != d) continue;

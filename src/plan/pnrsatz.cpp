@@ -29,6 +29,15 @@ void clear_day(PnrSatz& p) {
 
 }  // namespace
 
+int32_t day_as_number(std::string_view text) {
+    int32_t n = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') break;
+        n = n * 10 + (ch - '0');
+    }
+    return n;
+}
+
 void PnrSatz_Init(PnrSatz& p, int32_t mode) {
     if (mode == 1) {
         // Assigning a fresh record releases both lists with the old ones.
