@@ -26,6 +26,7 @@
 #include "db/client.hpp"
 #include "db/questions.hpp"
 #include "db/records.hpp"
+#include "db/requirements.hpp"
 #include "frame/scoped_instance.hpp"
 #include "frame/text.hpp"
 
@@ -107,6 +108,8 @@ class PlanGroupData : public ScopedInstance<PlanGroupData> {
     Answers<Texts3, std::vector<BssSatz>> requirement_rows;
 
     PersonPeriod persons;
+    // The day-specific required values of the period, by place and kind.
+    RequiredValues required_values;
 
     // The run's writes, before each: the living data, if any, forgets the
     // answers the write enters.

@@ -387,51 +387,60 @@ struct BsaPeriodStmt {
 
 }  // namespace
 
-RequiredValuesMemo::RequiredValuesMemo(std::string_view plan_group, std::string_view place,
-                                       std::string_view kind, std::string_view from,
-                                       std::string_view to)
-    : plg_(plan_group), eso_(place), esa_(kind), from_(from), to_(to) {}
+namespace {
 
-bool RequiredValuesMemo::covers(const BsmSatz& bsm) const {
+// Whether the kept values of the plan group's period may answer for the band.
+bool kept_values_cover(std::string_view plg, std::string_view from, std::string_view to,
+                       const BsmSatz& bsm) {
     const std::string_view day = bsm.BsmBdt.view();
     // A day that is no date fails the statement; the database says so.
-    return !plg_.empty() && !eso_.empty() && !esa_.empty() && !bsm.BsmTtp.empty() &&
-           bsm.BsmPlg.view() == plg_ && bsm.BsmEso.view() == eso_ && bsm.BsmEsa.view() == esa_ &&
-           day >= from_ && day <= to_ && shift_day(day, 0).has_value();
+    return !plg.empty() && !from.empty() && !to.empty() && !bsm.BsmEso.empty() &&
+           !bsm.BsmEsa.empty() && !bsm.BsmTtp.empty() && bsm.BsmPlg.view() == plg && day >= from &&
+           day <= to && shift_day(day, 0).has_value();
 }
 
-std::optional<int32_t> RequiredValuesMemo::answer(const BsmSatz& bsm, int32_t& required) {
-    if (state_ == State::failed || !covers(bsm)) return std::nullopt;
-    if (state_ == State::unread) {
+}  // namespace
+
+std::optional<int32_t> RequiredValues::answer(std::string_view plg, std::string_view from,
+                                              std::string_view to, const BsmSatz& bsm,
+                                              int32_t& required) {
+    if (!kept_values_cover(plg, from, to, bsm)) return std::nullopt;
+    Key key{std::string(plg), bsm.BsmEso.str(), bsm.BsmEsa.str(), std::string(from),
+            std::string(to)};
+    auto found_place = kept_.find(key);
+    if (found_place == kept_.end()) {
+        PlaceKind place;
         const int32_t rc = db::read([&](db::Connection& c) {
             auto& s = c.prepared<BsaPeriodStmt>();
-            s.plg.set(plg_);
-            s.eso.set(eso_);
-            s.esa.set(esa_);
-            s.from.set(from_);
-            s.to.set(to_);
+            s.plg.set(plg);
+            s.eso.set(bsm.BsmEso.view());
+            s.esa.set(bsm.BsmEsa.view());
+            s.from.set(from);
+            s.to.set(to);
             return db::read_rows(s.st, [&] {
-                values_[{std::string(s.ttp.get()), std::string(s.day.get()), s.von, s.asw}] =
+                place.values[{std::string(s.ttp.get()), std::string(s.day.get()), s.von, s.asw}] =
                     Value{s.sol.value, s.sol.ind == soci::i_null};
             });
         });
-        state_ = rc == db::RC_OK ? State::read : State::failed;
-        if (state_ == State::failed) {
-            values_.clear();
-            return std::nullopt;
-        }
+        place.read = rc == db::RC_OK;
+        if (!place.read) place.values.clear();
+        found_place = kept_.emplace(std::move(key), std::move(place)).first;
     }
-    const auto found = values_.find(
+    const PlaceKind& place = found_place->second;
+    if (!place.read) return std::nullopt;
+    const auto found = place.values.find(
         {std::string(bsm.BsmTtp.view()), std::string(bsm.BsmBdt.view()), bsm.BsmSzv, bsm.BsmAsw});
-    if (found == values_.end()) return db::RC_NO_DATA;
+    if (found == place.values.end()) return db::RC_NO_DATA;
     required = found->second.null ? -1 : found->second.sol;
     return db::RC_OK;
 }
 
 // A NULL BsaSol yields -1, the same as "no day-specific value" to the caller.
 int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required) {
-    if (RequiredValuesMemo* memo = RequiredValuesMemo::current())
-        if (const std::optional<int32_t> rc = memo->answer(bsm, required)) return *rc;
+    if (db::PlanGroupData* data = db::PlanGroupData::current())
+        if (const std::optional<int32_t> rc = data->required_values.answer(
+                data->plan_group(), data->from(), data->to(), bsm, required))
+            return *rc;
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<BsaSollStmt>();
         s.set(bsm);

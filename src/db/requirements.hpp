@@ -13,7 +13,6 @@
 #include <tuple>
 
 #include "db/records.hpp"
-#include "frame/scoped_instance.hpp"
 
 namespace staffomat {
 
@@ -44,32 +43,34 @@ int32_t Bss_BssTtp_Close();
 // required is written only on 0.
 [[nodiscard]] int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required);
 
-// While one lives, Bsa_ReadSoll answers for the bands of one plan group,
-// place and kind on the days from..to from one read of all their
-// day-specific values, made at the first question. The staffing sums of a
-// place and kind keep one while they are built: the run never writes these
-// rows, and no other program may while the plan group carries its work mark.
-// Other bands, other days, a band text that is empty (it binds as NULL and
-// matches nothing) and everything after a failed read go to the database.
-class RequiredValuesMemo : public ScopedInstance<RequiredValuesMemo> {
+// The day-specific required values the plan group keeps (PlanGroupData):
+// Bsa_ReadSoll answers for the bands of a place and kind on the days of the
+// period from one read of all their values, made at the first question for
+// the place and kind. The run never writes these rows, and no other program
+// may while the plan group carries its work mark. A band text that is empty
+// (it binds as NULL and matches nothing), a day outside the period and
+// everything of a place and kind after a failed read go to the database.
+class RequiredValues {
   public:
-    RequiredValuesMemo(std::string_view plan_group, std::string_view place, std::string_view kind,
-                       std::string_view from, std::string_view to);
-    // Bsa_ReadSoll's status, with required set on 0, when the memo answers.
-    std::optional<int32_t> answer(const BsmSatz& bsm, int32_t& required);
+    // Bsa_ReadSoll's status, with required set on 0, when the kept values
+    // answer for the band of plan group `plg` in the period from..to.
+    std::optional<int32_t> answer(std::string_view plg, std::string_view from, std::string_view to,
+                                  const BsmSatz& bsm, int32_t& required);
 
   private:
-    bool covers(const BsmSatz& bsm) const;
-
     struct Value {
         int32_t sol = 0;
         bool null = false;
     };
-    enum class State { unread, read, failed };
-    State state_ = State::unread;
-    std::string plg_, eso_, esa_, from_, to_;
-    // By day type, day, band start and staffing type.
-    std::map<std::tuple<std::string, std::string, int32_t, int32_t>, Value> values_;
+    // The values of one place and kind: read, or failed to read.
+    struct PlaceKind {
+        bool read = false;
+        // By day type, day, band start and staffing type.
+        std::map<std::tuple<std::string, std::string, int32_t, int32_t>, Value> values;
+    };
+    // By plan group, place, kind, first and last day.
+    using Key = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+    std::map<Key, PlaceKind> kept_;
 };
 
 }  // namespace staffomat

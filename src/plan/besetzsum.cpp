@@ -115,8 +115,6 @@ void compute_average(BssSatz& bss, std::string_view heute) {
 }  // namespace
 
 void BesetzSum_Ermitteln(const PgzSatz& pgz) {
-    const auto tagessoll =
-        keep_required_values(pgz, g_Planparameter.Von.view(), g_Planparameter.Bis.view());
     Text<8> tag = g_Planparameter.Von;
     BszSumSatz sum{};
     sum.plan_group = pgz.PgzPlg;

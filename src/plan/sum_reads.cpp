@@ -5,6 +5,7 @@
 #include "db/calendar.hpp"
 #include "db/plandata_cursors.hpp"
 #include "db/proposals.hpp"
+#include "db/requirements.hpp"
 #include "db/staffing_sums.hpp"
 #include "db/status.hpp"
 #include "frame/log.hpp"
@@ -18,11 +19,6 @@ bool failed(int32_t rc) {
 }
 
 }  // namespace
-
-RequiredValuesMemo keep_required_values(const PgzSatz& pgz, std::string_view von,
-                                        std::string_view bis) {
-    return RequiredValuesMemo(pgz.PgzPlg.view(), pgz.PgzEso.view(), pgz.PgzEsa.view(), von, bis);
-}
 
 void read_sum_calendar_day(std::string_view plg, KalenderTagSatz& kal) {
     const int32_t rc = Read_KalenderTag(plg, kal);

@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "db/records.hpp"
-#include "db/requirements.hpp"
 #include "plan/band_counts.hpp"
 
 namespace staffomat {
 
-// The day-specific required values of the place and kind in the period,
-// read once and kept while the result lives.
-[[nodiscard]] RequiredValuesMemo keep_required_values(const PgzSatz& pgz, std::string_view von,
-                                                      std::string_view bis);
 // The calendar day kal.Dtm of the plan group into kal; a failed read keeps
 // the values kal held.
 void read_sum_calendar_day(std::string_view plg, KalenderTagSatz& kal);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/client.hpp"
+#include "db/plan_group_data.hpp"
 #include "db/proposal_columns.hpp"
 #include "db/proposals.hpp"
 #include "db/requirements.hpp"
@@ -864,10 +865,10 @@ TEST_P(RequirementTest, DaySpecificRequiredValue) {
     }
 }
 
-// With the memo of a place and kind alive, every question gets the answer
-// of its own statement: from the one read inside the memo's reach, from the
-// database outside it.
-TEST_P(RequirementTest, DaySpecificRequiredValuesMemoAnswersAsTheStatement) {
+// With the plan group's data alive, every question gets the answer of its
+// own statement: from the one read of the place and kind inside the
+// period, from the database outside it.
+TEST_P(RequirementTest, DaySpecificRequiredValuesKeptAnswerAsTheStatement) {
     exec(
         "insert into Qnd724Bsa (BsaPlg, BsaEso, BsaEsa, BsaTtp, BsaVon, BsaAsw, BsaDtm, BsaSol)"
         " values ('G1', 'E1', 'A1', 'WT', 480, 1, '2024-02-29', 3),"
@@ -909,14 +910,14 @@ TEST_P(RequirementTest, DaySpecificRequiredValuesMemoAnswersAsTheStatement) {
     EXPECT_EQ("0 -1", fresh[1]);
     EXPECT_EQ("1403 42", fresh[4]);
 
-    RequiredValuesMemo memo("G1", "E1", "A1", "20240228", "20240301");
+    db::PlanGroupData kept("G1", "20240228", "20240301");
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].name);
             EXPECT_EQ(fresh[i], ask(cases[i]));
         }
-    // Read once: a row written behind the memo's back is not seen inside its
-    // reach (no run does that while the plan group carries its work mark).
+    // Read once: a row written behind the kept values' back is not seen
+    // inside their reach (no run does that while the plan group carries its work mark).
     exec("delete from Qnd724Bsa where BsaEso = 'E1' and BsaDtm = '2024-02-29'");
     EXPECT_EQ("0 3", ask(cases[0]));
 }
