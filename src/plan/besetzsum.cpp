@@ -219,15 +219,11 @@ void BsmSatz_Auffrischen(BsmSatz& bsm, BandCounts* kept = nullptr) {
     }
 }
 
-int BsmSatz_Schreiben(const BsmSatz& bsm) {
-    return write_sum_row(bsm) ? 1 : 0;
-}
-
 }  // namespace
 
 int Update_BsmSatz(BsmSatz& bsm) {
     BsmSatz_Auffrischen(bsm);
-    return BsmSatz_Schreiben(bsm);
+    return write_sum_row(bsm) ? 1 : 0;
 }
 
 void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored,
@@ -247,8 +243,8 @@ void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& ove
         return;
     }
     // The pair changed nothing: each row as a single update writes it.
-    under_stored = BsmSatz_Schreiben(under) == 1;
-    over_stored = BsmSatz_Schreiben(over) == 1;
+    under_stored = write_sum_row(under);
+    over_stored = write_sum_row(over);
 }
 
 namespace {
@@ -287,8 +283,8 @@ bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& 
         return true;
     }
     // The proposal is stored, the pair changed nothing.
-    under_stored = BsmSatz_Schreiben(under) == 1;
-    over_stored = BsmSatz_Schreiben(over) == 1;
+    under_stored = write_sum_row(under);
+    over_stored = write_sum_row(over);
     return true;
 }
 
