@@ -320,7 +320,7 @@ std::optional<std::vector<Tagesmeldung>> preloaded_messages(std::string_view pnr
 
 db::Cursor<ZtgTagRow> g_ztg_abzpnr;
 db::Cursor<db::ReplacementRow> g_ers_aze;
-db::Cursor<db::BreakRow> g_pse_psm;
+db::Cursor<Break> g_pse_psm;
 db::Cursor<Tagesmeldung> g_tagesmeldungen;
 
 void set_modell(PnrSatz& p, int32_t kev, int32_t keb, int32_t glv, int32_t glb) {
@@ -589,7 +589,7 @@ int32_t Ers_AzeCur_Close() {
 }
 
 int32_t Pse_PsmCur_Open(std::string_view model) {
-    const auto exec = [&](std::vector<db::BreakRow>& rows) {
+    const auto exec = [&](std::vector<Break>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
         auto& s = c->prepared<PsePsmStmt>();
@@ -601,7 +601,7 @@ int32_t Pse_PsmCur_Open(std::string_view model) {
 }
 
 int32_t Pse_PsmCur_Read(int32_t& von, int32_t& bis) {
-    db::BreakRow r;
+    Break r;
     const int32_t rc = g_pse_psm.read(r);
     if (rc == db::RC_OK) {
         von = r.von;

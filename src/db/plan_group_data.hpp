@@ -95,7 +95,7 @@ class PlanGroupData : public ScopedInstance<PlanGroupData> {
     // Cost centre, day.
     Answers<Texts2, double> cost_rates;
     // Working-time model.
-    Answers<std::string, std::vector<BreakRow>> model_breaks;
+    Answers<std::string, std::vector<Break>> model_breaks;
     // Kind of deployment.
     Answers<std::string, std::vector<std::string>> required_qualifications;
     // Plan group, place, kind.

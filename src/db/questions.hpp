@@ -56,12 +56,7 @@ struct ReplacementModels {
     static bool before(const ReplacementRow& a, const ReplacementRow& b);
 };
 
-// A break of a working-time model, minutes of the day.
-struct BreakRow {
-    int32_t von = 0, bis = 0;
-};
-
-// The breaks of a working-time model (Pse_PsmCur), ordered by their start,
+// The breaks (Break) of a working-time model (Pse_PsmCur), ordered by their start,
 // end and the validity of the model row that names them.
 struct ModelBreaks {
     // "select PseVon, PseBis from ... where AzvNum = <model> ... order by ...".

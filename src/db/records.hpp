@@ -77,6 +77,12 @@ struct KalenderTagSatz {
     int32_t Gwt = 0;
 };
 
+// One break of a working-time model, minutes from midnight.
+struct Break {
+    int32_t von = 0;
+    int32_t bis = 0;
+};
+
 // One daily message of a person: the day as the number yyyymmdd and its codes.
 struct Tagesmeldung {
     int32_t Tag = 0;

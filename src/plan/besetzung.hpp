@@ -30,11 +30,6 @@ struct BandChoice {
 };
 [[nodiscard]] BandChoice choose_bands(const PnrSatz& p, const std::vector<BssSatz>& rows);
 
-// One break of a working-time model, minutes from midnight.
-struct Break {
-    int32_t von = 0;
-    int32_t bis = 0;
-};
 // What a plan row takes from the database besides the person and the band.
 struct PlanRowInputs {
     std::vector<Break> breaks;
