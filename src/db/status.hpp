@@ -23,4 +23,15 @@ inline constexpr int32_t RC_BAD_CONNECT = -12154;      // connect string not usa
 inline constexpr int32_t RC_BAD_SCHEMA = -20001;       // schema name refused
 inline constexpr int32_t RC_OTHER = -20000;            // any other database error
 
+// A status that tells of a failure: neither success nor "no (more) rows".
+[[nodiscard]] inline constexpr bool failed(int32_t rc) {
+    return rc != RC_OK && rc != RC_NO_DATA;
+}
+
+// The status of a cursor read to its end, which gave `end` after the rows
+// read: 0 after rows, 1403 when there were none, or the failure.
+[[nodiscard]] inline constexpr int32_t end_status(int32_t end, bool any_rows) {
+    return end == RC_NO_DATA && any_rows ? RC_OK : end;
+}
+
 }  // namespace staffomat::db

@@ -13,8 +13,6 @@
 
 namespace staffomat {
 
-using db::RC_NO_DATA;
-
 // Whether the staffing already has an open proposal. A check that fails
 // counts as "has one": a second proposal for the same staffing must never be
 // written, and the walk relies on it to come to an end.
@@ -29,7 +27,7 @@ bool already_proposed(const BdpSatz& current, OpenProposals* open, bool* remembe
     if (open && (day_read || open->known_free(key))) return false;
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
-    if (rc != 0 && rc != RC_NO_DATA) {
+    if (db::failed(rc)) {
         Log_Writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrVerplant() RC: %ld! PLG: %s PNR: %s ESO: "
             "%s ESA: %s DAT: %s VON: %ld.",
@@ -56,7 +54,7 @@ bool already_entering(const BdpSatz& current, const BsmSatz& band, OpenProposals
         return open->entered(entry_key(current.BdpPnr.view(), band));
     int32_t anzahl = 0;
     const int32_t rc = Bdk_isPnrImBand(current.BdpPnr.view(), band, anzahl);
-    if (rc != 0 && rc != RC_NO_DATA) {
+    if (db::failed(rc)) {
         Log_Writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrImBand() RC: %ld! PLG: %s PNR: %s ESO: %s "
             "ESA: %s DAT: %s VON: %ld.",

@@ -11,8 +11,6 @@ namespace staffomat {
 
 namespace {
 
-using db::RC_NO_DATA;
-
 // Offers the over-staffed bands one after another to the person check until
 // one yields a proposal; rc gets the last read. Whether a statement failed
 // on the way the database client tells.
@@ -40,10 +38,6 @@ SearchOutcome search_over_bands(const UebCursor& cursor, const Planparameter& co
     return out;
 }
 
-bool fehler(int32_t rc) {
-    return rc != 0 && rc != RC_NO_DATA;
-}
-
 }  // namespace
 
 SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err,
@@ -51,7 +45,7 @@ SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& e
     int32_t rc = 0;
     const SearchOutcome ergebnis =
         search_over_bands(over_cursor_of_kind(), copy, under, err, day, clean_only, rc);
-    if (fehler(rc))
+    if (db::failed(rc))
         Log_Writef(
             "-Fehler: Get_UebBszEsa()->Bsm_EsaUebC_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "DAT: %s",
@@ -65,7 +59,7 @@ SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& e
     int32_t rc = 0;
     const SearchOutcome ergebnis =
         search_over_bands(over_cursor_of_place(), copy, under, err, day, clean_only, rc);
-    if (fehler(rc))
+    if (db::failed(rc))
         Log_Writef("-Fehler: Get_UebBszEso()->Bsm_EsoUebC_Read() RC: %ld! PLG: %s ESO: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(),
                    under.BsmBdt.c_str());
@@ -77,7 +71,7 @@ SearchOutcome Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& e
     int32_t rc = 0;
     const SearchOutcome ergebnis =
         search_over_bands(over_cursor_of_group(), copy, under, err, day, clean_only, rc);
-    if (fehler(rc))
+    if (db::failed(rc))
         Log_Writef("-Fehler: Get_UebBszPlg()->Bsm_PlgUebC_Read() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmBdt.c_str());
     return ergebnis;

@@ -13,8 +13,6 @@ namespace staffomat {
 
 namespace {
 
-using db::RC_NO_DATA;
-
 // The checks of a proposal for the person's staffing into the target band.
 // They do not stop the proposal; they leave their number in Fnr.
 void run_checks(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
@@ -136,7 +134,7 @@ void check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k,
         if (out.proposal) return;
         k.proposed[n] = proposed;
     }
-    if (k.rc != 0 && k.rc != RC_NO_DATA)
+    if (db::failed(k.rc))
         Log_Writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdp_BszPnr_Read() RC: %ld! PLG: %s ESO: %s ESA: "
             "%s DAT: %s VON: %ld.",

@@ -271,7 +271,7 @@ bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& 
     BsmSatz_Auffrischen(u, &counts);
     BsmSatz_Auffrischen(o, &counts);
     const int32_t rc = insert_proposal_with_pair(bdk, u, o);
-    if (rc != db::RC_OK && rc != db::RC_NO_DATA) {
+    if (db::failed(rc)) {
         // The update of the staffing sums changes no key: a clash is the proposal's.
         key_taken = rc == db::RC_UNIQUE;
         return false;

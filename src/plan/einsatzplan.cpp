@@ -108,7 +108,7 @@ void Plangruppe_Planen(const PlgSatz& plg) {
         if (i + 1 < read.rows.size() && read.rows[i + 1].PgzEso != ort)
             Protokollierung("", ort, "", g_Planparameter);
     }
-    if (read.rc != 0 && read.rc != RC_NO_DATA) return;
+    if (db::failed(read.rc)) return;
     if (!read.rows.empty()) Protokollierung("", read.rows.back().PgzEso, "", g_Planparameter);
     Protokollierung(plg.PlgPlg, "", "", g_Planparameter);
 }
@@ -124,7 +124,7 @@ void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso) {
         Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     }
     for (const PgzSatz& pgz : read.rows) Pgz_Planen(pgz);
-    if (read.rc != 0 && read.rc != RC_NO_DATA) return;
+    if (db::failed(read.rc)) return;
     Protokollierung("", eso, "", g_Planparameter);
 }
 

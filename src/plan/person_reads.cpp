@@ -17,10 +17,6 @@ namespace {
 
 using db::RC_NO_DATA;
 
-bool failed(int32_t rc) {
-    return rc != 0 && rc != RC_NO_DATA;
-}
-
 // The lists grow one entry at a time; running out of memory ends the run.
 template <class T>
 void append(std::vector<T>& liste, const T& eintrag, const char* funktion) {
@@ -66,22 +62,20 @@ AssignedPersons read_assigned_persons(const PgzSatz& pgz, const Planparameter& p
     out.rc = Pbv_EsoEsa_Open(pgz.PgzEso, pgz.PgzEsa, pp.Von, pp.Bis);
     p.Dat = pp.Von;
     if (out.rc == 0) out.rc = Pbv_EsoEsa_Read(p);
-    const bool none = out.rc == RC_NO_DATA;
     while (out.rc == 0) {
         out.persons.push_back(p);
         PnrSatz_Init(p, 1);
         out.rc = Pbv_EsoEsa_Read(p);
     }
     Pbv_EsoEsa_Close();
-    if (failed(out.rc)) {
+    if (db::failed(out.rc)) {
         Log_Writef(
             "-Fehler: Personen_Ermitteln->Pbv_EsoEsa_Read() RC: %ld! PLG: %s ESO: %s "
             "ESA: %s VON: %s BIS: %s",
             static_cast<long>(out.rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str(),
             pp.Von.c_str(), pp.Bis.c_str());
-    } else if (!none) {
-        out.rc = 0;
     }
+    out.rc = db::end_status(out.rc, !out.persons.empty());
     return out;
 }
 
@@ -96,22 +90,20 @@ WorkingDays read_working_days(const PnrSatz& p, std::string_view von, std::strin
     PnrSatz_Init(d, 2);
     out.rc = Ztg_AbzPnr_Open(p.Plg, p.Pnr, von, bis);
     if (out.rc == 0) out.rc = Ztg_AbzPnr_Read(d);
-    const bool none = out.rc == RC_NO_DATA;
     while (out.rc == 0) {
         out.days.push_back(working_day_of(d));
         PnrSatz_Init(d, 2);
         out.rc = Ztg_AbzPnr_Read(d);
     }
     Ztg_AbzPnr_Close();
-    if (failed(out.rc)) {
+    if (db::failed(out.rc)) {
         Log_Writef(
             "-Fehler: Person_ArbZtErmitteln->Ztg_AbzPnr_Read() RC: %ld! PLG: %s PNR: %s "
             "VON: %s BIS: %s",
             static_cast<long>(out.rc), p.Plg.c_str(), p.Pnr.c_str(), std::string(von).c_str(),
             std::string(bis).c_str());
-    } else if (!none) {
-        out.rc = 0;
     }
+    out.rc = db::end_status(out.rc, !out.days.empty());
     return out;
 }
 

@@ -73,7 +73,7 @@ void Personen_Ermitteln(const PgzSatz& pgz) {
         p.Rzk = pgz.PgzRzk;
         Person_ArbZtErmitteln(p);
     }
-    if (read.rc != 0 && read.rc != RC_NO_DATA) return;
+    if (db::failed(read.rc)) return;
     Protokollierung(pgz.PgzPlg, pgz.PgzEso, pgz.PgzEsa, pp);
 }
 

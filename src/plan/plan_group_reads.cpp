@@ -17,14 +17,13 @@ template <class Read>
 Assignments read_all(int32_t rc, PgzSatz first, Read read) {
     Assignments out;
     if (rc == 0) rc = read(first);
-    const bool none = rc == RC_NO_DATA;
     PgzSatz pgz = first;
     while (rc == 0) {
         out.rows.push_back(pgz);
         pgz = PgzSatz{};
         rc = read(pgz);
     }
-    out.rc = (rc == RC_NO_DATA && !none) ? 0 : rc;
+    out.rc = db::end_status(rc, !out.rows.empty());
     return out;
 }
 
@@ -76,7 +75,7 @@ Assignments read_assignments_of_group(const PlgSatz& plg) {
     pgz.PgzPlg = plg.PlgPlg;
     Assignments out = read_all(Pgz_PlgCur_Open(pgz), pgz, Pgz_PlgCur_Read);
     Pgz_PlgCur_Close();
-    if (out.rc != 0 && out.rc != RC_NO_DATA)
+    if (db::failed(out.rc))
         Log_Writef("-Fehler: Plangruppe_Planen->Pgz_PlgCur_Read() RC: %ld! PLG: %s",
                    static_cast<long>(out.rc), plg.PlgPlg.c_str());
     return out;
@@ -88,7 +87,7 @@ Assignments read_assignments_of_place(const PlgSatz& plg, std::string_view eso) 
     pgz.PgzEso = eso;
     Assignments out = read_all(Pgz_EsoCur_Open(plg.PlgPlg, eso), pgz, Pgz_EsoCur_Read);
     Pgz_EsoCur_Close();
-    if (out.rc != 0 && out.rc != RC_NO_DATA)
+    if (db::failed(out.rc))
         Log_Writef("-Fehler: Einsatzort_Planen->Pgz_EsoCur_Read() RC: %ld! PLG: %s ESO: %s",
                    static_cast<long>(out.rc), plg.PlgPlg.c_str(), Text<5>(eso).c_str());
     return out;

@@ -15,10 +15,6 @@ namespace {
 
 using db::RC_NO_DATA;
 
-bool failed(int32_t rc) {
-    return rc != 0 && rc != RC_NO_DATA;
-}
-
 // What is deleted: plan group, place and kind (empty = all) and the period.
 struct Scope {
     Text<5> plg;
@@ -159,7 +155,7 @@ void resolve_moves(const Scope& b) {
         if (rc == 0) resolve_move(row);
     }
     Bdp_PlgStsEQ_Close();
-    if (failed(rc))
+    if (db::failed(rc))
         Log_Writef(
             "-Fehler: Plandaten_Loeschen->Bdp_PlgStsEQ_Read() RC: %ld! PLG: %s VON: %s "
             "BIS: %s",
@@ -173,20 +169,20 @@ bool delete_plan_group_level(const Scope& b) {
         resolve_moves(b);
         if (b.broken()) return false;
         rc = Bdp_PlgNoSts_Del(b.plg, b.von, b.bis);
-        if (failed(rc)) log_plan_group_failure("Bdp_PlgNoSts_Del()", rc, b);
+        if (db::failed(rc)) log_plan_group_failure("Bdp_PlgNoSts_Del()", rc, b);
     } else {
         rc = Bdp_PlgDel(b.plg, b.von, b.bis);
-        if (failed(rc)) log_plan_group_failure("Bdp_PlgDel()", rc, b);
+        if (db::failed(rc)) log_plan_group_failure("Bdp_PlgDel()", rc, b);
     }
-    if (failed(rc)) return false;
+    if (db::failed(rc)) return false;
     rc = Bsm_PlgDel(b.plg, b.von, b.bis);
-    if (failed(rc)) {
+    if (db::failed(rc)) {
         log_plan_group_failure("Bsm_PlgDel()", rc, b);
         return false;
     }
     rc = Bdk_PlgDel(b.plg, b.von, b.bis);
-    if (failed(rc)) log_plan_group_failure("Bdk_PlgDel()", rc, b);
-    return !failed(rc) && !b.broken();
+    if (db::failed(rc)) log_plan_group_failure("Bdk_PlgDel()", rc, b);
+    return !db::failed(rc) && !b.broken();
 }
 
 // --- place and kind level ---------------------------------------------------
@@ -242,7 +238,7 @@ void correct_status(const Scope& b, char sts) {
         if (rc == 0) correct_row(b, sts, row);
     }
     close_status(b);
-    if (!failed(rc)) return;
+    if (!db::failed(rc)) return;
     const std::string operation =
         std::string(b.kind_level ? "Bdp_EsaStsEQ_Read(" : "Bdp_EsoStsEQ_Read(") + sts + ")";
     log_level_failure(operation.c_str(), rc, b);
@@ -256,20 +252,20 @@ bool delete_place_level(const Scope& b) {
     }
     int32_t rc = b.kind_level ? Bdp_EsaNoSts_Del(b.plg, b.eso, b.esa, b.von, b.bis)
                               : Bdp_EsoNoSts_Del(b.plg, b.eso, b.von, b.bis);
-    if (failed(rc)) {
+    if (db::failed(rc)) {
         log_level_failure(b.kind_level ? "Bdp_EsaNoSts_Del()" : "Bdp_EsoNoSts_Del()", rc, b);
         return false;
     }
     rc = b.kind_level ? Bsm_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
                       : Bsm_EsoDel(b.plg, b.eso, b.von, b.bis);
-    if (failed(rc)) {
+    if (db::failed(rc)) {
         log_level_failure(b.kind_level ? "Bsm_EsaDel()" : "Bsm_EsoDel()", rc, b);
         return false;
     }
     rc = b.kind_level ? Bdk_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
                       : Bdk_EsoDel(b.plg, b.eso, b.von, b.bis);
-    if (failed(rc)) log_level_failure(b.kind_level ? "Bdk_EsaDel()" : "Bdk_EsoDel()", rc, b);
-    return !failed(rc) && !b.broken();
+    if (db::failed(rc)) log_level_failure(b.kind_level ? "Bdk_EsaDel()" : "Bdk_EsoDel()", rc, b);
+    return !db::failed(rc) && !b.broken();
 }
 
 }  // namespace

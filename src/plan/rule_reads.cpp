@@ -103,7 +103,7 @@ std::vector<bool> read_held_qualifications(const PnrSatz& p, const BssSatz& bss,
         qfk.clear();
     }
     Qea_Qlf2Esa_Close();
-    if (rc != 0 && rc != db::RC_NO_DATA)
+    if (db::failed(rc))
         Log_Writef("-Fehler: Qualifikationen_OK->Qea_Qlf2Esa_Read() RC: %ld! ESA %s",
                    static_cast<long>(rc), bss.BssEsa.c_str());
     return held;
@@ -119,8 +119,7 @@ bool read_replacement_models_until(PnrSatz& p, const std::function<bool(PnrSatz&
     bool passt = false;
     while (!passt && (rc = Ers_AzeCur_Read(p)) == 0) passt = fits(p);
     Ers_AzeCur_Close();
-    if (rc != 0 && rc != db::RC_NO_DATA)
-        log_person("Arbeitszeitrahmen_Pruefen->Ers_AzeCur_Read", rc, p);
+    if (db::failed(rc)) log_person("Arbeitszeitrahmen_Pruefen->Ers_AzeCur_Read", rc, p);
     return passt;
 }
 

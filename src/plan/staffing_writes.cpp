@@ -50,7 +50,7 @@ void BdpBnr_Upd(const PnrSatz& p, std::string_view dat) {
                 row.BdpPnr.c_str(), row.BdpBdt.c_str(), static_cast<long>(row.BdpSzv));
     }
     Bdp_PnrBsz_Close();
-    if (rc != 0 && rc != db::RC_NO_DATA)
+    if (db::failed(rc))
         Log_Writef("-Fehler: BdpBnr_Upd->Bdp_PnrBsz_Read() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), std::string(dat).c_str());
 }

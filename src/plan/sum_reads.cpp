@@ -12,13 +12,7 @@
 
 namespace staffomat {
 
-namespace {
-
-bool failed(int32_t rc) {
-    return rc != db::RC_OK && rc != db::RC_NO_DATA;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void read_sum_calendar_day(std::string_view plg, KalenderTagSatz& kal) {
     const int32_t rc = Read_KalenderTag(plg, kal);
@@ -47,7 +41,7 @@ std::vector<BssSatz> read_day_requirements(const BszSumSatz& sum) {
         if (rc == db::RC_OK) rows.push_back(bss);
     }
     Bss_BssTtp_Close();
-    if (failed(rc))
+    if (db::failed(rc))
         Log_Writef(
             "-Fehler: BesetzSum_Ermitteln->Bss_BssTtp_Read() RC: %ld! PLG: %s ESO: %s, "
             "ESA: %s PTP: %s",
@@ -73,7 +67,7 @@ int32_t read_plan_counts(BszSumSatz& sum, BandCounts* kept) {
 int32_t read_day_required(const BsmSatz& bsm) {
     int32_t tagessoll = -1;
     const int32_t rc = Bsa_ReadSoll(bsm, tagessoll);
-    if (failed(rc))
+    if (db::failed(rc))
         Log_Writef(
             "-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "UHRVON: %ld DAT: %s BSASOLL: %ld",
@@ -91,7 +85,7 @@ std::vector<BdpSatz> read_rows_without_cost(const BszSumSatz& sum) {
         if (rc == db::RC_OK) rows.push_back(bdp);
     }
     Bdp_BszPnrNoKos_Close();
-    if (failed(rc))
+    if (db::failed(rc))
         Log_Writef(
             "-Fehler: Prf_BszKosten->Bdp_BszPnrNoKos_Read() RC: %ld! PLG: %s ESO: %s "
             "ESA: %s DAT: %s UHRVON: %ld",
@@ -128,7 +122,7 @@ std::vector<BssSatz> read_group_requirements(std::string_view plg) {
         if (rc == db::RC_OK) rows.push_back(bss);
     }
     Bss_PlgC_Close();
-    if (failed(rc))
+    if (db::failed(rc))
         Log_Writef("-Fehler: BssMwt_Ermitteln->Bss_PlgC_Read() RC: %ld! PLG: %s",
                    static_cast<long>(rc), gruppe.c_str());
     return rows;
