@@ -141,7 +141,6 @@ BandChoice choose_bands(const PnrSatz& p, const std::vector<BssSatz>& rows) {
 void Besetzung_Ermitteln(PnrSatz& p) {
     const RequirementRows read = read_requirement_rows(p);
     const BandChoice choice = choose_bands(p, read.rows);
-    if (!read.rows.empty()) p.Fnr = 0;
     for (const ChosenBand& band : choice.every_band) staffing_write(p, band);
     // A failed read leaves the day's best band and its fault undecided.
     if (!read.complete) return;
