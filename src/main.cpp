@@ -13,9 +13,9 @@
 #include "db/session.hpp"
 #include "db/structure.hpp"
 #include "frame/blowfish_format.hpp"
-#include "frame/konfig.hpp"
+#include "frame/config_file.hpp"
 #include "frame/log.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "frame/random.hpp"
 #include "frame/reference_mode.hpp"
 #include "optim/optimierung.hpp"
@@ -25,39 +25,39 @@ namespace staffomat {
 
 namespace {
 
-constexpr int MINDEST_ARGUMENTE = 11;  // program, configuration file, nine parameters
+constexpr int MIN_ARGUMENTS = 11;  // program, configuration file, nine parameters
 
-struct Verbindung {
+struct ConnectionSettings {
     std::string net8;
     std::string schema;
     std::string login;
     std::string pass;
 
-    ~Verbindung() { vergessen(); }
+    ~ConnectionSettings() { forget_secrets(); }
 
     // The password (and a connect string that may carry one) leave no copy
     // in our memory once the connection stands or has failed.
-    void vergessen() {
+    void forget_secrets() {
         clear_secret(pass);
         clear_secret(net8);
     }
 };
 
-void Einstellungen_Lesen(const char* path, Verbindung& v) {
-    v.net8 = konfig_setting("NET8", KonfigWert_Lesen("", "NET8", 0, path));
-    v.schema = konfig_setting("SCHEMA", KonfigWert_Lesen("", "SCHEMA", 0, path));
-    v.login = konfig_setting("LOGIN", KonfigWert_Lesen("", "LOGIN", 0, path));
-    v.pass = konfig_setting("PASS", KonfigWert_Lesen("", "PASS", 0, path));
+void read_connection_settings(const char* path, ConnectionSettings& v) {
+    v.net8 = config_setting("NET8", read_config_value("", "NET8", 0, path));
+    v.schema = config_setting("SCHEMA", read_config_value("", "SCHEMA", 0, path));
+    v.login = config_setting("LOGIN", read_config_value("", "LOGIN", 0, path));
+    v.pass = config_setting("PASS", read_config_value("", "PASS", 0, path));
 }
 
-bool optimieren(const Planparameter& parameter, const PlgSatz& plg) {
-    if (parameter.OptModus == 1) return true;
-    return parameter.OptModus == 2 && plg.PlgOpt == 1;
+bool should_optimise(const RunParameters& parameter, const PlgSatz& plg) {
+    if (parameter.opt_mode == 1) return true;
+    return parameter.opt_mode == 2 && plg.PlgOpt == 1;
 }
 
 // For measurements: STAFFOMAT_STATS_FILE names a file that receives the
 // number of statements the run sent.
-void Statistik_Schreiben() {
+void write_statement_count() {
     const char* path = std::getenv("STAFFOMAT_STATS_FILE");
     if (path == nullptr || *path == '\0') return;
     if (std::FILE* f = std::fopen(path, "w")) {
@@ -68,7 +68,7 @@ void Statistik_Schreiben() {
 }
 
 // Another live run works on the plan group: say whose work mark it carries.
-void Plangruppe_Belegt(const PlgSatz& plg) {
+void log_plan_group_busy(const PlgSatz& plg) {
     PlgSatz mark{};
     mark.PlgPlg = plg.PlgPlg;
     const int32_t rc = Plg_PKey_Read(mark, 0);
@@ -81,13 +81,13 @@ void Plangruppe_Belegt(const PlgSatz& plg) {
 
 // Takes the plan group's guard for this run; a plan group that another live
 // run holds past the wait, or whose guard cannot be asked, is left alone.
-bool Plangruppe_Sperren(db::PlanGroupGuard& guard, const PlgSatz& plg) {
+bool lock_plan_group(db::PlanGroupGuard& guard, const PlgSatz& plg) {
     int32_t rc = 0;
     switch (guard.take_within(plg.PlgPlg, db::guard_wait(), rc)) {
         case db::GuardState::taken:
             return true;
         case db::GuardState::held_elsewhere:
-            Plangruppe_Belegt(plg);
+            log_plan_group_busy(plg);
             return false;
         case db::GuardState::failed:
             break;
@@ -97,17 +97,17 @@ bool Plangruppe_Sperren(db::PlanGroupGuard& guard, const PlgSatz& plg) {
     return false;
 }
 
-void Plangruppen_Bearbeiten() {
-    Plangruppen_Ermitteln(g_Planparameter);
+void process_plan_groups() {
+    Plangruppen_Ermitteln(g_run_parameters);
     for (PlgSatz& plg : g_Plangruppen) {
         // No two runs plan or optimise one plan group at the same time.
         db::PlanGroupGuard guard;
-        if (!Plangruppe_Sperren(guard, plg)) continue;
+        if (!lock_plan_group(guard, plg)) continue;
         // Calendars, settings and master data, read once while the plan group is worked on.
         db::PlanGroupData master_data(plg.PlgPlg.str());
         // A plan group whose old plan stays is neither planned nor optimised.
-        if (!Einsatzplan_Erstellen(plg, g_Planparameter.Eso, g_Planparameter.Esa)) continue;
-        if (optimieren(g_Planparameter, plg)) Plangruppe_Optimieren(g_Planparameter, plg);
+        if (!Einsatzplan_Erstellen(plg, g_run_parameters.Eso, g_run_parameters.Esa)) continue;
+        if (should_optimise(g_run_parameters, plg)) Plangruppe_Optimieren(g_run_parameters, plg);
     }
     g_Plangruppen.clear();
     g_Plangruppen.shrink_to_fit();
@@ -116,14 +116,14 @@ void Plangruppen_Bearbeiten() {
 }  // namespace
 
 int Main(int argc, char** argv) {
-    Zufall_Initialisieren();
+    seed_random();
     reference_mode_from_environment();
-    Verbindung v;
+    ConnectionSettings v;
     const char* config = argc > 1 ? argv[1] : nullptr;
     // Anything but a regular file (a FIFO, a directory, a device) is never
     // read: it could hold up the run for ever.
-    const bool config_file = KonfigDatei_Pruefen(config) != KonfigDatei::not_regular;
-    if (config_file) Einstellungen_Lesen(config, v);
+    const bool config_file = check_config_file(config) != ConfigFileKind::not_regular;
+    if (config_file) read_connection_settings(config, v);
     Log_SetPaths(v.schema);
     Log_Write("*** Programmstart Staffomat ***");
     if (!config_file) {
@@ -133,25 +133,25 @@ int Main(int argc, char** argv) {
     }
 
     const int32_t rc = dbConnect(v.login, v.pass, v.net8, v.schema);
-    v.vergessen();
+    v.forget_secrets();
     if (rc != 0) {
         Log_Writef("-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: %ld",
                    static_cast<long>(rc));
         return 0;
     }
-    if (argc < MINDEST_ARGUMENTE) {
+    if (argc < MIN_ARGUMENTS) {
         Log_Writef("-Fehler: Main() Mindestanzahl Parameter(10) unterschritten! Anzahl: %ld ",
                    static_cast<long>(argc));
         return 0;
     }
-    Planparameter_Lesen(argc, argv, g_Planparameter);
+    read_run_parameters(argc, argv, g_run_parameters);
     g_Plangruppen.clear();
-    if (!Planzeitraum_OK(g_Planparameter))
+    if (!plan_period_ok(g_run_parameters))
         Log_Write("-Fehler: Main()->Planzeitraum_OK(): Planbeginn/-Ende unzulaessig!");
     else
-        Plangruppen_Bearbeiten();
+        process_plan_groups();
     Log_Write("*** Programmende Staffomat ***");
-    Statistik_Schreiben();
+    write_statement_count();
     return 0;
 }
 

@@ -14,7 +14,7 @@
 
 #include "config_file.hpp"
 #include "frame/blowfish_format.hpp"
-#include "frame/konfig.hpp"
+#include "frame/config_file.hpp"
 
 namespace staffomat::tools {
 
@@ -28,7 +28,7 @@ constexpr int exit_usage = 2;
 // could be written but never read back. The limit is in bytes of the UTF-8
 // plaintext, since the blocks are bytes.
 constexpr std::size_t max_plain_length =
-    konfig_field_limit / (2 * blowfish_block_size) * blowfish_block_size;
+    config_field_limit / (2 * blowfish_block_size) * blowfish_block_size;
 constexpr std::size_t max_password_read = 4096;
 
 constexpr const char* config_help =
@@ -83,7 +83,7 @@ int usage_error(const char* text, const char* help) {
 }
 
 // With --key-from-env the built-in default is refused, so that no file is
-// written or read with it by accident. The key itself is konfig_key(), the
+// written or read with it by accident. The key itself is config_key(), the
 // one the planner uses.
 bool key_available(bool key_from_env) {
     const char* env = std::getenv("STAFFOMAT_CONFIG_KEY");
@@ -163,7 +163,7 @@ int parse_write(int argc, char** argv, WriteOptions& options) {
 
 bool is_schema_name(std::string_view schema) {
     // Letters and digits of ASCII only, so bytes are characters here.
-    if (schema.empty() || schema.size() > konfig_schema_limit) return false;
+    if (schema.empty() || schema.size() > config_schema_limit) return false;
     for (const char c : schema) {
         const bool ok =
             std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
@@ -293,10 +293,10 @@ int show_config(const std::string& path) {
     }
     std::fclose(probe);
     for (const char* name : {"NET8", "SCHEMA", "LOGIN"}) {
-        const std::string value = konfig_setting(name, KonfigWert_Lesen("", name, 0, path.c_str()));
+        const std::string value = config_setting(name, read_config_value("", name, 0, path.c_str()));
         std::printf("%-7s %s\n", (std::string(name) + ":").c_str(), printable(value).c_str());
     }
-    std::string password = konfig_setting("PASS", KonfigWert_Lesen("", "PASS", 0, path.c_str()));
+    std::string password = config_setting("PASS", read_config_value("", "PASS", 0, path.c_str()));
     std::printf("%-7s %s\n", "PASS:", password.empty() ? "(empty)" : "********");
     clear_secret(password);
     if (!problem.empty()) {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "frame/blowfish_format.hpp"
-#include "frame/konfig.hpp"
+#include "frame/config_file.hpp"
 
 namespace staffomat::tools {
 
@@ -25,7 +25,7 @@ void append_entry(std::string& content, int number, std::string_view name, std::
     content += name;
     content += '\n';
     content += std::to_string(number) + ";" + std::string(name) + ";";
-    content += KonfigWert_Verschluesseln(plain, key);
+    content += encrypt_config_value(plain, key);
     content += '\n';
 }
 
@@ -75,7 +75,7 @@ std::string config_file_text(const ConfigValues& v, std::string_view key) {
 }
 
 int write_config_file(const std::string& path, const ConfigValues& values) {
-    std::string key = konfig_key();
+    std::string key = config_key();
     std::string content = config_file_text(values, key);
     clear_secret(key);
     std::string temp = path + ".XXXXXX";
@@ -96,7 +96,7 @@ std::string config_problem(const std::string& path) {
     std::fclose(probe);
     bool any = false, all_readable = true;
     for (const char* name : {"NET8", "SCHEMA", "LOGIN"}) {
-        const std::string value = konfig_setting(name, KonfigWert_Lesen("", name, 0, path.c_str()));
+        const std::string value = config_setting(name, read_config_value("", name, 0, path.c_str()));
         any = any || !value.empty();
         all_readable = all_readable && readable(value);
     }

@@ -27,9 +27,9 @@
 #include "config_file.hpp"
 #include "db/client.hpp"
 #include "frame/blowfish_format.hpp"
-#include "frame/konfig.hpp"
+#include "frame/config_file.hpp"
 #include "frame/log.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 #include "plan_group_key.hpp"
 
 namespace staffomat::tools {
@@ -169,7 +169,7 @@ int parse(int argc, char** argv, Options& o) {
 AdminLogon logon_from_config(const std::string& config, std::string& schema) {
     const char* path = config.c_str();
     const auto setting = [&](const char* name) {
-        return konfig_setting(name, KonfigWert_Lesen("", name, 0, path));
+        return config_setting(name, read_config_value("", name, 0, path));
     };
     schema = setting("SCHEMA");
     return {setting("NET8"), schema, setting("LOGIN"), setting("PASS")};

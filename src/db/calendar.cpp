@@ -11,7 +11,7 @@
 #include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
 #include "db/working_day_memo.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 namespace staffomat {
 namespace {

@@ -13,7 +13,7 @@
 #include "db/pg_functions.hpp"
 #include "db/sqlite_functions.hpp"
 #include "frame/log.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 namespace staffomat::db {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "db/client.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 namespace staffomat {
 namespace {
@@ -87,15 +87,15 @@ struct ErrDeleteStmt {
 };
 
 template <Selection S>
-int32_t delete_errors(db::Connection& c, const Planparameter& p, std::string_view plan_group,
+int32_t delete_errors(db::Connection& c, const RunParameters& p, std::string_view plan_group,
                       std::string_view kind_of_run) {
     auto& s = c.prepared<ErrDeleteStmt<S>>();
     s.plg.set(plan_group);
     s.eso.set(p.Eso);
     s.esa.set(p.Esa);
     s.kng.set(kind_of_run);
-    s.von.set(p.Von);
-    s.bis.set(p.Bis);
+    s.von.set(p.period_begin);
+    s.bis.set(p.period_end);
     s.today.set(db::local_stamp_now().view().substr(0, 8));
     s.st.execute(true);
     return db::affected_status(s.st);
@@ -112,7 +112,7 @@ int32_t Err_Insert(const ErrSatz& err) {
     });
 }
 
-int32_t Err_Delete(const Planparameter& parameter, std::string_view plan_group,
+int32_t Err_Delete(const RunParameters& parameter, std::string_view plan_group,
                    std::string_view kind_of_run) {
     return db::write("Err_Delete_Sp", [&](db::Connection& c) {
         if (parameter.Eso.empty())

@@ -9,7 +9,7 @@
 #include "db/client.hpp"
 #include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 namespace staffomat {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "db/client.hpp"
 #include "db/plandata.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 namespace staffomat::db {
 

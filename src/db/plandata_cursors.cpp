@@ -9,7 +9,7 @@
 #include "db/client.hpp"
 #include "db/plan_rows_memo.hpp"
 #include "db/plandata.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 namespace staffomat {
 

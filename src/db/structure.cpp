@@ -10,7 +10,7 @@
 #include "db/person_assignments.hpp"
 #include "db/plan_group_data.hpp"
 #include "db/questions.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 namespace staffomat {
 namespace {

@@ -31,18 +31,18 @@ std::optional<uint32_t> seed_from_text(std::string_view text) {
     return static_cast<uint32_t>(value);
 }
 
-void Zufall_Initialisieren(uint32_t seed) {
+void seed_random(uint32_t seed) {
     engine().seed(seed);
     g_sequence_shared = false;
 }
 
-void Zufall_Initialisieren() {
+void seed_random() {
     const char* text = std::getenv("STAFFOMAT_SEED");
     const std::optional<uint32_t> seed = seed_from_text(text != nullptr ? text : "");
-    Zufall_Initialisieren(seed ? *seed : static_cast<uint32_t>(std::time(nullptr)));
+    seed_random(seed ? *seed : static_cast<uint32_t>(std::time(nullptr)));
 }
 
-int32_t Zufall() {
+int32_t random_draw() {
     // The top 15 bits of a 32-bit draw are exactly uniform over 0..32767; the
     // distributions of <random> would differ between standard libraries.
     return static_cast<int32_t>(engine()() >> 17);

@@ -7,17 +7,17 @@
 
 namespace staffomat {
 
-constexpr int32_t zufall_max = 32767;
+constexpr int32_t random_max = 32767;
 
 // Seeds from STAFFOMAT_SEED when it holds a seed (see seed_from_text), else
 // from the clock.
-void Zufall_Initialisieren();
-void Zufall_Initialisieren(uint32_t seed);
+void seed_random();
+void seed_random(uint32_t seed);
 
-// The next value, 0 to zufall_max.
-int32_t Zufall();
+// The next value, 0 to random_max.
+int32_t random_draw();
 
-// A value 0 to zufall_max from a generator of its own, seeded from the
+// A value 0 to random_max from a generator of its own, seeded from the
 // system's entropy: for what must differ between runs (a fresh proposal key
 // after a clash) without moving the run's own, repeatable sequence.
 int32_t independent_draw();

@@ -17,7 +17,7 @@ namespace staffomat {
 
 namespace {
 
-using Search = SearchOutcome (*)(const Planparameter&, BsmSatz, ErrSatz&, OptimisationDay*, bool);
+using Search = SearchOutcome (*)(const RunParameters&, BsmSatz, ErrSatz&, OptimisationDay*, bool);
 
 // Which proposals a pass over the day makes: as designed (every candidate,
 // its failed checks in the proposal), or only candidates whose checks all
@@ -40,7 +40,7 @@ struct PhaseSearch {
 // VainSearches), and the lists of under- and over-staffed bands are kept in
 // step rather than read again (see UnderBands, OverBands).
 void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase, Step step,
-                    const Planparameter& copy, ErrSatz& err, OptimisationDay* day) {
+                    const RunParameters& copy, ErrSatz& err, OptimisationDay* day) {
     const bool keep = day != nullptr;
     if (day) day->start_phase();
     VainSearches vain(phase.scope, keep);
@@ -66,13 +66,13 @@ void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch p
 
 // The phases of one pass over the day, as far as the run's reach allows.
 void optimise_step(const UntCursor& cursor, std::string_view tag, Step step,
-                   const Planparameter& copy, ErrSatz& err, OptimisationDay* day) {
+                   const RunParameters& copy, ErrSatz& err, OptimisationDay* day) {
     optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, step, copy,
                    err, day);
-    if (copy.PlanArt == "PLG" || copy.PlanArt == "ESO")
+    if (copy.plan_kind == "PLG" || copy.plan_kind == "ESO")
         optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, step, copy, err,
                        day);
-    if (copy.PlanArt == "PLG")
+    if (copy.plan_kind == "PLG")
         optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, step, copy,
                        err, day);
 }
@@ -81,10 +81,10 @@ void optimise_step(const UntCursor& cursor, std::string_view tag, Step step,
 // all pass, the bands below their minimum before the rest; then what is
 // still under-staffed gets proposals as designed, so that no move is lost,
 // again the bands below their minimum first.
-void optimise_days(const UntCursor& cursor, std::string_view plg, const Planparameter& copy,
+void optimise_days(const UntCursor& cursor, std::string_view plg, const RunParameters& copy,
                    bool checked, ErrSatz& err) {
-    Text<8> tag = copy.Von;
-    while (!(tag > copy.Bis)) {
+    Text<8> tag = copy.period_begin;
+    while (!(tag > copy.period_end)) {
         OptimisationDay kept(std::string(plg), tag.str());
         // Nothing is kept in the reference mode.
         OptimisationDay* day = OptimisationDay::current();
@@ -114,7 +114,7 @@ const char* plan_kind_of_level(int32_t opl) {
     }
 }
 
-void start_walk(const Planparameter& copy, std::string_view plg, std::string_view eso,
+void start_walk(const RunParameters& copy, std::string_view plg, std::string_view eso,
                 std::string_view esa, bool checked, ErrSatz& err) {
     const std::string g(plg);
     optimise_days(under_cursor(g, std::string(eso), std::string(esa)), g, copy, checked, err);
@@ -122,26 +122,26 @@ void start_walk(const Planparameter& copy, std::string_view plg, std::string_vie
 
 }  // namespace
 
-void Plangruppe_Optimieren(const Planparameter& parameter, const PlgSatz& plg) {
+void Plangruppe_Optimieren(const RunParameters& parameter, const PlgSatz& plg) {
     Log_Writef("-Info: Starte Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
-    Planparameter copy = parameter;
+    RunParameters copy = parameter;
     copy.Plg = plg.PlgPlg;
-    const Planparameter keys = copy;  // the keys stay put while the copy changes
+    const RunParameters keys = copy;  // the keys stay put while the copy changes
     Einsatzplan_Optimieren(copy, keys.Plg, keys.Eso, keys.Esa, g_ErrSatz);
     Log_Writef("-Info: Ende Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
 }
 
-void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::string_view eso,
+void Einsatzplan_Optimieren(RunParameters& copy, std::string_view plg, std::string_view eso,
                             std::string_view esa, ErrSatz& err) {
     PlgSatz g;
     g.PlgPlg = plg;
     read_optimised_group(g);
     const char* stufe = plan_kind_of_level(g.PlgOpl);
     if (!stufe) return;
-    copy.PlanArt = stufe;
+    copy.plan_kind = stufe;
 
     g.PlgUsr = copy.Usr;
-    g.PlgBeg = copy.Zeitstempel;
+    g.PlgBeg = copy.timestamp;
     g.PlgFts = 0;
     write_optimisation_mark(g, 1);
     Planzeitraum_Ermitteln(g, copy);

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "db/records.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 namespace staffomat {
 
 // Works on a copy of the run parameters; the caller's record stays as it was.
-void Plangruppe_Optimieren(const Planparameter& parameter, const PlgSatz& plg);
-void Einsatzplan_Optimieren(Planparameter& copy, std::string_view plg, std::string_view eso,
+void Plangruppe_Optimieren(const RunParameters& parameter, const PlgSatz& plg);
+void Einsatzplan_Optimieren(RunParameters& copy, std::string_view plg, std::string_view eso,
                             std::string_view esa, ErrSatz& err);
 
 }  // namespace staffomat

@@ -14,7 +14,7 @@ namespace staffomat {
 class OptimisationDay;
 
 // "OPTVS" and four draws of the generator, the one drawn last first.
-Text<32> proposal_key(int32_t (*draw)() = Zufall);
+Text<32> proposal_key(int32_t (*draw)() = random_draw);
 
 // The proposal row for the person's staffing `current` into the target
 // band; its key is drawn now.

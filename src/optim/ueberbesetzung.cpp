@@ -14,7 +14,7 @@ namespace {
 // Offers the over-staffed bands one after another to the person check until
 // one yields a proposal; rc gets the last read. Whether a statement failed
 // on the way the database client tells.
-SearchOutcome search_over_bands(const UebCursor& cursor, const Planparameter& copy,
+SearchOutcome search_over_bands(const UebCursor& cursor, const RunParameters& copy,
                                 const BsmSatz& under, ErrSatz& err, OptimisationDay* day,
                                 bool clean_only, int32_t& rc) {
     const FailureWatch watch;
@@ -40,7 +40,7 @@ SearchOutcome search_over_bands(const UebCursor& cursor, const Planparameter& co
 
 }  // namespace
 
-SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+SearchOutcome Get_UebBszEsa(const RunParameters& copy, BsmSatz under, ErrSatz& err,
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =
@@ -54,7 +54,7 @@ SearchOutcome Get_UebBszEsa(const Planparameter& copy, BsmSatz under, ErrSatz& e
     return ergebnis;
 }
 
-SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+SearchOutcome Get_UebBszEso(const RunParameters& copy, BsmSatz under, ErrSatz& err,
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =
@@ -66,7 +66,7 @@ SearchOutcome Get_UebBszEso(const Planparameter& copy, BsmSatz under, ErrSatz& e
     return ergebnis;
 }
 
-SearchOutcome Get_UebBszPlg(const Planparameter& copy, BsmSatz under, ErrSatz& err,
+SearchOutcome Get_UebBszPlg(const RunParameters& copy, BsmSatz under, ErrSatz& err,
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =

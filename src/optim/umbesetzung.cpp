@@ -144,7 +144,7 @@ void check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k,
 
 }  // namespace
 
-SearchOutcome Prf_UebBsz_Pers(const Planparameter&, const BsmSatz& under, const BsmSatz& over,
+SearchOutcome Prf_UebBsz_Pers(const RunParameters&, const BsmSatz& under, const BsmSatz& over,
                               ErrSatz&, OptimisationDay* day, bool clean_only) {
     SearchOutcome out;
     if (day) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "db/records.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 namespace staffomat {
 
@@ -36,7 +36,7 @@ struct SearchOutcome {
 // the outcome says so. `day` holds what the optimisation keeps of the day,
 // or nullptr (every question to the database). With clean_only only a
 // candidate whose checks all pass is proposed.
-[[nodiscard]] SearchOutcome Prf_UebBsz_Pers(const Planparameter& copy, const BsmSatz& under,
+[[nodiscard]] SearchOutcome Prf_UebBsz_Pers(const RunParameters& copy, const BsmSatz& under,
                                             const BsmSatz& over, ErrSatz& err, OptimisationDay* day,
                                             bool clean_only = false);
 // Prepares the candidate for the day of the under-staffed band and reads

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/status.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
@@ -115,14 +115,14 @@ void compute_average(BssSatz& bss, std::string_view heute) {
 }  // namespace
 
 void BesetzSum_Ermitteln(const PgzSatz& pgz) {
-    Text<8> tag = g_Planparameter.Von;
+    Text<8> tag = g_run_parameters.period_begin;
     BszSumSatz sum{};
     sum.plan_group = pgz.PgzPlg;
     sum.place = pgz.PgzEso;
     sum.kind = pgz.PgzEsa;
     // A failed calendar read keeps the values of the day before.
     KalenderTagSatz kal{};
-    while (tag.view() <= g_Planparameter.Bis.view()) {
+    while (tag.view() <= g_run_parameters.period_end.view()) {
         kal.Dtm = tag;
         read_sum_calendar_day(pgz.PgzPlg.view(), kal);
         sum.date = tag;

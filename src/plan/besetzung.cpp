@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/fehler.hpp"
@@ -109,7 +109,7 @@ void set_band_fields(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p,
     bdp.BdpAzt = Zeitanteil_Berechnen(bss.BssVon, bss.BssBis, p.ArbVon, p.ArbBis);
     bdp.BdpBzt = band_length(bss.BssVon, bss.BssBis);
     bdp.BdpPau = break_minutes(bss.BssVon, bss.BssBis, breaks);
-    bdp.BdpKos = Kosten_Berechnen(bdp.BdpBzt, p.Wrt);
+    bdp.BdpKos = cost_of_minutes(bdp.BdpBzt, p.Wrt);
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ void VorEnde_Setzen(PnrSatz& p, const BssSatz& bss) {
 
 Text<14> band_end_stamp(const Text<8>& end_day, const BssSatz& bss) {
     std::string stempel = end_day.str();
-    stempel += Minuten_InUhrzeit(bss.BssBis).view();
+    stempel += time_from_minutes(bss.BssBis).view();
     return Text<14>(stempel);
 }
 

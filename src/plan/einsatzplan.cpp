@@ -44,13 +44,13 @@ void append_plan_group(const PlgSatz& plg) {
     }
 }
 
-std::string_view today_of(const Planparameter& parameter) {
-    return parameter.Zeitstempel.view().substr(0, 8);
+std::string_view today_of(const RunParameters& parameter) {
+    return parameter.timestamp.view().substr(0, 8);
 }
 
 }  // namespace
 
-void Plangruppen_Ermitteln(const Planparameter& parameter) {
+void Plangruppen_Ermitteln(const RunParameters& parameter) {
     if (parameter.Plg.empty()) {
         read_all_plan_groups(append_plan_group);
         return;
@@ -62,10 +62,10 @@ void Plangruppen_Ermitteln(const Planparameter& parameter) {
 bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa) {
     const PlgSatz before = plg;
     mark_plan_group(plg);
-    Planzeitraum_Ermitteln(plg, g_Planparameter);
+    Planzeitraum_Ermitteln(plg, g_run_parameters);
     // The persons' rows are read for the period all at once.
-    keep_period(g_Planparameter);
-    ErrSatz_Init(plg.PlgPlg, g_ErrSatz, g_Planparameter, 1);
+    keep_period(g_run_parameters);
+    ErrSatz_Init(plg.PlgPlg, g_ErrSatz, g_run_parameters, 1);
     if (!remove_old_plan(plg, eso, esa)) {
         unmark_plan_group(plg, before);
         return false;
@@ -77,18 +77,18 @@ bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view 
     else
         PlgEsoEsa_Planen(plg, eso, esa);
     // Logs its own failure; the averages are no part of this run's plan.
-    (void)BssMwt_Ermitteln(plg.PlgPlg, today_of(g_Planparameter));
+    (void)BssMwt_Ermitteln(plg.PlgPlg, today_of(g_run_parameters));
     finish_plan_group(plg);
     return true;
 }
 
-void Planzeitraum_Ermitteln(const PlgSatz& plg, Planparameter& parameter) {
-    if (parameter.PlanBeginn == NO_DATE)
-        parameter.Von = today_of(parameter);
+void Planzeitraum_Ermitteln(const PlgSatz& plg, RunParameters& parameter) {
+    if (parameter.plan_begin == NO_DATE)
+        parameter.period_begin = today_of(parameter);
     else
-        parameter.Von = parameter.PlanBeginn;
-    if (parameter.PlanEnde != NO_DATE)
-        parameter.Bis = parameter.PlanEnde;
+        parameter.period_begin = parameter.plan_begin;
+    if (parameter.plan_end != NO_DATE)
+        parameter.period_end = parameter.plan_end;
     else
         read_plan_end(plg, parameter);
 }
@@ -106,11 +106,11 @@ void Plangruppe_Planen(const PlgSatz& plg) {
         Pgz_Planen(read.rows[i]);
         const Text<5>& ort = read.rows[i].PgzEso;
         if (i + 1 < read.rows.size() && read.rows[i + 1].PgzEso != ort)
-            Protokollierung("", ort, "", g_Planparameter);
+            Protokollierung("", ort, "", g_run_parameters);
     }
     if (db::failed(read.rc)) return;
-    if (!read.rows.empty()) Protokollierung("", read.rows.back().PgzEso, "", g_Planparameter);
-    Protokollierung(plg.PlgPlg, "", "", g_Planparameter);
+    if (!read.rows.empty()) Protokollierung("", read.rows.back().PgzEso, "", g_run_parameters);
+    Protokollierung(plg.PlgPlg, "", "", g_run_parameters);
 }
 
 // A run for one place stamps that place once its walk ended normally; the
@@ -125,7 +125,7 @@ void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso) {
     }
     for (const PgzSatz& pgz : read.rows) Pgz_Planen(pgz);
     if (db::failed(read.rc)) return;
-    Protokollierung("", eso, "", g_Planparameter);
+    Protokollierung("", eso, "", g_run_parameters);
 }
 
 void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
@@ -147,7 +147,7 @@ void Pgz_Planen(const PgzSatz& pgz) {
 }
 
 void Protokollierung(std::string_view plg, std::string_view eso, std::string_view esa,
-                     const Planparameter& parameter) {
+                     const RunParameters& parameter) {
     if (!plg.empty() && eso.empty() && esa.empty())
         stamp_plan_group(plg, parameter);
     else if (plg.empty() && !eso.empty() && esa.empty())
@@ -156,7 +156,7 @@ void Protokollierung(std::string_view plg, std::string_view eso, std::string_vie
         stamp_assignment(plg, eso, esa, parameter);
 }
 
-void ErrSatz_Init(std::string_view plg, ErrSatz& err, const Planparameter& parameter, int kind) {
+void ErrSatz_Init(std::string_view plg, ErrSatz& err, const RunParameters& parameter, int kind) {
     err = ErrSatz{};
     err.ErrLfn = 0;
     err.ErrFnr = 0;

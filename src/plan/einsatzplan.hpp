@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/records.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 namespace staffomat {
 
@@ -17,11 +17,11 @@ extern std::vector<PlgSatz> g_Plangruppen;
 // The run's error-record header (one for the whole run).
 extern ErrSatz g_ErrSatz;
 
-void Plangruppen_Ermitteln(const Planparameter& parameter);
+void Plangruppen_Ermitteln(const RunParameters& parameter);
 // False when the old plan of the period could not be removed: then nothing
 // of it was removed, the work mark is taken back and nothing was planned.
 [[nodiscard]] bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa);
-void Planzeitraum_Ermitteln(const PlgSatz& plg, Planparameter& parameter);
+void Planzeitraum_Ermitteln(const PlgSatz& plg, RunParameters& parameter);
 void Plangruppe_Planen(const PlgSatz& plg);
 void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso);
 void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view esa);
@@ -29,8 +29,8 @@ void Pgz_Planen(const PgzSatz& pgz);
 // Stamps the last planning on the plan group, the place or the assignment;
 // empty keys count as absent.
 void Protokollierung(std::string_view plg, std::string_view eso, std::string_view esa,
-                     const Planparameter& parameter);
+                     const RunParameters& parameter);
 // Kind of run: 1 "PLANG", 2 "PLANO", 3 "PLANK", 4 "PLANU".
-void ErrSatz_Init(std::string_view plg, ErrSatz& err, const Planparameter& parameter, int kind);
+void ErrSatz_Init(std::string_view plg, ErrSatz& err, const RunParameters& parameter, int kind);
 
 }  // namespace staffomat

@@ -39,7 +39,7 @@ void insert_row(int32_t nummer, ErrSatz& err) {
     if (err.ErrLfn >= LAST_RUNNING_NUMBER) err.ErrLfn = 0;
 }
 
-bool delete_rows(const Planparameter& parameter, std::string_view plg, std::string_view kng) {
+bool delete_rows(const RunParameters& parameter, std::string_view plg, std::string_view kng) {
     const int32_t rc = Err_Delete(parameter, plg, kng);
     if (rc == db::RC_OK || rc == db::RC_NO_DATA) return true;
     Log_Writef("-Fehler: ErrLog_Loeschen->Err_Delete() RC: %ld!", static_cast<long>(rc));
@@ -52,34 +52,34 @@ struct BsmCursor {
     int32_t (*close)();
 };
 
-int32_t open_bsm_cursor(const Planparameter& p, std::string_view plg, BsmCursor& cur) {
+int32_t open_bsm_cursor(const RunParameters& p, std::string_view plg, BsmCursor& cur) {
     if (p.Eso.empty()) {
         cur = {Bsm_PlgVonBis_Read, Bsm_PlgVonBis_Close};
-        return Bsm_PlgVonBis_Open(plg, p.Von, p.Bis);
+        return Bsm_PlgVonBis_Open(plg, p.period_begin, p.period_end);
     }
     if (p.Esa.empty()) {
         cur = {Bsm_EsoVonBis_Read, Bsm_EsoVonBis_Close};
-        return Bsm_EsoVonBis_Open(plg, p.Eso, p.Von, p.Bis);
+        return Bsm_EsoVonBis_Open(plg, p.Eso, p.period_begin, p.period_end);
     }
     cur = {Bsm_EsaVonBis_Read, Bsm_EsaVonBis_Close};
-    return Bsm_EsaVonBis_Open(plg, p.Eso, p.Esa, p.Von, p.Bis);
+    return Bsm_EsaVonBis_Open(plg, p.Eso, p.Esa, p.period_begin, p.period_end);
 }
 
-void log_bsm_cursor_failure(const Planparameter& p, const char* plg, int32_t rc) {
+void log_bsm_cursor_failure(const RunParameters& p, const char* plg, int32_t rc) {
     const long status = static_cast<long>(rc);
     if (p.Eso.empty())
         Log_Writef("-Fehler: BsmError_Work->Bsm_PlgVonBis_Read() RC: %ld! PLG: %s VON: %s BIS: %s",
-                   status, plg, p.Von.c_str(), p.Bis.c_str());
+                   status, plg, p.period_begin.c_str(), p.period_end.c_str());
     else if (p.Esa.empty())
         Log_Writef(
             "-Fehler: BsmError_Work->Bsm_EsoVonBis_Read() RC: %ld! PLG: %s ESO: %s VON: %s "
             "BIS: %s",
-            status, plg, p.Eso.c_str(), p.Von.c_str(), p.Bis.c_str());
+            status, plg, p.Eso.c_str(), p.period_begin.c_str(), p.period_end.c_str());
     else
         Log_Writef(
             "-Fehler: BsmError_Work->Bsm_EsaVonBis_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "VON: %s BIS: %s",
-            status, plg, p.Eso.c_str(), p.Esa.c_str(), p.Von.c_str(), p.Bis.c_str());
+            status, plg, p.Eso.c_str(), p.Esa.c_str(), p.period_begin.c_str(), p.period_end.c_str());
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err) {
     insert_row(nummer, err);
 }
 
-bool ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind) {
+bool ErrLog_Loeschen(const RunParameters& parameter, std::string_view plg, int kind) {
     // A new plan also drops the old optimisation's rows of the selection.
     if (kind == 1)
         return delete_rows(parameter, plg, "PLANG") && delete_rows(parameter, plg, "PLANO");
@@ -143,7 +143,7 @@ bool ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int k
     return true;
 }
 
-void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz& err) {
+void BsmError_Work(const RunParameters& parameter, std::string_view plg, ErrSatz& err) {
     const std::string gruppe(plg);
     BsmCursor cur{};
     int32_t rc = open_bsm_cursor(parameter, gruppe, cur);

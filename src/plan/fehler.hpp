@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "db/records.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 namespace staffomat {
 
@@ -20,10 +20,10 @@ void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err);
 // Kind 1 (plan creation) deletes "PLANG" and "PLANO" rows, kind 2
 // (optimisation) "PLANO" rows of the selection and period. False when a
 // delete failed (logged); the deletes after it are not tried.
-bool ErrLog_Loeschen(const Planparameter& parameter, std::string_view plg, int kind);
+bool ErrLog_Loeschen(const RunParameters& parameter, std::string_view plg, int kind);
 
 // The error rows of the staffing sums (16xx) of the selection and period.
-void BsmError_Work(const Planparameter& parameter, std::string_view plg, ErrSatz& err);
+void BsmError_Work(const RunParameters& parameter, std::string_view plg, ErrSatz& err);
 
 // The deviation rule of one staffing-sum row; 1 when it wrote an error row.
 [[nodiscard]] int BsmError_Pruefen(const BsmSatz& bsm, ErrSatz& err);

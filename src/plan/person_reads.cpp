@@ -55,12 +55,12 @@ void read_daily_messages(PnrSatz& p, std::string_view von, std::string_view bis)
 
 }  // namespace
 
-AssignedPersons read_assigned_persons(const PgzSatz& pgz, const Planparameter& pp) {
+AssignedPersons read_assigned_persons(const PgzSatz& pgz, const RunParameters& pp) {
     AssignedPersons out;
     PnrSatz p;
     PnrSatz_Init(p, 1);
-    out.rc = Pbv_EsoEsa_Open(pgz.PgzEso, pgz.PgzEsa, pp.Von, pp.Bis);
-    p.Dat = pp.Von;
+    out.rc = Pbv_EsoEsa_Open(pgz.PgzEso, pgz.PgzEsa, pp.period_begin, pp.period_end);
+    p.Dat = pp.period_begin;
     if (out.rc == 0) out.rc = Pbv_EsoEsa_Read(p);
     while (out.rc == 0) {
         out.persons.push_back(p);
@@ -73,7 +73,7 @@ AssignedPersons read_assigned_persons(const PgzSatz& pgz, const Planparameter& p
             "-Fehler: Personen_Ermitteln->Pbv_EsoEsa_Read() RC: %ld! PLG: %s ESO: %s "
             "ESA: %s VON: %s BIS: %s",
             static_cast<long>(out.rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str(),
-            pp.Von.c_str(), pp.Bis.c_str());
+            pp.period_begin.c_str(), pp.period_end.c_str());
     }
     out.rc = db::end_status(out.rc, !out.persons.empty());
     return out;

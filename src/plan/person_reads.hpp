@@ -11,7 +11,7 @@
 
 #include "db/plan_rows_memo.hpp"
 #include "db/records.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 namespace staffomat {
 
@@ -21,7 +21,7 @@ struct AssignedPersons {
     std::vector<PnrSatz> persons;
     int32_t rc = 0;
 };
-[[nodiscard]] AssignedPersons read_assigned_persons(const PgzSatz& pgz, const Planparameter& pp);
+[[nodiscard]] AssignedPersons read_assigned_persons(const PgzSatz& pgz, const RunParameters& pp);
 
 // One working day of a person: what the day's row sets in the person's record.
 struct WorkingDay {

@@ -1,7 +1,7 @@
 #include "plan/personen.hpp"
 
 #include "db/status.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "plan/besetzung.hpp"
 #include "plan/einsatzplan.hpp"
 #include "plan/error_numbers.hpp"
@@ -64,7 +64,7 @@ void handle_day(PnrSatz& p) {
 }  // namespace
 
 void Personen_Ermitteln(const PgzSatz& pgz) {
-    const Planparameter& pp = g_Planparameter;
+    const RunParameters& pp = g_run_parameters;
     AssignedPersons read = read_assigned_persons(pgz, pp);
     if (read.rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_PERSON, g_ErrSatz);
     for (PnrSatz& p : read.persons) {
@@ -78,9 +78,9 @@ void Personen_Ermitteln(const PgzSatz& pgz) {
 }
 
 void Person_ArbZtErmitteln(PnrSatz& p) {
-    const Planparameter& pp = g_Planparameter;
-    const Text<8> von = p.Gvo > pp.Von ? p.Gvo : pp.Von;
-    const Text<8> bis = (p.Gbi.empty() || p.Gbi > pp.Bis) ? pp.Bis : p.Gbi;
+    const RunParameters& pp = g_run_parameters;
+    const Text<8> von = p.Gvo > pp.period_begin ? p.Gvo : pp.period_begin;
+    const Text<8> bis = (p.Gbi.empty() || p.Gbi > pp.period_end) ? pp.period_end : p.Gbi;
     checkKorrekturTage(p, von, bis, "M");
     checkTagesmeldungen(p, von, bis);
     const auto plan_rows = keep_plan_rows(p, von, bis);

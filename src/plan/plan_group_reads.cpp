@@ -52,22 +52,22 @@ void read_all_plan_groups(void (*take)(const PlgSatz&)) {
     Plg_Cur_Close();
 }
 
-void read_plan_end(const PlgSatz& plg, Planparameter& parameter) {
+void read_plan_end(const PlgSatz& plg, RunParameters& parameter) {
     // A failed read of the horizon or the weekday leaves it 0 and the end is
     // derived all the same; neither read is reported, nor the fallback to
     // the calendar's last day.
     int32_t horizont = 0;
     (void)Plg_Hzt_Read(plg.PlgPlg, horizont);
     int32_t wochentag = 0;
-    (void)Bak_Wtg_Read(parameter.Von, wochentag);
+    (void)Bak_Wtg_Read(parameter.period_begin, wochentag);
     const int32_t tage = horizont * 7 + (7 - wochentag);
-    if (KalenderTag_Addieren(tage, parameter.Von, parameter.Bis) != 0)
-        (void)Bak_MaxDtm_Read(parameter.Bis);
+    if (KalenderTag_Addieren(tage, parameter.period_begin, parameter.period_end) != 0)
+        (void)Bak_MaxDtm_Read(parameter.period_end);
 }
 
-void keep_period(const Planparameter& parameter) {
+void keep_period(const RunParameters& parameter) {
     if (db::PlanGroupData* data = db::PlanGroupData::current())
-        data->set_period(parameter.Von.view(), parameter.Bis.view());
+        data->set_period(parameter.period_begin.view(), parameter.period_end.view());
 }
 
 Assignments read_assignments_of_group(const PlgSatz& plg) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/records.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 namespace staffomat {
 
@@ -19,9 +19,9 @@ namespace staffomat {
 void read_all_plan_groups(void (*take)(const PlgSatz&));
 // The end of the period from its begin: the last weekday of the week that
 // lies PlgHzt weeks after the begin's week, as far as the calendar reaches.
-void read_plan_end(const PlgSatz& plg, Planparameter& parameter);
+void read_plan_end(const PlgSatz& plg, RunParameters& parameter);
 // From here on the persons' rows are read for the whole period at once.
-void keep_period(const Planparameter& parameter);
+void keep_period(const RunParameters& parameter);
 
 // The assignments of a plan group or of one of its places, in the cursor's
 // order; rc 0, 1403 for none, or the failed read's status.

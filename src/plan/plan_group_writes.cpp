@@ -5,15 +5,15 @@
 #include "db/client.hpp"
 #include "db/structure.hpp"
 #include "frame/log.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 #include "plan/fehler.hpp"
 #include "plan/plandaten_loeschen.hpp"
 
 namespace staffomat {
 
 void mark_plan_group(PlgSatz& plg) {
-    plg.PlgUsr = g_Planparameter.Usr;
-    plg.PlgBeg = g_Planparameter.Zeitstempel;
+    plg.PlgUsr = g_run_parameters.Usr;
+    plg.PlgBeg = g_run_parameters.timestamp;
     plg.PlgFts = 0;
     const int32_t rc = Plg_PKey_Upd(plg);
     if (rc != 0)
@@ -41,7 +41,7 @@ bool remove_old_plan(const PlgSatz& plg, std::string_view eso, std::string_view 
     int32_t rc = unit.begun();
     if (rc == db::RC_OK) {
         const bool removed =
-            ErrLog_Loeschen(g_Planparameter, plg.PlgPlg, 1) && Plandaten_Loeschen(plg, eso, esa);
+            ErrLog_Loeschen(g_run_parameters, plg.PlgPlg, 1) && Plandaten_Loeschen(plg, eso, esa);
         rc = removed ? unit.commit() : db::RC_OTHER;
     }
     if (rc == db::RC_OK) return true;
@@ -49,15 +49,15 @@ bool remove_old_plan(const PlgSatz& plg, std::string_view eso, std::string_view 
     Log_Writef(
         "-Fehler: Einsatzplan_Erstellen->Plandaten_Loeschen() RC: %ld! PLG: %s VON: %s BIS: %s "
         "alte Planung unveraendert, Plangruppe nicht bearbeitet!",
-        static_cast<long>(rc), plg.PlgPlg.c_str(), g_Planparameter.Von.c_str(),
-        g_Planparameter.Bis.c_str());
+        static_cast<long>(rc), plg.PlgPlg.c_str(), g_run_parameters.period_begin.c_str(),
+        g_run_parameters.period_end.c_str());
     return false;
 }
 
 void finish_plan_group(PlgSatz& plg) {
     plg.PlgPgm = "";
     plg.PlgUsr = "";
-    plg.PlgPlr = g_Planparameter.Usr;
+    plg.PlgPlr = g_run_parameters.Usr;
     plg.PlgPdt = local_timestamp(std::time(nullptr));
     plg.PlgFts = 0;
     const int32_t rc = Plg_PKey_Upd(plg);
@@ -66,52 +66,52 @@ void finish_plan_group(PlgSatz& plg) {
                    static_cast<long>(rc), plg.PlgPlg.c_str());
 }
 
-void stamp_plan_group(std::string_view plg_key, const Planparameter& parameter) {
+void stamp_plan_group(std::string_view plg_key, const RunParameters& parameter) {
     PlgSatz plg{};
     plg.PlgPlg = plg_key;
     if (Plg_PKey_Read(plg, 0) != 0) return;
     plg.PlgPlr = parameter.Usr;
-    plg.PlgPdt = parameter.Zeitstempel;
+    plg.PlgPdt = parameter.timestamp;
     const int32_t rc = Plg_PKey_Upd(plg);
     if (rc != 0)
         Log_Writef(
             "-Fehler: Protokollierung->Plg_PKey_Upd() RC: %ld! PLG: %s : USER: %s "
             "TIMESTAMP: %s",
             static_cast<long>(rc), plg.PlgPlg.c_str(), parameter.Usr.c_str(),
-            parameter.Zeitstempel.c_str());
+            parameter.timestamp.c_str());
 }
 
-void stamp_place(std::string_view eso_key, const Planparameter& parameter) {
+void stamp_place(std::string_view eso_key, const RunParameters& parameter) {
     EsoSatz eso{};
     eso.EsoEso = eso_key;
     if (Eso_PKey_Read(eso) != 0) return;
     eso.EsoPlr = parameter.Usr;
-    eso.EsoPdt = parameter.Zeitstempel;
+    eso.EsoPdt = parameter.timestamp;
     const int32_t rc = Eso_PKey_Upd(eso);
     if (rc != 0)
         Log_Writef(
             "-Fehler: Protokollierung->Eso_PKey_Upd() RC: %ld! ESO: %s USER: %s "
             "TIMESTAMP: %s",
             static_cast<long>(rc), eso.EsoEso.c_str(), parameter.Usr.c_str(),
-            parameter.Zeitstempel.c_str());
+            parameter.timestamp.c_str());
 }
 
 void stamp_assignment(std::string_view plg_key, std::string_view eso_key, std::string_view esa_key,
-                      const Planparameter& parameter) {
+                      const RunParameters& parameter) {
     PgzSatz pgz{};
     pgz.PgzPlg = plg_key;
     pgz.PgzEso = eso_key;
     pgz.PgzEsa = esa_key;
     if (Pgz_PKey_Read(pgz) != 0) return;
     pgz.PgzPlr = parameter.Usr;
-    pgz.PgzPdt = parameter.Zeitstempel;
+    pgz.PgzPdt = parameter.timestamp;
     const int32_t rc = Pgz_PKey_Upd(pgz);
     if (rc != 0)
         Log_Writef(
             "-Fehler: Protokollierung->Pgz_PKey_Upd() RC: %ld! PLG: %s : ESO: %s ESA: %s "
             "USER: %s TIMESTAMP: %s",
             static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str(),
-            parameter.Usr.c_str(), parameter.Zeitstempel.c_str());
+            parameter.Usr.c_str(), parameter.timestamp.c_str());
 }
 
 }  // namespace staffomat

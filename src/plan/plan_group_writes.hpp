@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "db/records.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 namespace staffomat {
 
@@ -21,9 +21,9 @@ void finish_plan_group(PlgSatz& plg);
 // all; false when nothing was removed.
 [[nodiscard]] bool remove_old_plan(const PlgSatz& plg, std::string_view eso, std::string_view esa);
 // The last planning on the plan group, the place or the assignment.
-void stamp_plan_group(std::string_view plg_key, const Planparameter& parameter);
-void stamp_place(std::string_view eso_key, const Planparameter& parameter);
+void stamp_plan_group(std::string_view plg_key, const RunParameters& parameter);
+void stamp_place(std::string_view eso_key, const RunParameters& parameter);
 void stamp_assignment(std::string_view plg_key, std::string_view eso_key, std::string_view esa_key,
-                      const Planparameter& parameter);
+                      const RunParameters& parameter);
 
 }  // namespace staffomat

@@ -7,7 +7,7 @@
 #include "db/staffing_key.hpp"
 #include "db/staffing_sums.hpp"
 #include "frame/log.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "plan/besetzsum.hpp"
 
 namespace staffomat {
@@ -275,9 +275,9 @@ bool Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_vi
     b.plg = plg.PlgPlg;
     b.eso = eso;
     b.esa = esa;
-    b.von = g_Planparameter.Von;
-    b.bis = g_Planparameter.Bis;
-    b.art = g_Planparameter.PlanArt;
+    b.von = g_run_parameters.period_begin;
+    b.bis = g_run_parameters.period_end;
+    b.art = g_run_parameters.plan_kind;
     b.kind_level = !b.eso.empty() && !b.esa.empty();
     return b.eso.empty() ? delete_plan_group_level(b) : delete_place_level(b);
 }

@@ -8,7 +8,7 @@
 
 namespace staffomat {
 
-// Uses Von, Bis and PlanArt of g_Planparameter. Empty place = plan-group
+// Uses period_begin, period_end and plan_kind of g_run_parameters. Empty place = plan-group
 // level; place without kind = place level; both = kind level. Stops at the
 // first step that fails with a database error (logged) and returns false:
 // the caller runs it inside a write unit, which then undoes every step.

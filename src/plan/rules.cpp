@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 #include "plan/besetzung.hpp"
 
 namespace staffomat {
@@ -14,14 +14,14 @@ constexpr const char* NO_CODE = "   ";
 
 Text<14> stamp_at(std::string_view tag, int32_t minuten) {
     std::string s(tag);
-    s += Minuten_InUhrzeit(minuten).view();
+    s += time_from_minutes(minuten).view();
     return Text<14>(s);
 }
 
 // Minutes between the times of day of two stamps (the digits after the day).
 int32_t stamp_length(const Stamps& s) {
-    const int32_t von = Uhrzeit_InMinuten(s.start.view().size() > 8 ? s.start.c_str() + 8 : "");
-    const int32_t bis = Uhrzeit_InMinuten(s.end.view().size() > 8 ? s.end.c_str() + 8 : "");
+    const int32_t von = minutes_from_time(s.start.view().size() > 8 ? s.start.c_str() + 8 : "");
+    const int32_t bis = minutes_from_time(s.end.view().size() > 8 ? s.end.c_str() + 8 : "");
     return Zeitanteil_Berechnen(von, bis, von, bis);
 }
 
@@ -47,7 +47,7 @@ int32_t union_minutes(const std::vector<DaySpan>& liste) {
 
 // Minutes from b to a.
 int32_t minutes_between(const Text<14>& a, const Text<14>& b) {
-    return Sekunden_Differenz(a.c_str(), b.c_str()) / 60;
+    return seconds_between(a.c_str(), b.c_str()) / 60;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ int32_t BdpPauZt_Ermitteln(int32_t von, int32_t bis, std::string_view azt) {
 
 void Fill_BdpSatz(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, std::string_view erf) {
     const PlanRowInputs in = read_plan_row_inputs(p);
-    make_plan_row(bdp, bss, p, in, erf, Zufall() % 100);
+    make_plan_row(bdp, bss, p, in, erf, random_draw() % 100);
 }
 
 }  // namespace staffomat

@@ -28,8 +28,8 @@
 #include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "frame/planparameter.hpp"
-#include "frame/zeit.hpp"
+#include "frame/run_parameters.hpp"
+#include "frame/clock.hpp"
 #include "plan_rows.hpp"
 #include "schema_init.hpp"
 #include "temp_dir.hpp"
@@ -236,11 +236,11 @@ TEST_P(ErrorDeleteTest, DeletesTheSelectionsRowsOfThePeriodWithoutDayOrInThePast
         SCOPED_TRACE(c.name);
         exec("delete from Qnd746Err");
         insert_rows();
-        Planparameter p{};
+        RunParameters p{};
         p.Eso = c.eso;
         p.Esa = c.esa;
-        p.Von = "20990101";
-        p.Bis = "20990630";
+        p.period_begin = "20990101";
+        p.period_end = "20990630";
         EXPECT_EQ(c.status, Err_Delete(p, c.plg, c.kng));
         EXPECT_EQ(c.left, left());
     }

@@ -11,7 +11,7 @@
 #include "db/dialect.hpp"
 #include "db/session.hpp"
 #include "db_fixture.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 #include "plan_rows.hpp"
 
 namespace staffomat {

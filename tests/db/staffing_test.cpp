@@ -17,7 +17,7 @@
 #include "db/requirements.hpp"
 #include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 #include "proposal_rows.hpp"
 
 namespace staffomat {

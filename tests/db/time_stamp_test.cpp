@@ -19,8 +19,8 @@
 #include "db/staffing_sums.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
-#include "frame/planparameter.hpp"
-#include "frame/zeit.hpp"
+#include "frame/run_parameters.hpp"
+#include "frame/clock.hpp"
 #include "plan_rows.hpp"
 
 namespace staffomat {
@@ -166,9 +166,9 @@ TEST_P(TimeStampTest, ErrorRowsBeforeTodayOfThisProcessAreDeleted) {
          today_value + ")");
     exec("insert into Qnd746Err (ErrPlg, ErrKng, ErrLfn, ErrBdt) values ('G1', 'PLANG', 2, " +
          dialect().date_plus(today_value, "-1") + ")");
-    Planparameter p;
-    p.Von = "20990101";
-    p.Bis = "20990131";
+    RunParameters p;
+    p.period_begin = "20990101";
+    p.period_end = "20990131";
     ASSERT_EQ(Err_Delete(p, "G1", "PLANG"), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrLfn = 2"), 0) << "yesterday";
     EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrLfn = 1"), 1) << "today";

@@ -12,41 +12,41 @@ namespace {
 
 std::vector<int32_t> draws(std::size_t count) {
     std::vector<int32_t> values(count);
-    for (auto& v : values) v = Zufall();
+    for (auto& v : values) v = random_draw();
     return values;
 }
 
-TEST(Zufall, SameSeedRepeatsTheSequence) {
-    Zufall_Initialisieren(4711);
+TEST(RandomDraw, SameSeedRepeatsTheSequence) {
+    seed_random(4711);
     const auto first = draws(100);
-    Zufall_Initialisieren(4711);
+    seed_random(4711);
     EXPECT_EQ(draws(100), first);
-    Zufall_Initialisieren(4712);
+    seed_random(4712);
     EXPECT_NE(draws(100), first);
 }
 
-TEST(Zufall, SequenceIsFixedAcrossBuilds) {
+TEST(RandomDraw, SequenceIsFixedAcrossBuilds) {
     // The first draw of std::mt19937 with its default seed 5489 is 3499211612.
-    Zufall_Initialisieren(5489);
-    EXPECT_EQ(Zufall(), 3499211612u >> 17);
+    seed_random(5489);
+    EXPECT_EQ(random_draw(), 3499211612u >> 17);
 }
 
-TEST(Zufall, ValuesSpanZeroTo32767) {
-    Zufall_Initialisieren(1);
+TEST(RandomDraw, ValuesSpanZeroTo32767) {
+    seed_random(1);
     const auto values = draws(20000);
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     EXPECT_GE(*low, 0);
-    EXPECT_LE(*high, zufall_max);
+    EXPECT_LE(*high, random_max);
     // A generator confined to a smaller range would not come near both ends.
     EXPECT_LT(*low, 100);
-    EXPECT_GT(*high, zufall_max - 100);
+    EXPECT_GT(*high, random_max - 100);
 }
 
-TEST(Zufall, SeedSettingMakesRunsRepeatable) {
-    Zufall_Initialisieren(987654);
+TEST(RandomDraw, SeedSettingMakesRunsRepeatable) {
+    seed_random(987654);
     const auto expected = draws(10);
     test::ScopedEnv seed("STAFFOMAT_SEED", "987654");
-    Zufall_Initialisieren();
+    seed_random();
     EXPECT_EQ(draws(10), expected);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "man_page.hpp"
 
 namespace staffomat::test {
@@ -53,27 +53,27 @@ Synopsis synopsis() {
 // positions. CONFIG is the planner's own first argument.
 struct Field {
     const char* name;
-    std::string (*value)(const Planparameter&);
+    std::string (*value)(const RunParameters&);
 };
 const Field fields[] = {
-    {"USR", [](const Planparameter& p) { return p.Usr.str(); }},
-    {"BEGIN", [](const Planparameter& p) { return p.PlanBeginn.str(); }},
-    {"END", [](const Planparameter& p) { return p.PlanEnde.str(); }},
-    {"ART", [](const Planparameter& p) { return p.PlanArt.str(); }},
-    {"JBD", [](const Planparameter& p) { return p.Jbd.str(); }},
-    {"JBK", [](const Planparameter& p) { return p.Jbk.str(); }},
-    {"PLG", [](const Planparameter& p) { return p.Plg.str(); }},
-    {"ESO", [](const Planparameter& p) { return p.Eso.str(); }},
-    {"ESA", [](const Planparameter& p) { return p.Esa.str(); }},
+    {"USR", [](const RunParameters& p) { return p.Usr.str(); }},
+    {"BEGIN", [](const RunParameters& p) { return p.plan_begin.str(); }},
+    {"END", [](const RunParameters& p) { return p.plan_end.str(); }},
+    {"ART", [](const RunParameters& p) { return p.plan_kind.str(); }},
+    {"JBD", [](const RunParameters& p) { return p.Jbd.str(); }},
+    {"JBK", [](const RunParameters& p) { return p.Jbk.str(); }},
+    {"PLG", [](const RunParameters& p) { return p.Plg.str(); }},
+    {"ESO", [](const RunParameters& p) { return p.Eso.str(); }},
+    {"ESA", [](const RunParameters& p) { return p.Esa.str(); }},
 };
 
-Planparameter parse(std::vector<std::string> args) {
+RunParameters parse(std::vector<std::string> args) {
     args.insert(args.begin(), "staffomat");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    Planparameter p;
-    Planparameter_Lesen(static_cast<int>(args.size()), argv.data(), p, std::time(nullptr));
+    RunParameters p;
+    read_run_parameters(static_cast<int>(args.size()), argv.data(), p, std::time(nullptr));
     return p;
 }
 
@@ -93,7 +93,7 @@ TEST(PlannerManPage, SynopsisNamesThePositionsInTheOrderThePlannerReadsThem) {
 
     std::vector<std::string> line;
     for (std::size_t i = 0; i < s.arguments.size(); ++i) line.push_back(value_at(i + 1));
-    const Planparameter p = parse(line);
+    const RunParameters p = parse(line);
     for (const Field& f : fields) {
         SCOPED_TRACE(f.name);
         const auto at = std::find(s.arguments.begin(), s.arguments.end(), f.name);
@@ -115,7 +115,7 @@ TEST(PlannerManPage, SynopsisOffersExactlyTheOptimisationWordsThePlannerKnows) {
         std::vector<std::string> line(s.arguments.size(), "00000");
         line.emplace_back(w.word);
         EXPECT_NE(w.mode, 0);
-        EXPECT_EQ(parse(line).OptModus, w.mode);
+        EXPECT_EQ(parse(line).opt_mode, w.mode);
     }
 }
 

@@ -120,12 +120,12 @@ class UmbesetzungTest : public test::DbTest {
 
     // The key that the generator seeded with `seed` gives next.
     static std::string schluessel(uint32_t seed) {
-        Zufall_Initialisieren(seed);
+        seed_random(seed);
         long z[4];
-        for (long& v : z) v = Zufall();
+        for (long& v : z) v = random_draw();
         char buf[64];
         std::snprintf(buf, sizeof buf, "OPTVS%ld%ld%ld%ld", z[3], z[2], z[1], z[0]);
-        Zufall_Initialisieren(seed);
+        seed_random(seed);
         return buf;
     }
 
@@ -391,7 +391,7 @@ TEST_P(UmbesetzungTest, APersonIsNeverProposedTwiceIntoOneBand) {
         OptimisationDay day("PG1", tag_);
         OptimisationDay* d = kept ? &day : nullptr;
         ErrSatz err;
-        const Planparameter copy;
+        const RunParameters copy;
         EXPECT_TRUE(Prf_UebBsz_Pers(copy, under, morning, err, d).proposal);
         const SearchOutcome second = Prf_UebBsz_Pers(copy, under, evening, err, d);
         EXPECT_FALSE(second.proposal);
@@ -414,17 +414,17 @@ TEST_P(UmbesetzungTest, ClashingKeyIsReplacedWithoutMovingTheSequence) {
     vorschlag_einfuegen(key, tools::add_days(tag_, 2), 840, 0);
     const std::string next_key = [] {
         schluessel(815);
-        for (int i = 0; i < 4; ++i) Zufall();
-        return std::to_string(Zufall());
+        for (int i = 0; i < 4; ++i) random_draw();
+        return std::to_string(random_draw());
     }();
-    Zufall_Initialisieren(815);
+    seed_random(815);
     PnrSatz p = person(840, 1320);
     EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 2);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey<>'" + key +
                         "' and BdkKey like 'OPTVS%' and BdkSta=9 and BdkPnr='P1'"),
               1);
-    EXPECT_EQ(std::to_string(Zufall()), next_key);
+    EXPECT_EQ(std::to_string(random_draw()), next_key);
     EXPECT_TRUE(log_zeilen().empty());
 }
 
@@ -438,15 +438,15 @@ TEST_P(UmbesetzungTest, AfterAClashLaterKeysAreIndependentFromTheStart) {
     std::string after_both;
     {
         long z[4];
-        for (int i = 0; i < 4; ++i) Zufall();
-        for (long& v : z) v = Zufall();
+        for (int i = 0; i < 4; ++i) random_draw();
+        for (long& v : z) v = random_draw();
         char buf[64];
         std::snprintf(buf, sizeof buf, "OPTVS%ld%ld%ld%ld", z[3], z[2], z[1], z[0]);
         second_key = buf;
-        after_both = std::to_string(Zufall());
+        after_both = std::to_string(random_draw());
     }
     vorschlag_einfuegen(first_key, tools::add_days(tag_, 2), 840, 0);
-    Zufall_Initialisieren(815);
+    seed_random(815);
     EXPECT_FALSE(sequence_shared());
     PnrSatz p = person(840, 1320);
     ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
@@ -458,8 +458,8 @@ TEST_P(UmbesetzungTest, AfterAClashLaterKeysAreIndependentFromTheStart) {
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey<>'" + first_key +
                         "' and BdkKey like 'OPTVS%' and BdkSta=9 and BdkPnr='P1'"),
               1);
-    EXPECT_EQ(std::to_string(Zufall()), after_both);
-    Zufall_Initialisieren(815);
+    EXPECT_EQ(std::to_string(random_draw()), after_both);
+    seed_random(815);
     EXPECT_FALSE(sequence_shared());
 }
 

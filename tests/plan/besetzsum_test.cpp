@@ -11,7 +11,7 @@
 #include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "frame/reference_mode.hpp"
 #include "plan/einsatzplan.hpp"
 #include "temp_dir.hpp"
@@ -87,7 +87,7 @@ class BesetzSumDb : public test::DbTest {
         test::DbTest::SetUp();
         saved_log_ = g_log_path;
         g_log_path = db_.dir + "/plan.log";
-        saved_parameter_ = g_Planparameter;
+        saved_parameter_ = g_run_parameters;
         saved_err_ = g_ErrSatz;
         g_ErrSatz = ErrSatz{};
         g_ErrSatz.ErrPlg = "PG1";
@@ -96,7 +96,7 @@ class BesetzSumDb : public test::DbTest {
     }
     void TearDown() override {
         g_log_path = saved_log_;
-        g_Planparameter = saved_parameter_;
+        g_run_parameters = saved_parameter_;
         g_ErrSatz = saved_err_;
         test::DbTest::TearDown();
     }
@@ -188,8 +188,8 @@ class BesetzSumDb : public test::DbTest {
     }
 
     void zeitraum(const char* von, const char* bis) {
-        g_Planparameter.Von = von;
-        g_Planparameter.Bis = bis;
+        g_run_parameters.period_begin = von;
+        g_run_parameters.period_end = bis;
     }
 
     PgzSatz pgz() const {
@@ -202,7 +202,7 @@ class BesetzSumDb : public test::DbTest {
 
   private:
     std::string saved_log_;
-    Planparameter saved_parameter_;
+    RunParameters saved_parameter_;
     ErrSatz saved_err_;
 };
 

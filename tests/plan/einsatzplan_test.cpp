@@ -14,8 +14,8 @@
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "frame/planparameter.hpp"
-#include "frame/zeit.hpp"
+#include "frame/run_parameters.hpp"
+#include "frame/clock.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
@@ -32,7 +32,7 @@ TEST(ErrSatzInit, KindsOfRunAndHeader) {
     };
     const Fall faelle[] = {{1, "PLANG"}, {2, "PLANO"}, {3, "PLANK"}, {4, "PLANU"},
                            {0, ""},      {5, ""},      {-1, ""}};
-    Planparameter p{};
+    RunParameters p{};
     p.Usr = "planer";
     p.Jbd = "JOB-14-ZEICHEN";
     p.Jbk = "kennung 'x'; drop";
@@ -69,7 +69,7 @@ class EinsatzplanDb : public test::DbTest {
     void SetUp() override {
         test::DbTest::SetUp();
         if (HasFatalFailure()) return;
-        saved_parameter_ = g_Planparameter;
+        saved_parameter_ = g_run_parameters;
         saved_log_ = g_log_path;
         saved_backup_ = g_backup_path;
         const char* dir = std::getenv("STAFFOMAT_LOG_DIR");
@@ -78,22 +78,22 @@ class EinsatzplanDb : public test::DbTest {
         ::setenv("STAFFOMAT_LOG_DIR", db_.dir.c_str(), 1);
         Log_SetPaths("einsatzplan");
 
-        g_Planparameter = Planparameter{};
-        g_Planparameter.Usr = "planer";
-        g_Planparameter.PlanBeginn = "20260304";
-        g_Planparameter.PlanEnde = "20260304";
-        g_Planparameter.PlanArt = "NEU";
-        g_Planparameter.Von = "20260304";
-        g_Planparameter.Bis = "20260304";
-        g_Planparameter.Zeitstempel = ZEITSTEMPEL;
-        g_Planparameter.Jbd = "JOB1";
-        g_Planparameter.Jbk = "KENNUNG";
+        g_run_parameters = RunParameters{};
+        g_run_parameters.Usr = "planer";
+        g_run_parameters.plan_begin = "20260304";
+        g_run_parameters.plan_end = "20260304";
+        g_run_parameters.plan_kind = "NEU";
+        g_run_parameters.period_begin = "20260304";
+        g_run_parameters.period_end = "20260304";
+        g_run_parameters.timestamp = ZEITSTEMPEL;
+        g_run_parameters.Jbd = "JOB1";
+        g_run_parameters.Jbk = "KENNUNG";
         g_Plangruppen.clear();
-        ErrSatz_Init("PG1", g_ErrSatz, g_Planparameter, 1);
+        ErrSatz_Init("PG1", g_ErrSatz, g_run_parameters, 1);
     }
     void TearDown() override {
         g_Plangruppen.clear();
-        g_Planparameter = saved_parameter_;
+        g_run_parameters = saved_parameter_;
         g_log_path = saved_log_;
         g_backup_path = saved_backup_;
         if (had_log_dir_)
@@ -224,7 +224,7 @@ class EinsatzplanDb : public test::DbTest {
     }
 
   private:
-    Planparameter saved_parameter_{};
+    RunParameters saved_parameter_{};
     std::string saved_log_;
     std::string saved_backup_;
     std::string saved_log_dir_;
@@ -269,14 +269,14 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
         SCOPED_TRACE(f.name);
         PlgSatz plg{};
         plg.PlgPlg = f.plg;
-        Planparameter p = g_Planparameter;
-        p.PlanBeginn = f.beginn;
-        p.PlanEnde = f.ende;
-        p.Von = "";
-        p.Bis = "";
+        RunParameters p = g_run_parameters;
+        p.plan_begin = f.beginn;
+        p.plan_end = f.ende;
+        p.period_begin = "";
+        p.period_end = "";
         Planzeitraum_Ermitteln(plg, p);
-        EXPECT_EQ(p.Von.view(), f.von);
-        EXPECT_EQ(p.Bis.view(), f.bis);
+        EXPECT_EQ(p.period_begin.view(), f.von);
+        EXPECT_EQ(p.period_end.view(), f.bis);
     }
 }
 
@@ -284,8 +284,8 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
 
 TEST_P(EinsatzplanDb, NamedPlanGroupThatDoesNotExist) {
     plangruppe("PG1");
-    g_Planparameter.Plg = "XX";
-    Plangruppen_Ermitteln(g_Planparameter);
+    g_run_parameters.Plg = "XX";
+    Plangruppen_Ermitteln(g_run_parameters);
     EXPECT_TRUE(g_Plangruppen.empty());
     const auto lines = log_lines();
     ASSERT_EQ(lines.size(), 1u) << log_text();
@@ -297,8 +297,8 @@ TEST_P(EinsatzplanDb, NamedPlanGroupThatDoesNotExist) {
 TEST_P(EinsatzplanDb, NamedPlanGroupIsReadWithThePlanningSwitches) {
     plangruppe("PG1", 3);
     plangruppe("PG2");
-    g_Planparameter.Plg = "PG1";
-    Plangruppen_Ermitteln(g_Planparameter);
+    g_run_parameters.Plg = "PG1";
+    Plangruppen_Ermitteln(g_run_parameters);
     ASSERT_EQ(g_Plangruppen.size(), 1u);
     EXPECT_EQ(g_Plangruppen[0].PlgPlg.view(), "PG1");
     EXPECT_EQ(g_Plangruppen[0].PlgHzt, 3);
@@ -311,7 +311,7 @@ TEST_P(EinsatzplanDb, AllPlanGroupsInKeyOrder) {
     plangruppe("PG3");
     plangruppe("PG1");
     plangruppe("PG2");
-    Plangruppen_Ermitteln(g_Planparameter);
+    Plangruppen_Ermitteln(g_run_parameters);
     ASSERT_EQ(g_Plangruppen.size(), 3u);
     EXPECT_EQ(g_Plangruppen[0].PlgPlg.view(), "PG1");
     EXPECT_EQ(g_Plangruppen[1].PlgPlg.view(), "PG2");
@@ -324,7 +324,7 @@ TEST_P(EinsatzplanDb, AllPlanGroupsInKeyOrder) {
 }
 
 TEST_P(EinsatzplanDb, NoPlanGroupAtAll) {
-    Plangruppen_Ermitteln(g_Planparameter);
+    Plangruppen_Ermitteln(g_run_parameters);
     EXPECT_TRUE(g_Plangruppen.empty());
     EXPECT_TRUE(log_text().empty()) << log_text();
 }
@@ -353,9 +353,9 @@ TEST_P(EinsatzplanDb, StampingCases) {
         {"a place that does not exist", "", "XX", "", false, false, false},
         {"an assignment that does not exist", "PG1", "E1", "XX", false, false, false},
     };
-    Planparameter p = g_Planparameter;
+    RunParameters p = g_run_parameters;
     p.Usr = "o'brien; drop";
-    p.Zeitstempel = "20261231235958";
+    p.timestamp = "20261231235958";
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd701Plg");
@@ -499,7 +499,7 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
     using namespace std::chrono;
     kalender(2026y / March / 1, 2026y / March / 31);
     plangruppe("PG1", 1);
-    g_Planparameter.PlanEnde = "00000000";
+    g_run_parameters.plan_end = "00000000";
     // Left by an earlier run: an error row and a plan-data row of the period,
     // and a plan-data row after it.
     exec("insert into Qnd746Err (ErrPlg,ErrKng,ErrLfn,ErrFnr) values ('PG1','PLANG',7,1111)");
@@ -509,15 +509,15 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
     exec(
         "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpSzv,BdpPlg,BdpAsw,BdpSts,BdpAkt)"
         " values ('P1','2026-03-16','E1','A1',480,'PG1',1,' ',480)");
-    Plangruppen_Ermitteln(g_Planparameter);
+    Plangruppen_Ermitteln(g_run_parameters);
     ASSERT_EQ(g_Plangruppen.size(), 1u);
     const std::string vorher = local_timestamp(std::time(nullptr)).str();
 
     EXPECT_TRUE(Einsatzplan_Erstellen(g_Plangruppen[0], "", ""));
 
     // Wednesday 4 March with a horizon of one week: up to Sunday 15 March.
-    EXPECT_EQ(g_Planparameter.Von.view(), "20260304");
-    EXPECT_EQ(g_Planparameter.Bis.view(), "20260315");
+    EXPECT_EQ(g_run_parameters.period_begin.view(), "20260304");
+    EXPECT_EQ(g_run_parameters.period_end.view(), "20260315");
     EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 -/-"});
     EXPECT_EQ(query_text("select ErrKng from Qnd746Err"), "PLANG");
     EXPECT_EQ(query_text("select ErrJbk from Qnd746Err"), "KENNUNG");
@@ -545,8 +545,8 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfOnePlace) {
     einsatzort("E1");
     zuordnung("PG1", "E1", "A1");
     zuordnung("PG1", "E2", "A1");
-    g_Planparameter.Eso = "E1";
-    Plangruppen_Ermitteln(g_Planparameter);
+    g_run_parameters.Eso = "E1";
+    Plangruppen_Ermitteln(g_run_parameters);
     ASSERT_EQ(g_Plangruppen.size(), 1u);
 
     EXPECT_TRUE(Einsatzplan_Erstellen(g_Plangruppen[0], "E1", ""));

@@ -9,7 +9,7 @@
 #include "db/records.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
@@ -217,11 +217,11 @@ TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
             exec(std::string("insert into Qnd746Err (ErrLfn,ErrPlg,ErrKng,ErrEso,ErrEsa,ErrBdt) "
                              "values (") +
                  z + ")");
-        Planparameter p{};
+        RunParameters p{};
         p.Eso = f.eso;
         p.Esa = f.esa;
-        p.Von = "20990110";
-        p.Bis = "20990120";
+        p.period_begin = "20990110";
+        p.period_end = "20990120";
 
         ErrLog_Loeschen(p, "PG1", f.kind);
 
@@ -236,9 +236,9 @@ TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
 // removal: the caller keeps the old rows (its write unit undoes the rest).
 TEST_P(FehlerDb, FailedDeleteIsLoggedAndEndsTheRemoval) {
     exec("drop table Qnd746Err");
-    Planparameter p{};
-    p.Von = "20990110";
-    p.Bis = "20990120";
+    RunParameters p{};
+    p.period_begin = "20990110";
+    p.period_end = "20990120";
     EXPECT_FALSE(ErrLog_Loeschen(p, "PG1", 1));
     const std::string log = log_text();
     const std::string zeile = "-Fehler: ErrLog_Loeschen->Err_Delete() RC: -942!";
@@ -346,11 +346,11 @@ TEST_P(FehlerDb, StaffingSumErrorsOfTheSelectionInOrder) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd746Err");
         err_.ErrLfn = 0;
-        Planparameter p{};
+        RunParameters p{};
         p.Eso = f.eso;
         p.Esa = f.esa;
-        p.Von = "20260302";
-        p.Bis = "20260303";
+        p.period_begin = "20260302";
+        p.period_end = "20260303";
 
         BsmError_Work(p, "PG1", err_);
 

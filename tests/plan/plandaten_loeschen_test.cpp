@@ -13,7 +13,7 @@
 #include "db/staffing_key.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
@@ -78,7 +78,7 @@ class PlandatenLoeschenDb : public test::DbTest {
     void SetUp() override {
         test::DbTest::SetUp();
         if (HasFatalFailure()) return;
-        saved_parameter_ = g_Planparameter;
+        saved_parameter_ = g_run_parameters;
         saved_log_ = g_log_path;
         saved_backup_ = g_backup_path;
         const char* dir = std::getenv("STAFFOMAT_LOG_DIR");
@@ -87,14 +87,14 @@ class PlandatenLoeschenDb : public test::DbTest {
         ::setenv("STAFFOMAT_LOG_DIR", db_.dir.c_str(), 1);
         Log_SetPaths("loeschen");
 
-        g_Planparameter = Planparameter{};
-        g_Planparameter.Von = "20260302";
-        g_Planparameter.Bis = "20260308";
-        g_Planparameter.Zeitstempel = "20260302070000";
+        g_run_parameters = RunParameters{};
+        g_run_parameters.period_begin = "20260302";
+        g_run_parameters.period_end = "20260308";
+        g_run_parameters.timestamp = "20260302070000";
         plg_.PlgPlg = "PG1";
     }
     void TearDown() override {
-        g_Planparameter = saved_parameter_;
+        g_run_parameters = saved_parameter_;
         g_log_path = saved_log_;
         g_backup_path = saved_backup_;
         if (had_log_dir_)
@@ -188,7 +188,7 @@ class PlandatenLoeschenDb : public test::DbTest {
     PlgSatz plg_{};
 
   private:
-    Planparameter saved_parameter_{};
+    RunParameters saved_parameter_{};
     std::string saved_log_;
     std::string saved_backup_;
     std::string saved_log_dir_;
@@ -302,7 +302,7 @@ TEST_P(PlandatenLoeschenDb, DeletionTable) {
         SCOPED_TRACE(f.name);
         daten();
         log_leeren();
-        g_Planparameter.PlanArt = f.art;
+        g_run_parameters.plan_kind = f.art;
 
         EXPECT_TRUE(Plandaten_Loeschen(plg_, f.eso, f.esa));
 
@@ -319,7 +319,7 @@ TEST_P(PlandatenLoeschenDb, DeletionTable) {
 // again, still inactive.
 TEST_P(PlandatenLoeschenDb, RestoredSourceRow) {
     daten();
-    g_Planparameter.PlanArt = "AEN";
+    g_run_parameters.plan_kind = "AEN";
     EXPECT_TRUE(Plandaten_Loeschen(plg_, "E1", ""));
     const std::string wo = " from Qnd730Bdp where BdpTxt='UXS'";
     EXPECT_EQ(query_text("select BdpSts" + wo), " ");
@@ -355,7 +355,7 @@ TEST_P(PlandatenLoeschenDb, SourceBandIsRecountedFromItsStoredRow) {
     for (const Pruefung& f : faelle) {
         SCOPED_TRACE(f.name);
         daten();
-        g_Planparameter.PlanArt = "AEN";
+        g_run_parameters.plan_kind = "AEN";
         EXPECT_TRUE(Plandaten_Loeschen(plg_, f.eso, f.esa));
         EXPECT_EQ(summenwert(f.summe, "BsmIst"), f.ist);
         EXPECT_EQ(summenwert(f.summe, "BsmFkt"), f.fkt);
@@ -393,7 +393,7 @@ TEST_P(PlandatenLoeschenDb, SumsAndProposalsGoWithoutPlanData) {
         summe("S4", "PG1", "2026-03-09", "E1", "A1", 480, 1, 1, 1);
         vorschlag("K1", 1, "PG1", "2026-03-02", "E1", "A1", "E2", "A2");
         vorschlag("K0", 2, "PG1", "2026-03-01", "E1", "A1", "E2", "A2");
-        g_Planparameter.PlanArt = e.art;
+        g_run_parameters.plan_kind = e.art;
 
         EXPECT_TRUE(Plandaten_Loeschen(plg_, e.eso, e.esa));
 
@@ -428,7 +428,7 @@ TEST_P(PlandatenLoeschenDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
         daten(false);
         exec("drop table if exists Qnd725Bsm");
         log_leeren();
-        g_Planparameter.PlanArt = "NEU";
+        g_run_parameters.plan_kind = "NEU";
         const Labels rows = zeilen();
         const Labels proposals = vorschlaege();
         {
@@ -493,7 +493,7 @@ class PlandatenLoeschenLegacyDb : public PlandatenLoeschenDb {
 
 TEST_P(PlandatenLoeschenLegacyDb, SourceBandIsRecountedWithoutTheProposalColumns) {
     daten();
-    g_Planparameter.PlanArt = "AEN";
+    g_run_parameters.plan_kind = "AEN";
     EXPECT_TRUE(Plandaten_Loeschen(plg_, "E1", ""));
     EXPECT_EQ(summenwert("S3", "BsmIst"), 1);
     EXPECT_EQ(summenwert("S3", "BsmFkt"), -133);

@@ -15,7 +15,7 @@
 #include "db/records.hpp"
 #include "db/session.hpp"
 #include "frame/log.hpp"
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 #include "frame/random.hpp"
 #include "optim/optimierung.hpp"
 #include "plan/einsatzplan.hpp"
@@ -121,7 +121,7 @@ class OptimScenario : public ScenarioTest {
         a.opt = opt;
         return plan(a);
     }
-    RunResult optimieren() { return lauf("PLAN_OPTIM", d0, d0); }
+    RunResult run_optimisation() { return lauf("PLAN_OPTIM", d0, d0); }
 
     std::vector<Record> vorschlaege() {
         return records(std::string("select ") + BDK_SPALTEN +
@@ -269,7 +269,7 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
             if (k.fremd >= 0) fremder_vorschlag(k.pnr, 840, k.fremd);
         }
 
-        const RunResult r = optimieren();
+        const RunResult r = run_optimisation();
         sauber(r);
         EXPECT_TRUE(r.has(info_start("PG1"))) << r.describe();
         EXPECT_TRUE(r.has(info_ende("PG1"))) << r.describe();
@@ -366,7 +366,7 @@ TEST_P(OptimScenario, MostOverStaffedBandIsOfferedFirst) {
     for (const Fall& c : faelle) {
         SCOPED_TRACE(c.name);
         if (c.p3_gesperrt) fremder_vorschlag("P3", 1320, 9);
-        sauber(optimieren());
+        sauber(run_optimisation());
         const std::vector<Record> v = records(std::string("select ") + BDK_SPALTEN +
                                               " from Qnd735Bdk where BdkErf='OPTIMIERUNG'");
         ASSERT_EQ(v.size(), 1u);
@@ -452,7 +452,7 @@ TEST_P(OptimLevels, EachLevelSearchesItsScopeInPhaseOrder) {
         exec("update Qnd701Plg set PlgOpl=" + std::to_string(c.opl));
         exec("update Qnd720Bss set BssSol=" + std::to_string(c.f_soll) + ", BssMax=" +
              std::to_string(c.f_soll) + " where BssEso='E1' and BssEsa='A1' and BssVon=360");
-        const RunResult r = optimieren();
+        const RunResult r = run_optimisation();
         sauber(r);
         EXPECT_TRUE(r.has(info_start("PG1")));
         EXPECT_TRUE(r.has(info_ende("PG1")));
@@ -535,7 +535,7 @@ TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
         for (int i = 0; i < 6; ++i)
             exec(std::string("update Qnd701Plg set ") + namen[i] + "=" +
                  std::to_string(c.checks2[i]));
-        const RunResult r = optimieren();
+        const RunResult r = run_optimisation();
         sauber(r);
         const std::vector<Record> v = vorschlaege();
         ASSERT_EQ(v.size(), 1u);
@@ -576,7 +576,7 @@ TEST_P(OptimScenario, CheckedProposalsServeTheBandBelowItsMinimumFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         exec("update Qnd701Plg set PlgOpk=" + std::to_string(c.checked));
-        const RunResult r = optimieren();
+        const RunResult r = run_optimisation();
         sauber(r);
         const std::vector<Record> v = vorschlaege();
         ASSERT_EQ(v.size(), 1u);
@@ -616,7 +616,7 @@ TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
         "('PG1','PLANO','" +
         iso(d0) + " 06:00:00',2,'E1','" + iso(tools::add_days(d0, 3)) + "',1699)");
 
-    const RunResult r = optimieren();
+    const RunResult r = run_optimisation();
     sauber(r);
     ASSERT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);  // P11 into the early shift
 
@@ -819,7 +819,7 @@ class OptimDirect : public OptimScenario {
     void SetUp() override {
         OptimScenario::SetUp();
         if (HasFatalFailure()) return;
-        saved_parameter_ = g_Planparameter;
+        saved_parameter_ = g_run_parameters;
         saved_err_ = g_ErrSatz;
         saved_log_ = g_log_path;
         saved_backup_ = g_backup_path;
@@ -827,7 +827,7 @@ class OptimDirect : public OptimScenario {
         g_backup_path = (dir() / "log" / "direkt.bak").string();
     }
     void TearDown() override {
-        g_Planparameter = saved_parameter_;
+        g_run_parameters = saved_parameter_;
         g_ErrSatz = saved_err_;
         g_log_path = saved_log_;
         g_backup_path = saved_backup_;
@@ -835,22 +835,22 @@ class OptimDirect : public OptimScenario {
     }
 
     // The run parameters of a run for d0 as the planner would have read them.
-    Planparameter parameter() const {
-        Planparameter p{};
+    RunParameters parameter() const {
+        RunParameters p{};
         p.Usr = "direkt";
-        p.PlanBeginn = d0;
-        p.PlanEnde = d0;
-        p.PlanArt = "NEU";
-        p.Zeitstempel = d0 + "071500";
+        p.plan_begin = d0;
+        p.plan_end = d0;
+        p.plan_kind = "NEU";
+        p.timestamp = d0 + "071500";
         p.Jbd = "JOB-D";
         p.Jbk = "KENNUNG-D";
-        p.OptModus = 1;
+        p.opt_mode = 1;
         return p;
     }
 
     std::string log_text() const { return read_file(g_log_path); }
 
-    Planparameter saved_parameter_;
+    RunParameters saved_parameter_;
     ErrSatz saved_err_;
     std::string saved_log_, saved_backup_;
 };
@@ -893,11 +893,11 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
             iso(d0) + " 06:00:00',1,'" + iso(d0) + "',1699)");
         const std::size_t log_vorher = log_text().size();
 
-        g_Planparameter = parameter();
-        Zufall_Initialisieren(4711);
+        g_run_parameters = parameter();
+        seed_random(4711);
         PlgSatz g{};
         g.PlgPlg = "PG1";
-        Plangruppe_Optimieren(g_Planparameter, g);
+        Plangruppe_Optimieren(g_run_parameters, g);
         // A fresh session sees what the next run of the planner commits.
         dbDisconnect();
         ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0);
@@ -908,7 +908,7 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
             personen.insert(v.at("bdkpnr"));
         }
         EXPECT_EQ(personen, c.erwartet);
-        EXPECT_EQ(g_Planparameter.PlanArt.view(), "NEU") << "the run's parameters changed";
+        EXPECT_EQ(g_run_parameters.plan_kind.view(), "NEU") << "the run's parameters changed";
 
         const std::string log = log_text().substr(log_vorher);
         EXPECT_NE(log.find("  " + info_start("PG1") + "\n"), std::string::npos) << log;

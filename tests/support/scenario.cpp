@@ -19,7 +19,7 @@
 
 #include "db/client.hpp"
 #include "db/session.hpp"
-#include "frame/konfig.hpp"
+#include "frame/config_file.hpp"
 #include "temp_dir.hpp"
 
 extern char** environ;
@@ -35,7 +35,7 @@ constexpr std::size_t stamp_width = 21;  // "yyyy-mm-dd hh:mm:ss" and two blanks
 void append_entry(std::string& text, int number, const char* name, const std::string& value) {
     text += "STAFFOMAT;DB;\n";
     text += std::to_string(number) + ";" + name + ";" +
-            KonfigWert_Verschluesseln(value, konfig_key()) + "\n";
+            encrypt_config_value(value, config_key()) + "\n";
 }
 
 // The environment of the child: ours, changed as asked.

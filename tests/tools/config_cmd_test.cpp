@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../frame/scoped_env.hpp"
-#include "frame/konfig.hpp"
+#include "frame/config_file.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
@@ -71,7 +71,7 @@ class ConfigCommand : public ::testing::Test {
     }
 
     std::string setting(const char* name) const {
-        return KonfigWert_Lesen("", name, 0, path_.c_str());
+        return read_config_value("", name, 0, path_.c_str());
     }
 
     TempDir dir_;

@@ -1,4 +1,4 @@
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 #include <algorithm>
 #include <array>
@@ -73,13 +73,13 @@ int64_t stamp_seconds(const char* stamp) {
 
 }  // namespace
 
-int32_t Uhrzeit_InMinuten(const char* text) {
+int32_t minutes_from_time(const char* text) {
     const int64_t hours = leading_number(field_of(text, 0, 2));
     const int64_t minutes = leading_number(field_of(text, 2, 2));
     return static_cast<int32_t>(hours * 60 + minutes);
 }
 
-void Minuten_InUhrzeit(int32_t minutes, char* out) {
+void time_from_minutes(int32_t minutes, char* out) {
     // Formatted in a roomy buffer first: minutes outside the day would need
     // more than six characters, and the caller's buffer holds only seven bytes.
     char buffer[32];
@@ -89,26 +89,26 @@ void Minuten_InUhrzeit(int32_t minutes, char* out) {
     out[n] = '\0';
 }
 
-Text<6> Minuten_InUhrzeit(int32_t minutes) {
+Text<6> time_from_minutes(int32_t minutes) {
     char buffer[7];
-    Minuten_InUhrzeit(minutes, buffer);
+    time_from_minutes(minutes, buffer);
     return Text<6>(buffer);
 }
 
-int32_t Sekunden_Differenz(const char* a, const char* b) {
+int32_t seconds_between(const char* a, const char* b) {
     const int64_t difference = stamp_seconds(a) - stamp_seconds(b);
     constexpr int64_t lowest = std::numeric_limits<int32_t>::min();
     constexpr int64_t highest = std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(std::clamp(difference, lowest, highest));
 }
 
-double Runden(double value, int32_t places) {
+double round_half_up(double value, int32_t places) {
     const double factor = std::pow(10.0, places);
     return std::floor(value * factor + 0.5) / factor;
 }
 
-double Kosten_Berechnen(int32_t minutes, double rate) {
-    return Runden(rate / 60.0 * minutes, 2);
+double cost_of_minutes(int32_t minutes, double rate) {
+    return round_half_up(rate / 60.0 * minutes, 2);
 }
 
 Text<14> local_timestamp(std::time_t when) {

@@ -1,4 +1,4 @@
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,40 +41,40 @@ std::vector<std::string> with(int position, const std::string& value) {
     return line;
 }
 
-Planparameter parse(const std::vector<std::string>& positions) {
+RunParameters parse(const std::vector<std::string>& positions) {
     std::vector<std::string> args = {"staffomat"};
     args.insert(args.end(), positions.begin(), positions.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    Planparameter parameter;
-    Planparameter_Lesen(static_cast<int>(args.size()), argv.data(), parameter, fixed_moment());
+    RunParameters parameter;
+    read_run_parameters(static_cast<int>(args.size()), argv.data(), parameter, fixed_moment());
     return parameter;
 }
 
 // The text field that command-line position 2 to 10 fills.
-std::string field_at(const Planparameter& p, int position) {
-    const std::string fields[] = {p.Usr.str(),     p.PlanBeginn.str(), p.PlanEnde.str(),
-                                  p.PlanArt.str(), p.Jbd.str(),        p.Jbk.str(),
+std::string field_at(const RunParameters& p, int position) {
+    const std::string fields[] = {p.Usr.str(),     p.plan_begin.str(), p.plan_end.str(),
+                                  p.plan_kind.str(), p.Jbd.str(),        p.Jbk.str(),
                                   p.Plg.str(),     p.Eso.str(),        p.Esa.str()};
     return fields[position - 2];
 }
 
 TEST(PlanparameterLesen, OrdinaryLineFillsEveryField) {
-    const Planparameter p = parse(ordinary_line());
+    const RunParameters p = parse(ordinary_line());
     EXPECT_EQ(p.Usr, "MEIER");
-    EXPECT_EQ(p.PlanBeginn, "20240401");
-    EXPECT_EQ(p.PlanEnde, "20240430");
-    EXPECT_EQ(p.PlanArt, "NEU");
+    EXPECT_EQ(p.plan_begin, "20240401");
+    EXPECT_EQ(p.plan_end, "20240430");
+    EXPECT_EQ(p.plan_kind, "NEU");
     EXPECT_EQ(p.Jbd, "JOB-D");
     EXPECT_EQ(p.Jbk, "JOB-K");
     EXPECT_EQ(p.Plg, "PG1");
     EXPECT_EQ(p.Eso, "ES1");
     EXPECT_EQ(p.Esa, "EA1");
-    EXPECT_EQ(p.OptModus, 1);
-    EXPECT_EQ(p.Zeitstempel, "20240315102030");
-    EXPECT_TRUE(p.Von.empty());
-    EXPECT_TRUE(p.Bis.empty());
+    EXPECT_EQ(p.opt_mode, 1);
+    EXPECT_EQ(p.timestamp, "20240315102030");
+    EXPECT_TRUE(p.period_begin.empty());
+    EXPECT_TRUE(p.period_end.empty());
 }
 
 TEST(PlanparameterLesen, UserIsCutToWidthThenAtFirstBlank) {
@@ -163,39 +163,39 @@ TEST(PlanparameterLesen, OptimisationWordIsMatchedExactly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parse(with(11, c.arg)).OptModus, c.expected);
+        EXPECT_EQ(parse(with(11, c.arg)).opt_mode, c.expected);
     }
     std::vector<std::string> ten = ordinary_line();
     ten.pop_back();
-    EXPECT_EQ(parse(ten).OptModus, 0);
+    EXPECT_EQ(parse(ten).opt_mode, 0);
 }
 
 TEST(PlanparameterLesen, MissingPositionsLeaveFieldsEmptyAndOldValuesAreCleared) {
-    Planparameter p;
-    p.Von = "20240101";
+    RunParameters p;
+    p.period_begin = "20240101";
     p.Plg = "OLD";
-    p.OptModus = 2;
+    p.opt_mode = 2;
     char program[] = "staffomat";
     char config[] = "plan.cfg";
     char user[] = "MEIER";
     char* argv[] = {program, config, user, nullptr};
-    Planparameter_Lesen(3, argv, p, fixed_moment());
+    read_run_parameters(3, argv, p, fixed_moment());
     EXPECT_EQ(p.Usr, "MEIER");
-    EXPECT_TRUE(p.PlanBeginn.empty());
+    EXPECT_TRUE(p.plan_begin.empty());
     EXPECT_TRUE(p.Jbk.empty());
     EXPECT_TRUE(p.Plg.empty());
-    EXPECT_TRUE(p.Von.empty());
-    EXPECT_EQ(p.OptModus, 0);
-    EXPECT_EQ(p.Zeitstempel, "20240315102030");
+    EXPECT_TRUE(p.period_begin.empty());
+    EXPECT_EQ(p.opt_mode, 0);
+    EXPECT_EQ(p.timestamp, "20240315102030");
 }
 
 TEST(PlanparameterLesen, ClockStampIsFourteenDigits) {
     char program[] = "staffomat";
     char* argv[] = {program, nullptr};
-    Planparameter p;
-    Planparameter_Lesen(1, argv, p);
-    ASSERT_EQ(p.Zeitstempel.size(), 14u);
-    EXPECT_EQ(p.Zeitstempel.view().find_first_not_of("0123456789"), std::string_view::npos);
+    RunParameters p;
+    read_run_parameters(1, argv, p);
+    ASSERT_EQ(p.timestamp.size(), 14u);
+    EXPECT_EQ(p.timestamp.view().find_first_not_of("0123456789"), std::string_view::npos);
 }
 
 // A parameter that is not UTF-8 comes from an older front end: its bytes
@@ -259,11 +259,11 @@ TEST(PlanzeitraumOK, AcceptsPeriodsFromTodayOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Planparameter p;
-        p.Zeitstempel = std::string(c.today) + "235959";
-        p.PlanBeginn = c.begin;
-        p.PlanEnde = c.end;
-        EXPECT_EQ(Planzeitraum_OK(p), c.expected);
+        RunParameters p;
+        p.timestamp = std::string(c.today) + "235959";
+        p.plan_begin = c.begin;
+        p.plan_end = c.end;
+        EXPECT_EQ(plan_period_ok(p), c.expected);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(UhrzeitInMinuten, ReadsHoursAndMinutes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Uhrzeit_InMinuten(c.text), c.expected);
+        EXPECT_EQ(minutes_from_time(c.text), c.expected);
     }
 }
 
@@ -42,10 +42,10 @@ TEST(MinutenInUhrzeit, WritesHoursMinutesAndZeroSeconds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.minutes);
         char out[7];
-        Minuten_InUhrzeit(c.minutes, out);
+        time_from_minutes(c.minutes, out);
         EXPECT_STREQ(out, c.expected);
-        EXPECT_EQ(Minuten_InUhrzeit(c.minutes), c.expected);
-        EXPECT_EQ(Uhrzeit_InMinuten(out), c.minutes);
+        EXPECT_EQ(time_from_minutes(c.minutes), c.expected);
+        EXPECT_EQ(minutes_from_time(out), c.minutes);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(MinutenInUhrzeit, NeverWritesBeyondSevenBytes) {
         SCOPED_TRACE(minutes);
         char out[16];
         std::memset(out, '#', sizeof out);
-        Minuten_InUhrzeit(minutes, out);
+        time_from_minutes(minutes, out);
         EXPECT_LE(std::strlen(out), 6u);
         EXPECT_EQ(std::string(out + 7, 9), std::string(9, '#'));
     }
@@ -87,11 +87,11 @@ TEST(SekundenDifferenz, CountsSecondsBetweenStamps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Sekunden_Differenz(c.a, c.b), c.expected);
+        EXPECT_EQ(seconds_between(c.a, c.b), c.expected);
     }
 }
 
-TEST(Runden, RoundsHalvesUp) {
+TEST(RoundHalfUp, RoundsHalvesUp) {
     struct Case {
         double value;
         int32_t places;
@@ -102,7 +102,7 @@ TEST(Runden, RoundsHalvesUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " / " + std::to_string(c.places));
-        EXPECT_DOUBLE_EQ(Runden(c.value, c.places), c.expected);
+        EXPECT_DOUBLE_EQ(round_half_up(c.value, c.places), c.expected);
     }
 }
 
@@ -115,7 +115,7 @@ TEST(KostenBerechnen, HourlyRateTimesMinutesToTwoDecimals) {
         {90, 20.0, 30.0}, {0, 20.0, 0.0}, {60, 17.35, 17.35}, {20, 10.0, 3.33}, {40, 10.0, 6.67}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.minutes) + " min at " + std::to_string(c.rate));
-        EXPECT_DOUBLE_EQ(Kosten_Berechnen(c.minutes, c.rate), c.expected);
+        EXPECT_DOUBLE_EQ(cost_of_minutes(c.minutes, c.rate), c.expected);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "frame/konfig.hpp"
+#include "frame/config_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@ struct Line {
     bool has_break = false;  // ended by "\n" (a "\r" before it belongs to the break)
 };
 
-// The file as a stream of at most konfig_file_limit bytes.
+// The file as a stream of at most config_file_limit bytes.
 class BoundedFile {
   public:
     explicit BoundedFile(std::FILE* file) : file_(file) {}
@@ -33,7 +33,7 @@ class BoundedFile {
 
   private:
     std::FILE* file_;
-    std::size_t left_ = konfig_file_limit;
+    std::size_t left_ = config_file_limit;
 };
 
 // Reads one line. A line longer than the limit keeps its first characters and
@@ -69,8 +69,8 @@ std::string field_after(std::string_view line, std::size_t semicolon) {
     const std::size_t from = semicolon + 1;
     const std::size_t next = line.find(';', from);
     if (next == std::string_view::npos) return {};
-    if (next == from) return std::string(line.substr(from, konfig_field_limit));
-    return std::string(line.substr(from, std::min(next - from, konfig_field_limit)));
+    if (next == from) return std::string(line.substr(from, config_field_limit));
+    return std::string(line.substr(from, std::min(next - from, config_field_limit)));
 }
 
 std::string section_of(std::string_view first_line) {
@@ -99,7 +99,7 @@ Entry split_entry(const Line& first, const Line& second) {
     const std::size_t second_semicolon = line.find(';', first_semicolon + 1);
     // A last line without its line break has always given an empty value.
     if (second_semicolon == std::string_view::npos || !second.has_break) return entry;
-    entry.value = std::string(line.substr(second_semicolon + 1, konfig_field_limit));
+    entry.value = std::string(line.substr(second_semicolon + 1, config_field_limit));
     return entry;
 }
 
@@ -110,9 +110,9 @@ bool matches(const Entry& entry, std::string_view section, std::string_view name
 std::optional<Entry> find_entry(BoundedFile& file, std::string_view section, std::string_view name,
                                 int number) {
     for (;;) {
-        const std::optional<Line> first = read_line(file, konfig_first_line_limit);
+        const std::optional<Line> first = read_line(file, config_first_line_limit);
         if (!first) return std::nullopt;
-        const std::optional<Line> second = read_line(file, konfig_second_line_limit);
+        const std::optional<Line> second = read_line(file, config_second_line_limit);
         if (!second) return std::nullopt;
         Entry entry = split_entry(*first, *second);
         if (matches(entry, section, name, number)) return entry;
@@ -122,20 +122,20 @@ std::optional<Entry> find_entry(BoundedFile& file, std::string_view section, std
 // Opens the file for reading without waiting for anything: a FIFO, a
 // terminal or a device would block an open or a read for ever. Only a
 // regular file is read; kind says what the path named.
-std::FILE* open_regular(const char* path, KonfigDatei& kind) {
-    kind = KonfigDatei::unreadable;
+std::FILE* open_regular(const char* path, ConfigFileKind& kind) {
+    kind = ConfigFileKind::unreadable;
     if (path == nullptr) return nullptr;
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         // A path we may not open can still name something else than a file.
         struct stat st {};
-        if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) kind = KonfigDatei::not_regular;
+        if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) kind = ConfigFileKind::not_regular;
         return nullptr;
     }
     struct stat st {};
     const bool stated = ::fstat(fd, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {
-        if (stated) kind = KonfigDatei::not_regular;
+        if (stated) kind = ConfigFileKind::not_regular;
         ::close(fd);
         return nullptr;
     }
@@ -144,47 +144,47 @@ std::FILE* open_regular(const char* path, KonfigDatei& kind) {
         ::close(fd);
         return nullptr;
     }
-    kind = KonfigDatei::ok;
+    kind = ConfigFileKind::ok;
     return file;
 }
 
 }  // namespace
 
-KonfigDatei KonfigDatei_Pruefen(const char* path) {
-    KonfigDatei kind = KonfigDatei::unreadable;
+ConfigFileKind check_config_file(const char* path) {
+    ConfigFileKind kind = ConfigFileKind::unreadable;
     if (std::FILE* file = open_regular(path, kind)) std::fclose(file);
     return kind;
 }
 
-std::string konfig_key() {
+std::string config_key() {
     const char* key = std::getenv("STAFFOMAT_CONFIG_KEY");
-    if (key == nullptr || *key == '\0') return std::string(konfig_default_key);
+    if (key == nullptr || *key == '\0') return std::string(config_default_key);
     return key;
 }
 
-std::string KonfigWert_Lesen(std::string_view section, std::string_view name, int number,
+std::string read_config_value(std::string_view section, std::string_view name, int number,
                              const char* path) {
-    KonfigDatei kind = KonfigDatei::unreadable;
+    ConfigFileKind kind = ConfigFileKind::unreadable;
     std::FILE* file = open_regular(path, kind);
     if (file == nullptr) return {};
     BoundedFile bounded(file);
     const std::optional<Entry> entry = find_entry(bounded, section, name, number);
     std::fclose(file);
     if (!entry) return {};
-    return KonfigWert_Entschluesseln(entry->value, konfig_key());
+    return decrypt_config_value(entry->value, config_key());
 }
 
-std::string konfig_setting(std::string_view name, std::string value) {
+std::string config_setting(std::string_view name, std::string value) {
     const std::size_t length = utf8_length(value);
     if (name == "SCHEMA") {
-        if (length == 0 || length > konfig_schema_limit + 1) return {};
+        if (length == 0 || length > config_schema_limit + 1) return {};
         return std::string(utf8_prefix(value, length - 1));
     }
-    if (length == 0 || length > konfig_setting_limit) return {};
+    if (length == 0 || length > config_setting_limit) return {};
     return value;
 }
 
-std::string KonfigWert_Entschluesseln(std::string_view hex, std::string_view key) {
+std::string decrypt_config_value(std::string_view hex, std::string_view key) {
     std::optional<std::string> bytes = blocks_from_hex(hex);
     if (!bytes || !blowfish_blocks(key, HalfOrder::little_endian, Direction::decrypt, *bytes)) {
         return {};
@@ -194,7 +194,7 @@ std::string KonfigWert_Entschluesseln(std::string_view hex, std::string_view key
     return plain;
 }
 
-std::string KonfigWert_Verschluesseln(std::string_view plain, std::string_view key) {
+std::string encrypt_config_value(std::string_view plain, std::string_view key) {
     if (key.empty()) return {};
     std::string bytes(plain);
     const std::size_t rest = bytes.size() % blowfish_block_size;

@@ -1,4 +1,4 @@
-#include "frame/konfig.hpp"
+#include "frame/config_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@ using test::ScopedEnv;
 using test::TempDir;
 
 std::string enc(const std::string& plain) {
-    return KonfigWert_Verschluesseln(plain, konfig_default_key);
+    return encrypt_config_value(plain, config_default_key);
 }
 
 // One entry: a first line with the section, a second line with number, name
@@ -33,7 +33,7 @@ class KonfigFile : public ::testing::Test {
     std::string lookup(const std::string& content, const std::string& section,
                        const std::string& name, int number) {
         test::write_file(path_, content);
-        return KonfigWert_Lesen(section, name, number, path_.c_str());
+        return read_config_value(section, name, number, path_.c_str());
     }
     // The lookup of the planner's start-up: empty section, number 0.
     std::string setting(const std::string& content, const std::string& name) {
@@ -126,9 +126,9 @@ TEST_F(KonfigFile, ValueFieldHoldsTwelveBlocks) {
 }
 
 TEST_F(KonfigFile, MissingFileOrPathGivesEmptyValue) {
-    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, (dir_ / "missing.cfg").string().c_str()), "");
-    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, nullptr), "");
-    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, dir_.str().c_str()), "");
+    EXPECT_EQ(read_config_value("", "NET8", 0, (dir_ / "missing.cfg").string().c_str()), "");
+    EXPECT_EQ(read_config_value("", "NET8", 0, nullptr), "");
+    EXPECT_EQ(read_config_value("", "NET8", 0, dir_.str().c_str()), "");
 }
 
 // Only a regular file is read: a FIFO without a writer, a directory or a
@@ -140,34 +140,34 @@ TEST_F(KonfigFile, OnlyARegularFileIsRead) {
     struct Case {
         const char* name;
         std::string path;
-        KonfigDatei expected;
+        ConfigFileKind expected;
     } cases[] = {
-        {"regular file", path_, KonfigDatei::ok},
-        {"FIFO", fifo, KonfigDatei::not_regular},
-        {"directory", dir_.str(), KonfigDatei::not_regular},
-        {"device", "/dev/null", KonfigDatei::not_regular},
-        {"missing", (dir_ / "missing.cfg").string(), KonfigDatei::unreadable},
+        {"regular file", path_, ConfigFileKind::ok},
+        {"FIFO", fifo, ConfigFileKind::not_regular},
+        {"directory", dir_.str(), ConfigFileKind::not_regular},
+        {"device", "/dev/null", ConfigFileKind::not_regular},
+        {"missing", (dir_ / "missing.cfg").string(), ConfigFileKind::unreadable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(KonfigDatei_Pruefen(c.path.c_str()), c.expected);
-        EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, c.path.c_str()),
-                  c.expected == KonfigDatei::ok ? "plan" : "");
+        EXPECT_EQ(check_config_file(c.path.c_str()), c.expected);
+        EXPECT_EQ(read_config_value("", "NET8", 0, c.path.c_str()),
+                  c.expected == ConfigFileKind::ok ? "plan" : "");
     }
 }
 
 TEST_F(KonfigFile, ReadingStopsAtTheFileLimit) {
     // An endless file ends the lookup instead of holding up the start.
-    EXPECT_EQ(KonfigWert_Lesen("", "NET8", 0, "/dev/zero"), "");
+    EXPECT_EQ(read_config_value("", "NET8", 0, "/dev/zero"), "");
     // Entries behind the limit are not reached; those before it are.
-    const std::string filler = "S;X;\n9;FILL;" + std::string(konfig_file_limit, 'A') + "\n";
+    const std::string filler = "S;X;\n9;FILL;" + std::string(config_file_limit, 'A') + "\n";
     EXPECT_EQ(setting(entry("DB", "1", "NET8", "before") + filler, "NET8"), "before");
     EXPECT_EQ(setting(filler + entry("DB", "1", "NET8", "after"), "NET8"), "");
 }
 
 TEST_F(KonfigFile, ValuesAreDecryptedWithTheKeySetting) {
     const std::string file =
-        "S;DB;\n1;NET8;" + KonfigWert_Verschluesseln("other key", "SESAM") + "\n";
+        "S;DB;\n1;NET8;" + encrypt_config_value("other key", "SESAM") + "\n";
     EXPECT_NE(setting(file, "NET8"), "other key");
     ScopedEnv key("STAFFOMAT_CONFIG_KEY", "SESAM");
     EXPECT_EQ(setting(file, "NET8"), "other key");
@@ -201,21 +201,21 @@ TEST(KonfigSetting, LimitsCountCharacters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(konfig_setting(c.setting, c.value), c.expected);
+        EXPECT_EQ(config_setting(c.setting, c.value), c.expected);
     }
 }
 
 TEST(KonfigKey, DefaultUnlessSetAndNotEmpty) {
     {
         ScopedEnv key("STAFFOMAT_CONFIG_KEY", std::nullopt);
-        EXPECT_EQ(konfig_key(), "KORVALD");
+        EXPECT_EQ(config_key(), "KORVALD");
     }
     {
         ScopedEnv key("STAFFOMAT_CONFIG_KEY", "");
-        EXPECT_EQ(konfig_key(), "KORVALD");
+        EXPECT_EQ(config_key(), "KORVALD");
     }
     ScopedEnv key("STAFFOMAT_CONFIG_KEY", "geheim");
-    EXPECT_EQ(konfig_key(), "geheim");
+    EXPECT_EQ(config_key(), "geheim");
 }
 
 TEST(KonfigWertEntschluesseln, RoundTripsWithPaddingToWholeBlocks) {
@@ -237,24 +237,24 @@ TEST(KonfigWertEntschluesseln, RoundTripsWithPaddingToWholeBlocks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string hex = KonfigWert_Verschluesseln(c.plain, c.key);
+        const std::string hex = encrypt_config_value(c.plain, c.key);
         EXPECT_EQ(hex.size(), c.hex_digits);
-        EXPECT_EQ(KonfigWert_Entschluesseln(hex, c.key), c.plain);
+        EXPECT_EQ(decrypt_config_value(hex, c.key), c.plain);
     }
 }
 
 TEST(KonfigWertEntschluesseln, PlaintextEndsAtFirstZeroByte) {
-    const std::string stored = KonfigWert_Verschluesseln(std::string("abc\0def", 7), "KORVALD");
-    EXPECT_EQ(KonfigWert_Entschluesseln(stored, "KORVALD"), "abc");
+    const std::string stored = encrypt_config_value(std::string("abc\0def", 7), "KORVALD");
+    EXPECT_EQ(decrypt_config_value(stored, "KORVALD"), "abc");
 }
 
 TEST(KonfigWertEntschluesseln, ReadsTheHalvesLittleEndian) {
     // FEDCBA9876543210 / 0123456789ABCDEF -> 0ACEAB0FC6A0A28D in the published
     // order; with the halves read little-endian both blocks are byte-reversed.
     const std::string key = "\xFE\xDC\xBA\x98\x76\x54\x32\x10";
-    EXPECT_EQ(KonfigWert_Entschluesseln("0FABCE0A8DA2A0C6", key),
+    EXPECT_EQ(decrypt_config_value("0FABCE0A8DA2A0C6", key),
               "\x67\x45\x23\x01\xEF\xCD\xAB\x89");
-    EXPECT_NE(KonfigWert_Entschluesseln("0ACEAB0FC6A0A28D", key),
+    EXPECT_NE(decrypt_config_value("0ACEAB0FC6A0A28D", key),
               "\x01\x23\x45\x67\x89\xAB\xCD\xEF");
 }
 
@@ -262,12 +262,12 @@ TEST(KonfigWertEntschluesseln, BigEndianCiphertextDoesNotDecrypt) {
     std::string block = "PASSWORD";
     ASSERT_TRUE(blowfish_blocks("KORVALD", HalfOrder::big_endian, Direction::encrypt, block));
     const std::string big_endian_hex = hex_from_bytes(block);
-    EXPECT_NE(big_endian_hex, KonfigWert_Verschluesseln("PASSWORD", "KORVALD"));
-    EXPECT_NE(KonfigWert_Entschluesseln(big_endian_hex, "KORVALD"), "PASSWORD");
+    EXPECT_NE(big_endian_hex, encrypt_config_value("PASSWORD", "KORVALD"));
+    EXPECT_NE(decrypt_config_value(big_endian_hex, "KORVALD"), "PASSWORD");
 }
 
 TEST(KonfigWertEntschluesseln, MalformedValuesGiveEmptyText) {
-    const std::string good = KonfigWert_Verschluesseln("password", "KORVALD");
+    const std::string good = encrypt_config_value("password", "KORVALD");
     std::string lower = good;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     ASSERT_NE(lower, good);
@@ -286,13 +286,13 @@ TEST(KonfigWertEntschluesseln, MalformedValuesGiveEmptyText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(KonfigWert_Entschluesseln(c.hex, c.key), "");
+        EXPECT_EQ(decrypt_config_value(c.hex, c.key), "");
     }
 }
 
 TEST(KonfigWertEntschluesseln, WrongKeyGivesSomethingElse) {
-    const std::string stored = KonfigWert_Verschluesseln("password", "KORVALD");
-    EXPECT_NE(KonfigWert_Entschluesseln(stored, "KORVALE"), "password");
+    const std::string stored = encrypt_config_value("password", "KORVALD");
+    EXPECT_NE(decrypt_config_value(stored, "KORVALE"), "password");
 }
 
 }  // namespace

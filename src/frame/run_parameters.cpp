@@ -1,15 +1,15 @@
-#include "frame/planparameter.hpp"
+#include "frame/run_parameters.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "frame/utf8.hpp"
-#include "frame/zeit.hpp"
+#include "frame/clock.hpp"
 
 namespace staffomat {
 
-Planparameter g_Planparameter;
+RunParameters g_run_parameters;
 
 namespace {
 
@@ -60,30 +60,30 @@ bool lies_before(std::string_view date, std::string_view day) {
 
 }  // namespace
 
-void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter, std::time_t now) {
-    parameter = Planparameter{};
+void read_run_parameters(int argc, char** argv, RunParameters& parameter, std::time_t now) {
+    parameter = RunParameters{};
     copy_argument(argument(argc, argv, 2), parameter.Usr);
-    copy_argument(argument(argc, argv, 3), parameter.PlanBeginn);
-    copy_argument(argument(argc, argv, 4), parameter.PlanEnde);
-    copy_argument(argument(argc, argv, 5), parameter.PlanArt);
+    copy_argument(argument(argc, argv, 3), parameter.plan_begin);
+    copy_argument(argument(argc, argv, 4), parameter.plan_end);
+    copy_argument(argument(argc, argv, 5), parameter.plan_kind);
     copy_argument(argument(argc, argv, 6), parameter.Jbd);
     copy_argument(argument(argc, argv, 7), parameter.Jbk);
     read_key(argument(argc, argv, 8), parameter.Plg);
     read_key(argument(argc, argv, 9), parameter.Eso);
     read_key(argument(argc, argv, 10), parameter.Esa);
-    parameter.OptModus = optimisation_mode(argument(argc, argv, 11));
+    parameter.opt_mode = optimisation_mode(argument(argc, argv, 11));
     parameter.Usr.cut_at_blank();
-    parameter.Zeitstempel = local_timestamp(now);
+    parameter.timestamp = local_timestamp(now);
 }
 
-void Planparameter_Lesen(int argc, char** argv, Planparameter& parameter) {
-    Planparameter_Lesen(argc, argv, parameter, std::time(nullptr));
+void read_run_parameters(int argc, char** argv, RunParameters& parameter) {
+    read_run_parameters(argc, argv, parameter, std::time(nullptr));
 }
 
-int Planzeitraum_OK(const Planparameter& parameter) {
-    const std::string_view today = parameter.Zeitstempel.view().substr(0, 8);
-    const std::string_view begin = parameter.PlanBeginn.view();
-    const std::string_view end = parameter.PlanEnde.view();
+int plan_period_ok(const RunParameters& parameter) {
+    const std::string_view today = parameter.timestamp.view().substr(0, 8);
+    const std::string_view begin = parameter.plan_begin.view();
+    const std::string_view end = parameter.plan_end.view();
     if (!date_ok(begin) || !date_ok(end)) return 0;
     if (lies_before(begin, today)) return 0;
     if (lies_before(end, today)) return 0;
