@@ -109,7 +109,7 @@ long union_minutes(const PersonFacts& p, const std::vector<const PlanRow*>& rows
 
 bool within_daily_limit(const PersonFacts& p, const std::vector<const PlanRow*>& rows,
                         const MoveTarget& t) {
-    long day_minutes = minutes_inside(t.von, t.bis, p.arb_von, p.arb_bis);
+    long day_minutes = minutes_inside(t.start_at, t.end_at, p.arb_von, p.arb_bis);
     for (const PlanRow* r : rows)
         if (r->day == t.day && r->akt != inactive_mark) day_minutes += r->azt;
     const long limit = static_cast<long>(p.azk) * 60;
@@ -167,8 +167,8 @@ int minutes_inside(int a, int b, int c, int d) {
 int move_error(const PersonFacts& person, const std::vector<const PlanRow*>& rows,
                const MoveTarget& target, const RuleSwitches& rules) {
     // Replacement working-time models are not tried: see bench/README.md.
-    int fnr = frame_error(target.von, target.bis, person.arb_von, person.arb_bis);
-    const Span s = span_on(target.day, target.von, target.bis);
+    int fnr = frame_error(target.start_at, target.end_at, person.arb_von, person.arb_bis);
+    const Span s = span_on(target.day, target.start_at, target.end_at);
     const Neighbours n = neighbours(rows, s);
     if (rules.qualification && !person.qualified) fnr = fnr_qualification;
     if (rules.working_time && !within_daily_limit(person, rows, target)) fnr = fnr_working_time;

@@ -53,7 +53,7 @@ struct PersonFacts {
 
 struct MoveTarget {
     int day = 0;
-    int von = 0, bis = 0, asw = 0;
+    int start_at = 0, end_at = 0, asw = 0;
 };
 
 // Whether band a..b lies in working time c..d, the design's way: 1 when it

@@ -50,7 +50,7 @@ void read_connection_settings(const char* path, ConnectionSettings& v) {
     v.pass = config_setting("PASS", read_config_value("", "PASS", 0, path));
 }
 
-bool should_optimise(const RunParameters& parameter, const PlgSatz& plg) {
+bool should_optimise(const RunParameters& parameter, const PlanGroup& plg) {
     if (parameter.opt_mode == 1) return true;
     return parameter.opt_mode == 2 && plg.PlgOpt == 1;
 }
@@ -68,11 +68,11 @@ void write_statement_count() {
 }
 
 // Another live run works on the plan group: say whose work mark it carries.
-void log_plan_group_busy(const PlgSatz& plg) {
-    PlgSatz mark{};
+void log_plan_group_busy(const PlanGroup& plg) {
+    PlanGroup mark{};
     mark.PlgPlg = plg.PlgPlg;
-    const int32_t rc = Plg_PKey_Read(mark, 0);
-    if (rc != 0) mark = PlgSatz{};
+    const int32_t rc = fetch_plan_group(mark, 0);
+    if (rc != 0) mark = PlanGroup{};
     Log_Writef(
         "-Fehler: Plangruppen_Bearbeiten() PLG: %s wird von einem anderen Lauf bearbeitet "
         "(USER: %s BEGINN: %s), nicht bearbeitet!",
@@ -81,7 +81,7 @@ void log_plan_group_busy(const PlgSatz& plg) {
 
 // Takes the plan group's guard for this run; a plan group that another live
 // run holds past the wait, or whose guard cannot be asked, is left alone.
-bool lock_plan_group(db::PlanGroupGuard& guard, const PlgSatz& plg) {
+bool lock_plan_group(db::PlanGroupGuard& guard, const PlanGroup& plg) {
     int32_t rc = 0;
     switch (guard.take_within(plg.PlgPlg, db::guard_wait(), rc)) {
         case db::GuardState::taken:
@@ -99,7 +99,7 @@ bool lock_plan_group(db::PlanGroupGuard& guard, const PlgSatz& plg) {
 
 void process_plan_groups() {
     Plangruppen_Ermitteln(g_run_parameters);
-    for (PlgSatz& plg : g_Plangruppen) {
+    for (PlanGroup& plg : g_Plangruppen) {
         // No two runs plan or optimise one plan group at the same time.
         db::PlanGroupGuard guard;
         if (!lock_plan_group(guard, plg)) continue;

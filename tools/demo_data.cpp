@@ -141,7 +141,7 @@ void build_requirements(Context& c, int persons_per_assignment) {
     const double present = persons_per_assignment * 5.0 / 7.0;
     struct Band {
         const char* bsz;
-        int von, bis, asw;
+        int start_at, end_at, asw;
         double share;
     };
     const Band bands[] = {{"F", EARLY_FROM, EARLY_TO, 1, 0.85 * 0.4},
@@ -159,8 +159,8 @@ void build_requirements(Context& c, int persons_per_assignment) {
                     const double want = present * band.share * vary(c.rng) * (weekday ? 1.0 : 0.9);
                     const int sol = std::max(1, static_cast<int>(std::lround(want)));
                     const int slack = std::max(1, sol / 5);
-                    add_requirement(c.b, {c.plg, c.place(p), kind_key(k), ttp, band.bsz, band.von,
-                                          band.bis, sol, std::max(0, sol - slack), sol + slack,
+                    add_requirement(c.b, {c.plg, c.place(p), kind_key(k), ttp, band.bsz, band.start_at,
+                                          band.end_at, sol, std::max(0, sol - slack), sol + slack,
                                           band.asw, 7, weekday ? 1 : 0, ""});
                     ++c.rows;
                 }

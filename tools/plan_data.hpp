@@ -65,7 +65,7 @@ void add_working_day(PlanBuilder& b, const std::string& pnr, const std::string& 
 
 struct RequirementSpec {
     std::string plg, eso, esa, ttp, bsz;
-    int von = 0, bis = 0;
+    int start_at = 0, end_at = 0;
     int sol = 1, min = 0, max = 2;
     int asw = 1;  // staffing type
     int atg = 7;  // averaging window

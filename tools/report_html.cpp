@@ -232,7 +232,7 @@ std::string stamp_text(const std::string& s) {
 int32_t factor_as_planned(const BandSum& s) {
     // Bands of staffing type 3 and 4 get no factor.
     if (s.key.asw == 3 || s.key.asw == 4) return 0;
-    BsmSatz bsm{};
+    StaffingSum bsm{};
     bsm.BsmSol = s.sol;
     bsm.BsmMin = s.min;
     bsm.BsmMax = s.max;

@@ -263,12 +263,12 @@ void factor_cell(Page& p, const BandSum* s) {
 }
 
 void band_cell(Page& p, const std::string& eso, const std::string& esa, const std::string& bsz,
-               int32_t von, int32_t bis, int32_t asw, const BandSum* s) {
+               int32_t start_at, int32_t end_at, int32_t asw, const BandSum* s) {
     p.raw("<td>");
     if (s) p.raw("<a href=\"#").raw(coverage_id(s->key)).raw("\">");
     // A band of the same place and kind as the line's first names only itself.
     if (!eso.empty() || !esa.empty()) p.text(eso).raw(" / ").text(esa).raw(" ");
-    p.text(band_text(bsz, von, bis)).raw(" type ").num(asw);
+    p.text(band_text(bsz, start_at, end_at)).raw(" type ").num(asw);
     if (s) p.raw("</a>");
     p.raw("</td>");
 }

@@ -22,7 +22,7 @@ using db::TextIn;
 using db::TextOut;
 
 // An employment without end is open until this day.
-constexpr int32_t OFFENES_ENDE = 20991231;
+constexpr int32_t OPEN_END = 20991231;
 
 // The leading decimal digits of a day text as a number yyyymmdd (0 without any).
 int32_t day_number(std::string_view s) {
@@ -32,13 +32,13 @@ int32_t day_number(std::string_view s) {
 }
 
 // The working time of the day follows the person's time frame.
-void set_zeitrahmen(PnrSatz& p) {
+void set_time_frame(PersonDay& p) {
     if (p.Zrm == 2) {
-        p.ArbVon = p.Glv;
-        p.ArbBis = p.Glb;
+        p.working_start = p.Glv;
+        p.working_end = p.Glb;
     } else if (p.Zrm == 1) {
-        p.ArbVon = p.Kev;
-        p.ArbBis = p.Keb;
+        p.working_start = p.Kev;
+        p.working_end = p.Keb;
     }
 }
 
@@ -46,17 +46,17 @@ void set_zeitrahmen(PnrSatz& p) {
 // entry is the normal case, not a failure.
 int32_t own_calendar_ptp(std::string_view plg, std::string_view day, Text<3>& ptp) {
     int32_t gwt = 0;
-    const int32_t rc = Pka_TtpGwt_Read(plg, day, ptp, gwt);
+    const int32_t rc = read_own_day_type(plg, day, ptp, gwt);
     return rc == db::RC_NO_DATA ? db::RC_OK : rc;
 }
 
-struct BakDatumPlusStmt {
+struct DayAfterStmt {
     TextIn day;
     int days = 0;
     std::string dtm;
     int jhr = 0, mon = 0, tag = 0, wch = 0, wtg = 0, jtg = 0;
     soci::statement st;
-    BakDatumPlusStmt(soci::session& sql, const db::Dialect& d)
+    DayAfterStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select " + d.date_out("BakDtm") +
                                  ", BakJhr, BakMon, BakTag, BakWch, BakWtg, BakJtg"
                                  " from QNSYSTEM.Qnd133Bak where BakDtm = " +
@@ -65,30 +65,30 @@ struct BakDatumPlusStmt {
               soci::into(wtg), soci::into(jtg), soci::use(day.value, day.ind), soci::use(days))) {}
 };
 
-struct BakMaxDtmStmt {
+struct LastCalendarDayStmt {
     TextOut dtm;
     soci::statement st;
-    BakMaxDtmStmt(soci::session& sql, const db::Dialect& d)
+    LastCalendarDayStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select " + d.date_out("max(BakDtm)") + " from QNSYSTEM.Qnd133Bak",
               soci::into(dtm.value, dtm.ind))) {}
 };
 
-struct BakWtgStmt {
+struct WeekdayStmt {
     TextIn day;
     IntOut wtg;
     soci::statement st;
-    BakWtgStmt(soci::session& sql, const db::Dialect& d)
+    WeekdayStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select BakWtg from QNSYSTEM.Qnd133Bak where BakDtm = " +
                                  d.date_in(":p1"),
               soci::into(wtg.value, wtg.ind), soci::use(day.value, day.ind))) {}
 };
 
-struct KalenderTagStmt {
+struct CalendarDayStmt {
     TextIn plg, day;
     std::string kal, ttp, ptp;
     int gwt = 0, jhr = 0, mon = 0, wch = 0, wtg = 0;
     soci::statement st;
-    KalenderTagStmt(soci::session& sql, const db::Dialect& d)
+    CalendarDayStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select PlgKal, Ka2Ttp, Ka2Ptp, Ka2Gwt, BakJhr, BakMon, BakWch, BakWtg"
                              " from QNSYSTEM.Qnd133Bak, Qnd701Plg, Qnd133Ka2"
                              " where PlgPlg = :p1 and PlgKal = Ka2Num and BakDtm = " +
@@ -98,12 +98,12 @@ struct KalenderTagStmt {
               soci::use(day.value, day.ind))) {}
 };
 
-struct PkaTtpGwtStmt {
+struct OwnDayTypeStmt {
     TextIn plg, day;
     TextOut ttp;
     IntOut gwt;
     soci::statement st;
-    PkaTtpGwtStmt(soci::session& sql, const db::Dialect& d)
+    OwnDayTypeStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select PkaTtp, PkaGwt from Qnd755Pka, Qnd701Plg"
                              " where PlgPlg = :p1 and PlgPlg = PkaPlg and PlgKal = PkaNum"
                              " and PkaDtm = " +
@@ -112,34 +112,34 @@ struct PkaTtpGwtStmt {
               soci::use(plg.value, plg.ind), soci::use(day.value, day.ind))) {}
 };
 
-struct BsvGvoGbiStmt {
+struct EmploymentStmt {
     TextIn pnr, dat;
-    TextOut von, bis;
+    TextOut start_at, end_at;
     soci::statement st;
-    BsvGvoGbiStmt(soci::session& sql, const db::Dialect& d)
+    EmploymentStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select " + d.date_out("BsvGvo") + ", " + d.date_out("BsvGbi") +
                                  " from Qnd310Bsv where BsvPnr = :p1 and BsvGvo <= " +
                                  d.date_in(":p2") + " and (BsvGbi >= " + d.date_in(":p3") +
                                  " or BsvGbi is null)",
-              soci::into(von.value, von.ind), soci::into(bis.value, bis.ind),
+              soci::into(start_at.value, start_at.ind), soci::into(end_at.value, end_at.ind),
               soci::use(pnr.value, pnr.ind), soci::use(dat.value, dat.ind),
               soci::use(dat.value, dat.ind))) {}
 };
 
 // The columns of a working-time model of the day, shared by the cursor and the day read.
-struct ModellZeiten {
+struct ModelTimes {
     IntOut kev, keb, glv, glb;
 };
 
 // The days in order: without one PostgreSQL gives the order of its plan of
 // the moment, and a person's plan rows depend on the order of the days.
-struct ZtgAbzPnrStmt {
+struct WorkingDaysStmt {
     TextIn pnr, from, to, plg;
     TextOut azt, dat, kst, ttp, ptp;
     IntOut gwt;
-    ModellZeiten m;
+    ModelTimes m;
     soci::statement st;
-    ZtgAbzPnrStmt(soci::session& sql, const db::Dialect& d)
+    WorkingDaysStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select ZtgAzt, " + d.date_out("ZtgVon") +
                                  ", ZtgKst, Ka2Ttp, Ka2Ptp, Ka2Gwt, AzvKev, AzvKeb, AzvGlv, AzvGlb"
                                  " from Qnd329Ztg, Qnd140Azv, Qnd133Ka2, Qnd701Plg"
@@ -159,13 +159,13 @@ struct ZtgAbzPnrStmt {
               soci::use(to.value, to.ind), soci::use(plg.value, plg.ind))) {}
 };
 
-struct ZtgAbzTagStmt {
+struct WorkingTimeStmt {
     TextIn pnr, dat, plg;
     TextOut azt, kst, ttp, ptp;
     IntOut gwt;
-    ModellZeiten m;
+    ModelTimes m;
     soci::statement st;
-    ZtgAbzTagStmt(soci::session& sql, const db::Dialect& d)
+    WorkingTimeStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select ZtgAzt, ZtgKst, Ka2Ttp, Ka2Ptp, Ka2Gwt,"
                              " AzvKev, AzvKeb, AzvGlv, AzvGlb"
                              " from Qnd329Ztg, Qnd140Azv, Qnd133Ka2, Qnd701Plg"
@@ -182,13 +182,13 @@ struct ZtgAbzTagStmt {
               soci::use(dat.value, dat.ind), soci::use(plg.value, plg.ind))) {}
 };
 
-struct ErsAzeStmt {
+struct ReplacementModelsStmt {
     TextIn pnr, day;
     std::string row_pnr;
     TextOut aze, azt, gvo;
-    ModellZeiten m;
+    ModelTimes m;
     soci::statement st;
-    ErsAzeStmt(soci::session& sql, const db::Dialect& d)
+    ReplacementModelsStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << db::ReplacementModels::select(d, "ZtgPnr = :p1", ":p2"),
               soci::into(row_pnr), soci::into(aze.value, aze.ind),
               soci::into(m.kev.value, m.kev.ind), soci::into(m.keb.value, m.keb.ind),
@@ -197,50 +197,50 @@ struct ErsAzeStmt {
               soci::use(pnr.value, pnr.ind), soci::use(day.value, day.ind))) {}
 };
 
-struct PsePsmStmt {
+struct ModelBreaksStmt {
     TextIn model;
-    int von = 0, bis = 0;
+    int start_at = 0, end_at = 0;
     soci::statement st;
-    PsePsmStmt(soci::session& sql, const db::Dialect&)
-        : st((sql.prepare << db::ModelBreaks::select(":p1"), soci::into(von), soci::into(bis),
+    ModelBreaksStmt(soci::session& sql, const db::Dialect&)
+        : st((sql.prepare << db::ModelBreaks::select(":p1"), soci::into(start_at), soci::into(end_at),
               soci::use(model.value, model.ind))) {}
 };
 
 // Days with at least one message code, shared by the count and the cursor.
-std::string tag_condition(const db::Dialect& d) {
+std::string message_day_condition(const db::Dialect& d) {
     return " from Qnd327Tag where TagPnr = :p1 and " +
            db::DailyMessages::condition(d, ":p2", ":p3");
 }
 
-struct CountTagStmt {
+struct CountMessageDaysStmt {
     TextIn pnr, from, to;
     IntOut count;
     soci::statement st;
-    CountTagStmt(soci::session& sql, const db::Dialect& d)
-        : st((sql.prepare << "select count(*)" + tag_condition(d),
+    CountMessageDaysStmt(soci::session& sql, const db::Dialect& d)
+        : st((sql.prepare << "select count(*)" + message_day_condition(d),
               soci::into(count.value, count.ind), soci::use(pnr.value, pnr.ind),
               soci::use(from.value, from.ind), soci::use(to.value, to.ind))) {}
 };
 
-struct TagMeldungenStmt {
+struct DailyMessagesStmt {
     TextIn pnr, from, to;
     TextOut tag, tgb, htv, htn;
     soci::statement st;
     // Ordered by the date column: its 'yyyymmdd' text sorts the same way.
-    TagMeldungenStmt(soci::session& sql, const db::Dialect& d)
+    DailyMessagesStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select " + d.date_out("TagTag") + ", TagTgb, TagHtv, TagHtn" +
-                                 tag_condition(d) + " order by " + db::DailyMessages::order,
+                                 message_day_condition(d) + " order by " + db::DailyMessages::order,
               soci::into(tag.value, tag.ind), soci::into(tgb.value, tgb.ind),
               soci::into(htv.value, htv.ind), soci::into(htn.value, htn.ind),
               soci::use(pnr.value, pnr.ind), soci::use(from.value, from.ind),
               soci::use(to.value, to.ind))) {}
 };
 
-struct PssWrtStmt {
+struct CostRateStmt {
     TextIn sst, dat;
     DoubleOut wrt;
     soci::statement st;
-    PssWrtStmt(soci::session& sql, const db::Dialect& d)
+    CostRateStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select coalesce(PssWrt, 0.0) from Qnd708Pss"
                              " where PssKss = :p1 and PssGvo <= " +
                                  d.date_in(":p2") + " and (PssGbi >= " + d.date_in(":p3") +
@@ -251,13 +251,13 @@ struct PssWrtStmt {
 
 // The days with a message of every person of a plan group in the run's
 // period, for the preload: each person's rows in the order of
-// TagMeldungenStmt.
-struct TagGroupStmt {
+// DailyMessagesStmt.
+struct GroupDailyMessagesStmt {
     db::PlanGroupPersons persons;
     TextIn from, to;
     TextOut pnr, found, tag, tgb, htv, htn;
     soci::statement st;
-    TagGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    GroupDailyMessagesStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (TextOut* t : {&pnr, &found, &tag, &tgb, &htv, &htn})
             st.exchange(soci::into(t->value, t->ind));
         db::Placeholders ph;
@@ -272,7 +272,7 @@ struct TagGroupStmt {
                             db::DailyMessages::order);
     }
     static bool complete() { return true; }
-    Tagesmeldung row() const;
+    DailyMessage row() const;
     void set(const db::PlanGroupData& data) {
         from.set(data.from());
         to.set(data.to());
@@ -280,13 +280,13 @@ struct TagGroupStmt {
 };
 
 // Rows of the cursors, as they were at open.
-struct ZtgTagRow {
+struct WorkingDayRow {
     std::string azt, dat, kst, ttp, ptp;
     int32_t kev = 0, keb = 0, glv = 0, glb = 0;
 };
 
-Tagesmeldung TagGroupStmt::row() const {
-    Tagesmeldung t;
+DailyMessage GroupDailyMessagesStmt::row() const {
+    DailyMessage t;
     t.Tag = day_number(tag.get());
     t.TagTgb = tgb.get();
     t.TagHtv = htv.get();
@@ -300,7 +300,7 @@ Tagesmeldung TagGroupStmt::row() const {
 // answer: a period outside the run's or that is no period, a person the
 // preload does not hold. A period within the run's gets the rows of its
 // days, in their order.
-std::optional<std::vector<Tagesmeldung>> preloaded_messages(std::string_view pnr,
+std::optional<std::vector<DailyMessage>> preloaded_messages(std::string_view pnr,
                                                             std::string_view from,
                                                             std::string_view to) {
     const db::PlanGroupData* data = db::PlanGroupData::current();
@@ -308,33 +308,33 @@ std::optional<std::vector<Tagesmeldung>> preloaded_messages(std::string_view pnr
         to > data->to() || !shift_day(data->from(), 0) || !shift_day(data->to(), 0))
         return std::nullopt;
     const auto kind = &db::PersonPeriod::daily_messages;
-    db::preload_person_rows<TagGroupStmt>(
-        kind, [](TagGroupStmt& s, const db::PlanGroupData& d) { s.set(d); });
-    const std::vector<Tagesmeldung>* kept = db::preloaded_person_rows(kind, pnr);
+    db::preload_person_rows<GroupDailyMessagesStmt>(
+        kind, [](GroupDailyMessagesStmt& s, const db::PlanGroupData& d) { s.set(d); });
+    const std::vector<DailyMessage>* kept = db::preloaded_person_rows(kind, pnr);
     if (kept == nullptr) return std::nullopt;
-    std::vector<Tagesmeldung> rows;
-    for (const Tagesmeldung& t : *kept)
+    std::vector<DailyMessage> rows;
+    for (const DailyMessage& t : *kept)
         if (db::DailyMessages::in_period(t, day_number(from), day_number(to))) rows.push_back(t);
     return rows;
 }
 
-db::Cursor<ZtgTagRow> g_ztg_abzpnr;
-db::Cursor<db::ReplacementRow> g_ers_aze;
-db::Cursor<Break> g_pse_psm;
-db::Cursor<Tagesmeldung> g_tagesmeldungen;
+db::Cursor<WorkingDayRow> g_working_days;
+db::Cursor<db::ReplacementRow> g_replacement_models;
+db::Cursor<Break> g_model_breaks;
+db::Cursor<DailyMessage> g_daily_messages;
 
-void set_modell(PnrSatz& p, int32_t kev, int32_t keb, int32_t glv, int32_t glb) {
+void set_model_times(PersonDay& p, int32_t kev, int32_t keb, int32_t glv, int32_t glb) {
     p.Kev = kev;
     p.Keb = keb;
     p.Glv = glv;
     p.Glb = glb;
 }
 
-// The calendar day with the plan group's day types (see Read_KalenderTag).
-int32_t read_kalendertag(std::string_view plg, KalenderTagSatz& k) {
-    KalenderTagSatz tag = k;
+// The calendar day with the plan group's day types (see read_group_calendar_day).
+int32_t fetch_calendar_day(std::string_view plg, CalendarDay& k) {
+    CalendarDay tag = k;
     int32_t rc = db::read([&](db::Connection& c) {
-        auto& s = c.prepared<KalenderTagStmt>();
+        auto& s = c.prepared<CalendarDayStmt>();
         s.plg.set(plg);
         s.day.set(k.Dtm);
         const int32_t r = db::fetch_single(s.st);
@@ -351,10 +351,10 @@ int32_t read_kalendertag(std::string_view plg, KalenderTagSatz& k) {
     if (rc != db::RC_OK) return rc;
     // The last days of December can belong to week 1 of the next year, the
     // first days of January to the last week of the year before.
-    tag.WchJhr = tag.Jhr;
-    if (tag.Mon == 12 && tag.Wch == 1) tag.WchJhr = tag.Jhr + 1;
-    if (tag.Mon == 1 && tag.Wch > 51) tag.WchJhr = tag.Jhr - 1;
-    rc = Pka_TtpGwt_Read(plg, tag.Dtm, tag.Ptp, tag.Gwt);
+    tag.year_of_week = tag.Jhr;
+    if (tag.Mon == 12 && tag.Wch == 1) tag.year_of_week = tag.Jhr + 1;
+    if (tag.Mon == 1 && tag.Wch > 51) tag.year_of_week = tag.Jhr - 1;
+    rc = read_own_day_type(plg, tag.Dtm, tag.Ptp, tag.Gwt);
     if (rc == db::RC_NO_DATA) rc = db::RC_OK;
     if (rc == db::RC_OK) k = tag;
     return rc;
@@ -362,10 +362,10 @@ int32_t read_kalendertag(std::string_view plg, KalenderTagSatz& k) {
 
 }  // namespace
 
-int32_t Bak_DatumPlus(std::string_view day, int32_t days, Text<8>& out) {
+int32_t calendar_day_after(std::string_view day, int32_t days, Text<8>& out) {
     const auto read = [&](Text<8>& value) {
         return db::read([&](db::Connection& c) {
-            auto& s = c.prepared<BakDatumPlusStmt>();
+            auto& s = c.prepared<DayAfterStmt>();
             s.day.set(day);
             s.days = days;
             const int32_t rc = db::fetch_single(s.st);
@@ -377,10 +377,10 @@ int32_t Bak_DatumPlus(std::string_view day, int32_t days, Text<8>& out) {
                                std::tuple<std::string, int32_t>(day, days), out, read);
 }
 
-int32_t KalenderTag_Addieren(int32_t days, std::string_view day, Text<8>& out) {
+int32_t add_calendar_days(int32_t days, std::string_view day, Text<8>& out) {
     const std::string input(day);  // out may be the input itself
     Text<8> found;
-    const int32_t rc = Bak_DatumPlus(input, days, found);
+    const int32_t rc = calendar_day_after(input, days, found);
     if (rc == db::RC_OK)
         out = found;
     else
@@ -388,10 +388,10 @@ int32_t KalenderTag_Addieren(int32_t days, std::string_view day, Text<8>& out) {
     return rc;
 }
 
-int32_t Bak_MaxDtm_Read(Text<8>& out) {
+int32_t read_last_calendar_day(Text<8>& out) {
     out.clear();
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<BakMaxDtmStmt>();
+        auto& s = c.prepared<LastCalendarDayStmt>();
         s.dtm.value.clear();
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) out = s.dtm.get();
@@ -399,9 +399,9 @@ int32_t Bak_MaxDtm_Read(Text<8>& out) {
     });
 }
 
-int32_t Bak_Wtg_Read(std::string_view day, int32_t& wtg) {
+int32_t read_weekday(std::string_view day, int32_t& wtg) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<BakWtgStmt>();
+        auto& s = c.prepared<WeekdayStmt>();
         s.day.set(day);
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) wtg = s.wtg.get();
@@ -409,17 +409,17 @@ int32_t Bak_Wtg_Read(std::string_view day, int32_t& wtg) {
     });
 }
 
-int32_t Read_KalenderTag(std::string_view plg, KalenderTagSatz& k) {
+int32_t read_group_calendar_day(std::string_view plg, CalendarDay& k) {
     return db::remembered_read(
         &db::PlanGroupData::calendar_days, db::PlanGroupData::Texts2{plg, k.Dtm.view()}, k,
-        [&](KalenderTagSatz& value) { return read_kalendertag(plg, value); });
+        [&](CalendarDay& value) { return fetch_calendar_day(plg, value); });
 }
 
-int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp, int32_t& gwt) {
+int32_t read_own_day_type(std::string_view plg, std::string_view day, Text<3>& ptp, int32_t& gwt) {
     std::pair<Text<3>, int32_t> found{ptp, gwt};
     const auto read = [&](std::pair<Text<3>, int32_t>& value) {
         return db::read([&](db::Connection& c) {
-            auto& s = c.prepared<PkaTtpGwtStmt>();
+            auto& s = c.prepared<OwnDayTypeStmt>();
             s.plg.set(plg);
             s.day.set(day);
             const int32_t r = db::fetch_single(s.st);
@@ -436,29 +436,29 @@ int32_t Pka_TtpGwt_Read(std::string_view plg, std::string_view day, Text<3>& ptp
     return rc;
 }
 
-int32_t getBsvGvoGbi(PnrSatz& p) {
+int32_t read_employment(PersonDay& p) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<BsvGvoGbiStmt>();
+        auto& s = c.prepared<EmploymentStmt>();
         s.pnr.set(p.Pnr);
         s.dat.set(p.Dat);
-        s.von.value.clear();
-        s.bis.value.clear();
+        s.start_at.value.clear();
+        s.end_at.value.clear();
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) {
-            p.BsvVon = day_number(s.von.get());
-            const int32_t bis = day_number(s.bis.get());
-            p.BsvBis = bis == 0 ? OFFENES_ENDE : bis;
+            p.BsvVon = day_number(s.start_at.get());
+            const int32_t end_at = day_number(s.end_at.get());
+            p.BsvBis = end_at == 0 ? OPEN_END : end_at;
         }
         return rc;
     });
 }
 
-int32_t Ztg_AbzPnr_Open(std::string_view plg, std::string_view pnr, std::string_view from,
+int32_t working_days_open(std::string_view plg, std::string_view pnr, std::string_view from,
                         std::string_view to) {
-    return g_ztg_abzpnr.open([&](std::vector<ZtgTagRow>& rows) {
+    return g_working_days.open([&](std::vector<WorkingDayRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<ZtgAbzPnrStmt>();
+        auto& s = c->prepared<WorkingDaysStmt>();
         s.pnr.set(pnr);
         s.from.set(from);
         s.to.set(to);
@@ -472,9 +472,9 @@ int32_t Ztg_AbzPnr_Open(std::string_view plg, std::string_view pnr, std::string_
     });
 }
 
-int32_t Ztg_AbzPnr_Read(PnrSatz& p) {
-    ZtgTagRow r;
-    int32_t rc = g_ztg_abzpnr.read(r);
+int32_t working_days_read(PersonDay& p) {
+    WorkingDayRow r;
+    int32_t rc = g_working_days.read(r);
     if (rc != db::RC_OK) return rc;
     Text<3> ptp(r.ptp);
     rc = own_calendar_ptp(p.Plg, r.dat, ptp);
@@ -484,21 +484,21 @@ int32_t Ztg_AbzPnr_Read(PnrSatz& p) {
     p.Kst = r.kst;
     p.Ttp = r.ttp;
     p.Ptp = ptp;
-    set_modell(p, r.kev, r.keb, r.glv, r.glb);
-    set_zeitrahmen(p);
+    set_model_times(p, r.kev, r.keb, r.glv, r.glb);
+    set_time_frame(p);
     p.Fnr = 0;
     return rc;
 }
 
-int32_t Ztg_AbzPnr_Close() {
-    g_ztg_abzpnr.close();
+int32_t working_days_close() {
+    g_working_days.close();
     return db::RC_OK;
 }
 
 namespace {
 
 // The day read from the optimised day's memo: nullopt when it holds no answer.
-std::optional<int32_t> kept_working_time(const PnrSatz& p, ZtgTagRow& r) {
+std::optional<int32_t> kept_working_time(const PersonDay& p, WorkingDayRow& r) {
     db::WorkingDayMemo* memo = db::WorkingDayMemo::current();
     if (memo == nullptr || p.Plg.empty()) return std::nullopt;
     const db::WorkingDayMemo::Person* held = memo->of(p.Plg.view(), p.Pnr.view(), p.Dat.view());
@@ -512,11 +512,11 @@ std::optional<int32_t> kept_working_time(const PnrSatz& p, ZtgTagRow& r) {
 
 }  // namespace
 
-int32_t Ztg_AbzTag_Read(PnrSatz& p) {
-    ZtgTagRow r;
+int32_t read_working_time(PersonDay& p) {
+    WorkingDayRow r;
     const std::optional<int32_t> kept = kept_working_time(p, r);
     int32_t rc = kept ? *kept : db::read([&](db::Connection& c) {
-        auto& s = c.prepared<ZtgAbzTagStmt>();
+        auto& s = c.prepared<WorkingTimeStmt>();
         s.pnr.set(p.Pnr);
         s.dat.set(p.Dat);
         s.plg.set(p.Plg);
@@ -541,28 +541,28 @@ int32_t Ztg_AbzTag_Read(PnrSatz& p) {
     p.Kst = r.kst;
     p.Ttp = r.ttp;
     p.Ptp = ptp;
-    set_modell(p, r.kev, r.keb, r.glv, r.glb);
+    set_model_times(p, r.kev, r.keb, r.glv, r.glb);
     p.Fnr = 0;
-    if (p.Awp == AWP_EIGENE_ZEIT) {
-        p.ArbVon = 0;
-        p.ArbBis = 0;
+    if (p.Awp == AWP_OWN_TIME) {
+        p.working_start = 0;
+        p.working_end = 0;
     } else {
-        set_zeitrahmen(p);
+        set_time_frame(p);
     }
     return rc;
 }
 
-int32_t Ers_AzeCur_Open(std::string_view pnr, std::string_view day) {
+int32_t replacement_models_open(std::string_view pnr, std::string_view day) {
     if (db::WorkingDayMemo* memo = db::WorkingDayMemo::current()) {
         if (const db::WorkingDayMemo::Person* held = memo->of({}, pnr, day)) {
-            g_ers_aze.open_with(held->replacements);
+            g_replacement_models.open_with(held->replacements);
             return db::RC_OK;
         }
     }
-    return g_ers_aze.open([&](std::vector<db::ReplacementRow>& rows) {
+    return g_replacement_models.open([&](std::vector<db::ReplacementRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<ErsAzeStmt>();
+        auto& s = c->prepared<ReplacementModelsStmt>();
         s.pnr.set(pnr);
         s.day.set(day);
         return db::fetch_all(s.st, [&] {
@@ -572,50 +572,50 @@ int32_t Ers_AzeCur_Open(std::string_view pnr, std::string_view day) {
     });
 }
 
-int32_t Ers_AzeCur_Read(PnrSatz& p) {
+int32_t replacement_models_read(PersonDay& p) {
     db::ReplacementRow r;
-    const int32_t rc = g_ers_aze.read(r);
+    const int32_t rc = g_replacement_models.read(r);
     if (rc != db::RC_OK) return rc;
     p.Azt = r.aze;
-    set_modell(p, r.kev, r.keb, r.glv, r.glb);
-    set_zeitrahmen(p);
+    set_model_times(p, r.kev, r.keb, r.glv, r.glb);
+    set_time_frame(p);
     p.Fnr = 0;
     return rc;
 }
 
-int32_t Ers_AzeCur_Close() {
-    g_ers_aze.close();
+int32_t replacement_models_close() {
+    g_replacement_models.close();
     return db::RC_OK;
 }
 
-int32_t Pse_PsmCur_Open(std::string_view model) {
+int32_t model_breaks_open(std::string_view model) {
     const auto exec = [&](std::vector<Break>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<PsePsmStmt>();
+        auto& s = c->prepared<ModelBreaksStmt>();
         s.model.set(model);
-        return db::fetch_all(s.st, [&] { rows.push_back({s.von, s.bis}); });
+        return db::fetch_all(s.st, [&] { rows.push_back({s.start_at, s.end_at}); });
     };
-    return db::remembered_open(&db::PlanGroupData::model_breaks, std::string(model), g_pse_psm,
+    return db::remembered_open(&db::PlanGroupData::model_breaks, std::string(model), g_model_breaks,
                                exec);
 }
 
-int32_t Pse_PsmCur_Read(int32_t& von, int32_t& bis) {
+int32_t model_breaks_read(int32_t& start_at, int32_t& end_at) {
     Break r;
-    const int32_t rc = g_pse_psm.read(r);
+    const int32_t rc = g_model_breaks.read(r);
     if (rc == db::RC_OK) {
-        von = r.von;
-        bis = r.bis;
+        start_at = r.start_at;
+        end_at = r.end_at;
     }
     return rc;
 }
 
-int32_t Pse_PsmCur_Close() {
-    g_pse_psm.close();
+int32_t model_breaks_close() {
+    g_model_breaks.close();
     return db::RC_OK;
 }
 
-int32_t CountTagesmeldungen(std::string_view pnr, std::string_view from, std::string_view to,
+int32_t count_message_days(std::string_view pnr, std::string_view from, std::string_view to,
                             int32_t& count) {
     // The count takes the rows of the cursor's condition.
     if (const auto kept = preloaded_messages(pnr, from, to)) {
@@ -623,7 +623,7 @@ int32_t CountTagesmeldungen(std::string_view pnr, std::string_view from, std::st
         return db::RC_OK;
     }
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<CountTagStmt>();
+        auto& s = c.prepared<CountMessageDaysStmt>();
         s.pnr.set(pnr);
         s.from.set(from);
         s.to.set(to);
@@ -633,21 +633,21 @@ int32_t CountTagesmeldungen(std::string_view pnr, std::string_view from, std::st
     });
 }
 
-int32_t Tag_GetTagesmeldungen_Open(std::string_view pnr, std::string_view from,
+int32_t daily_messages_open(std::string_view pnr, std::string_view from,
                                    std::string_view to) {
     if (auto kept = preloaded_messages(pnr, from, to)) {
-        g_tagesmeldungen.open_with(std::move(*kept));
+        g_daily_messages.open_with(std::move(*kept));
         return db::RC_OK;
     }
-    return g_tagesmeldungen.open([&](std::vector<Tagesmeldung>& rows) {
+    return g_daily_messages.open([&](std::vector<DailyMessage>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<TagMeldungenStmt>();
+        auto& s = c->prepared<DailyMessagesStmt>();
         s.pnr.set(pnr);
         s.from.set(from);
         s.to.set(to);
         return db::fetch_all(s.st, [&] {
-            Tagesmeldung t;
+            DailyMessage t;
             t.Tag = day_number(s.tag.get());
             t.TagTgb = s.tgb.get();
             t.TagHtv = s.htv.get();
@@ -657,19 +657,19 @@ int32_t Tag_GetTagesmeldungen_Open(std::string_view pnr, std::string_view from,
     });
 }
 
-int32_t Tag_GetTagesmeldungen_Read(Tagesmeldung& entry) {
-    return g_tagesmeldungen.read(entry);
+int32_t daily_messages_read(DailyMessage& entry) {
+    return g_daily_messages.read(entry);
 }
 
-int32_t Tag_GetTagesmeldungen_Close() {
-    g_tagesmeldungen.close();
+int32_t daily_messages_close() {
+    g_daily_messages.close();
     return db::RC_OK;
 }
 
-int32_t Pss_Wrt_Read(PnrSatz& p) {
+int32_t fill_cost_rate(PersonDay& p) {
     const auto read = [&](double& value) {
         return db::read([&](db::Connection& c) {
-            auto& s = c.prepared<PssWrtStmt>();
+            auto& s = c.prepared<CostRateStmt>();
             s.sst.set(p.Sst);
             s.dat.set(p.Dat);
             const int32_t rc = db::fetch_single(s.st);

@@ -86,9 +86,9 @@ class Connection {
     std::string location;
 
     // Plan-group reads and staffing-sum statements each have their switch.
-    ColumnSwitch plg_columns;
-    ColumnSwitch plg_checked_column;  // PlgOpk, newer than PlgOpt / PlgOpl
-    ColumnSwitch bsm_columns;
+    ColumnSwitch plan_group_columns;
+    ColumnSwitch plan_group_checked_column;  // PlgOpk, newer than PlgOpt / PlgOpl
+    ColumnSwitch sum_columns;
 
     // The first statement of the running operation that failed with an
     // exception, until the next operation starts. A later failure of the

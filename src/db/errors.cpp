@@ -12,7 +12,7 @@ using db::use_text;
 using db::use_texts;
 using soci::use;
 
-struct ErrInsertStmt {
+struct ErrorInsertStmt {
     db::TextIn plg, kng, dat;
     int lfn = 0;
     db::TextIn pnr, eso, esa, knz, bdt;
@@ -20,7 +20,7 @@ struct ErrInsertStmt {
     db::TextIn erf, jbd, jbk;
     soci::statement st;
 
-    ErrInsertStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    ErrorInsertStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         use_texts(st, {&plg, &kng, &dat});
         st.exchange(use(lfn));
         use_texts(st, {&pnr, &eso, &esa, &knz, &bdt});
@@ -34,7 +34,7 @@ struct ErrInsertStmt {
                         ", :p10, :p11, :p12, :p13, :p14, :p15)");
     }
 
-    void set(const ErrSatz& e) {
+    void set(const ErrorRow& e) {
         plg.set(e.ErrPlg);
         kng.set(e.ErrKng);
         dat.set(db::local_stamp_now().view());
@@ -59,11 +59,11 @@ enum class Selection { plan_group, place, kind };
 // Rows without a day and rows of past days go as well, so that error rows of
 // earlier runs never pile up beyond the period being planned again.
 template <Selection S>
-struct ErrDeleteStmt {
-    db::TextIn plg, eso, esa, kng, von, bis, today;
+struct ErrorDeleteStmt {
+    db::TextIn plg, eso, esa, kng, start_at, end_at, today;
     soci::statement st;
 
-    ErrDeleteStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    ErrorDeleteStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         std::string keys = "ErrPlg = :p1";
         int n = 1;
         use_text(st, plg);
@@ -76,7 +76,7 @@ struct ErrDeleteStmt {
             use_text(st, esa);
         }
         keys += " and ErrKng = :p" + std::to_string(++n);
-        use_texts(st, {&kng, &von, &bis, &today});
+        use_texts(st, {&kng, &start_at, &end_at, &today});
         const std::string from = d.date_in(":p" + std::to_string(n + 1));
         const std::string to = d.date_in(":p" + std::to_string(n + 2));
         const std::string before = d.date_in(":p" + std::to_string(n + 3));
@@ -89,13 +89,13 @@ struct ErrDeleteStmt {
 template <Selection S>
 int32_t delete_errors(db::Connection& c, const RunParameters& p, std::string_view plan_group,
                       std::string_view kind_of_run) {
-    auto& s = c.prepared<ErrDeleteStmt<S>>();
+    auto& s = c.prepared<ErrorDeleteStmt<S>>();
     s.plg.set(plan_group);
     s.eso.set(p.Eso);
     s.esa.set(p.Esa);
     s.kng.set(kind_of_run);
-    s.von.set(p.period_begin);
-    s.bis.set(p.period_end);
+    s.start_at.set(p.period_begin);
+    s.end_at.set(p.period_end);
     s.today.set(db::local_stamp_now().view().substr(0, 8));
     s.st.execute(true);
     return db::affected_status(s.st);
@@ -103,16 +103,16 @@ int32_t delete_errors(db::Connection& c, const RunParameters& p, std::string_vie
 
 }  // namespace
 
-int32_t Err_Insert(const ErrSatz& err) {
+int32_t insert_error(const ErrorRow& err) {
     return db::write("Err_Insert_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<ErrInsertStmt>();
+        auto& s = c.prepared<ErrorInsertStmt>();
         s.set(err);
         s.st.execute(true);
         return db::affected_status(s.st);
     });
 }
 
-int32_t Err_Delete(const RunParameters& parameter, std::string_view plan_group,
+int32_t delete_run_errors(const RunParameters& parameter, std::string_view plan_group,
                    std::string_view kind_of_run) {
     return db::write("Err_Delete_Sp", [&](db::Connection& c) {
         if (parameter.Eso.empty())

@@ -22,15 +22,15 @@ using db::TextOut;
 
 // ---------------------------------------------------------------- person assignments
 
-struct PbvEsoEsaStmt {
-    TextIn bis, von, eso_in, esa_in;
+struct PlaceKindPersonsStmt {
+    TextIn end_at, start_at, eso_in, esa_in;
     std::string pnr, gvo;
     TextOut gbi;
     std::string eso, esa;
     IntOut zrm, awp;
     TextOut sst;
     soci::statement st;
-    PbvEsoEsaStmt(soci::session& sql, const db::Dialect& d)
+    PlaceKindPersonsStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select PbvPnr, " + d.date_out("PbvGvo") + ", " +
                                  d.date_out("PbvGbi") +
                                  ", PbvEso, PbvEsa, PbvZrm, PbvAwp, PbvSst from Qnd710Pbv"
@@ -42,26 +42,26 @@ struct PbvEsoEsaStmt {
                                  d.binary_order("PbvPnr"),
               soci::into(pnr), soci::into(gvo), soci::into(gbi.value, gbi.ind), soci::into(eso),
               soci::into(esa), soci::into(zrm.value, zrm.ind), soci::into(awp.value, awp.ind),
-              soci::into(sst.value, sst.ind), soci::use(bis.value, bis.ind),
-              soci::use(von.value, von.ind), soci::use(eso_in.value, eso_in.ind),
+              soci::into(sst.value, sst.ind), soci::use(end_at.value, end_at.ind),
+              soci::use(start_at.value, start_at.ind), soci::use(eso_in.value, eso_in.ind),
               soci::use(esa_in.value, esa_in.ind))) {}
 };
 
-struct PbvRow {
+struct AssignedPersonRow {
     std::string pnr, gvo, gbi, eso, esa, sst;
     int32_t zrm = 0, awp = 0;
 };
 
-db::Cursor<PbvRow> g_pbv_esoesa;
+db::Cursor<AssignedPersonRow> g_place_kind_persons;
 
-struct PbvTagStmt {
+struct DayAssignmentStmt {
     TextIn pnr, dat;
     IntOut zrm;
     TextOut eso, esa;
     int awp = 0;
     TextOut sst;
     soci::statement st;
-    PbvTagStmt(soci::session& sql, const db::Dialect& d)
+    DayAssignmentStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select PbvZrm, PbvEso, PbvEsa, PbvAwp, PbvSst from Qnd710Pbv"
                              " where PbvPnr = :p1 and " +
                                  db::ValidOn::condition(d, "PbvGvo", "PbvGbi", ":p2", ":p3"),
@@ -71,11 +71,11 @@ struct PbvTagStmt {
               soci::use(dat.value, dat.ind))) {}
 };
 
-struct PgzAzkRzkStmt {
+struct AssignmentLimitsStmt {
     TextIn plg, eso, esa;
     IntOut azk, rzk;
     soci::statement st;
-    PgzAzkRzkStmt(soci::session& sql, const db::Dialect&)
+    AssignmentLimitsStmt(soci::session& sql, const db::Dialect&)
         : st((sql.prepare << "select PgzAzk, PgzRzk from Qnd712Pgz"
                              " where PgzPlg = :p1 and PgzEso = :p2 and PgzEsa = :p3",
               soci::into(azk.value, azk.ind), soci::into(rzk.value, rzk.ind),
@@ -85,11 +85,11 @@ struct PgzAzkRzkStmt {
 
 // ---------------------------------------------------------------- qualifications
 
-struct QzpStmt {
+struct HeldQualificationStmt {
     TextIn pnr, day, qfk;
     TextOut pnr_out, qfk_out;
     soci::statement st;
-    QzpStmt(soci::session& sql, const db::Dialect& d)
+    HeldQualificationStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select QzpPnr, QzpQfk from Qnd716Qzp where " +
                                  db::HeldQualification::condition(d, ":p1", ":p2", ":p3", ":p4"),
               soci::into(pnr_out.value, pnr_out.ind), soci::into(qfk_out.value, qfk_out.ind),
@@ -97,39 +97,39 @@ struct QzpStmt {
               soci::use(day.value, day.ind), soci::use(qfk.value, qfk.ind))) {}
 };
 
-struct QzpPersonStmt {
+struct PersonQualificationsStmt {
     TextIn pnr;
-    std::string qfk, von;
-    TextOut bis;
+    std::string qfk, start_at;
+    TextOut end_at;
     soci::statement st;
-    QzpPersonStmt(soci::session& sql, const db::Dialect& d)
+    PersonQualificationsStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << db::PersonRows::qualifications(d).person_select(":p1"),
-              soci::into(qfk), soci::into(von), soci::into(bis.value, bis.ind),
+              soci::into(qfk), soci::into(start_at), soci::into(end_at.value, end_at.ind),
               soci::use(pnr.value, pnr.ind))) {}
     db::QualificationRow row() const {
-        return {qfk, von, std::string(bis.get()), bis.ind == soci::i_null};
+        return {qfk, start_at, std::string(end_at.get()), end_at.ind == soci::i_null};
     }
 };
 
 // The qualifications of every person of a plan group, for the preload.
-struct QzpGroupStmt {
+struct GroupQualificationsStmt {
     db::PlanGroupPersons persons;
-    TextOut pnr, found, qfk, von, bis;
+    TextOut pnr, found, qfk, start_at, end_at;
     soci::statement st;
-    QzpGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        for (TextOut* t : {&pnr, &found, &qfk, &von, &bis})
+    GroupQualificationsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (TextOut* t : {&pnr, &found, &qfk, &start_at, &end_at})
             st.exchange(soci::into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
         db::prepare(st, db::PersonRows::qualifications(d).group_select(who));
     }
-    bool complete() const { return qfk.ind != soci::i_null && von.ind != soci::i_null; }
+    bool complete() const { return qfk.ind != soci::i_null && start_at.ind != soci::i_null; }
     db::QualificationRow row() const {
-        return {qfk.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+        return {qfk.value, start_at.value, std::string(end_at.get()), end_at.ind == soci::i_null};
     }
 };
 
-// The single-row read of Qzp_PnrQfk_Read over the person's kept rows.
+// The single-row read of read_held_qualification over the person's kept rows.
 int32_t held_status(const std::vector<db::QualificationRow>& rows, std::string_view qfk,
                     std::string_view day) {
     int matches = 0;
@@ -140,7 +140,7 @@ int32_t held_status(const std::vector<db::QualificationRow>& rows, std::string_v
 }
 
 // The bind buffers of a person's assignments with their validity.
-struct PbvColumns {
+struct AssignmentColumns {
     std::string gvo;
     TextOut gbi, eso, esa, sst;
     IntOut zrm, awp;
@@ -156,11 +156,11 @@ struct PbvColumns {
     }
 };
 
-struct PbvPersonStmt {
+struct PersonAssignmentsStmt {
     TextIn pnr;
-    PbvColumns columns;
+    AssignmentColumns columns;
     soci::statement st;
-    PbvPersonStmt(soci::session& sql, const db::Dialect& d)
+    PersonAssignmentsStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << db::PersonRows::assignments(d).person_select(":p1"),
               soci::into(columns.gvo), soci::into(columns.gbi.value, columns.gbi.ind),
               soci::into(columns.zrm.value, columns.zrm.ind),
@@ -172,12 +172,12 @@ struct PbvPersonStmt {
 };
 
 // The assignments of every person of a plan group, for the preload.
-struct PbvGroupStmt {
+struct GroupPersonAssignmentsStmt {
     db::PlanGroupPersons persons;
     TextOut pnr, found, gvo;
-    PbvColumns held;
+    AssignmentColumns held;
     soci::statement st;
-    PbvGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    GroupPersonAssignmentsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (TextOut* t : {&pnr, &found, &gvo, &held.gbi})
             st.exchange(soci::into(t->value, t->ind));
         st.exchange(soci::into(held.zrm.value, held.zrm.ind));
@@ -192,29 +192,29 @@ struct PbvGroupStmt {
     db::AssignmentRow row() const { return held.row(gvo.value); }
 };
 
-struct QeaStmt {
+struct RequiredQualificationsStmt {
     TextIn esa;
     TextOut qfk;
     soci::statement st;
-    QeaStmt(soci::session& sql, const db::Dialect&)
+    RequiredQualificationsStmt(soci::session& sql, const db::Dialect&)
         : st((sql.prepare << "select QeaQfk from Qnd717Qea where QeaEsa = :p1",
               soci::into(qfk.value, qfk.ind), soci::use(esa.value, esa.ind))) {}
 };
 
-db::Cursor<std::string> g_qea;
+db::Cursor<std::string> g_required_qualifications;
 
 }  // namespace
 
 // ---------------------------------------------------------------- person assignments
 
-int32_t Pbv_EsoEsa_Open(std::string_view eso, std::string_view esa, std::string_view von,
-                        std::string_view bis) {
-    return g_pbv_esoesa.open([&](std::vector<PbvRow>& rows) {
+int32_t place_kind_persons_open(std::string_view eso, std::string_view esa, std::string_view start_at,
+                        std::string_view end_at) {
+    return g_place_kind_persons.open([&](std::vector<AssignedPersonRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<PbvEsoEsaStmt>();
-        s.bis.set(bis);
-        s.von.set(von);
+        auto& s = c->prepared<PlaceKindPersonsStmt>();
+        s.end_at.set(end_at);
+        s.start_at.set(start_at);
         s.eso_in.set(eso);
         s.esa_in.set(esa);
         s.sst = TextOut{};
@@ -225,9 +225,9 @@ int32_t Pbv_EsoEsa_Open(std::string_view eso, std::string_view esa, std::string_
     });
 }
 
-int32_t Pbv_EsoEsa_Read(PnrSatz& p) {
-    PbvRow r;
-    const int32_t rc = g_pbv_esoesa.read(r);
+int32_t place_kind_persons_read(PersonDay& p) {
+    AssignedPersonRow r;
+    const int32_t rc = g_place_kind_persons.read(r);
     if (rc == db::RC_OK) {
         p.Pnr = r.pnr;
         p.Gvo = r.gvo;
@@ -241,16 +241,16 @@ int32_t Pbv_EsoEsa_Read(PnrSatz& p) {
     return rc;
 }
 
-int32_t Pbv_EsoEsa_Close() {
-    g_pbv_esoesa.close();
+int32_t place_kind_persons_close() {
+    g_place_kind_persons.close();
     return db::RC_OK;
 }
 
 namespace {
 
-int32_t read_pgz_limits(db::Connection& c, std::string_view plg, std::string_view eso,
+int32_t read_assignment_limits(db::Connection& c, std::string_view plg, std::string_view eso,
                         std::string_view esa, db::AssignmentLimits& out) {
-    auto& z = c.prepared<PgzAzkRzkStmt>();
+    auto& z = c.prepared<AssignmentLimitsStmt>();
     z.plg.set(plg);
     z.eso.set(eso);
     z.esa.set(esa);
@@ -266,7 +266,7 @@ struct AssignmentFields {
     int32_t zrm = 0, awp = 0;
 };
 
-void fill_assignment(PnrSatz& p, const AssignmentFields& a, const db::AssignmentLimits& limits) {
+void fill_assignment(PersonDay& p, const AssignmentFields& a, const db::AssignmentLimits& limits) {
     p.Eso = a.eso;
     p.Esa = a.esa;
     p.Sst = a.sst;
@@ -276,14 +276,14 @@ void fill_assignment(PnrSatz& p, const AssignmentFields& a, const db::Assignment
     p.Rzk = limits.rzk;
 }
 
-// Komplett_PnrSatz over the person's kept assignments: nullopt where the
+// complete_person_day over the person's kept assignments: nullopt where the
 // kept rows cannot tell the outcome (no kept data, a day that is no day, a
 // matching row whose working pattern is NULL, which fails the fetch).
-std::optional<int32_t> kept_komplett(PnrSatz& p) {
+std::optional<int32_t> complete_from_kept(PersonDay& p) {
     const std::string_view day = p.Dat.view();
     if (!shift_day(day, 0)) return std::nullopt;
     const std::vector<db::AssignmentRow>* rows =
-        db::person_rows<PbvPersonStmt, PbvGroupStmt>(&db::PersonPeriod::assignments, p.Pnr.view());
+        db::person_rows<PersonAssignmentsStmt, GroupPersonAssignmentsStmt>(&db::PersonPeriod::assignments, p.Pnr.view());
     if (rows == nullptr) return std::nullopt;
     const db::AssignmentRow* found = nullptr;
     int matches = 0;
@@ -298,7 +298,7 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
     const std::string plg(p.Plg.view());
     const auto read = [&](db::AssignmentLimits& value) {
         return db::read([&](db::Connection& c) {
-            return read_pgz_limits(c, plg, found->eso, found->esa, value);
+            return read_assignment_limits(c, plg, found->eso, found->esa, value);
         });
     };
     const int32_t rc =
@@ -311,17 +311,17 @@ std::optional<int32_t> kept_komplett(PnrSatz& p) {
 
 }  // namespace
 
-int32_t Komplett_PnrSatz(PnrSatz& p) {
-    if (const auto kept = kept_komplett(p)) return *kept;
+int32_t complete_person_day(PersonDay& p) {
+    if (const auto kept = complete_from_kept(p)) return *kept;
     return db::read([&](db::Connection& c) {
-        auto& a = c.prepared<PbvTagStmt>();
+        auto& a = c.prepared<DayAssignmentStmt>();
         a.pnr.set(p.Pnr);
         a.dat.set(p.Dat);
         a.sst = TextOut{};
         int32_t rc = db::fetch_single(a.st);
         if (rc != db::RC_OK) return rc;
         db::AssignmentLimits limits;
-        rc = read_pgz_limits(c, p.Plg.view(), a.eso.get(), a.esa.get(), limits);
+        rc = read_assignment_limits(c, p.Plg.view(), a.eso.get(), a.esa.get(), limits);
         if (rc != db::RC_OK) return rc;
         fill_assignment(p, {a.eso.get(), a.esa.get(), a.sst.get(), a.zrm.get(), a.awp}, limits);
         return rc;
@@ -330,13 +330,13 @@ int32_t Komplett_PnrSatz(PnrSatz& p) {
 
 // ---------------------------------------------------------------- qualifications
 
-int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_view day) {
+int32_t read_held_qualification(std::string_view pnr, std::string_view qfk, std::string_view day) {
     if (shift_day(day, 0))
-        if (const auto* held = db::person_rows<QzpPersonStmt, QzpGroupStmt>(
+        if (const auto* held = db::person_rows<PersonQualificationsStmt, GroupQualificationsStmt>(
                 &db::PersonPeriod::qualifications, pnr))
             return held_status(*held, qfk, day);
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<QzpStmt>();
+        auto& s = c.prepared<HeldQualificationStmt>();
         s.pnr.set(pnr);
         s.day.set(day);
         s.qfk.set(qfk);
@@ -344,27 +344,27 @@ int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk, std::string_
     });
 }
 
-int32_t Qea_Qlf2Esa_Open(std::string_view esa) {
+int32_t required_qualifications_open(std::string_view esa) {
     const auto exec = [&](std::vector<std::string>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<QeaStmt>();
+        auto& s = c->prepared<RequiredQualificationsStmt>();
         s.esa.set(esa);
         return db::fetch_all(s.st, [&] { rows.emplace_back(s.qfk.get()); });
     };
-    return db::remembered_open(&db::PlanGroupData::required_qualifications, std::string(esa), g_qea,
+    return db::remembered_open(&db::PlanGroupData::required_qualifications, std::string(esa), g_required_qualifications,
                                exec);
 }
 
-int32_t Qea_Qlf2Esa_Read(Text<5>& qfk) {
+int32_t required_qualifications_read(Text<5>& qfk) {
     std::string r;
-    const int32_t rc = g_qea.read(r);
+    const int32_t rc = g_required_qualifications.read(r);
     if (rc == db::RC_OK) qfk = r;
     return rc;
 }
 
-int32_t Qea_Qlf2Esa_Close() {
-    g_qea.close();
+int32_t required_qualifications_close() {
+    g_required_qualifications.close();
     return db::RC_OK;
 }
 

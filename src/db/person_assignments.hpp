@@ -14,26 +14,26 @@
 
 namespace staffomat {
 
-// The persons assigned to a place and kind at some time in [von, bis]
+// The persons assigned to a place and kind at some time in [start_at, end_at]
 // (working mode 3 excluded), by person; a read fills Pnr, Gvo, Gbi, Eso,
 // Esa, Zrm, Awp and Sst only.
-[[nodiscard]] int32_t Pbv_EsoEsa_Open(std::string_view eso, std::string_view esa,
-                                      std::string_view von, std::string_view bis);
-[[nodiscard]] int32_t Pbv_EsoEsa_Read(PnrSatz& p);
-int32_t Pbv_EsoEsa_Close();
+[[nodiscard]] int32_t place_kind_persons_open(std::string_view eso, std::string_view esa,
+                                      std::string_view start_at, std::string_view end_at);
+[[nodiscard]] int32_t place_kind_persons_read(PersonDay& p);
+int32_t place_kind_persons_close();
 
 // The person's assignment valid on p.Dat with the limits of its plan-group
 // assignment in p.Plg: Eso, Esa, Sst, Zrm, Awp, Azk, Rzk. The record is
 // unchanged unless both reads succeed.
-[[nodiscard]] int32_t Komplett_PnrSatz(PnrSatz& p);
+[[nodiscard]] int32_t complete_person_day(PersonDay& p);
 
 // 0 when the person holds the qualification on the day.
-[[nodiscard]] int32_t Qzp_PnrQfk_Read(std::string_view pnr, std::string_view qfk,
+[[nodiscard]] int32_t read_held_qualification(std::string_view pnr, std::string_view qfk,
                                       std::string_view day);
 
 // The qualifications a kind of deployment requires.
-[[nodiscard]] int32_t Qea_Qlf2Esa_Open(std::string_view esa);
-[[nodiscard]] int32_t Qea_Qlf2Esa_Read(Text<5>& qfk);
-int32_t Qea_Qlf2Esa_Close();
+[[nodiscard]] int32_t required_qualifications_open(std::string_view esa);
+[[nodiscard]] int32_t required_qualifications_read(Text<5>& qfk);
+int32_t required_qualifications_close();
 
 }  // namespace staffomat

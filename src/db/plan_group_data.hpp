@@ -65,7 +65,7 @@ struct PersonPeriod {
     PersonRowsOf<PlaceRow> places;
     PersonRowsOf<QualificationRow> qualifications;
     // Only those of the run's period: a new period reads them again.
-    PersonRowsOf<Tagesmeldung> daily_messages;
+    PersonRowsOf<DailyMessage> daily_messages;
 };
 
 class PlanGroupData : public ScopedInstance<PlanGroupData> {
@@ -86,11 +86,11 @@ class PlanGroupData : public ScopedInstance<PlanGroupData> {
     using Texts2 = std::tuple<std::string, std::string>;
     using Texts3 = std::tuple<std::string, std::string, std::string>;
     // Plan group, phase.
-    Answers<std::tuple<std::string, int32_t>, PlgSatz> plan_groups;
+    Answers<std::tuple<std::string, int32_t>, PlanGroup> plan_groups;
     // Day, days added.
     Answers<std::tuple<std::string, int32_t>, Text<8>> shifted_days;
     // Plan group, day: the calendar day, and the plan group's own day type and weighting.
-    Answers<Texts2, KalenderTagSatz> calendar_days;
+    Answers<Texts2, CalendarDay> calendar_days;
     Answers<Texts2, std::pair<Text<3>, int32_t>> own_day_types;
     // Cost centre, day.
     Answers<Texts2, double> cost_rates;
@@ -103,9 +103,9 @@ class PlanGroupData : public ScopedInstance<PlanGroupData> {
     // A requirement row by its key: plan group, place, kind, day type, band start, staffing type.
     using RequirementKey =
         std::tuple<std::string, std::string, std::string, std::string, int32_t, int32_t>;
-    Answers<RequirementKey, BssSatz> requirements;
+    Answers<RequirementKey, Requirement> requirements;
     // Every place's requirement rows of a plan group, kind and day type.
-    Answers<Texts3, std::vector<BssSatz>> requirement_rows;
+    Answers<Texts3, std::vector<Requirement>> requirement_rows;
 
     PersonPeriod persons;
     // The day-specific required values of the period, by place and kind.

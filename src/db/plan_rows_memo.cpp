@@ -25,7 +25,7 @@ auto key_rest(const KeptPlanRow& r) {
 // as the database decides them. The inputs, all texts, are bound in order.
 template <std::size_t Inputs>
 struct KeptRowsStmt {
-    RowOutput<BdpSatz> row{bdp_columns()};
+    RowOutput<PlanRow> row{plan_row_columns()};
     IntOut no_codes, not_od, not_d, osv_null;
     std::array<TextIn, Inputs> in;
     soci::statement st;
@@ -111,7 +111,7 @@ void PlanRowsMemo::keep_days(std::string_view from, std::string_view to) {
     last_ = *last;
 }
 
-KeptPlanRow PlanRowsMemo::own_row(const BdpSatz& rec) {
+KeptPlanRow PlanRowsMemo::own_row(const PlanRow& rec) {
     KeptPlanRow k;
     k.rec = rec;
     // Empty texts are written as NULL, which equals nothing.
@@ -171,7 +171,7 @@ const std::vector<const KeptPlanRow*>* PlanRowsMemo::rows(std::string_view pnr,
     return &answer_;
 }
 
-KeptPlanRow* PlanRowsMemo::find(const BdpSatz& key) {
+KeptPlanRow* PlanRowsMemo::find(const PlanRow& key) {
     auto it = days_.find({key.BdpPnr.str(), key.BdpBdt.str()});
     if (it == days_.end()) return nullptr;
     for (KeptPlanRow& r : it->second)
@@ -179,7 +179,7 @@ KeptPlanRow* PlanRowsMemo::find(const BdpSatz& key) {
     return nullptr;
 }
 
-void PlanRowsMemo::inserted(const BdpSatz& rec) {
+void PlanRowsMemo::inserted(const PlanRow& rec) {
     if (state_ != State::kept) return;
     // The optimisation's persons follow from the rows: a write there is read again.
     if (group_) return forget();
@@ -187,7 +187,7 @@ void PlanRowsMemo::inserted(const BdpSatz& rec) {
     days_[{rec.BdpPnr.str(), rec.BdpBdt.str()}].push_back(own_row(rec));
 }
 
-void PlanRowsMemo::updated(const BdpSatz& rec) {
+void PlanRowsMemo::updated(const PlanRow& rec) {
     if (state_ != State::kept) return;
     if (group_) return forget();
     if (!covers(rec.BdpPnr.view(), rec.BdpBdt.view())) return;
@@ -196,7 +196,7 @@ void PlanRowsMemo::updated(const BdpSatz& rec) {
     *kept = own_row(rec);
 }
 
-void PlanRowsMemo::deleted(const BdpSatz& key) {
+void PlanRowsMemo::deleted(const PlanRow& key) {
     if (state_ != State::kept) return;
     if (group_) return forget();
     if (!covers(key.BdpPnr.view(), key.BdpBdt.view())) return;
@@ -206,8 +206,8 @@ void PlanRowsMemo::deleted(const BdpSatz& key) {
     it->second.erase(it->second.begin() + (kept - it->second.data()));
 }
 
-void PlanRowsMemo::after_write(int32_t status, const BdpSatz& rec,
-                               void (PlanRowsMemo::*what)(const BdpSatz&)) {
+void PlanRowsMemo::after_write(int32_t status, const PlanRow& rec,
+                               void (PlanRowsMemo::*what)(const PlanRow&)) {
     PlanRowsMemo* memo = current();
     if (memo == nullptr || status == RC_NO_DATA) return;
     if (status == RC_OK)
@@ -220,13 +220,13 @@ void PlanRowsMemo::forget_current() {
     if (PlanRowsMemo* memo = current()) memo->forget();
 }
 
-bool vor_nch_before(const KeptPlanRow& a, const KeptPlanRow& b) {
+bool neighbour_rows_before(const KeptPlanRow& a, const KeptPlanRow& b) {
     if (a.rec.BdpBdt != b.rec.BdpBdt) return a.rec.BdpBdt.view() < b.rec.BdpBdt.view();
     if (a.rec.BdpAkt != b.rec.BdpAkt) return a.rec.BdpAkt < b.rec.BdpAkt;
     return key_rest(a) < key_rest(b);
 }
 
-bool pnr_dat_before(const KeptPlanRow& a, const KeptPlanRow& b, bool nulls_first) {
+bool day_staffings_before(const KeptPlanRow& a, const KeptPlanRow& b, bool nulls_first) {
     if (a.rec.BdpBdt != b.rec.BdpBdt) return a.rec.BdpBdt.view() < b.rec.BdpBdt.view();
     if (a.rec.BdpSzv != b.rec.BdpSzv) return a.rec.BdpSzv < b.rec.BdpSzv;
     if (a.osv_null != b.osv_null) return a.osv_null == nulls_first;
@@ -234,7 +234,7 @@ bool pnr_dat_before(const KeptPlanRow& a, const KeptPlanRow& b, bool nulls_first
     return key_rest(a) < key_rest(b);
 }
 
-bool pnr_bsz_before(const KeptPlanRow& a, const KeptPlanRow& b) {
+bool day_rows_before(const KeptPlanRow& a, const KeptPlanRow& b) {
     if (a.rec.BdpBdt != b.rec.BdpBdt) return a.rec.BdpBdt.view() < b.rec.BdpBdt.view();
     if (a.rec.BdpSzv != b.rec.BdpSzv) return a.rec.BdpSzv < b.rec.BdpSzv;
     return key_rest(a) < key_rest(b);

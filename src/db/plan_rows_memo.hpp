@@ -34,7 +34,7 @@ namespace staffomat::db {
 
 // One plan row as kept, with the conditions the database decided for it.
 struct KeptPlanRow {
-    BdpSatz rec;
+    PlanRow rec;
     bool no_day_codes = false;  // BdpFc1, BdpFc2 and BdpFc3 each three blanks
     bool not_o_or_d = false;    // BdpSts neither "O" nor "D" (and not NULL)
     bool not_d = false;         // BdpSts not "D" (and not NULL)
@@ -43,7 +43,7 @@ struct KeptPlanRow {
 
 // Whether two plan rows of the same person and day have the same key:
 // plan group, place, kind, band start, staffing type and activity.
-inline bool same_row_key(const BdpSatz& a, const BdpSatz& b) {
+inline bool same_row_key(const PlanRow& a, const PlanRow& b) {
     return a.BdpPlg == b.BdpPlg && a.BdpEso == b.BdpEso && a.BdpEsa == b.BdpEsa &&
            a.BdpSzv == b.BdpSzv && a.BdpAsw == b.BdpAsw && a.BdpAkt == b.BdpAkt;
 }
@@ -69,20 +69,20 @@ class PlanRowsMemo : public ScopedInstance<PlanRowsMemo> {
                                                 std::string_view to);
 
     // The run's own writes, after they succeeded (status 0).
-    void inserted(const BdpSatz& rec);
-    void updated(const BdpSatz& rec);
-    void deleted(const BdpSatz& key);
+    void inserted(const PlanRow& rec);
+    void updated(const PlanRow& rec);
+    void deleted(const PlanRow& key);
     // A write failed or deleted many rows: read again at the next question.
     void forget() { state_ = State::unread; }
 
     // The same for the living memo, if any: `what` after a write with status
     // 0, nothing after 1403 (no row touched), forget() after a failure.
-    static void after_write(int32_t status, const BdpSatz& rec,
-                            void (PlanRowsMemo::*what)(const BdpSatz&));
+    static void after_write(int32_t status, const PlanRow& rec,
+                            void (PlanRowsMemo::*what)(const PlanRow&));
     static void forget_current();
 
     // A row written by the run, with the conditions decided as the database would.
-    static KeptPlanRow own_row(const BdpSatz& rec);
+    static KeptPlanRow own_row(const PlanRow& rec);
 
   private:
     enum class State { unread, kept, unusable };
@@ -92,7 +92,7 @@ class PlanRowsMemo : public ScopedInstance<PlanRowsMemo> {
     void keep_days(std::string_view from, std::string_view to);
     bool ensure_read();
     bool covers(std::string_view pnr, std::string_view day) const;
-    KeptPlanRow* find(const BdpSatz& key);
+    KeptPlanRow* find(const PlanRow& key);
 
     bool group_ = false;
     std::string person_or_plg_;
@@ -106,8 +106,8 @@ class PlanRowsMemo : public ScopedInstance<PlanRowsMemo> {
 
 // The order of the person cursors over kept rows; all compare texts byte by
 // byte and break ties by the row key.
-bool vor_nch_before(const KeptPlanRow& a, const KeptPlanRow& b);
-bool pnr_dat_before(const KeptPlanRow& a, const KeptPlanRow& b, bool nulls_first);
-bool pnr_bsz_before(const KeptPlanRow& a, const KeptPlanRow& b);
+bool neighbour_rows_before(const KeptPlanRow& a, const KeptPlanRow& b);
+bool day_staffings_before(const KeptPlanRow& a, const KeptPlanRow& b, bool nulls_first);
+bool day_rows_before(const KeptPlanRow& a, const KeptPlanRow& b);
 
 }  // namespace staffomat::db

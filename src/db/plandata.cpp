@@ -20,9 +20,9 @@ std::string select_expr(const Dialect& d, const char* name, ColumnKind kind) {
 
 namespace {
 
-std::vector<RowColumn<BdpSatz>> make_bdp_columns() {
+std::vector<RowColumn<PlanRow>> make_plan_row_columns() {
     using K = ColumnKind;
-    using R = BdpSatz;
+    using R = PlanRow;
     // The five columns planning always fills are read without an indicator.
     return {
         text_column<&R::BdpPnr>("BdpPnr", K::text, false),
@@ -79,8 +79,8 @@ std::vector<RowColumn<BdpSatz>> make_bdp_columns() {
 
 }  // namespace
 
-const std::vector<RowColumn<BdpSatz>>& bdp_columns() {
-    static const std::vector<RowColumn<BdpSatz>> cols = make_bdp_columns();
+const std::vector<RowColumn<PlanRow>>& plan_row_columns() {
+    static const std::vector<RowColumn<PlanRow>> cols = make_plan_row_columns();
     return cols;
 }
 
@@ -103,11 +103,11 @@ bool is_key_column(std::string_view name) {
 }
 
 // The row key's bind buffers and condition.
-struct BdpKey {
+struct PlanRowKey {
     TextIn plg, eso, esa, pnr, bdt;
     int32_t szv = 0, asw = 0, akt = 0;
 
-    void set(const BdpSatz& r) {
+    void set(const PlanRow& r) {
         plg.set(r.BdpPlg);
         eso.set(r.BdpEso);
         esa.set(r.BdpEsa);
@@ -140,7 +140,7 @@ struct BdpKey {
 };
 
 struct InsertStmt {
-    db::RowInput<BdpSatz> in{db::bdp_columns()};
+    db::RowInput<PlanRow> in{db::plan_row_columns()};
     soci::statement st;
     InsertStmt(soci::session& sql, const Dialect& d) : st(sql) {
         db::prepare(st, db::bind_insert(st, d, "Qnd730Bdp", in));
@@ -150,8 +150,8 @@ struct InsertStmt {
 // Sets every non-key column; the key columns would only be set to the
 // values they are matched with.
 struct UpdateStmt {
-    db::RowInput<BdpSatz> in{db::bdp_columns()};
-    BdpKey key;
+    db::RowInput<PlanRow> in{db::plan_row_columns()};
+    PlanRowKey key;
     soci::statement st;
     UpdateStmt(soci::session& sql, const Dialect& d) : st(sql) {
         Placeholders ph;
@@ -164,30 +164,30 @@ struct UpdateStmt {
             in.bind(st, i);
         }
         key.bind(st);
-        db::prepare(st, "update Qnd730Bdp set " + set + " where " + BdpKey::where(d, ph));
+        db::prepare(st, "update Qnd730Bdp set " + set + " where " + PlanRowKey::where(d, ph));
     }
 };
 
 struct ReadStmt {
-    BdpKey key;
-    db::RowOutput<BdpSatz> row{db::bdp_columns()};
+    PlanRowKey key;
+    db::RowOutput<PlanRow> row{db::plan_row_columns()};
     soci::statement st;
     ReadStmt(soci::session& sql, const Dialect& d) : st(sql) {
         Placeholders ph;
         row.bind(st);
         key.bind(st);
         db::prepare(
-            st, "select " + row.select_list(d) + " from Qnd730Bdp where " + BdpKey::where(d, ph));
+            st, "select " + row.select_list(d) + " from Qnd730Bdp where " + PlanRowKey::where(d, ph));
     }
 };
 
 struct DeleteStmt {
-    BdpKey key;
+    PlanRowKey key;
     soci::statement st;
     DeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
         Placeholders ph;
         key.bind(st);
-        db::prepare(st, "delete from Qnd730Bdp where " + BdpKey::where(d, ph));
+        db::prepare(st, "delete from Qnd730Bdp where " + PlanRowKey::where(d, ph));
     }
 };
 
@@ -196,7 +196,7 @@ struct DeleteStmt {
 // regenerates (" " and "D").
 template <int Scope, bool OnlyGenerated>
 struct PeriodDeleteStmt {
-    TextIn plg, eso, esa, von, bis;
+    TextIn plg, eso, esa, start_at, end_at;
     soci::statement st;
     PeriodDeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
         Placeholders ph;
@@ -212,8 +212,8 @@ struct PeriodDeleteStmt {
         }
         w += " and BdpBdt>=" + d.date_in(ph.next());
         w += " and BdpBdt<=" + d.date_in(ph.next());
-        st.exchange(soci::use(von.value, von.ind));
-        st.exchange(soci::use(bis.value, bis.ind));
+        st.exchange(soci::use(start_at.value, start_at.ind));
+        st.exchange(soci::use(end_at.value, end_at.ind));
         if (OnlyGenerated) w += " and BdpSts in (' ','D')";
         db::prepare(st, "delete from Qnd730Bdp where " + w);
     }
@@ -227,15 +227,15 @@ int32_t execute_write(Stmt& s) {
 
 template <int Scope, bool OnlyGenerated>
 int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
-                      std::string_view esa, std::string_view von, std::string_view bis) {
+                      std::string_view esa, std::string_view start_at, std::string_view end_at) {
     db::PlanRowsMemo::forget_current();
     return db::write(savepoint, [&](db::Connection& c) {
         auto& s = c.prepared<PeriodDeleteStmt<Scope, OnlyGenerated>>();
         s.plg.set(plg);
         s.eso.set(eso);
         s.esa.set(esa);
-        s.von.set(von);
-        s.bis.set(bis);
+        s.start_at.set(start_at);
+        s.end_at.set(end_at);
         return execute_write(s);
     });
 }
@@ -243,8 +243,8 @@ int32_t period_delete(const char* savepoint, std::string_view plg, std::string_v
 }  // namespace
 
 // The row as written: with the time stamp the write gave it.
-int32_t Bdp_Insert(const BdpSatz& rec) {
-    BdpSatz written = rec;
+int32_t store_plan_row(const PlanRow& rec) {
+    PlanRow written = rec;
     const int32_t rc = db::write("Bdp_Insert_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<InsertStmt>();
         s.in.set(rec);
@@ -255,8 +255,8 @@ int32_t Bdp_Insert(const BdpSatz& rec) {
     return rc;
 }
 
-int32_t Bdp_PKeyUpd(const BdpSatz& rec) {
-    BdpSatz written = rec;
+int32_t update_plan_row(const PlanRow& rec) {
+    PlanRow written = rec;
     const int32_t rc = db::write("Bdp_Update_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<UpdateStmt>();
         s.in.set(rec);
@@ -273,7 +273,7 @@ namespace {
 // The row by its key from the plan-rows memo: 0 with the whole row, 1403
 // without one; nullopt when the memo cannot answer. An empty key text binds
 // as NULL and matches no row: the database answers that itself.
-std::optional<int32_t> kept_row(BdpSatz& rec) {
+std::optional<int32_t> kept_row(PlanRow& rec) {
     db::PlanRowsMemo* memo = db::PlanRowsMemo::current();
     if (memo == nullptr) return std::nullopt;
     for (const auto* t : {&rec.BdpPlg, &rec.BdpEso, &rec.BdpEsa})
@@ -291,7 +291,7 @@ std::optional<int32_t> kept_row(BdpSatz& rec) {
 
 }  // namespace
 
-int32_t Bdp_PKeyRead(BdpSatz& rec) {
+int32_t read_plan_row(PlanRow& rec) {
     if (const auto kept = kept_row(rec)) return *kept;
     return db::read([&](db::Connection& c) {
         auto& s = c.prepared<ReadStmt>();
@@ -302,7 +302,7 @@ int32_t Bdp_PKeyRead(BdpSatz& rec) {
     });
 }
 
-int32_t Bdp_PKeyDel(const BdpSatz& rec) {
+int32_t delete_plan_row(const PlanRow& rec) {
     const int32_t rc = db::write("Bdp_PKeyDel_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<DeleteStmt>();
         s.key.set(rec);
@@ -312,22 +312,22 @@ int32_t Bdp_PKeyDel(const BdpSatz& rec) {
     return rc;
 }
 
-int32_t Bdp_PlgDel(std::string_view plg, std::string_view von, std::string_view bis) {
-    return period_delete<0, false>("Bdp_PlgDel_Sp", plg, {}, {}, von, bis);
+int32_t delete_group_plan_rows(std::string_view plg, std::string_view start_at, std::string_view end_at) {
+    return period_delete<0, false>("Bdp_PlgDel_Sp", plg, {}, {}, start_at, end_at);
 }
 
-int32_t Bdp_PlgNoSts_Del(std::string_view plg, std::string_view von, std::string_view bis) {
-    return period_delete<0, true>("Bdp_PlgNoStsDel_Sp", plg, {}, {}, von, bis);
+int32_t delete_group_generated_rows(std::string_view plg, std::string_view start_at, std::string_view end_at) {
+    return period_delete<0, true>("Bdp_PlgNoStsDel_Sp", plg, {}, {}, start_at, end_at);
 }
 
-int32_t Bdp_EsoNoSts_Del(std::string_view plg, std::string_view eso, std::string_view von,
-                         std::string_view bis) {
-    return period_delete<1, true>("Bdp_EsoNoStsDel_Sp", plg, eso, {}, von, bis);
+int32_t delete_place_generated_rows(std::string_view plg, std::string_view eso, std::string_view start_at,
+                         std::string_view end_at) {
+    return period_delete<1, true>("Bdp_EsoNoStsDel_Sp", plg, eso, {}, start_at, end_at);
 }
 
-int32_t Bdp_EsaNoSts_Del(std::string_view plg, std::string_view eso, std::string_view esa,
-                         std::string_view von, std::string_view bis) {
-    return period_delete<2, true>("Bdp_EsaNoStsDel_Sp", plg, eso, esa, von, bis);
+int32_t delete_kind_generated_rows(std::string_view plg, std::string_view eso, std::string_view esa,
+                         std::string_view start_at, std::string_view end_at) {
+    return period_delete<2, true>("Bdp_EsaNoStsDel_Sp", plg, eso, esa, start_at, end_at);
 }
 
 }  // namespace staffomat

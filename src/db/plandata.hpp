@@ -22,22 +22,22 @@ namespace staffomat {
 
 // Single rows, matched on the row key (BdpPlg, BdpEso, BdpEsa, BdpPnr,
 // BdpBdt, BdpSzv, BdpAsw, BdpAkt). BdpDat is set to the time of the write.
-[[nodiscard]] int32_t Bdp_Insert(const BdpSatz& rec);
-[[nodiscard]] int32_t Bdp_PKeyUpd(const BdpSatz& rec);
+[[nodiscard]] int32_t store_plan_row(const PlanRow& rec);
+[[nodiscard]] int32_t update_plan_row(const PlanRow& rec);
 // Fills every field (BdpDat included) only on status 0.
-[[nodiscard]] int32_t Bdp_PKeyRead(BdpSatz& rec);
-[[nodiscard]] int32_t Bdp_PKeyDel(const BdpSatz& rec);
+[[nodiscard]] int32_t read_plan_row(PlanRow& rec);
+[[nodiscard]] int32_t delete_plan_row(const PlanRow& rec);
 
-// Bulk deletes; von and bis are inclusive 'yyyymmdd' days. The NoSts
+// Bulk deletes; start_at and end_at are inclusive 'yyyymmdd' days. The NoSts
 // deletes remove only the rows planning regenerates (status " " and "D").
-[[nodiscard]] int32_t Bdp_PlgDel(std::string_view plg, std::string_view von, std::string_view bis);
-[[nodiscard]] int32_t Bdp_PlgNoSts_Del(std::string_view plg, std::string_view von,
-                                       std::string_view bis);
-[[nodiscard]] int32_t Bdp_EsoNoSts_Del(std::string_view plg, std::string_view eso,
-                                       std::string_view von, std::string_view bis);
-[[nodiscard]] int32_t Bdp_EsaNoSts_Del(std::string_view plg, std::string_view eso,
-                                       std::string_view esa, std::string_view von,
-                                       std::string_view bis);
+[[nodiscard]] int32_t delete_group_plan_rows(std::string_view plg, std::string_view start_at, std::string_view end_at);
+[[nodiscard]] int32_t delete_group_generated_rows(std::string_view plg, std::string_view start_at,
+                                       std::string_view end_at);
+[[nodiscard]] int32_t delete_place_generated_rows(std::string_view plg, std::string_view eso,
+                                       std::string_view start_at, std::string_view end_at);
+[[nodiscard]] int32_t delete_kind_generated_rows(std::string_view plg, std::string_view eso,
+                                       std::string_view esa, std::string_view start_at,
+                                       std::string_view end_at);
 
 }  // namespace staffomat
 
@@ -275,6 +275,6 @@ class RowOutput {
 };
 
 // The 49 columns of Qnd730Bdp in canonical order.
-const std::vector<RowColumn<BdpSatz>>& bdp_columns();
+const std::vector<RowColumn<PlanRow>>& plan_row_columns();
 
 }  // namespace staffomat::db

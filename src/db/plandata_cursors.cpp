@@ -22,8 +22,8 @@ using db::use_texts;
 // Rows with a day code are never staffing candidates; "no code" is three blanks.
 constexpr const char* kNoDayCodes = "BdpFc1='   ' and BdpFc2='   ' and BdpFc3='   '";
 
-// Rows that are not marked inactive (BDP_INAKTIV), with the "and" before it.
-const std::string kActive = " and BdpAkt<>" + std::to_string(BDP_INAKTIV);
+// Rows that are not marked inactive (BDP_INACTIVE), with the "and" before it.
+const std::string kActive = " and BdpAkt<>" + std::to_string(BDP_INACTIVE);
 
 void use_ints(soci::statement& st, std::initializer_list<int32_t*> ints) {
     for (int32_t* i : ints) st.exchange(soci::use(*i));
@@ -32,10 +32,10 @@ void use_ints(soci::statement& st, std::initializer_list<int32_t*> ints) {
 // A select of whole plan-data rows; the subclass binds its inputs after the
 // row outputs and prepares with select().
 struct RowSelect {
-    db::RowOutput<BdpSatz> row;
+    db::RowOutput<PlanRow> row;
     soci::statement st;
     RowSelect(soci::session& sql, bool with_dat)
-        : row(with_dat ? db::bdp_columns() : db::columns_except(db::bdp_columns(), {"BdpDat"})),
+        : row(with_dat ? db::plan_row_columns() : db::columns_except(db::plan_row_columns(), {"BdpDat"})),
           st(sql) {
         row.bind(st);
     }
@@ -43,8 +43,8 @@ struct RowSelect {
         db::prepare(st,
                     "select " + row.select_list(d) + " from Qnd730Bdp where " + where_and_order);
     }
-    BdpSatz row_value() const {
-        BdpSatz r{};
+    PlanRow row_value() const {
+        PlanRow r{};
         row.get(r);
         return r;
     }
@@ -73,9 +73,9 @@ struct BandInputs {
     }
 };
 
-struct BszPnrStmt : RowSelect {
+struct BandCandidatesStmt : RowSelect {
     BandInputs band;
-    BszPnrStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
+    BandCandidatesStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         band.bind(st);
         prepare(d, band_where(d) + kActive + " and BdpSts=' ' and BdpSta=0 and " + kNoDayCodes +
                        " order by BdpBdt," + d.binary_order("BdpEso") + "," +
@@ -83,18 +83,18 @@ struct BszPnrStmt : RowSelect {
     }
 };
 
-struct BszPnrNoKosStmt : RowSelect {
+struct BandRowsWithoutCostStmt : RowSelect {
     BandInputs band;
-    BszPnrNoKosStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
+    BandRowsWithoutCostStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         band.bind(st);
         prepare(d, band_where(d) + " and BdpKos=0.0" + kActive + " order by " +
                        d.binary_order("BdpPnr"));
     }
 };
 
-struct PnrDatStmt : RowSelect {
+struct DayStaffingsStmt : RowSelect {
     TextIn pnr, dat;
-    PnrDatStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
+    DayStaffingsStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         use_texts(st, {&pnr, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") + kActive +
                        " and BdpSts<>'O' and BdpSts<>'D' order by " + d.binary_order("BdpPnr") +
@@ -102,9 +102,9 @@ struct PnrDatStmt : RowSelect {
     }
 };
 
-struct PnrBszStmt : RowSelect {
+struct DayRowsStmt : RowSelect {
     TextIn pnr, dat;
-    PnrBszStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
+    DayRowsStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         use_texts(st, {&pnr, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt=" + d.date_in(":p2") + " and BdpSts<>'D' order by " +
                        d.binary_order("BdpPnr") + ",BdpBdt,BdpSzv," + key_rest(d) +
@@ -114,9 +114,9 @@ struct PnrBszStmt : RowSelect {
 
 // Scope 0: plan group; 1: and place; 2: and place and kind.
 template <int Scope>
-struct StsEqStmt : RowSelect {
-    TextIn plg, eso, esa, von, bis, sts;
-    StsEqStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
+struct StatusRowsStmt : RowSelect {
+    TextIn plg, eso, esa, start_at, end_at, sts;
+    StatusRowsStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, false) {
         db::Placeholders ph;
         std::string w = "BdpPlg=" + ph.next();
         use_texts(st, {&plg});
@@ -131,15 +131,15 @@ struct StsEqStmt : RowSelect {
         w += " and BdpBdt>=" + d.date_in(ph.next());
         w += " and BdpBdt<=" + d.date_in(ph.next());
         w += " and BdpSts=" + ph.next();
-        use_texts(st, {&von, &bis, &sts});
+        use_texts(st, {&start_at, &end_at, &sts});
         prepare(d, w);
     }
 };
 
 // The person's day is bound to both limits; the database moves it by a day.
-struct VorNchBszStmt : RowSelect {
+struct NeighbourRowsStmt : RowSelect {
     TextIn pnr, dat;
-    VorNchBszStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
+    NeighbourRowsStmt(soci::session& sql, const Dialect& d) : RowSelect(sql, true) {
         use_texts(st, {&pnr, &dat, &dat});
         prepare(d, "BdpPnr=:p1 and BdpBdt>=" + d.date_plus(d.date_in(":p2"), "-1") +
                        " and BdpBdt<=" + d.date_plus(d.date_in(":p3"), "1") + kActive + " and " +
@@ -149,13 +149,13 @@ struct VorNchBszStmt : RowSelect {
     }
 };
 
-struct KorrTageStmt {
-    TextIn pnr, von, bis, sts;
+struct CorrectionDaysStmt {
+    TextIn pnr, start_at, end_at, sts;
     std::string day;
     soci::statement st;
-    KorrTageStmt(soci::session& sql, const Dialect& d) : st(sql) {
+    CorrectionDaysStmt(soci::session& sql, const Dialect& d) : st(sql) {
         st.exchange(soci::into(day));
-        use_texts(st, {&pnr, &von, &bis, &sts});
+        use_texts(st, {&pnr, &start_at, &end_at, &sts});
         // The day texts sort by their own collation: byte by byte.
         db::prepare(st, "select distinct " + d.binary_order(d.date_out("BdpBdt")) +
                             " from Qnd730Bdp where BdpPnr=:p1 and BdpBdt>=" + d.date_in(":p2") +
@@ -164,15 +164,15 @@ struct KorrTageStmt {
     Text<8> row_value() const { return Text<8>(day); }
 };
 
-db::Cursor<BdpSatz> g_bsz_pnr;
-db::Cursor<BdpSatz> g_pnr_dat;
-db::Cursor<BdpSatz> g_pnr_bsz;
-db::Cursor<BdpSatz> g_plg_sts;
-db::Cursor<BdpSatz> g_eso_sts;
-db::Cursor<BdpSatz> g_esa_sts;
-db::Cursor<BdpSatz> g_vor_nch;
-db::Cursor<BdpSatz> g_no_kos;
-db::Cursor<Text<8>> g_korr_tage;
+db::Cursor<PlanRow> g_band_candidates;
+db::Cursor<PlanRow> g_day_staffings;
+db::Cursor<PlanRow> g_day_rows;
+db::Cursor<PlanRow> g_group_status_rows;
+db::Cursor<PlanRow> g_place_status_rows;
+db::Cursor<PlanRow> g_kind_status_rows;
+db::Cursor<PlanRow> g_neighbour_rows;
+db::Cursor<PlanRow> g_band_rows_without_cost;
+db::Cursor<Text<8>> g_correction_days;
 
 // Runs the cursor's statement with the inputs set_inputs puts into it and
 // keeps every row.
@@ -187,15 +187,15 @@ int32_t open_cursor(db::Cursor<Row>& cur, SetInputs&& set_inputs) {
     });
 }
 
-int32_t read_row(db::Cursor<BdpSatz>& cur, BdpSatz& out) {
-    BdpSatz r;
+int32_t read_row(db::Cursor<PlanRow>& cur, PlanRow& out) {
+    PlanRow r;
     const int32_t rc = cur.read(r);
     if (rc == db::RC_OK) out = r;
     return rc;
 }
 
-int32_t read_row_without_dat(db::Cursor<BdpSatz>& cur, BdpSatz& out) {
-    BdpSatz r;
+int32_t read_row_without_dat(db::Cursor<PlanRow>& cur, PlanRow& out) {
+    PlanRow r;
     const int32_t rc = cur.read(r);
     if (rc == db::RC_OK) {
         r.BdpDat = out.BdpDat;
@@ -214,7 +214,7 @@ int32_t close_cursor(db::Cursor<Row>& cur) {
 // that pass `keep`, in `before` order; false when the memo cannot answer,
 // and the database is asked.
 template <class Keep, class Before>
-bool open_kept(db::Cursor<BdpSatz>& cur, std::string_view pnr, std::string_view from,
+bool open_kept(db::Cursor<PlanRow>& cur, std::string_view pnr, std::string_view from,
                std::string_view to, Keep&& keep, Before&& before) {
     db::PlanRowsMemo* memo = db::PlanRowsMemo::current();
     if (memo == nullptr) return false;
@@ -225,7 +225,7 @@ bool open_kept(db::Cursor<BdpSatz>& cur, std::string_view pnr, std::string_view 
         if (keep(*r)) chosen.push_back(r);
     std::sort(chosen.begin(), chosen.end(),
               [&](const db::KeptPlanRow* a, const db::KeptPlanRow* b) { return before(*a, *b); });
-    std::vector<BdpSatz> rows;
+    std::vector<PlanRow> rows;
     rows.reserve(chosen.size());
     for (const db::KeptPlanRow* r : chosen) rows.push_back(r->rec);
     cur.open_with(rows);
@@ -233,7 +233,7 @@ bool open_kept(db::Cursor<BdpSatz>& cur, std::string_view pnr, std::string_view 
 }
 
 bool active(const db::KeptPlanRow& r) {
-    return r.rec.BdpAkt != BDP_INAKTIV;
+    return r.rec.BdpAkt != BDP_INACTIVE;
 }
 
 void set_band(BandInputs& b, std::string_view plg, std::string_view eso, std::string_view esa,
@@ -248,159 +248,159 @@ void set_band(BandInputs& b, std::string_view plg, std::string_view eso, std::st
 
 }  // namespace
 
-int32_t Bdp_BszPnr_Open(const BsmSatz& bsm) {
-    return open_cursor<BszPnrStmt>(g_bsz_pnr, [&](BszPnrStmt& s) {
+int32_t band_candidates_open(const StaffingSum& bsm) {
+    return open_cursor<BandCandidatesStmt>(g_band_candidates, [&](BandCandidatesStmt& s) {
         set_band(s.band, bsm.BsmPlg, bsm.BsmEso, bsm.BsmEsa, bsm.BsmBdt, bsm.BsmSzv, bsm.BsmAsw);
     });
 }
-int32_t Bdp_BszPnr_Read(BdpSatz& rec) {
-    return read_row(g_bsz_pnr, rec);
+int32_t band_candidates_read(PlanRow& rec) {
+    return read_row(g_band_candidates, rec);
 }
-int32_t Bdp_BszPnr_Close() {
-    return close_cursor(g_bsz_pnr);
+int32_t band_candidates_close() {
+    return close_cursor(g_band_candidates);
 }
 
-int32_t Bdp_PnrDat_Open(std::string_view pnr, std::string_view dat) {
+int32_t day_staffings_open(std::string_view pnr, std::string_view dat) {
     const bool nulls_first =
         db::connection() != nullptr && db::connection()->backend() == db::Backend::sqlite;
     if (open_kept(
-            g_pnr_dat, pnr, dat, dat,
+            g_day_staffings, pnr, dat, dat,
             [](const db::KeptPlanRow& r) { return active(r) && r.not_o_or_d; },
             [&](const db::KeptPlanRow& a, const db::KeptPlanRow& b) {
-                return db::pnr_dat_before(a, b, nulls_first);
+                return db::day_staffings_before(a, b, nulls_first);
             }))
         return db::RC_OK;
-    return open_cursor<PnrDatStmt>(g_pnr_dat, [&](PnrDatStmt& s) {
+    return open_cursor<DayStaffingsStmt>(g_day_staffings, [&](DayStaffingsStmt& s) {
         s.pnr.set(pnr);
         s.dat.set(dat);
     });
 }
-int32_t Bdp_PnrDat_Read(BdpSatz& rec) {
-    return read_row_without_dat(g_pnr_dat, rec);
+int32_t day_staffings_read(PlanRow& rec) {
+    return read_row_without_dat(g_day_staffings, rec);
 }
-int32_t Bdp_PnrDat_Close() {
-    return close_cursor(g_pnr_dat);
+int32_t day_staffings_close() {
+    return close_cursor(g_day_staffings);
 }
 
-int32_t Bdp_PnrBsz_Open(std::string_view pnr, std::string_view dat) {
+int32_t day_rows_open(std::string_view pnr, std::string_view dat) {
     if (open_kept(
-            g_pnr_bsz, pnr, dat, dat, [](const db::KeptPlanRow& r) { return r.not_d; },
-            db::pnr_bsz_before))
+            g_day_rows, pnr, dat, dat, [](const db::KeptPlanRow& r) { return r.not_d; },
+            db::day_rows_before))
         return db::RC_OK;
-    return open_cursor<PnrBszStmt>(g_pnr_bsz, [&](PnrBszStmt& s) {
+    return open_cursor<DayRowsStmt>(g_day_rows, [&](DayRowsStmt& s) {
         s.pnr.set(pnr);
         s.dat.set(dat);
     });
 }
-int32_t Bdp_PnrBsz_Read(BdpSatz& rec) {
-    return read_row_without_dat(g_pnr_bsz, rec);
+int32_t day_rows_read(PlanRow& rec) {
+    return read_row_without_dat(g_day_rows, rec);
 }
-int32_t Bdp_PnrBsz_Close() {
-    return close_cursor(g_pnr_bsz);
+int32_t day_rows_close() {
+    return close_cursor(g_day_rows);
 }
 
 namespace {
 
 template <int Scope>
-int32_t open_sts_eq(db::Cursor<BdpSatz>& cur, std::string_view plg, std::string_view eso,
-                    std::string_view esa, std::string_view von, std::string_view bis,
+int32_t open_status_rows(db::Cursor<PlanRow>& cur, std::string_view plg, std::string_view eso,
+                    std::string_view esa, std::string_view start_at, std::string_view end_at,
                     std::string_view sts) {
-    return open_cursor<StsEqStmt<Scope>>(cur, [&](StsEqStmt<Scope>& s) {
+    return open_cursor<StatusRowsStmt<Scope>>(cur, [&](StatusRowsStmt<Scope>& s) {
         s.plg.set(plg);
         s.eso.set(eso);
         s.esa.set(esa);
-        s.von.set(von);
-        s.bis.set(bis);
+        s.start_at.set(start_at);
+        s.end_at.set(end_at);
         s.sts.set(sts);
     });
 }
 
 }  // namespace
 
-int32_t Bdp_PlgStsEQ_Open(std::string_view plg, std::string_view von, std::string_view bis,
+int32_t group_status_rows_open(std::string_view plg, std::string_view start_at, std::string_view end_at,
                           std::string_view sts) {
-    return open_sts_eq<0>(g_plg_sts, plg, {}, {}, von, bis, sts);
+    return open_status_rows<0>(g_group_status_rows, plg, {}, {}, start_at, end_at, sts);
 }
-int32_t Bdp_PlgStsEQ_Read(BdpSatz& rec) {
-    return read_row_without_dat(g_plg_sts, rec);
+int32_t group_status_rows_read(PlanRow& rec) {
+    return read_row_without_dat(g_group_status_rows, rec);
 }
-int32_t Bdp_PlgStsEQ_Close() {
-    return close_cursor(g_plg_sts);
-}
-
-int32_t Bdp_EsoStsEQ_Open(std::string_view plg, std::string_view eso, std::string_view von,
-                          std::string_view bis, std::string_view sts) {
-    return open_sts_eq<1>(g_eso_sts, plg, eso, {}, von, bis, sts);
-}
-int32_t Bdp_EsoStsEQ_Read(BdpSatz& rec) {
-    return read_row_without_dat(g_eso_sts, rec);
-}
-int32_t Bdp_EsoStsEQ_Close() {
-    return close_cursor(g_eso_sts);
+int32_t group_status_rows_close() {
+    return close_cursor(g_group_status_rows);
 }
 
-int32_t Bdp_EsaStsEQ_Open(std::string_view plg, std::string_view eso, std::string_view esa,
-                          std::string_view von, std::string_view bis, std::string_view sts) {
-    return open_sts_eq<2>(g_esa_sts, plg, eso, esa, von, bis, sts);
+int32_t place_status_rows_open(std::string_view plg, std::string_view eso, std::string_view start_at,
+                          std::string_view end_at, std::string_view sts) {
+    return open_status_rows<1>(g_place_status_rows, plg, eso, {}, start_at, end_at, sts);
 }
-int32_t Bdp_EsaStsEQ_Read(BdpSatz& rec) {
-    return read_row_without_dat(g_esa_sts, rec);
+int32_t place_status_rows_read(PlanRow& rec) {
+    return read_row_without_dat(g_place_status_rows, rec);
 }
-int32_t Bdp_EsaStsEQ_Close() {
-    return close_cursor(g_esa_sts);
+int32_t place_status_rows_close() {
+    return close_cursor(g_place_status_rows);
 }
 
-int32_t Bdp_VorNchBsz_Open(const PnrSatz& pnr) {
+int32_t kind_status_rows_open(std::string_view plg, std::string_view eso, std::string_view esa,
+                          std::string_view start_at, std::string_view end_at, std::string_view sts) {
+    return open_status_rows<2>(g_kind_status_rows, plg, eso, esa, start_at, end_at, sts);
+}
+int32_t kind_status_rows_read(PlanRow& rec) {
+    return read_row_without_dat(g_kind_status_rows, rec);
+}
+int32_t kind_status_rows_close() {
+    return close_cursor(g_kind_status_rows);
+}
+
+int32_t neighbour_rows_open(const PersonDay& pnr) {
     const auto before = shift_day(pnr.Dat.view(), -1);
     const auto after = shift_day(pnr.Dat.view(), 1);
     if (before && after &&
         open_kept(
-            g_vor_nch, pnr.Pnr.view(), *before, *after,
+            g_neighbour_rows, pnr.Pnr.view(), *before, *after,
             [](const db::KeptPlanRow& r) { return active(r) && r.no_day_codes && r.not_o_or_d; },
-            db::vor_nch_before))
+            db::neighbour_rows_before))
         return db::RC_OK;
-    return open_cursor<VorNchBszStmt>(g_vor_nch, [&](VorNchBszStmt& s) {
+    return open_cursor<NeighbourRowsStmt>(g_neighbour_rows, [&](NeighbourRowsStmt& s) {
         s.pnr.set(pnr.Pnr);
         s.dat.set(pnr.Dat);
     });
 }
-int32_t Bdp_VorNchBsz_Read(BdpSatz& rec) {
-    return read_row(g_vor_nch, rec);
+int32_t neighbour_rows_read(PlanRow& rec) {
+    return read_row(g_neighbour_rows, rec);
 }
-int32_t Bdp_VorNchBsz_Close() {
-    return close_cursor(g_vor_nch);
+int32_t neighbour_rows_close() {
+    return close_cursor(g_neighbour_rows);
 }
 
-int32_t Bdp_BszPnrNoKos_Open(const BszSumSatz& bsz) {
-    return open_cursor<BszPnrNoKosStmt>(g_no_kos, [&](BszPnrNoKosStmt& s) {
+int32_t band_rows_without_cost_open(const BandTotals& bsz) {
+    return open_cursor<BandRowsWithoutCostStmt>(g_band_rows_without_cost, [&](BandRowsWithoutCostStmt& s) {
         set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
                  bsz.staffing_type);
     });
 }
-int32_t Bdp_BszPnrNoKos_Read(BdpSatz& rec) {
-    return read_row(g_no_kos, rec);
+int32_t band_rows_without_cost_read(PlanRow& rec) {
+    return read_row(g_band_rows_without_cost, rec);
 }
-int32_t Bdp_BszPnrNoKos_Close() {
-    return close_cursor(g_no_kos);
+int32_t band_rows_without_cost_close() {
+    return close_cursor(g_band_rows_without_cost);
 }
 
-int32_t Bdp_ReadKorrTage_Open(std::string_view pnr, std::string_view von, std::string_view bis,
+int32_t correction_days_open(std::string_view pnr, std::string_view start_at, std::string_view end_at,
                               std::string_view sts) {
-    return open_cursor<KorrTageStmt>(g_korr_tage, [&](KorrTageStmt& s) {
+    return open_cursor<CorrectionDaysStmt>(g_correction_days, [&](CorrectionDaysStmt& s) {
         s.pnr.set(pnr);
-        s.von.set(von);
-        s.bis.set(bis);
+        s.start_at.set(start_at);
+        s.end_at.set(end_at);
         s.sts.set(sts);
     });
 }
-int32_t Bdp_ReadKorrTage_Read(Text<8>& dat) {
+int32_t correction_days_read(Text<8>& dat) {
     Text<8> day;
-    const int32_t rc = g_korr_tage.read(day);
+    const int32_t rc = g_correction_days.read(day);
     if (rc == db::RC_OK) dat = day;
     return rc;
 }
-int32_t Bdp_ReadKorrTage_Close() {
-    return close_cursor(g_korr_tage);
+int32_t correction_days_close() {
+    return close_cursor(g_correction_days);
 }
 
 namespace {
@@ -411,11 +411,11 @@ int32_t run_aggregate(soci::statement& st) {
     return db::fetch_single(st);
 }
 
-struct PnrDatCountStmt {
+struct CountDayRowsStmt {
     TextIn pnr, dat;
     db::IntOut count;
     soci::statement st;
-    PnrDatCountStmt(soci::session& sql, const Dialect& d) : st(sql) {
+    CountDayRowsStmt(soci::session& sql, const Dialect& d) : st(sql) {
         st.exchange(soci::into(count.value, count.ind));
         use_texts(st, {&pnr, &dat});
         db::prepare(st, "select count(*) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
@@ -423,11 +423,11 @@ struct PnrDatCountStmt {
     }
 };
 
-struct TagArbZtStmt {
+struct DayWorkMinutesStmt {
     TextIn pnr, dat;
     db::IntOut minutes;
     soci::statement st;
-    TagArbZtStmt(soci::session& sql, const Dialect& d) : st(sql) {
+    DayWorkMinutesStmt(soci::session& sql, const Dialect& d) : st(sql) {
         st.exchange(soci::into(minutes.value, minutes.ind));
         use_texts(st, {&pnr, &dat});
         db::prepare(st, "select sum(BdpAzt) from Qnd730Bdp where BdpPnr=:p1 and BdpBdt=" +
@@ -551,7 +551,7 @@ struct BandSumsAtOnce {
         ztb = ztb2 = end;
     }
 
-    int32_t fill(BszSumSatz& b) {
+    int32_t fill(BandTotals& b) {
         const int32_t rc = db::guarded([&] { return run_aggregate(st); });
         if (rc != db::RC_OK) return rc;
         b.moved_count = counts[0].get();
@@ -571,7 +571,7 @@ struct BandSumsAtOnce {
 
 // Steps 1 to 6 of the band's chain: the counts of moved rows, of full and
 // partial staffing, and of the three day codes.
-int32_t fill_counts(BandSumStmts& s, BszSumSatz& b) {
+int32_t fill_counts(BandSumStmts& s, BandTotals& b) {
     int32_t rc = s.count_into(s.moved, b.moved_count);
     if (rc == db::RC_OK) rc = s.count_into(s.full, b.full_count);
     if (rc == db::RC_OK) rc = s.count_into(s.partial, b.partial_count);
@@ -585,7 +585,7 @@ int32_t fill_counts(BandSumStmts& s, BszSumSatz& b) {
 
 // Steps 7 to 10: the two cost sums, the indicator sums and the cost count.
 // A failing indicator step leaves the sums at 0, not half filled.
-int32_t fill_sums(BandSumStmts& s, BszSumSatz& b) {
+int32_t fill_sums(BandSumStmts& s, BandTotals& b) {
     int32_t rc = s.amount_into(s.free_cost, b.free_cost);
     if (rc == db::RC_OK) rc = s.amount_into(s.cost_without_m, b.cost_without_m);
     if (rc != db::RC_OK) return rc;
@@ -598,9 +598,9 @@ int32_t fill_sums(BandSumStmts& s, BszSumSatz& b) {
 
 }  // namespace
 
-int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& count) {
+int32_t count_day_rows(std::string_view pnr, std::string_view dat, int32_t& count) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<PnrDatCountStmt>();
+        auto& s = c.prepared<CountDayRowsStmt>();
         s.pnr.set(pnr);
         s.dat.set(dat);
         const int32_t rc = run_aggregate(s.st);
@@ -609,27 +609,27 @@ int32_t Bdp_PnrDat_Count(std::string_view pnr, std::string_view dat, int32_t& co
     });
 }
 
-int32_t TagArbZt_Brutto(PnrSatz& pnr) {
+int32_t fill_day_work_minutes(PersonDay& pnr) {
     if (db::PlanRowsMemo* memo = db::PlanRowsMemo::current()) {
         if (const auto* kept = memo->rows(pnr.Pnr.view(), pnr.Dat.view(), pnr.Dat.view())) {
             int32_t minutes = 0;
             for (const db::KeptPlanRow* r : *kept)
                 if (active(*r)) minutes += r->rec.BdpAzt;
-            pnr.TagArbZt = minutes;
+            pnr.day_work_minutes = minutes;
             return db::RC_OK;
         }
     }
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<TagArbZtStmt>();
+        auto& s = c.prepared<DayWorkMinutesStmt>();
         s.pnr.set(pnr.Pnr);
         s.dat.set(pnr.Dat);
         const int32_t rc = run_aggregate(s.st);
-        if (rc == db::RC_OK) pnr.TagArbZt = s.minutes.get();
+        if (rc == db::RC_OK) pnr.day_work_minutes = s.minutes.get();
         return rc;
     });
 }
 
-int32_t Fill_BssInfo(BszSumSatz& bsz) {
+int32_t fill_band_totals(BandTotals& bsz) {
     // The ten values in one statement; when it fails, the chain runs and
     // fails where it fails, leaving the values of the steps before.
     const int32_t rc = db::read([&](db::Connection& c) {

@@ -8,6 +8,6 @@
 
 namespace staffomat::db {
 
-const std::vector<RowColumn<BdkSatz>>& bdk_columns();
+const std::vector<RowColumn<Proposal>>& proposal_columns();
 
 }  // namespace staffomat::db

@@ -16,11 +16,11 @@ using db::Dialect;
 using db::TextIn;
 using db::use_texts;
 
-std::vector<db::RowColumn<BdkSatz>> make_bdk_columns() {
+std::vector<db::RowColumn<Proposal>> make_proposal_columns() {
     using db::int_column;
     using db::text_column;
     using K = db::ColumnKind;
-    using R = BdkSatz;
+    using R = Proposal;
     return {
         text_column<&R::BdkKey>("BdkKey"),
         int_column("BdkLfd", &R::BdkLfd),
@@ -77,17 +77,17 @@ std::vector<db::RowColumn<BdkSatz>> make_bdk_columns() {
 }  // namespace
 
 // The insert's column order.
-const std::vector<db::RowColumn<BdkSatz>>& db::bdk_columns() {
-    static const std::vector<db::RowColumn<BdkSatz>> cols = make_bdk_columns();
+const std::vector<db::RowColumn<Proposal>>& db::proposal_columns() {
+    static const std::vector<db::RowColumn<Proposal>> cols = make_proposal_columns();
     return cols;
 }
 
 namespace {
 
-using db::bdk_columns;
+using db::proposal_columns;
 
 struct InsertStmt {
-    db::RowInput<BdkSatz> in{bdk_columns()};
+    db::RowInput<Proposal> in{proposal_columns()};
     soci::statement st;
     InsertStmt(soci::session& sql, const Dialect& d) : st(sql) {
         db::prepare(st, db::bind_insert(st, d, "Qnd735Bdk", in));
@@ -112,7 +112,7 @@ struct StaffingInputs {
         bdt.set(k.bdt);
         szv = k.szv;
     }
-    void set(const BdpSatz& b) {
+    void set(const PlanRow& b) {
         set(SideKey{b.BdpPnr.view(), b.BdpEso.view(), b.BdpEsa.view(), b.BdpBdt.view(), b.BdpSzv});
         asw = b.BdpAsw;
     }
@@ -132,11 +132,11 @@ const SideColumns& columns_of(ProposalSide side) {
 // The open proposals of a person on one side of the proposals: a staffing
 // that has one, or a band the person is proposed into.
 template <ProposalSide side>
-struct VerplantStmt {
+struct OpenProposalsStmt {
     StaffingInputs in;
     db::IntOut count;
     soci::statement st;
-    VerplantStmt(soci::session& sql, const Dialect& d) : st(sql) {
+    OpenProposalsStmt(soci::session& sql, const Dialect& d) : st(sql) {
         const SideColumns& c = columns_of(side);
         st.exchange(soci::into(count.value, count.ind));
         use_texts(st, {&in.pnr, &in.eso, &in.esa, &in.bdt});
@@ -162,12 +162,12 @@ bool matchable_key(std::initializer_list<const db::TextOut*> texts,
 // The staffings of a day that have open proposals, with their numbers: the
 // count above for every staffing of the day at once.
 template <ProposalSide side>
-struct VerplantTagStmt {
+struct DayOpenProposalsStmt {
     TextIn bdt;
     db::TextOut pnr, eso, esa;
     db::IntOut szv, count;
     soci::statement st;
-    VerplantTagStmt(soci::session& sql, const Dialect& d) : st(sql) {
+    DayOpenProposalsStmt(soci::session& sql, const Dialect& d) : st(sql) {
         const SideColumns& c = columns_of(side);
         for (db::TextOut* t : {&pnr, &eso, &esa}) st.exchange(soci::into(t->value, t->ind));
         st.exchange(soci::into(szv.value, szv.ind));
@@ -182,12 +182,12 @@ struct VerplantTagStmt {
 
 // Proposals of the optimisation leaving (current side) or entering
 // (proposed side) a band; neither asks for the plan group.
-struct OptCountStmts {
+struct BandProposalCountStmts {
     TextIn bdt, eso, esa;
     int32_t szv = 0, asw = 0;
     db::IntOut count;
     soci::statement leaving, entering;
-    OptCountStmts(soci::session& sql, const Dialect& d) : leaving(sql), entering(sql) {
+    BandProposalCountStmts(soci::session& sql, const Dialect& d) : leaving(sql), entering(sql) {
         prepare(leaving, d, "BdkEso=:p2 and BdkEsa=:p3 and BdkSzv=:p4 and BdkAsw=:p5");
         prepare(entering, d, "BdkOso=:p2 and BdkOsa=:p3 and BdkOsv=:p4 and BdkOsw=:p5");
     }
@@ -209,12 +209,12 @@ struct OptCountStmts {
 };
 
 // The day's proposals of the optimisation by both of their bands.
-struct OptCountDayStmt {
+struct DayProposalCountStmt {
     TextIn bdt;
     db::TextOut eso, esa, oso, osa;
     db::IntOut szv, asw, osv, osw, count;
     soci::statement st;
-    OptCountDayStmt(soci::session& sql, const Dialect& d) : st(sql) {
+    DayProposalCountStmt(soci::session& sql, const Dialect& d) : st(sql) {
         for (db::TextOut* t : {&eso, &esa}) st.exchange(soci::into(t->value, t->ind));
         for (db::IntOut* i : {&szv, &asw}) st.exchange(soci::into(i->value, i->ind));
         for (db::TextOut* t : {&oso, &osa}) st.exchange(soci::into(t->value, t->ind));
@@ -237,13 +237,13 @@ void add_band_side(const db::TextOut& eso, const db::TextOut& esa, const db::Int
     out.push_back({Text<5>(eso.get()), Text<5>(esa.get()), szv.get(), asw.get(), count});
 }
 
-struct KorReadStmt {
+struct ProposalOfRowStmt {
     TextIn key;
     StaffingInputs in;
-    db::RowOutput<BdkSatz> row{
-        db::columns_except(bdk_columns(), {"BdkKey", "BdkLfd", "BdkZvo", "BdkZbi"})};
+    db::RowOutput<Proposal> row{
+        db::columns_except(proposal_columns(), {"BdkKey", "BdkLfd", "BdkZvo", "BdkZbi"})};
     soci::statement st;
-    KorReadStmt(soci::session& sql, const Dialect& d) : st(sql) {
+    ProposalOfRowStmt(soci::session& sql, const Dialect& d) : st(sql) {
         row.bind(st);
         use_texts(st, {&key, &in.eso, &in.esa, &in.pnr, &in.bdt});
         st.exchange(soci::use(in.szv));
@@ -259,7 +259,7 @@ struct KorReadStmt {
 // the place and kind. The place (and kind) is bound once per side.
 template <int Scope>
 struct PeriodDeleteStmt {
-    TextIn plg, eso, esa, von, bis;
+    TextIn plg, eso, esa, start_at, end_at;
     soci::statement st;
     PeriodDeleteStmt(soci::session& sql, const Dialect& d) : st(sql) {
         db::Placeholders ph;
@@ -278,21 +278,21 @@ struct PeriodDeleteStmt {
         }
         w += " and BdkBdt>=" + d.date_in(ph.next());
         w += " and BdkBdt<=" + d.date_in(ph.next());
-        use_texts(st, {&von, &bis});
+        use_texts(st, {&start_at, &end_at});
         db::prepare(st, "delete from Qnd735Bdk where " + w);
     }
 };
 
 template <int Scope>
 int32_t period_delete(const char* savepoint, std::string_view plg, std::string_view eso,
-                      std::string_view esa, std::string_view von, std::string_view bis) {
+                      std::string_view esa, std::string_view start_at, std::string_view end_at) {
     return db::write(savepoint, [&](db::Connection& c) {
         auto& s = c.prepared<PeriodDeleteStmt<Scope>>();
         s.plg.set(plg);
         s.eso.set(eso);
         s.esa.set(esa);
-        s.von.set(von);
-        s.bis.set(bis);
+        s.start_at.set(start_at);
+        s.end_at.set(end_at);
         s.st.execute(true);
         return db::affected_status(s.st);
     });
@@ -300,7 +300,7 @@ int32_t period_delete(const char* savepoint, std::string_view plg, std::string_v
 
 }  // namespace
 
-int32_t Bdk_Insert(const BdkSatz& rec) {
+int32_t insert_proposal(const Proposal& rec) {
     return db::write("Bdk_Insert_Sp", [&](db::Connection& c) {
         auto& s = c.prepared<InsertStmt>();
         s.in.set(rec);
@@ -315,7 +315,7 @@ template <ProposalSide side>
 int32_t count_open(const SideKey& key, int32_t& count) {
     count = 0;
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<VerplantStmt<side>>();
+        auto& s = c.prepared<OpenProposalsStmt<side>>();
         s.in.set(key);
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) count = s.count.get();
@@ -327,7 +327,7 @@ template <ProposalSide side>
 int32_t open_of_day(std::string_view day, std::vector<ProposedStaffing>& staffings) {
     staffings.clear();
     const int32_t rc = db::read([&](db::Connection& c) {
-        auto& s = c.prepared<VerplantTagStmt<side>>();
+        auto& s = c.prepared<DayOpenProposalsStmt<side>>();
         s.bdt.set(day);
         return db::read_rows(s.st, [&] {
             // A staffing asked for by its key never has a NULL there (an
@@ -343,28 +343,28 @@ int32_t open_of_day(std::string_view day, std::vector<ProposedStaffing>& staffin
 
 }  // namespace
 
-int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count) {
+int32_t count_proposals_of_row(const PlanRow& bdp, int32_t& count) {
     return count_open<ProposalSide::leaving>(
         {bdp.BdpPnr.view(), bdp.BdpEso.view(), bdp.BdpEsa.view(), bdp.BdpBdt.view(), bdp.BdpSzv},
         count);
 }
 
-int32_t Bdk_isPnrImBand(std::string_view pnr, const BsmSatz& band, int32_t& count) {
+int32_t count_proposals_into_band(std::string_view pnr, const StaffingSum& band, int32_t& count) {
     return count_open<ProposalSide::entering>(
         {pnr, band.BsmEso.view(), band.BsmEsa.view(), band.BsmBdt.view(), band.BsmSzv}, count);
 }
 
-int32_t Bdk_Verplant_Tag(std::string_view day, std::vector<ProposedStaffing>& staffings,
+int32_t proposed_staffings_of_day(std::string_view day, std::vector<ProposedStaffing>& staffings,
                          ProposalSide side) {
     return side == ProposalSide::leaving ? open_of_day<ProposalSide::leaving>(day, staffings)
                                          : open_of_day<ProposalSide::entering>(day, staffings);
 }
 
-int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,
+int32_t count_band_proposals(const StaffingSum& bsm, int32_t& leaving, int32_t& entering,
                              int32_t* first_status) {
     if (first_status) *first_status = db::RC_NOT_CONNECTED;
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<OptCountStmts>();
+        auto& s = c.prepared<BandProposalCountStmts>();
         s.bdt.set(bsm.BsmBdt);
         s.eso.set(bsm.BsmEso);
         s.esa.set(bsm.BsmEsa);
@@ -381,12 +381,12 @@ int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& ente
     });
 }
 
-int32_t Count_OptVorschlaege_Tag(std::string_view day, std::vector<BandProposals>& leaving,
+int32_t count_day_proposals(std::string_view day, std::vector<BandProposals>& leaving,
                                  std::vector<BandProposals>& entering) {
     leaving.clear();
     entering.clear();
     const int32_t rc = db::read([&](db::Connection& c) {
-        auto& s = c.prepared<OptCountDayStmt>();
+        auto& s = c.prepared<DayProposalCountStmt>();
         s.bdt.set(day);
         return db::read_rows(s.st, [&] {
             const int32_t n = s.count.get();
@@ -401,9 +401,9 @@ int32_t Count_OptVorschlaege_Tag(std::string_view day, std::vector<BandProposals
     return rc;
 }
 
-int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk) {
+int32_t read_proposal_of_row(const PlanRow& bdp, Proposal& bdk) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<KorReadStmt>();
+        auto& s = c.prepared<ProposalOfRowStmt>();
         s.key.set(bdk.BdkKey);
         s.in.set(bdp);
         const int32_t rc = db::fetch_single(s.st);
@@ -412,18 +412,18 @@ int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk) {
     });
 }
 
-int32_t Bdk_PlgDel(std::string_view plg, std::string_view von, std::string_view bis) {
-    return period_delete<0>("Bdk_PlgDel_Sp", plg, {}, {}, von, bis);
+int32_t delete_group_proposals(std::string_view plg, std::string_view start_at, std::string_view end_at) {
+    return period_delete<0>("Bdk_PlgDel_Sp", plg, {}, {}, start_at, end_at);
 }
 
-int32_t Bdk_EsoDel(std::string_view plg, std::string_view eso, std::string_view von,
-                   std::string_view bis) {
-    return period_delete<1>("Bdk_EsoDel_Sp", plg, eso, {}, von, bis);
+int32_t delete_place_proposals(std::string_view plg, std::string_view eso, std::string_view start_at,
+                   std::string_view end_at) {
+    return period_delete<1>("Bdk_EsoDel_Sp", plg, eso, {}, start_at, end_at);
 }
 
-int32_t Bdk_EsaDel(std::string_view plg, std::string_view eso, std::string_view esa,
-                   std::string_view von, std::string_view bis) {
-    return period_delete<2>("Bdk_EsaDel_Sp", plg, eso, esa, von, bis);
+int32_t delete_kind_proposals(std::string_view plg, std::string_view eso, std::string_view esa,
+                   std::string_view start_at, std::string_view end_at) {
+    return period_delete<2>("Bdk_EsaDel_Sp", plg, eso, esa, start_at, end_at);
 }
 
 }  // namespace staffomat

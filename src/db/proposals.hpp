@@ -14,15 +14,15 @@ namespace staffomat {
 
 // Inserts the proposal; BdkDat is set to the time of the write, BdkZvo and BdkZbi
 // are stored as the 'yyyymmdd' texts they are.
-[[nodiscard]] int32_t Bdk_Insert(const BdkSatz& rec);
+[[nodiscard]] int32_t insert_proposal(const Proposal& rec);
 
 // The number of optimisation proposals (BdkSta 9) for the person's staffing
 // of the plan-data row. count is set to 0 first and holds the count on 0.
-[[nodiscard]] int32_t Bdk_isPnrVerplant(const BdpSatz& bdp, int32_t& count);
+[[nodiscard]] int32_t count_proposals_of_row(const PlanRow& bdp, int32_t& count);
 
 // The open proposals of the person into the band (place, kind, day and
 // band start of bsm). count is set to 0 first and holds the count on 0.
-[[nodiscard]] int32_t Bdk_isPnrImBand(std::string_view pnr, const BsmSatz& band, int32_t& count);
+[[nodiscard]] int32_t count_proposals_into_band(std::string_view pnr, const StaffingSum& band, int32_t& count);
 
 // Which side of a proposal a question names: the staffing the person
 // leaves, or the band the person is proposed into.
@@ -37,7 +37,7 @@ struct ProposedStaffing {
     int32_t szv = 0;
     int32_t count = 0;
 };
-[[nodiscard]] int32_t Bdk_Verplant_Tag(std::string_view day,
+[[nodiscard]] int32_t proposed_staffings_of_day(std::string_view day,
                                        std::vector<ProposedStaffing>& staffings,
                                        ProposalSide side = ProposalSide::leaving);
 
@@ -45,7 +45,7 @@ struct ProposedStaffing {
 // counts run; each output is set when its own count succeeded; the status
 // is that of the second count. first_status, when given, receives the
 // status of the first count.
-[[nodiscard]] int32_t Count_OptVorschlaege(const BsmSatz& bsm, int32_t& leaving, int32_t& entering,
+[[nodiscard]] int32_t count_band_proposals(const StaffingSum& bsm, int32_t& leaving, int32_t& entering,
                                            int32_t* first_status = nullptr);
 
 // The same counts for every band of a day at once: the day's optimisation
@@ -60,21 +60,21 @@ struct BandProposals {
     int32_t asw = 0;
     int32_t count = 0;
 };
-[[nodiscard]] int32_t Count_OptVorschlaege_Tag(std::string_view day,
+[[nodiscard]] int32_t count_day_proposals(std::string_view day,
                                                std::vector<BandProposals>& leaving,
                                                std::vector<BandProposals>& entering);
 
 // Reads the proposal under bdk.BdkKey for the staffing of the plan-data row.
 // On 0 every field but BdkKey, BdkLfd, BdkZvo and BdkZbi is filled.
-[[nodiscard]] int32_t Bdk_BdpKor_Read(const BdpSatz& bdp, BdkSatz& bdk);
+[[nodiscard]] int32_t read_proposal_of_row(const PlanRow& bdp, Proposal& bdk);
 
 // Deletes of a period (inclusive 'yyyymmdd' days) of a plan group; the place
 // and the place-and-kind forms remove a proposal when either its current or
 // its proposed side lies there.
-[[nodiscard]] int32_t Bdk_PlgDel(std::string_view plg, std::string_view von, std::string_view bis);
-[[nodiscard]] int32_t Bdk_EsoDel(std::string_view plg, std::string_view eso, std::string_view von,
-                                 std::string_view bis);
-[[nodiscard]] int32_t Bdk_EsaDel(std::string_view plg, std::string_view eso, std::string_view esa,
-                                 std::string_view von, std::string_view bis);
+[[nodiscard]] int32_t delete_group_proposals(std::string_view plg, std::string_view start_at, std::string_view end_at);
+[[nodiscard]] int32_t delete_place_proposals(std::string_view plg, std::string_view eso, std::string_view start_at,
+                                 std::string_view end_at);
+[[nodiscard]] int32_t delete_kind_proposals(std::string_view plg, std::string_view eso, std::string_view esa,
+                                 std::string_view start_at, std::string_view end_at);
 
 }  // namespace staffomat

@@ -96,11 +96,11 @@ std::vector<std::string> PersonDayRequirements::places(std::string_view eso,
     if (!eso.empty()) places.emplace_back(eso);
     if (held != nullptr)
         for (const PlaceRow& h : *held)
-            if (ValidOn::holds(h.von, h.bis, h.bis_null, day)) places.push_back(h.eso);
+            if (ValidOn::holds(h.start_at, h.end_at, h.end_at_null, day)) places.push_back(h.eso);
     return places;
 }
 
-bool PersonDayRequirements::takes(const BssSatz& r, const std::vector<std::string>& places) {
+bool PersonDayRequirements::takes(const Requirement& r, const std::vector<std::string>& places) {
     return std::find(places.begin(), places.end(), r.BssEso.view()) != places.end();
 }
 

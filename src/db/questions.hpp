@@ -63,7 +63,7 @@ struct ModelBreaks {
     static std::string select(std::string_view model);
 };
 
-// A person's own rows with their validity ('yyyymmdd', `bis_null` for a
+// A person's own rows with their validity ('yyyymmdd', `end_at_null` for a
 // row without end), read from their table alone: each kept for the person
 // and judged by ValidOn::holds on the day asked for.
 struct AssignmentRow {  // Qnd710Pbv
@@ -73,12 +73,12 @@ struct AssignmentRow {  // Qnd710Pbv
     bool awp_null = false;  // the day's read fails on it: PbvAwp has no indicator there
 };
 struct PlaceRow {  // Qnd711Peo
-    std::string eso, von, bis;
-    bool bis_null = false;
+    std::string eso, start_at, end_at;
+    bool end_at_null = false;
 };
 struct QualificationRow {  // Qnd716Qzp
-    std::string qfk, von, bis;
-    bool bis_null = false;
+    std::string qfk, start_at, end_at;
+    bool end_at_null = false;
 };
 
 // A person's own rows of one table, read for one person or for every
@@ -98,7 +98,7 @@ struct PersonRows {
     static PersonRows qualifications(const Dialect& d);  // QualificationRow
 };
 
-// Whether a person holds a qualification on a day (Qzp_PnrQfk_Read).
+// Whether a person holds a qualification on a day (read_held_qualification).
 struct HeldQualification {
     // The condition on Qnd716Qzp for the person, the day (bound twice) and
     // the qualification.
@@ -107,7 +107,7 @@ struct HeldQualification {
     // The same for one of the person's kept rows: an empty qualification
     // binds as NULL and matches none.
     static bool holds(const QualificationRow& r, std::string_view qfk, std::string_view day) {
-        return !qfk.empty() && r.qfk == qfk && ValidOn::holds(r.von, r.bis, r.bis_null, day);
+        return !qfk.empty() && r.qfk == qfk && ValidOn::holds(r.start_at, r.end_at, r.end_at_null, day);
     }
 };
 
@@ -136,11 +136,11 @@ struct PersonDayRequirements {
     static std::vector<std::string> places(std::string_view eso, const std::vector<PlaceRow>* held,
                                            std::string_view day);
     // Whether one of the kind's rows in order is the person-day's.
-    static bool takes(const BssSatz& r, const std::vector<std::string>& places);
+    static bool takes(const Requirement& r, const std::vector<std::string>& places);
 };
 
 // A person's days with a message in a period (Tag_GetTagesmeldungen and
-// CountTagesmeldungen): the days with at least one of the three codes, by day.
+// count_message_days): the days with at least one of the three codes, by day.
 struct DailyMessages {
     // The condition on Qnd327Tag's days and codes for the period that
     // `first` and `last` bind (the person's condition is the caller's).
@@ -148,7 +148,7 @@ struct DailyMessages {
     static constexpr const char* order = "TagTag";
     // The filter of kept rows, read with the condition for a longer period,
     // for the period first..last ('yyyymmdd' as numbers).
-    static bool in_period(const Tagesmeldung& t, int32_t first, int32_t last) {
+    static bool in_period(const DailyMessage& t, int32_t first, int32_t last) {
         return first <= t.Tag && t.Tag <= last;
     }
 };

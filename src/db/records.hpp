@@ -11,7 +11,7 @@ namespace staffomat {
 
 // One plan group (Qnd701Plg). The record holds the six check switches of the
 // phase it was read for.
-struct PlgSatz {
+struct PlanGroup {
     Text<5> PlgPlg;
     Text<50> PlgTxt;
     Text<3> PlgKal;
@@ -37,7 +37,7 @@ struct PlgSatz {
 };
 
 // One place of deployment (Qnd705Eso).
-struct EsoSatz {
+struct Place {
     Text<5> EsoEso;
     Text<5> EsoPlg;
     Text<50> EsoTxt;
@@ -49,7 +49,7 @@ struct EsoSatz {
 };
 
 // One plan-group assignment: plan group, place and kind (Qnd712Pgz).
-struct PgzSatz {
+struct GroupAssignment {
     Text<5> PgzPlg;
     Text<5> PgzEso;
     Text<5> PgzEsa;
@@ -65,13 +65,13 @@ struct PgzSatz {
 };
 
 // One calendar day of a plan group.
-struct KalenderTagSatz {
+struct CalendarDay {
     Text<8> Dtm;
     int32_t Jhr = 0;
     int32_t Mon = 0;
     int32_t Wch = 0;
     int32_t Wtg = 0;
-    int32_t WchJhr = 0;
+    int32_t year_of_week = 0;
     Text<3> Ttp;
     Text<3> Ptp;
     int32_t Gwt = 0;
@@ -79,12 +79,12 @@ struct KalenderTagSatz {
 
 // One break of a working-time model, minutes from midnight.
 struct Break {
-    int32_t von = 0;
-    int32_t bis = 0;
+    int32_t start_at = 0;
+    int32_t end_at = 0;
 };
 
 // One daily message of a person: the day as the number yyyymmdd and its codes.
-struct Tagesmeldung {
+struct DailyMessage {
     int32_t Tag = 0;
     Text<3> TagTgb;
     Text<3> TagHtv;
@@ -92,7 +92,7 @@ struct Tagesmeldung {
 };
 
 // One staffing requirement (Qnd720Bss).
-struct BssSatz {
+struct Requirement {
     Text<5> BssPlg;
     Text<5> BssEso;
     Text<5> BssEsa;
@@ -113,7 +113,7 @@ struct BssSatz {
 };
 
 // One staffing sum: a band on one day (Qnd725Bsm).
-struct BsmSatz {
+struct StaffingSum {
     Text<9> BsmBdt;
     Text<5> BsmEso;
     Text<5> BsmEsa;
@@ -156,24 +156,24 @@ struct BsmSatz {
 };
 
 // The inactive mark of BdpAkt.
-inline constexpr int32_t BDP_INAKTIV = 9999;
+inline constexpr int32_t BDP_INACTIVE = 9999;
 
 // Staffing types of a band (BssAsw, BsmAsw, BdpAsw, BdkAsw).
-inline constexpr int32_t ASW_BESTER_ANTEIL = 1;  // only the best covered band of the day
-inline constexpr int32_t ASW_JEDES_BAND = 2;     // every band the working time covers
-inline constexpr int32_t ASW_EIGENE_ZEIT = 3;    // the person's own time, not the band
-inline constexpr int32_t ASW_OHNE_FAKTOR = 4;    // planned, but no staffing factor
+inline constexpr int32_t ASW_BEST_SHARE = 1;  // only the best covered band of the day
+inline constexpr int32_t ASW_EVERY_BAND = 2;     // every band the working time covers
+inline constexpr int32_t ASW_OWN_TIME = 3;    // the person's own time, not the band
+inline constexpr int32_t ASW_NO_FACTOR = 4;    // planned, but no staffing factor
 
 // Working modes of a person's assignment (PbvAwp, Awp).
-inline constexpr int32_t AWP_STRENG = 1;       // strict rest rule, replacement models
-inline constexpr int32_t AWP_EIGENE_ZEIT = 3;  // own time instead of a working-time frame
+inline constexpr int32_t AWP_STRICT = 1;       // strict rest rule, replacement models
+inline constexpr int32_t AWP_OWN_TIME = 3;  // own time instead of a working-time frame
 
 // Proposal rows (Qnd735Bdk).
-inline constexpr int32_t BDK_STA_OPTIMIERUNG = 9;  // BdkSta of a proposal of the optimisation
-inline constexpr int32_t BDK_LFD_STEUERUNG = 999;  // BdkLfd of a control row, never a proposal
+inline constexpr int32_t BDK_STA_OPTIMISATION = 9;  // BdkSta of a proposal of the optimisation
+inline constexpr int32_t BDK_LFD_CONTROL = 999;  // BdkLfd of a control row, never a proposal
 
 // One plan-data row (Qnd730Bdp).
-struct BdpSatz {
+struct PlanRow {
     Text<8> BdpPnr;
     Text<9> BdpBdt;
     Text<5> BdpEso;
@@ -225,8 +225,8 @@ struct BdpSatz {
     double BdpKos = 0.0;
 };
 
-// The counts and sums of the plan-data rows of one band (filled by Fill_BssInfo).
-struct BszSumSatz {
+// The counts and sums of the plan-data rows of one band (filled by fill_band_totals).
+struct BandTotals {
     Text<8> date;
     Text<5> plan_group;
     Text<5> place;
@@ -249,7 +249,7 @@ struct BszSumSatz {
 };
 
 // One re-staffing proposal (Qnd735Bdk).
-struct BdkSatz {
+struct Proposal {
     Text<32> BdkKey;
     int32_t BdkLfd = 0;
     Text<8> BdkPnr;
@@ -301,7 +301,7 @@ struct BdkSatz {
 };
 
 // One error row (Qnd746Err); the header fields stay for a plan group and kind of run.
-struct ErrSatz {
+struct ErrorRow {
     Text<5> ErrPlg;
     Text<5> ErrKng;
     int32_t ErrLfn = 0;
@@ -320,7 +320,7 @@ struct ErrSatz {
 
 // One person under planning for one assignment and one day. The two lists
 // belong to the record.
-struct PnrSatz {
+struct PersonDay {
     Text<8> Pnr;
     Text<5> Eso;
     Text<5> Esa;
@@ -337,10 +337,10 @@ struct PnrSatz {
     int32_t Keb = 0;
     int32_t Glv = 0;
     int32_t Glb = 0;
-    int32_t ArbVon = 0;
-    int32_t ArbBis = 0;
-    int32_t Aw3Von = 0;
-    int32_t Aw3Bis = 0;
+    int32_t working_start = 0;
+    int32_t working_end = 0;
+    int32_t own_time_start = 0;
+    int32_t own_time_end = 0;
     Text<3> Fc1;
     Text<3> Fc2;
     Text<3> Fc3;
@@ -348,12 +348,12 @@ struct PnrSatz {
     int32_t Fnr = 0;
     int32_t Awp = 0;
     Text<3> Ptp;
-    Text<14> VorEnde;
-    Text<14> NchBeginn;
+    Text<14> previous_row_end;
+    Text<14> next_row_start;
     Text<60> Txt;
     Text<10> Sst;
     double Wrt = 0.0;
-    int32_t TagArbZt = 0;
+    int32_t day_work_minutes = 0;
     int32_t Id1 = 0;
     int32_t Id2 = 0;
     int32_t Id3 = 0;
@@ -362,15 +362,15 @@ struct PnrSatz {
     int32_t Id6 = 0;
     int32_t Id7 = 0;
     int32_t Id8 = 0;
-    int32_t Mehrfach = 0;
-    int32_t Akt = BDP_INAKTIV;
+    int32_t double_booked = 0;
+    int32_t Akt = BDP_INACTIVE;
     Text<32> BdkKey;
     int32_t BsvVon = 0;
     int32_t BsvBis = 0;
-    int32_t KorAnz = 0;
-    std::vector<int32_t> KorTage;
-    int32_t TagAnz = 0;
-    std::vector<Tagesmeldung> Tagesmeldungen;
+    int32_t correction_count = 0;
+    std::vector<int32_t> correction_days;
+    int32_t message_count = 0;
+    std::vector<DailyMessage> daily_messages;
 };
 
 }  // namespace staffomat

@@ -20,17 +20,17 @@ using soci::use;
 
 // --- requirement rows ---------------------------------------------------
 
-constexpr const char* kBssColumns =
+constexpr const char* kRequirementColumns =
     "BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, BssBis, BssTxt, BssSol, BssMin, BssMax, "
     "BssMwt, BssVtg, BssAtg, BssKgw, BssKmw, BssAsw";
 
 // A whole requirement row in the table's column order. The key columns have
 // no indicator: a NULL there is a database error, not an empty field.
-struct BssRow {
+struct RequirementRow {
     std::string plg, eso, esa, ttp;
     db::TextOut bsz;
-    int von = 0;
-    db::IntOut bis;
+    int start_at = 0;
+    db::IntOut end_at;
     db::TextOut txt;
     db::IntOut sol, min, max;
     db::DoubleOut mwt;
@@ -42,22 +42,22 @@ struct BssRow {
         st.exchange(into(esa));
         st.exchange(into(ttp));
         st.exchange(into(bsz.value, bsz.ind));
-        st.exchange(into(von));
-        st.exchange(into(bis.value, bis.ind));
+        st.exchange(into(start_at));
+        st.exchange(into(end_at.value, end_at.ind));
         st.exchange(into(txt.value, txt.ind));
         for (db::IntOut* o : {&sol, &min, &max}) st.exchange(into(o->value, o->ind));
         st.exchange(into(mwt.value, mwt.ind));
         for (db::IntOut* o : {&vtg, &atg, &kgw, &kmw, &asw}) st.exchange(into(o->value, o->ind));
     }
 
-    void to(BssSatz& r) const {
+    void to(Requirement& r) const {
         r.BssPlg = plg;
         r.BssEso = eso;
         r.BssEsa = esa;
         r.BssTtp = ttp;
         bsz.to(r.BssBsz);
-        r.BssVon = von;
-        r.BssBis = bis.get();
+        r.BssVon = start_at;
+        r.BssBis = end_at.get();
         txt.to(r.BssTxt);
         r.BssSol = sol.get();
         r.BssMin = min.get();
@@ -71,28 +71,28 @@ struct BssRow {
     }
 };
 
-std::string bss_select(std::string_view condition) {
-    return std::string("select ") + kBssColumns + " from Qnd720Bss where " + std::string(condition);
+std::string requirement_select(std::string_view condition) {
+    return std::string("select ") + kRequirementColumns + " from Qnd720Bss where " + std::string(condition);
 }
 
-BssSatz bss_of(const BssRow& row) {
-    BssSatz r{};
+Requirement requirement_of(const RequirementRow& row) {
+    Requirement r{};
     row.to(r);
     return r;
 }
 
-int32_t collect_bss(soci::statement& st, const BssRow& row, std::vector<BssSatz>& rows) {
-    return db::fetch_all(st, [&] { rows.push_back(bss_of(row)); });
+int32_t collect_requirements(soci::statement& st, const RequirementRow& row, std::vector<Requirement>& rows) {
+    return db::fetch_all(st, [&] { rows.push_back(requirement_of(row)); });
 }
 
-struct BssPlgCStmt {
+struct GroupRequirementsStmt {
     db::TextIn plg;
-    BssRow row;
+    RequirementRow row;
     soci::statement st;
-    BssPlgCStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    GroupRequirementsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         use_text(st, plg);
         row.bind(st);
-        prepare(st, bss_select("BssPlg = :p1 order by " + d.binary_order("BssEso") + ", " +
+        prepare(st, requirement_select("BssPlg = :p1 order by " + d.binary_order("BssEso") + ", " +
                                d.binary_order("BssEsa") + ", " + d.binary_order("BssTtp") +
                                ", BssVon"));
     }
@@ -101,15 +101,15 @@ struct BssPlgCStmt {
 // The bands come in key order (the places by bytes): the staffings of a
 // person-day and the numbering of error rows follow it, and without an
 // order PostgreSQL gives the order of its plan of the moment.
-struct BssTtpStmt {
+struct DayTypeRequirementsStmt {
     db::TextIn plg, esa, ttp, eso, pnr, day;
-    BssRow row;
+    RequirementRow row;
     soci::statement st;
-    BssTtpStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    DayTypeRequirementsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &esa, &ttp, &eso, &pnr, &day, &day}) use_text(st, *t);
         row.bind(st);
         using Question = db::PersonDayRequirements;
-        prepare(st, bss_select(Question::kind_condition(":p1", ":p2", ":p3") +
+        prepare(st, requirement_select(Question::kind_condition(":p1", ":p2", ":p3") +
                                Question::place_condition(d, ":p4", ":p5", ":p6", ":p7") +
                                Question::order(d)));
     }
@@ -117,71 +117,71 @@ struct BssTtpStmt {
 
 // Every requirement row of a plan group's kind and day type, in the order
 // above, to be kept.
-struct BssKindTypeStmt {
+struct KindTypeRequirementsStmt {
     db::TextIn plg, esa, ttp;
-    BssRow row;
+    RequirementRow row;
     soci::statement st;
-    BssKindTypeStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    KindTypeRequirementsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &esa, &ttp}) use_text(st, *t);
         row.bind(st);
         using Question = db::PersonDayRequirements;
-        prepare(st, bss_select(Question::kind_condition(":p1", ":p2", ":p3") + Question::order(d)));
+        prepare(st, requirement_select(Question::kind_condition(":p1", ":p2", ":p3") + Question::order(d)));
     }
 };
 
-struct PeoPersonStmt {
+struct PersonPlacesStmt {
     db::TextIn pnr;
-    std::string eso, von;
-    db::TextOut bis;
+    std::string eso, start_at;
+    db::TextOut end_at;
     soci::statement st;
-    PeoPersonStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    PersonPlacesStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         st.exchange(into(eso));
-        st.exchange(into(von));
-        st.exchange(into(bis.value, bis.ind));
+        st.exchange(into(start_at));
+        st.exchange(into(end_at.value, end_at.ind));
         use_text(st, pnr);
         prepare(st, db::PersonRows::places(d).person_select(":p1"));
     }
-    db::PlaceRow row() const { return {eso, von, std::string(bis.get()), bis.ind == soci::i_null}; }
+    db::PlaceRow row() const { return {eso, start_at, std::string(end_at.get()), end_at.ind == soci::i_null}; }
 };
 
 // The places of every person of a plan group, for the preload.
-struct PeoGroupStmt {
+struct GroupPersonPlacesStmt {
     db::PlanGroupPersons persons;
-    db::TextOut pnr, found, eso, von, bis;
+    db::TextOut pnr, found, eso, start_at, end_at;
     soci::statement st;
-    PeoGroupStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        for (db::TextOut* t : {&pnr, &found, &eso, &von, &bis}) st.exchange(into(t->value, t->ind));
+    GroupPersonPlacesStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        for (db::TextOut* t : {&pnr, &found, &eso, &start_at, &end_at}) st.exchange(into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
         prepare(st, db::PersonRows::places(d).group_select(who));
     }
-    bool complete() const { return eso.ind != soci::i_null && von.ind != soci::i_null; }
+    bool complete() const { return eso.ind != soci::i_null && start_at.ind != soci::i_null; }
     db::PlaceRow row() const {
-        return {eso.value, von.value, std::string(bis.get()), bis.ind == soci::i_null};
+        return {eso.value, start_at.value, std::string(end_at.get()), end_at.ind == soci::i_null};
     }
 };
 
 // The identity of a requirement row, bound in the order of the conditions.
-struct BssKey {
+struct RequirementKeyInputs {
     db::TextIn plg, eso, esa, ttp;
-    int von = 0, asw = 0;
+    int start_at = 0, asw = 0;
 
-    void set(const BssSatz& r) {
+    void set(const Requirement& r) {
         plg.set(r.BssPlg);
         eso.set(r.BssEso);
         esa.set(r.BssEsa);
         ttp.set(r.BssTtp);
-        von = r.BssVon;
+        start_at = r.BssVon;
         asw = r.BssAsw;
     }
     void bind(soci::statement& st) {
         for (db::TextIn* t : {&plg, &eso, &esa, &ttp}) use_text(st, *t);
-        st.exchange(use(von));
+        st.exchange(use(start_at));
         st.exchange(use(asw));
     }
 };
 
-std::string bss_key_condition(Placeholders& ph) {
+std::string requirement_key_condition(Placeholders& ph) {
     std::string where;
     for (std::string_view column : {"BssPlg", "BssEso", "BssEsa", "BssTtp", "BssVon", "BssAsw"}) {
         if (!where.empty()) where += " and ";
@@ -190,40 +190,40 @@ std::string bss_key_condition(Placeholders& ph) {
     return where;
 }
 
-struct BssPKeyStmt {
-    BssKey key;
-    BssRow row;
+struct RequirementReadStmt {
+    RequirementKeyInputs key;
+    RequirementRow row;
     soci::statement st;
-    BssPKeyStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+    RequirementReadStmt(soci::session& sql, const db::Dialect&) : st(sql) {
         key.bind(st);
         row.bind(st);
         Placeholders ph;
-        prepare(st, bss_select(bss_key_condition(ph)));
+        prepare(st, requirement_select(requirement_key_condition(ph)));
     }
 };
 
-struct BssMwtStmt {
+struct RequirementMeanStmt {
     double mwt = 0.0;
-    BssKey key;
+    RequirementKeyInputs key;
     soci::statement st;
-    BssMwtStmt(soci::session& sql, const db::Dialect&) : st(sql) {
+    RequirementMeanStmt(soci::session& sql, const db::Dialect&) : st(sql) {
         st.exchange(use(mwt));
         key.bind(st);
         Placeholders ph;
         const std::string value = ph.next();
-        prepare(st, "update Qnd720Bss set BssMwt = " + value + " where " + bss_key_condition(ph));
+        prepare(st, "update Qnd720Bss set BssMwt = " + value + " where " + requirement_key_condition(ph));
     }
 };
 
-struct BsaSollStmt {
+struct DayRequiredValueStmt {
     db::TextIn plg, eso, esa, ttp;
-    int von = 0, asw = 0;
+    int start_at = 0, asw = 0;
     db::TextIn day;
     db::IntOut sol;
     soci::statement st;
-    BsaSollStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    DayRequiredValueStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &eso, &esa, &ttp}) use_text(st, *t);
-        st.exchange(use(von));
+        st.exchange(use(start_at));
         st.exchange(use(asw));
         use_text(st, day);
         st.exchange(into(sol.value, sol.ind));
@@ -233,40 +233,40 @@ struct BsaSollStmt {
                 " and BsaDtm = " +
                     d.date_in(":p7"));
     }
-    void set(const BsmSatz& r) {
+    void set(const StaffingSum& r) {
         plg.set(r.BsmPlg);
         eso.set(r.BsmEso);
         esa.set(r.BsmEsa);
         ttp.set(r.BsmTtp);
-        von = r.BsmSzv;
+        start_at = r.BsmSzv;
         asw = r.BsmAsw;
         day.set(r.BsmBdt);
     }
 };
 
-db::Cursor<BssSatz> g_bss_plg;
-db::Cursor<BssSatz> g_bss_ttp;
+db::Cursor<Requirement> g_group_requirements;
+db::Cursor<Requirement> g_day_type_requirements;
 
 }  // namespace
 
 // --- requirements ---------------------------------------------------------
 
-int32_t Bss_PlgC_Open(std::string_view plan_group) {
-    return g_bss_plg.open([&](std::vector<BssSatz>& rows) {
+int32_t group_requirements_open(std::string_view plan_group) {
+    return g_group_requirements.open([&](std::vector<Requirement>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<BssPlgCStmt>();
+        auto& s = c->prepared<GroupRequirementsStmt>();
         s.plg.set(plan_group);
-        return collect_bss(s.st, s.row, rows);
+        return collect_requirements(s.st, s.row, rows);
     });
 }
 
-int32_t Bss_PlgC_Read(BssSatz& out) {
-    return g_bss_plg.read(out);
+int32_t group_requirements_read(Requirement& out) {
+    return g_group_requirements.read(out);
 }
 
-int32_t Bss_PlgC_Close() {
-    g_bss_plg.close();
+int32_t group_requirements_close() {
+    g_group_requirements.close();
     return 0;
 }
 
@@ -275,73 +275,73 @@ namespace {
 // Bss_BssTtp over the kept rows of the kind and day type and the person's
 // kept places; false where they cannot answer (no kept data, a failed read,
 // a date that is no day).
-bool open_kept_bss(std::string_view plan_group, std::string_view place, std::string_view kind,
+bool open_kept_requirements(std::string_view plan_group, std::string_view place, std::string_view kind,
                    std::string_view day_type, std::string_view person, std::string_view date) {
     if (db::PlanGroupData::current() == nullptr) return false;
     // Without person or date (a NULL) no assignment qualifies.
     const bool assignments = !person.empty() && !date.empty();
     if (assignments && !shift_day(date, 0)) return false;
     // Every place's rows of the kind: seen where they are kept, not copied.
-    std::vector<BssSatz> scratch;
-    const std::vector<BssSatz>* all = nullptr;
-    const auto bind = [&](BssKindTypeStmt& s) {
+    std::vector<Requirement> scratch;
+    const std::vector<Requirement>* all = nullptr;
+    const auto bind = [&](KindTypeRequirementsStmt& s) {
         s.plg.set(plan_group);
         s.esa.set(kind);
         s.ttp.set(day_type);
     };
-    const auto take = [](const BssKindTypeStmt& s) { return bss_of(s.row); };
-    if (db::remembered_rows_view<BssKindTypeStmt>(
+    const auto take = [](const KindTypeRequirementsStmt& s) { return requirement_of(s.row); };
+    if (db::remembered_rows_view<KindTypeRequirementsStmt>(
             &db::PlanGroupData::requirement_rows,
             db::PlanGroupData::Texts3{plan_group, kind, day_type}, all, scratch, bind,
             take) != db::RC_OK)
         return false;
     const std::vector<db::PlaceRow>* held = nullptr;
     if (assignments) {
-        held = db::person_rows<PeoPersonStmt, PeoGroupStmt>(&db::PersonPeriod::places, person);
+        held = db::person_rows<PersonPlacesStmt, GroupPersonPlacesStmt>(&db::PersonPeriod::places, person);
         if (held == nullptr) return false;
     }
     const std::vector<std::string> places = db::PersonDayRequirements::places(place, held, date);
-    std::vector<BssSatz> rows;
-    for (const BssSatz& r : *all)
+    std::vector<Requirement> rows;
+    for (const Requirement& r : *all)
         if (db::PersonDayRequirements::takes(r, places)) rows.push_back(r);
-    g_bss_ttp.open_with(rows);
+    g_day_type_requirements.open_with(rows);
     return true;
 }
 
 }  // namespace
 
-int32_t Bss_BssTtp_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
+int32_t day_type_requirements_open(std::string_view plan_group, std::string_view place, std::string_view kind,
                         std::string_view day_type, std::string_view person, std::string_view date) {
-    if (open_kept_bss(plan_group, place, kind, day_type, person, date)) return db::RC_OK;
-    return g_bss_ttp.open([&](std::vector<BssSatz>& rows) {
+    if (open_kept_requirements(plan_group, place, kind, day_type, person, date)) return db::RC_OK;
+    return g_day_type_requirements.open([&](std::vector<Requirement>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<BssTtpStmt>();
+        auto& s = c->prepared<DayTypeRequirementsStmt>();
         s.plg.set(plan_group);
         s.esa.set(kind);
         s.ttp.set(day_type);
         s.eso.set(place);
         s.pnr.set(person);
         s.day.set(date);
-        return collect_bss(s.st, s.row, rows);
+        return collect_requirements(s.st, s.row, rows);
     });
 }
 
-int32_t Bss_BssTtp_Read(BssSatz& out) {
-    return g_bss_ttp.read(out);
+int32_t day_type_requirements_read(Requirement& out) {
+    return g_day_type_requirements.read(out);
 }
 
-int32_t Bss_BssTtp_Close() {
-    g_bss_ttp.close();
+int32_t day_type_requirements_close() {
+    g_day_type_requirements.close();
     return 0;
 }
 
-int32_t Bss_PKeyRead(BssSatz& bss) {
+int32_t read_requirement(Requirement& bss) {
     db::PlanGroupData::RequirementKey key{bss.BssPlg.view(), bss.BssEso.view(), bss.BssEsa.view(),
                                           bss.BssTtp.view(), bss.BssVon,        bss.BssAsw};
-    const auto read = [&](BssSatz& value) {
+    const auto read = [&](Requirement& value) {
         return db::read([&](db::Connection& c) {
-            auto& s = c.prepared<BssPKeyStmt>();
+            auto& s = c.prepared<RequirementReadStmt>();
             s.key.set(value);
             const int32_t rc = db::fetch_single(s.st);
             if (rc == db::RC_OK) s.row.to(value);
@@ -351,10 +351,10 @@ int32_t Bss_PKeyRead(BssSatz& bss) {
     return db::remembered_read(&db::PlanGroupData::requirements, std::move(key), bss, read);
 }
 
-int32_t Bss_Plg(const BssSatz& bss) {
+int32_t write_requirement_mean(const Requirement& bss) {
     db::PlanGroupData::requirement_written();
     return db::write("Bss_Plg_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<BssMwtStmt>();
+        auto& s = c.prepared<RequirementMeanStmt>();
         s.mwt = bss.BssMwt;
         s.key.set(bss);
         s.st.execute(true);
@@ -365,15 +365,15 @@ int32_t Bss_Plg(const BssSatz& bss) {
 namespace {
 
 // The day-specific values of a place and kind in a period, for the memo.
-struct BsaPeriodStmt {
+struct PeriodRequiredValuesStmt {
     db::TextIn plg, eso, esa, from, to;
     db::TextOut ttp, day;
-    int von = 0, asw = 0;
+    int start_at = 0, asw = 0;
     db::IntOut sol;
     soci::statement st;
-    BsaPeriodStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    PeriodRequiredValuesStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         st.exchange(into(ttp.value, ttp.ind));
-        st.exchange(into(von));
+        st.exchange(into(start_at));
         st.exchange(into(asw));
         st.exchange(into(day.value, day.ind));
         st.exchange(into(sol.value, sol.ind));
@@ -391,7 +391,7 @@ namespace {
 
 // Whether the kept values of the plan group's period may answer for the band.
 bool kept_values_cover(std::string_view plg, std::string_view from, std::string_view to,
-                       const BsmSatz& bsm) {
+                       const StaffingSum& bsm) {
     const std::string_view day = bsm.BsmBdt.view();
     // A day that is no date fails the statement; the database says so.
     return !plg.empty() && !from.empty() && !to.empty() && !bsm.BsmEso.empty() &&
@@ -402,7 +402,7 @@ bool kept_values_cover(std::string_view plg, std::string_view from, std::string_
 }  // namespace
 
 std::optional<int32_t> RequiredValues::answer(std::string_view plg, std::string_view from,
-                                              std::string_view to, const BsmSatz& bsm,
+                                              std::string_view to, const StaffingSum& bsm,
                                               int32_t& required) {
     if (!kept_values_cover(plg, from, to, bsm)) return std::nullopt;
     Key key{std::string(plg), bsm.BsmEso.str(), bsm.BsmEsa.str(), std::string(from),
@@ -411,14 +411,14 @@ std::optional<int32_t> RequiredValues::answer(std::string_view plg, std::string_
     if (found_place == kept_.end()) {
         PlaceKind place;
         const int32_t rc = db::read([&](db::Connection& c) {
-            auto& s = c.prepared<BsaPeriodStmt>();
+            auto& s = c.prepared<PeriodRequiredValuesStmt>();
             s.plg.set(plg);
             s.eso.set(bsm.BsmEso.view());
             s.esa.set(bsm.BsmEsa.view());
             s.from.set(from);
             s.to.set(to);
             return db::read_rows(s.st, [&] {
-                place.values[{std::string(s.ttp.get()), std::string(s.day.get()), s.von, s.asw}] =
+                place.values[{std::string(s.ttp.get()), std::string(s.day.get()), s.start_at, s.asw}] =
                     Value{s.sol.value, s.sol.ind == soci::i_null};
             });
         });
@@ -436,13 +436,13 @@ std::optional<int32_t> RequiredValues::answer(std::string_view plg, std::string_
 }
 
 // A NULL BsaSol yields -1, the same as "no day-specific value" to the caller.
-int32_t Bsa_ReadSoll(const BsmSatz& bsm, int32_t& required) {
+int32_t read_day_required_value(const StaffingSum& bsm, int32_t& required) {
     if (db::PlanGroupData* data = db::PlanGroupData::current())
         if (const std::optional<int32_t> rc = data->required_values.answer(
                 data->plan_group(), data->from(), data->to(), bsm, required))
             return *rc;
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<BsaSollStmt>();
+        auto& s = c.prepared<DayRequiredValueStmt>();
         s.set(bsm);
         s.sol.value = -1;
         const int32_t rc = db::fetch_single(s.st);

@@ -16,8 +16,8 @@ using db::RowColumn;
 
 // Qnd725Bsm in the table's column order; the band's position (day, place,
 // kind, start) is read without indicator. The short form ends at BsmKo2.
-std::vector<RowColumn<BsmSatz>> make_bsm_columns(bool full) {
-    using R = BsmSatz;
+std::vector<RowColumn<StaffingSum>> make_sum_columns(bool full) {
+    using R = StaffingSum;
     std::vector<RowColumn<R>> cols = {
         db::text_column<&R::BsmBdt>("BsmBdt", ColumnKind::day, false),
         db::text_column<&R::BsmEso>("BsmEso", ColumnKind::text, false),
@@ -65,13 +65,13 @@ std::vector<RowColumn<BsmSatz>> make_bsm_columns(bool full) {
 }
 
 template <bool Full>
-struct BsmPKeyStmt {
+struct SumReadStmt {
     db::TextIn plg, eso, esa, bdt;
     int szv = 0;
     int asw = 0;
-    db::RowOutput<BsmSatz> row{make_bsm_columns(Full)};
+    db::RowOutput<StaffingSum> row{make_sum_columns(Full)};
     soci::statement st;
-    BsmPKeyStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    SumReadStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         row.bind(st);
         for (db::TextIn* t : {&plg, &eso, &esa, &bdt}) st.exchange(soci::use(t->value, t->ind));
         st.exchange(soci::use(szv));
@@ -81,7 +81,7 @@ struct BsmPKeyStmt {
                             " and BsmEsa = :p3 and BsmBdt = " +
                             d.date_in(":p4") + " and BsmSzv = :p5 and BsmAsw = :p6");
     }
-    void set(const BsmSatz& r) {
+    void set(const StaffingSum& r) {
         plg.set(r.BsmPlg);
         eso.set(r.BsmEso);
         esa.set(r.BsmEsa);
@@ -92,8 +92,8 @@ struct BsmPKeyStmt {
 };
 
 template <bool Full>
-int32_t read_by_key(db::Connection& c, BsmSatz& bsm) {
-    auto& s = c.prepared<BsmPKeyStmt<Full>>();
+int32_t read_by_key(db::Connection& c, StaffingSum& bsm) {
+    auto& s = c.prepared<SumReadStmt<Full>>();
     s.set(bsm);
     const int32_t rc = db::fetch_single(s.st);
     if (rc != db::RC_OK) return rc;
@@ -107,9 +107,9 @@ int32_t read_by_key(db::Connection& c, BsmSatz& bsm) {
 
 }  // namespace
 
-int32_t Bsm_PKeyRead(BsmSatz& bsm) {
+int32_t read_staffing_sum(StaffingSum& bsm) {
     return db::read_switched(
-        &db::Connection::bsm_columns, [&](db::Connection& c) { return read_by_key<true>(c, bsm); },
+        &db::Connection::sum_columns, [&](db::Connection& c) { return read_by_key<true>(c, bsm); },
         [&](db::Connection& c) { return read_by_key<false>(c, bsm); });
 }
 

@@ -11,6 +11,6 @@ namespace staffomat {
 
 // Reads the row with the record's BsmPlg, BsmEso, BsmEsa, BsmBdt, BsmSzv and
 // BsmAsw into the record; on any status but 0 the record is unchanged.
-[[nodiscard]] int32_t Bsm_PKeyRead(BsmSatz& bsm);
+[[nodiscard]] int32_t read_staffing_sum(StaffingSum& bsm);
 
 }  // namespace staffomat

@@ -27,7 +27,7 @@ void append(std::string& list, std::string_view item) {
 // Calls f(column, field) for the columns of Qnd725Bsm in the table's order,
 // each with the record's field; the short form ends before BsmOva.
 template <class Rec, class F>
-void each_bsm_column(Rec& r, bool full, F&& f) {
+void each_sum_column(Rec& r, bool full, F&& f) {
     f("BsmBdt", r.BsmBdt);
     f("BsmEso", r.BsmEso);
     f("BsmEsa", r.BsmEsa);
@@ -85,7 +85,7 @@ bool is_key_column(std::string_view column) {
 
 // The key columns in the order of the table's primary key, as the updates
 // name them in their conditions.
-constexpr std::array<std::string_view, 6> bsm_key_columns{"BsmPlg", "BsmEso", "BsmEsa",
+constexpr std::array<std::string_view, 6> sum_key_columns{"BsmPlg", "BsmEso", "BsmEsa",
                                                           "BsmBdt", "BsmSzv", "BsmAsw"};
 
 // One column of a whole staffing-sum row as a statement buffer.
@@ -95,7 +95,7 @@ struct Cell {
     double amount = 0.0;
     soci::indicator ind = soci::i_ok;
 };
-using BsmCells = std::array<Cell, 39>;
+using SumCells = std::array<Cell, 39>;
 
 template <std::size_t N>
 void bind_out(soci::statement& st, Cell& c, const Text<N>&, bool with_indicator) {
@@ -150,10 +150,10 @@ void store(const Cell& c, double& field) {
     field = c.ind == soci::i_null ? 0.0 : c.amount;
 }
 
-std::string bsm_select_list(const db::Dialect& d, bool full) {
+std::string sum_select_list(const db::Dialect& d, bool full) {
     std::string list;
-    BsmSatz shape{};
-    each_bsm_column(shape, full, [&](std::string_view column, auto&) {
+    StaffingSum shape{};
+    each_sum_column(shape, full, [&](std::string_view column, auto&) {
         if (column == "BsmBdt")
             append(list, d.date_out(column));
         else if (column == "BsmDat")
@@ -164,51 +164,51 @@ std::string bsm_select_list(const db::Dialect& d, bool full) {
     return list;
 }
 
-void bind_bsm_row(soci::statement& st, BsmCells& cells, bool full) {
-    BsmSatz shape{};
+void bind_sum_row(soci::statement& st, SumCells& cells, bool full) {
+    StaffingSum shape{};
     std::size_t i = 0;
-    each_bsm_column(shape, full, [&](std::string_view column, auto& field) {
+    each_sum_column(shape, full, [&](std::string_view column, auto& field) {
         bind_out(st, cells[i++], field, !is_band_position(column));
     });
 }
 
 // Binds the cell of one column as an input of the type its field has.
-void bind_column_in(soci::statement& st, BsmCells& cells, std::string_view wanted) {
-    BsmSatz shape{};
+void bind_column_in(soci::statement& st, SumCells& cells, std::string_view wanted) {
+    StaffingSum shape{};
     std::size_t i = 0;
-    each_bsm_column(shape, true, [&](std::string_view column, auto& field) {
+    each_sum_column(shape, true, [&](std::string_view column, auto& field) {
         Cell& c = cells[i++];
         if (column == wanted) bind_in(st, c, field);
     });
 }
 
 // A short-form row has no BsmOva and BsmOve: they read as 0.
-void cells_to_bsm(const BsmCells& cells, BsmSatz& r, bool full) {
+void cells_to_sum(const SumCells& cells, StaffingSum& r, bool full) {
     std::size_t i = 0;
-    each_bsm_column(r, full, [&](std::string_view, auto& field) { store(cells[i++], field); });
+    each_sum_column(r, full, [&](std::string_view, auto& field) { store(cells[i++], field); });
     if (!full) {
         r.BsmOva = 0;
         r.BsmOve = 0;
     }
 }
 
-void bsm_to_cells(const BsmSatz& r, BsmCells& cells, bool full) {
+void sum_to_cells(const StaffingSum& r, SumCells& cells, bool full) {
     std::size_t i = 0;
-    each_bsm_column(r, full, [&](std::string_view, const auto& field) { load(cells[i++], field); });
+    each_sum_column(r, full, [&](std::string_view, const auto& field) { load(cells[i++], field); });
 }
 
-// BsmDat takes the time of the write (run_bsm_write), not the record's field.
+// BsmDat takes the time of the write (run_sum_write), not the record's field.
 template <bool Full>
-struct BsmInsertStmt {
+struct SumInsertStmt {
     static constexpr bool full = Full;
-    BsmCells cells;
+    SumCells cells;
     soci::statement st;
-    BsmInsertStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    SumInsertStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         std::string columns, values;
         Placeholders ph;
-        BsmSatz shape{};
+        StaffingSum shape{};
         std::size_t i = 0;
-        each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
+        each_sum_column(shape, Full, [&](std::string_view column, auto& field) {
             Cell& c = cells[i++];
             append(columns, column);
             const std::string p = ph.next();
@@ -225,16 +225,16 @@ struct BsmInsertStmt {
 };
 
 template <bool Full>
-struct BsmUpdateStmt {
+struct SumUpdateStmt {
     static constexpr bool full = Full;
-    BsmCells cells;
+    SumCells cells;
     soci::statement st;
-    BsmUpdateStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    SumUpdateStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         std::string assignments;
         Placeholders ph;
-        BsmSatz shape{};
+        StaffingSum shape{};
         std::size_t i = 0;
-        each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
+        each_sum_column(shape, Full, [&](std::string_view column, auto& field) {
             Cell& c = cells[i++];
             if (is_key_column(column)) return;
             const std::string p = ph.next();
@@ -247,7 +247,7 @@ struct BsmUpdateStmt {
 
     std::string key_condition(const db::Dialect& d, Placeholders& ph) {
         std::string where;
-        for (std::string_view column : bsm_key_columns) {
+        for (std::string_view column : sum_key_columns) {
             const std::string p = ph.next();
             where += where.empty() ? "" : " and ";
             where += std::string(column) + " = " + (column == "BsmBdt" ? d.date_in(p) : p);
@@ -272,10 +272,10 @@ std::string typed(const std::string& placeholder, const double&) {
 }
 
 // The row of `table` has the key of the values row `values`.
-std::string bsm_key_match(const db::Dialect& d, const std::string& table,
+std::string sum_key_match(const db::Dialect& d, const std::string& table,
                           const std::string& values) {
     std::string where;
-    for (std::string_view column : bsm_key_columns) {
+    for (std::string_view column : sum_key_columns) {
         std::string value = values;
         value.append(".").append(column);
         if (!where.empty()) where += " and ";
@@ -294,38 +294,38 @@ std::string bsm_key_match(const db::Dialect& d, const std::string& table,
 // values are bound before these.
 template <bool Full>
 std::string bind_pair_update(soci::statement& st, const db::Dialect& d, Placeholders& ph,
-                             std::array<BsmCells, 2>& cells, const std::string& before) {
+                             std::array<SumCells, 2>& cells, const std::string& before) {
     std::string rows;
-    for (BsmCells& row : cells) {
+    for (SumCells& row : cells) {
         std::string list;
-        BsmSatz shape{};
+        StaffingSum shape{};
         std::size_t i = 0;
-        each_bsm_column(shape, Full, [&](std::string_view column, auto& field) {
+        each_sum_column(shape, Full, [&](std::string_view column, auto& field) {
             append(list, typed(ph.next(), field) + " as " + std::string(column));
             bind_in(st, row[i++], field);
         });
         rows += (rows.empty() ? "select " : " union all select ") + list;
     }
     std::string assignments;
-    BsmSatz shape{};
-    each_bsm_column(shape, Full, [&](std::string_view column, auto&) {
+    StaffingSum shape{};
+    each_sum_column(shape, Full, [&](std::string_view column, auto&) {
         const std::string name(column);
         const std::string value = "v." + name;
         if (!is_key_column(column))
             append(assignments, name + " = " + (column == "BsmDat" ? d.stamp_in(value) : value));
     });
     return "with " + before + "v as (" + rows + ") update Qnd725Bsm set " + assignments +
-           " from v where " + bsm_key_match(d, "Qnd725Bsm", "v") +
-           " and (select count(*) from v w join Qnd725Bsm b on " + bsm_key_match(d, "b", "w") +
+           " from v where " + sum_key_match(d, "Qnd725Bsm", "v") +
+           " and (select count(*) from v w join Qnd725Bsm b on " + sum_key_match(d, "b", "w") +
            ") = 2";
 }
 
 template <bool Full>
-struct BsmPairUpdateStmt {
+struct SumPairUpdateStmt {
     static constexpr bool full = Full;
-    std::array<BsmCells, 2> cells;
+    std::array<SumCells, 2> cells;
     soci::statement st;
-    BsmPairUpdateStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    SumPairUpdateStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         Placeholders ph;
         prepare(st, bind_pair_update<Full>(st, d, ph, cells, ""));
     }
@@ -335,12 +335,12 @@ struct BsmPairUpdateStmt {
 // PostgreSQL takes an insert inside a with clause; it runs it once, before
 // the update, and a failure of either part changes nothing.
 template <bool Full>
-struct BdkBsmPairStmt {
+struct ProposalPairStmt {
     static constexpr bool full = Full;
-    db::RowInput<BdkSatz> bdk{db::bdk_columns()};
-    std::array<BsmCells, 2> cells;
+    db::RowInput<Proposal> bdk{db::proposal_columns()};
+    std::array<SumCells, 2> cells;
     soci::statement st;
-    BdkBsmPairStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    ProposalPairStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         Placeholders ph;
         const std::string insert = db::bind_insert(st, d, "Qnd735Bdk", bdk, ph);
         prepare(st,
@@ -349,40 +349,40 @@ struct BdkBsmPairStmt {
 };
 
 template <class Stmt>
-int32_t run_bsm_write(db::Connection& c, const BsmSatz& bsm) {
+int32_t run_sum_write(db::Connection& c, const StaffingSum& bsm) {
     auto& s = c.prepared<Stmt>();
-    BsmSatz stamped = bsm;
+    StaffingSum stamped = bsm;
     stamped.BsmDat = db::local_stamp_now();
-    bsm_to_cells(stamped, s.cells, Stmt::full);
+    sum_to_cells(stamped, s.cells, Stmt::full);
     s.st.execute(true);
     return db::affected_status(s.st);
 }
 
 template <class Stmt>
-void set_bsm_pair(Stmt& s, const BsmSatz& first, const BsmSatz& second) {
+void set_sum_pair(Stmt& s, const StaffingSum& first, const StaffingSum& second) {
     const auto now = db::local_stamp_now();
-    const BsmSatz* rows[] = {&first, &second};
+    const StaffingSum* rows[] = {&first, &second};
     for (std::size_t r = 0; r < 2; ++r) {
-        BsmSatz stamped = *rows[r];
+        StaffingSum stamped = *rows[r];
         stamped.BsmDat = now;
-        bsm_to_cells(stamped, s.cells[r], Stmt::full);
+        sum_to_cells(stamped, s.cells[r], Stmt::full);
     }
 }
 
 template <class Stmt>
-int32_t run_bsm_pair_write(db::Connection& c, const BsmSatz& first, const BsmSatz& second) {
+int32_t run_sum_pair_write(db::Connection& c, const StaffingSum& first, const StaffingSum& second) {
     auto& s = c.prepared<Stmt>();
-    set_bsm_pair(s, first, second);
+    set_sum_pair(s, first, second);
     s.st.execute(true);
     return s.st.get_affected_rows() == 2 ? db::RC_OK : db::RC_NO_DATA;
 }
 
 template <class Stmt>
-int32_t run_bdk_bsm_pair_write(db::Connection& c, const BdkSatz& bdk, const BsmSatz& first,
-                               const BsmSatz& second) {
+int32_t run_proposal_pair_write(db::Connection& c, const Proposal& bdk, const StaffingSum& first,
+                               const StaffingSum& second) {
     auto& s = c.prepared<Stmt>();
     s.bdk.set(bdk);
-    set_bsm_pair(s, first, second);
+    set_sum_pair(s, first, second);
     s.st.execute(true);
     return s.st.get_affected_rows() == 2 ? db::RC_OK : db::RC_NO_DATA;
 }
@@ -457,10 +457,10 @@ std::string span_condition(soci::statement& st, Placeholders& ph, const db::Dial
 }
 
 template <Scope S>
-struct BsmDeleteStmt {
+struct SumDeleteStmt {
     Selection in;
     soci::statement st;
-    BsmDeleteStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    SumDeleteStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         Placeholders ph;
         std::string where = scope_condition(st, ph, S, in);
         where += period_condition(st, ph, d, in);
@@ -469,9 +469,9 @@ struct BsmDeleteStmt {
 };
 
 template <Scope S>
-int32_t delete_bsm(const char* savepoint, const SelectionView& v) {
+int32_t delete_sums(const char* savepoint, const SelectionView& v) {
     return db::write(savepoint, [&](db::Connection& c) {
-        auto& s = c.prepared<BsmDeleteStmt<S>>();
+        auto& s = c.prepared<SumDeleteStmt<S>>();
         s.in.set(v);
         s.st.execute(true);
         return db::affected_status(s.st);
@@ -479,69 +479,69 @@ int32_t delete_bsm(const char* savepoint, const SelectionView& v) {
 }
 
 template <Scope S, Span P, bool Full>
-struct BsmCursorStmt {
+struct SumCursorStmt {
     Selection in;
-    BsmCells row;
+    SumCells row;
     soci::statement st;
-    BsmCursorStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    SumCursorStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         Placeholders ph;
         std::string where = scope_condition(st, ph, S, in);
         where += span_condition(st, ph, d, P, in);
-        bind_bsm_row(st, row, Full);
-        prepare(st, "select " + bsm_select_list(d, Full) + " from Qnd725Bsm where " + where);
+        bind_sum_row(st, row, Full);
+        prepare(st, "select " + sum_select_list(d, Full) + " from Qnd725Bsm where " + where);
     }
 };
 
 // One cursor per selection. It holds the rows of the form it was opened in,
 // so a read never mixes the two forms.
 template <Scope S, Span P>
-db::Cursor<BsmSatz> g_bsm_cursor;
+db::Cursor<StaffingSum> g_sum_cursor;
 
 template <Scope S, Span P, bool Full>
-int32_t collect_bsm(db::Connection& c, const SelectionView& v, std::vector<BsmSatz>& rows) {
+int32_t collect_sums(db::Connection& c, const SelectionView& v, std::vector<StaffingSum>& rows) {
     rows.clear();
-    auto& s = c.prepared<BsmCursorStmt<S, P, Full>>();
+    auto& s = c.prepared<SumCursorStmt<S, P, Full>>();
     s.in.set(v);
     return db::fetch_all(s.st, [&] {
-        BsmSatz r{};
-        cells_to_bsm(s.row, r, Full);
+        StaffingSum r{};
+        cells_to_sum(s.row, r, Full);
         rows.push_back(r);
     });
 }
 
 template <Scope S, Span P>
-int32_t open_bsm(const SelectionView& v) {
-    return g_bsm_cursor<S, P>.open([&](std::vector<BsmSatz>& rows) {
+int32_t open_sums(const SelectionView& v) {
+    return g_sum_cursor<S, P>.open([&](std::vector<StaffingSum>& rows) {
         return db::read_switched(
-            &db::Connection::bsm_columns,
-            [&](db::Connection& c) { return collect_bsm<S, P, true>(c, v, rows); },
-            [&](db::Connection& c) { return collect_bsm<S, P, false>(c, v, rows); });
+            &db::Connection::sum_columns,
+            [&](db::Connection& c) { return collect_sums<S, P, true>(c, v, rows); },
+            [&](db::Connection& c) { return collect_sums<S, P, false>(c, v, rows); });
     });
 }
 
 template <Scope S, Span P>
-int32_t read_bsm(BsmSatz& out) {
-    return g_bsm_cursor<S, P>.read(out);
+int32_t read_sum(StaffingSum& out) {
+    return g_sum_cursor<S, P>.read(out);
 }
 
 template <Scope S, Span P>
-int32_t close_bsm() {
-    g_bsm_cursor<S, P>.close();
+int32_t close_sums() {
+    g_sum_cursor<S, P>.close();
     return 0;
 }
 
-SelectionView over_staffing_of(const BsmSatz& under) {
+SelectionView over_staffing_of(const StaffingSum& under) {
     return {under.BsmPlg, under.BsmEso, under.BsmEsa, under.BsmBdt, {}, under.BsmAsw};
 }
 
-struct BsmSumStmt {
+struct SumTotalsStmt {
     db::TextIn plg, eso, esa;
     int szv = 0, asw = 0;
     db::TextIn ttp, from, to;
     int count = 0;
     db::IntOut sol, ist, htg, htv, htn;
     soci::statement st;
-    BsmSumStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+    SumTotalsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         for (db::TextIn* t : {&plg, &eso, &esa}) use_text(st, *t);
         st.exchange(use(szv));
         st.exchange(use(asw));
@@ -556,7 +556,7 @@ struct BsmSumStmt {
                 " and BsmTtp = :p6 and BsmBdt >= " +
                     d.date_in(":p7") + " and BsmBdt <= " + d.date_in(":p8"));
     }
-    void set(const BsmSatz& r, std::string_view to_date) {
+    void set(const StaffingSum& r, std::string_view to_date) {
         plg.set(r.BsmPlg);
         eso.set(r.BsmEso);
         esa.set(r.BsmEsa);
@@ -572,23 +572,23 @@ struct BsmSumStmt {
 
 // --- staffing-sum writes ----------------------------------------------------
 
-int32_t Bsm_Insert(const BsmSatz& bsm) {
+int32_t insert_staffing_sum(const StaffingSum& bsm) {
     return db::write_switched(
-        "Bsm_Insert_Sp", &db::Connection::bsm_columns,
-        [&](db::Connection& c) { return run_bsm_write<BsmInsertStmt<true>>(c, bsm); },
-        [&](db::Connection& c) { return run_bsm_write<BsmInsertStmt<false>>(c, bsm); });
+        "Bsm_Insert_Sp", &db::Connection::sum_columns,
+        [&](db::Connection& c) { return run_sum_write<SumInsertStmt<true>>(c, bsm); },
+        [&](db::Connection& c) { return run_sum_write<SumInsertStmt<false>>(c, bsm); });
 }
 
-int32_t Bsm_PKeyUpd(const BsmSatz& bsm) {
+int32_t update_staffing_sum(const StaffingSum& bsm) {
     return db::write_switched(
-        "Bsm_Update_Sp", &db::Connection::bsm_columns,
-        [&](db::Connection& c) { return run_bsm_write<BsmUpdateStmt<true>>(c, bsm); },
-        [&](db::Connection& c) { return run_bsm_write<BsmUpdateStmt<false>>(c, bsm); });
+        "Bsm_Update_Sp", &db::Connection::sum_columns,
+        [&](db::Connection& c) { return run_sum_write<SumUpdateStmt<true>>(c, bsm); },
+        [&](db::Connection& c) { return run_sum_write<SumUpdateStmt<false>>(c, bsm); });
 }
 
 namespace {
 
-bool same_bsm_key(const BsmSatz& first, const BsmSatz& second) {
+bool same_sum_key(const StaffingSum& first, const StaffingSum& second) {
     return first.BsmPlg.view() == second.BsmPlg.view() &&
            first.BsmEso.view() == second.BsmEso.view() &&
            first.BsmEsa.view() == second.BsmEsa.view() &&
@@ -598,152 +598,152 @@ bool same_bsm_key(const BsmSatz& first, const BsmSatz& second) {
 
 }  // namespace
 
-int32_t Bsm_PKeyUpdPaar(const BsmSatz& first, const BsmSatz& second) {
+int32_t update_staffing_sum_pair(const StaffingSum& first, const StaffingSum& second) {
     // One key twice would find one row twice: that is not two rows.
-    if (same_bsm_key(first, second)) return db::RC_NO_DATA;
+    if (same_sum_key(first, second)) return db::RC_NO_DATA;
     return db::write_switched(
-        "Bsm_UpdPaar_Sp", &db::Connection::bsm_columns,
+        "Bsm_UpdPaar_Sp", &db::Connection::sum_columns,
         [&](db::Connection& c) {
-            return run_bsm_pair_write<BsmPairUpdateStmt<true>>(c, first, second);
+            return run_sum_pair_write<SumPairUpdateStmt<true>>(c, first, second);
         },
         [&](db::Connection& c) {
-            return run_bsm_pair_write<BsmPairUpdateStmt<false>>(c, first, second);
+            return run_sum_pair_write<SumPairUpdateStmt<false>>(c, first, second);
         });
 }
 
-bool Bdk_InsertBsmPaar_Moeglich(const BsmSatz& first, const BsmSatz& second) {
+bool can_insert_proposal_and_pair(const StaffingSum& first, const StaffingSum& second) {
     const db::Connection* c = db::connection();
-    return c && c->backend() == db::Backend::postgresql && !same_bsm_key(first, second);
+    return c && c->backend() == db::Backend::postgresql && !same_sum_key(first, second);
 }
 
-int32_t Bdk_InsertBsmPaar(const BdkSatz& bdk, const BsmSatz& first, const BsmSatz& second) {
+int32_t insert_proposal_and_pair(const Proposal& bdk, const StaffingSum& first, const StaffingSum& second) {
     // The form the run's column switch stands at. A missing column fails the
     // statement without moving the switch: it may be one of the proposal's,
     // and the writes the caller falls back on move it where it must move.
     return db::write("Bdk_InsertBsmPaar_Sp", [&](db::Connection& c) {
-        if (c.bsm_columns.on)
-            return run_bdk_bsm_pair_write<BdkBsmPairStmt<true>>(c, bdk, first, second);
-        return run_bdk_bsm_pair_write<BdkBsmPairStmt<false>>(c, bdk, first, second);
+        if (c.sum_columns.on)
+            return run_proposal_pair_write<ProposalPairStmt<true>>(c, bdk, first, second);
+        return run_proposal_pair_write<ProposalPairStmt<false>>(c, bdk, first, second);
     });
 }
 
-int32_t Bsm_PlgDel(std::string_view plan_group, std::string_view from, std::string_view to) {
-    return delete_bsm<Scope::plg>("Bsm_PlgDel_Sp", {plan_group, {}, {}, from, to, 0});
+int32_t delete_group_staffing_sums(std::string_view plan_group, std::string_view from, std::string_view to) {
+    return delete_sums<Scope::plg>("Bsm_PlgDel_Sp", {plan_group, {}, {}, from, to, 0});
 }
 
-int32_t Bsm_EsoDel(std::string_view plan_group, std::string_view place, std::string_view from,
+int32_t delete_place_staffing_sums(std::string_view plan_group, std::string_view place, std::string_view from,
                    std::string_view to) {
-    return delete_bsm<Scope::eso>("Bsm_EsoDel_Sp", {plan_group, place, {}, from, to, 0});
+    return delete_sums<Scope::eso>("Bsm_EsoDel_Sp", {plan_group, place, {}, from, to, 0});
 }
 
-int32_t Bsm_EsaDel(std::string_view plan_group, std::string_view place, std::string_view kind,
+int32_t delete_kind_staffing_sums(std::string_view plan_group, std::string_view place, std::string_view kind,
                    std::string_view from, std::string_view to) {
-    return delete_bsm<Scope::esa>("Bsm_EsaDel_Sp", {plan_group, place, kind, from, to, 0});
+    return delete_sums<Scope::esa>("Bsm_EsaDel_Sp", {plan_group, place, kind, from, to, 0});
 }
 
 // --- staffing-sum cursors -------------------------------------------------
 
-int32_t Bsm_PlgVonBis_Open(std::string_view plan_group, std::string_view from,
+int32_t group_sums_open(std::string_view plan_group, std::string_view from,
                            std::string_view to) {
-    return open_bsm<Scope::plg, Span::period>({plan_group, {}, {}, from, to, 0});
+    return open_sums<Scope::plg, Span::period>({plan_group, {}, {}, from, to, 0});
 }
-int32_t Bsm_PlgVonBis_Read(BsmSatz& out) {
-    return read_bsm<Scope::plg, Span::period>(out);
+int32_t group_sums_read(StaffingSum& out) {
+    return read_sum<Scope::plg, Span::period>(out);
 }
-int32_t Bsm_PlgVonBis_Close() {
-    return close_bsm<Scope::plg, Span::period>();
+int32_t group_sums_close() {
+    return close_sums<Scope::plg, Span::period>();
 }
 
-int32_t Bsm_EsoVonBis_Open(std::string_view plan_group, std::string_view place,
+int32_t place_sums_open(std::string_view plan_group, std::string_view place,
                            std::string_view from, std::string_view to) {
-    return open_bsm<Scope::eso, Span::period>({plan_group, place, {}, from, to, 0});
+    return open_sums<Scope::eso, Span::period>({plan_group, place, {}, from, to, 0});
 }
-int32_t Bsm_EsoVonBis_Read(BsmSatz& out) {
-    return read_bsm<Scope::eso, Span::period>(out);
+int32_t place_sums_read(StaffingSum& out) {
+    return read_sum<Scope::eso, Span::period>(out);
 }
-int32_t Bsm_EsoVonBis_Close() {
-    return close_bsm<Scope::eso, Span::period>();
+int32_t place_sums_close() {
+    return close_sums<Scope::eso, Span::period>();
 }
 
-int32_t Bsm_EsaVonBis_Open(std::string_view plan_group, std::string_view place,
+int32_t kind_sums_open(std::string_view plan_group, std::string_view place,
                            std::string_view kind, std::string_view from, std::string_view to) {
-    return open_bsm<Scope::esa, Span::period>({plan_group, place, kind, from, to, 0});
+    return open_sums<Scope::esa, Span::period>({plan_group, place, kind, from, to, 0});
 }
-int32_t Bsm_EsaVonBis_Read(BsmSatz& out) {
-    return read_bsm<Scope::esa, Span::period>(out);
+int32_t kind_sums_read(StaffingSum& out) {
+    return read_sum<Scope::esa, Span::period>(out);
 }
-int32_t Bsm_EsaVonBis_Close() {
-    return close_bsm<Scope::esa, Span::period>();
-}
-
-int32_t Bsm_PlgUntC_Open(std::string_view plan_group, std::string_view date) {
-    return open_bsm<Scope::plg, Span::under>({plan_group, {}, {}, date, {}, 0});
-}
-int32_t Bsm_PlgUntC_Read(BsmSatz& out) {
-    return read_bsm<Scope::plg, Span::under>(out);
-}
-int32_t Bsm_PlgUntC_Close() {
-    return close_bsm<Scope::plg, Span::under>();
+int32_t kind_sums_close() {
+    return close_sums<Scope::esa, Span::period>();
 }
 
-int32_t Bsm_EsoUntC_Open(std::string_view plan_group, std::string_view place,
+int32_t group_understaffed_open(std::string_view plan_group, std::string_view date) {
+    return open_sums<Scope::plg, Span::under>({plan_group, {}, {}, date, {}, 0});
+}
+int32_t group_understaffed_read(StaffingSum& out) {
+    return read_sum<Scope::plg, Span::under>(out);
+}
+int32_t group_understaffed_close() {
+    return close_sums<Scope::plg, Span::under>();
+}
+
+int32_t place_understaffed_open(std::string_view plan_group, std::string_view place,
                          std::string_view date) {
-    return open_bsm<Scope::eso, Span::under>({plan_group, place, {}, date, {}, 0});
+    return open_sums<Scope::eso, Span::under>({plan_group, place, {}, date, {}, 0});
 }
-int32_t Bsm_EsoUntC_Read(BsmSatz& out) {
-    return read_bsm<Scope::eso, Span::under>(out);
+int32_t place_understaffed_read(StaffingSum& out) {
+    return read_sum<Scope::eso, Span::under>(out);
 }
-int32_t Bsm_EsoUntC_Close() {
-    return close_bsm<Scope::eso, Span::under>();
+int32_t place_understaffed_close() {
+    return close_sums<Scope::eso, Span::under>();
 }
 
-int32_t Bsm_EsaUntC_Open(std::string_view plan_group, std::string_view place, std::string_view kind,
+int32_t kind_understaffed_open(std::string_view plan_group, std::string_view place, std::string_view kind,
                          std::string_view date) {
-    return open_bsm<Scope::esa, Span::under>({plan_group, place, kind, date, {}, 0});
+    return open_sums<Scope::esa, Span::under>({plan_group, place, kind, date, {}, 0});
 }
-int32_t Bsm_EsaUntC_Read(BsmSatz& out) {
-    return read_bsm<Scope::esa, Span::under>(out);
+int32_t kind_understaffed_read(StaffingSum& out) {
+    return read_sum<Scope::esa, Span::under>(out);
 }
-int32_t Bsm_EsaUntC_Close() {
-    return close_bsm<Scope::esa, Span::under>();
-}
-
-int32_t Bsm_PlgUebC_Open(const BsmSatz& under) {
-    return open_bsm<Scope::plg, Span::over>(over_staffing_of(under));
-}
-int32_t Bsm_PlgUebC_Read(BsmSatz& out) {
-    return read_bsm<Scope::plg, Span::over>(out);
-}
-int32_t Bsm_PlgUebC_Close() {
-    return close_bsm<Scope::plg, Span::over>();
+int32_t kind_understaffed_close() {
+    return close_sums<Scope::esa, Span::under>();
 }
 
-int32_t Bsm_EsoUebC_Open(const BsmSatz& under) {
-    return open_bsm<Scope::eso, Span::over>(over_staffing_of(under));
+int32_t group_overstaffed_open(const StaffingSum& under) {
+    return open_sums<Scope::plg, Span::over>(over_staffing_of(under));
 }
-int32_t Bsm_EsoUebC_Read(BsmSatz& out) {
-    return read_bsm<Scope::eso, Span::over>(out);
+int32_t group_overstaffed_read(StaffingSum& out) {
+    return read_sum<Scope::plg, Span::over>(out);
 }
-int32_t Bsm_EsoUebC_Close() {
-    return close_bsm<Scope::eso, Span::over>();
+int32_t group_overstaffed_close() {
+    return close_sums<Scope::plg, Span::over>();
 }
 
-int32_t Bsm_EsaUebC_Open(const BsmSatz& under) {
-    return open_bsm<Scope::esa, Span::over>(over_staffing_of(under));
+int32_t place_overstaffed_open(const StaffingSum& under) {
+    return open_sums<Scope::eso, Span::over>(over_staffing_of(under));
 }
-int32_t Bsm_EsaUebC_Read(BsmSatz& out) {
-    return read_bsm<Scope::esa, Span::over>(out);
+int32_t place_overstaffed_read(StaffingSum& out) {
+    return read_sum<Scope::eso, Span::over>(out);
 }
-int32_t Bsm_EsaUebC_Close() {
-    return close_bsm<Scope::esa, Span::over>();
+int32_t place_overstaffed_close() {
+    return close_sums<Scope::eso, Span::over>();
+}
+
+int32_t kind_overstaffed_open(const StaffingSum& under) {
+    return open_sums<Scope::esa, Span::over>(over_staffing_of(under));
+}
+int32_t kind_overstaffed_read(StaffingSum& out) {
+    return read_sum<Scope::esa, Span::over>(out);
+}
+int32_t kind_overstaffed_close() {
+    return close_sums<Scope::esa, Span::over>();
 }
 
 // --- staffing-sum aggregate -------------------------------------------------
 
 // Over no rows the sums are NULL; they are handed on as 0 with count 0.
-int32_t Bsm_SumRead(BsmSatz& bsm, std::string_view to_date, int32_t& count) {
+int32_t read_sum_totals(StaffingSum& bsm, std::string_view to_date, int32_t& count) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<BsmSumStmt>();
+        auto& s = c.prepared<SumTotalsStmt>();
         s.set(bsm, to_date);
         const int32_t rc = db::fetch_single(s.st);
         if (rc != db::RC_OK) return rc;

@@ -24,7 +24,7 @@ using db::TextOut;
 // ---------------------------------------------------------------- plan groups
 
 // The bind buffers of the plan-group reads; the cursor uses a part of them.
-struct PlgBuffers {
+struct PlanGroupBuffers {
     TextIn key;
     std::string plg;
     TextOut txt, kal;
@@ -44,32 +44,32 @@ struct PlgBuffers {
 
 // The newer columns a form of the plan-group reads selects: none (the oldest
 // databases), PlgOpt and PlgOpl, or these and PlgOpk.
-enum class PlgNewer { none, opt, checked };
+enum class PlanGroupNewer { none, opt, checked };
 
-std::string plg_newer_columns(PlgNewer n) {
-    if (n == PlgNewer::none) return "";
-    return n == PlgNewer::opt ? ", PlgOpt, PlgOpl" : ", PlgOpt, PlgOpl, PlgOpk";
+std::string plan_group_newer_columns(PlanGroupNewer n) {
+    if (n == PlanGroupNewer::none) return "";
+    return n == PlanGroupNewer::opt ? ", PlgOpt, PlgOpl" : ", PlgOpt, PlgOpl, PlgOpk";
 }
 
 // The six check switches of a phase; any other phase reads six zeros.
-std::string plg_phase_columns(int phase) {
+std::string plan_group_phase_columns(int phase) {
     if (phase < 1 || phase > 3) return "0, 0, 0, 0, 0, 0";
     const std::string n = std::to_string(phase);
     return "PlgQu" + n + ", PlgAr" + n + ", PlgRu" + n + ", PlgMe" + n + ", PlgAm" + n + ", PlgRe" +
            n;
 }
 
-std::string plg_pkey_text(const db::Dialect& d, int phase, PlgNewer newer) {
+std::string plan_group_read_text(const db::Dialect& d, int phase, PlanGroupNewer newer) {
     return "select PlgPlg, PlgTxt, PlgKal, PlgHzt, PlgSta, " + d.stamp_out("PlgDat") +
            ", PlgErf, " + d.stamp_out("PlgPdt") + ", PlgPlr, " + d.stamp_out("PlgBeg") +
-           ", PlgUsr, PlgPgm, PlgFts, " + plg_phase_columns(phase) + plg_newer_columns(newer) +
+           ", PlgUsr, PlgPgm, PlgFts, " + plan_group_phase_columns(phase) + plan_group_newer_columns(newer) +
            " from Qnd701Plg where PlgPlg = :p1";
 }
 
-std::string plg_cur_text(const db::Dialect& d, bool with_opt) {
+std::string plan_groups_text(const db::Dialect& d, bool with_opt) {
     return "select PlgPlg, PlgTxt, PlgKal, PlgHzt, PlgSta, " + d.stamp_out("PlgDat") +
            ", PlgErf, " + d.stamp_out("PlgPdt") + ", PlgPlr" +
-           plg_newer_columns(with_opt ? PlgNewer::opt : PlgNewer::none) +
+           plan_group_newer_columns(with_opt ? PlanGroupNewer::opt : PlanGroupNewer::none) +
            " from Qnd701Plg order by " + d.binary_order("PlgPlg");
 }
 
@@ -79,7 +79,7 @@ void into_out(soci::statement& st, T& out) {
 }
 
 // The columns both the key read and the cursor start with.
-void bind_plg_head(soci::statement& st, PlgBuffers& b) {
+void bind_plan_group_head(soci::statement& st, PlanGroupBuffers& b) {
     st.exchange(soci::into(b.plg));
     into_out(st, b.txt);
     into_out(st, b.kal);
@@ -91,43 +91,43 @@ void bind_plg_head(soci::statement& st, PlgBuffers& b) {
     into_out(st, b.plr);
 }
 
-void bind_plg_opt(soci::statement& st, PlgBuffers& b, PlgNewer newer) {
-    if (newer == PlgNewer::none) return;
+void bind_plan_group_opt(soci::statement& st, PlanGroupBuffers& b, PlanGroupNewer newer) {
+    if (newer == PlanGroupNewer::none) return;
     into_out(st, b.opt);
     into_out(st, b.opl);
-    if (newer == PlgNewer::checked) into_out(st, b.opk);
+    if (newer == PlanGroupNewer::checked) into_out(st, b.opk);
 }
 
 // One of the twelve texts of the key read: phase 1, 2, 3 or none, with
 // PlgOpt, PlgOpl and PlgOpk, the first two, or none.
-template <int Phase, PlgNewer Newer>
-struct PlgPKeyStmt : PlgBuffers {
+template <int Phase, PlanGroupNewer Newer>
+struct PlanGroupReadStmt : PlanGroupBuffers {
     soci::statement st;
-    PlgPKeyStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        bind_plg_head(st, *this);
+    PlanGroupReadStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        bind_plan_group_head(st, *this);
         into_out(st, beg);
         into_out(st, usr);
         into_out(st, pgm);
         into_out(st, fts);
         for (auto& s : sw) into_out(st, s);
-        bind_plg_opt(st, *this, Newer);
+        bind_plan_group_opt(st, *this, Newer);
         st.exchange(soci::use(key.value, key.ind));
-        prepare(st, plg_pkey_text(d, Phase, Newer));
+        prepare(st, plan_group_read_text(d, Phase, Newer));
     }
 };
 
 template <bool WithOpt>
-struct PlgCurStmt : PlgBuffers {
+struct PlanGroupsStmt : PlanGroupBuffers {
     soci::statement st;
-    PlgCurStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        bind_plg_head(st, *this);
-        bind_plg_opt(st, *this, WithOpt ? PlgNewer::opt : PlgNewer::none);
-        prepare(st, plg_cur_text(d, WithOpt));
+    PlanGroupsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        bind_plan_group_head(st, *this);
+        bind_plan_group_opt(st, *this, WithOpt ? PlanGroupNewer::opt : PlanGroupNewer::none);
+        prepare(st, plan_groups_text(d, WithOpt));
     }
 };
 
 // The eleven fields of the cursor, also the head of the key read.
-void copy_plg_head(const PlgBuffers& b, PlgSatz& g) {
+void copy_plan_group_head(const PlanGroupBuffers& b, PlanGroup& g) {
     g.PlgPlg = b.plg;
     g.PlgTxt = b.txt.get();
     g.PlgKal = b.kal.get();
@@ -141,8 +141,8 @@ void copy_plg_head(const PlgBuffers& b, PlgSatz& g) {
     g.PlgOpl = b.opl.get();
 }
 
-void copy_plg(const PlgBuffers& b, PlgSatz& g) {
-    copy_plg_head(b, g);
+void copy_plan_group(const PlanGroupBuffers& b, PlanGroup& g) {
+    copy_plan_group_head(b, g);
     g.PlgBeg = b.beg.get();
     g.PlgUsr = b.usr.get();
     g.PlgPgm = b.pgm.get();
@@ -156,43 +156,43 @@ void copy_plg(const PlgBuffers& b, PlgSatz& g) {
     g.PlgOpk = b.opk.get();
 }
 
-template <int Phase, PlgNewer Newer>
-int32_t read_plg_form(db::Connection& c, PlgSatz& g) {
-    auto& s = c.prepared<PlgPKeyStmt<Phase, Newer>>();
+template <int Phase, PlanGroupNewer Newer>
+int32_t read_plan_group_form(db::Connection& c, PlanGroup& g) {
+    auto& s = c.prepared<PlanGroupReadStmt<Phase, Newer>>();
     s.key.set(g.PlgPlg);
     s.clear_opt();
     const int32_t rc = db::fetch_single(s.st);
-    if (rc == db::RC_OK) copy_plg(s, g);
+    if (rc == db::RC_OK) copy_plan_group(s, g);
     return rc;
 }
 
 // Not a status of the database: the form with PlgOpk was not taken.
-constexpr int32_t without_plg_opk = 1;
+constexpr int32_t without_opk_column = 1;
 
 // A database older than PlgOpk may still have PlgOpt and PlgOpl: the form
 // with PlgOpk goes first while its own switch is on, and when the column is
 // missing the run goes on with the two-level fallback of the other switch.
 template <int Phase>
-int32_t read_plg_phase(PlgSatz& g) {
+int32_t read_plan_group_phase(PlanGroup& g) {
     const db::Connection* c = db::connection();
-    if (c != nullptr && c->plg_columns.on && c->plg_checked_column.on) {
+    if (c != nullptr && c->plan_group_columns.on && c->plan_group_checked_column.on) {
         const int32_t rc = db::read_switched(
-            &db::Connection::plg_checked_column,
-            [&](db::Connection& conn) { return read_plg_form<Phase, PlgNewer::checked>(conn, g); },
-            [](db::Connection&) { return without_plg_opk; });
-        if (rc != without_plg_opk) return rc;
+            &db::Connection::plan_group_checked_column,
+            [&](db::Connection& conn) { return read_plan_group_form<Phase, PlanGroupNewer::checked>(conn, g); },
+            [](db::Connection&) { return without_opk_column; });
+        if (rc != without_opk_column) return rc;
     }
     return db::read_switched(
-        &db::Connection::plg_columns,
-        [&](db::Connection& conn) { return read_plg_form<Phase, PlgNewer::opt>(conn, g); },
-        [&](db::Connection& conn) { return read_plg_form<Phase, PlgNewer::none>(conn, g); });
+        &db::Connection::plan_group_columns,
+        [&](db::Connection& conn) { return read_plan_group_form<Phase, PlanGroupNewer::opt>(conn, g); },
+        [&](db::Connection& conn) { return read_plan_group_form<Phase, PlanGroupNewer::none>(conn, g); });
 }
 
-struct PlgUpdStmt {
+struct PlanGroupUpdateStmt {
     TextIn txt, kal, dat, erf, pdt, plr, beg, usr, pgm, key;
     int hzt = 0, sta = 0, fts = 0;
     soci::statement st;
-    PlgUpdStmt(soci::session& sql, const db::Dialect& d)
+    PlanGroupUpdateStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "update Qnd701Plg set PlgTxt = :p1, PlgKal = :p2, PlgHzt = :p3,"
                              " PlgSta = :p4, PlgDat = " +
                                  d.stamp_in(":p5") +
@@ -207,32 +207,32 @@ struct PlgUpdStmt {
               soci::use(pgm.value, pgm.ind), soci::use(fts), soci::use(key.value, key.ind))) {}
 };
 
-struct PlgHztStmt {
+struct PlanningHorizonStmt {
     TextIn key;
     IntOut hzt;
     soci::statement st;
-    PlgHztStmt(soci::session& sql, const db::Dialect&)
+    PlanningHorizonStmt(soci::session& sql, const db::Dialect&)
         : st((sql.prepare << "select PlgHzt from Qnd701Plg where PlgPlg = :p1",
               soci::into(hzt.value, hzt.ind), soci::use(key.value, key.ind))) {}
 };
 
 // The plan-group cursor holds the rows of whichever form opened it; both
 // forms deliver the same eleven fields.
-db::Cursor<PlgSatz> g_plg_cur;
+db::Cursor<PlanGroup> g_plan_group_cursor;
 
 template <bool WithOpt>
-int32_t open_plg_form(db::Connection& c, std::vector<PlgSatz>& rows) {
-    auto& s = c.prepared<PlgCurStmt<WithOpt>>();
+int32_t open_plan_group_form(db::Connection& c, std::vector<PlanGroup>& rows) {
+    auto& s = c.prepared<PlanGroupsStmt<WithOpt>>();
     s.clear_opt();
     return db::fetch_all(s.st, [&] {
-        PlgSatz g;
-        copy_plg_head(s, g);
+        PlanGroup g;
+        copy_plan_group_head(s, g);
         rows.push_back(g);
     });
 }
 
 // A cursor read fills its eleven fields; the caller's other fields stay.
-void apply_plg_cursor(const PlgSatz& r, PlgSatz& g) {
+void apply_plan_group_row(const PlanGroup& r, PlanGroup& g) {
     g.PlgPlg = r.PlgPlg;
     g.PlgTxt = r.PlgTxt;
     g.PlgKal = r.PlgKal;
@@ -248,14 +248,14 @@ void apply_plg_cursor(const PlgSatz& r, PlgSatz& g) {
 
 // ---------------------------------------------------------------- places
 
-struct EsoPKeyStmt {
+struct PlaceReadStmt {
     TextIn key;
     std::string eso;
     TextOut plg, txt;
     IntOut sta;
     TextOut dat, erf, pdt, plr;
     soci::statement st;
-    EsoPKeyStmt(soci::session& sql, const db::Dialect& d)
+    PlaceReadStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "select EsoEso, EsoPlg, EsoTxt, EsoSta, " + d.stamp_out("EsoDat") +
                                  ", EsoErf, " + d.stamp_out("EsoPdt") +
                                  ", EsoPlr from Qnd705Eso where EsoEso = :p1",
@@ -265,11 +265,11 @@ struct EsoPKeyStmt {
               soci::into(plr.value, plr.ind), soci::use(key.value, key.ind))) {}
 };
 
-struct EsoUpdStmt {
+struct PlaceUpdateStmt {
     TextIn plg, txt, dat, erf, pdt, plr, key;
     int sta = 0;
     soci::statement st;
-    EsoUpdStmt(soci::session& sql, const db::Dialect& d)
+    PlaceUpdateStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "update Qnd705Eso set EsoPlg = :p1, EsoTxt = :p2, EsoSta = :p3,"
                              " EsoDat = " +
                                  d.stamp_in(":p4") + ", EsoErf = :p5, EsoPdt = " +
@@ -283,13 +283,13 @@ struct EsoUpdStmt {
 // ---------------------------------------------------------------- plan-group assignments
 
 // The eight columns every plan-group assignment read starts with.
-struct PgzHead {
+struct AssignmentHead {
     std::string plg, eso, esa;
     TextOut txt, kst;
     IntOut azk, rzk, sta;
 };
 
-void bind_pgz_head(soci::statement& st, PgzHead& h) {
+void bind_assignment_head(soci::statement& st, AssignmentHead& h) {
     st.exchange(soci::into(h.plg));
     st.exchange(soci::into(h.eso));
     st.exchange(soci::into(h.esa));
@@ -300,10 +300,10 @@ void bind_pgz_head(soci::statement& st, PgzHead& h) {
     into_out(st, h.sta);
 }
 
-constexpr const char* PGZ_HEAD =
+constexpr const char* ASSIGNMENT_HEAD =
     "select PgzPlg, PgzEso, PgzEsa, PgzTxt, PgzKst, PgzAzk, PgzRzk, PgzSta";
 
-void copy_pgz_head(const PgzHead& h, PgzSatz& z) {
+void copy_assignment_head(const AssignmentHead& h, GroupAssignment& z) {
     z.PgzPlg = h.plg;
     z.PgzEso = h.eso;
     z.PgzEsa = h.esa;
@@ -314,12 +314,12 @@ void copy_pgz_head(const PgzHead& h, PgzSatz& z) {
     z.PgzSta = h.sta.get();
 }
 
-struct PgzPKeyStmt : PgzHead {
+struct AssignmentReadStmt : AssignmentHead {
     TextIn key_plg, key_eso, key_esa;
     TextOut dat, erf, pdt, plr;
     soci::statement st;
-    PgzPKeyStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        bind_pgz_head(st, *this);
+    AssignmentReadStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        bind_assignment_head(st, *this);
         into_out(st, dat);
         into_out(st, erf);
         into_out(st, pdt);
@@ -327,18 +327,18 @@ struct PgzPKeyStmt : PgzHead {
         st.exchange(soci::use(key_plg.value, key_plg.ind));
         st.exchange(soci::use(key_eso.value, key_eso.ind));
         st.exchange(soci::use(key_esa.value, key_esa.ind));
-        prepare(st, std::string(PGZ_HEAD) + ", " + d.stamp_out("PgzDat") + ", PgzErf, " +
+        prepare(st, std::string(ASSIGNMENT_HEAD) + ", " + d.stamp_out("PgzDat") + ", PgzErf, " +
                         d.stamp_out("PgzPdt") +
                         ", PgzPlr from Qnd712Pgz"
                         " where PgzPlg = :p1 and PgzEso = :p2 and PgzEsa = :p3");
     }
 };
 
-struct PgzUpdStmt {
+struct AssignmentUpdateStmt {
     TextIn txt, kst, dat, erf, pdt, plr, key_plg, key_eso, key_esa;
     int azk = 0, rzk = 0, sta = 0;
     soci::statement st;
-    PgzUpdStmt(soci::session& sql, const db::Dialect& d)
+    AssignmentUpdateStmt(soci::session& sql, const db::Dialect& d)
         : st((sql.prepare << "update Qnd712Pgz set PgzTxt = :p1, PgzKst = :p2, PgzAzk = :p3,"
                              " PgzRzk = :p4, PgzSta = :p5, PgzDat = " +
                                  d.stamp_in(":p6") +
@@ -352,47 +352,47 @@ struct PgzUpdStmt {
               soci::use(key_eso.value, key_eso.ind), soci::use(key_esa.value, key_esa.ind))) {}
 };
 
-std::string pgz_order(const db::Dialect& d) {
+std::string assignment_order(const db::Dialect& d) {
     return " order by " + d.binary_order("PgzPlg") + ", " + d.binary_order("PgzEso") + ", " +
            d.binary_order("PgzEsa");
 }
 
-struct PgzPlgCurStmt : PgzHead {
+struct GroupAssignmentsStmt : AssignmentHead {
     TextIn plg_in;
     soci::statement st;
-    PgzPlgCurStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        bind_pgz_head(st, *this);
+    GroupAssignmentsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        bind_assignment_head(st, *this);
         st.exchange(soci::use(plg_in.value, plg_in.ind));
-        prepare(st, std::string(PGZ_HEAD) + " from Qnd712Pgz where PgzPlg = :p1" + pgz_order(d));
+        prepare(st, std::string(ASSIGNMENT_HEAD) + " from Qnd712Pgz where PgzPlg = :p1" + assignment_order(d));
     }
 };
 
-struct PgzEsoCurStmt : PgzHead {
+struct PlaceAssignmentsStmt : AssignmentHead {
     TextIn plg_in, eso_in;
     soci::statement st;
-    PgzEsoCurStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        bind_pgz_head(st, *this);
+    PlaceAssignmentsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
+        bind_assignment_head(st, *this);
         st.exchange(soci::use(plg_in.value, plg_in.ind));
         st.exchange(soci::use(eso_in.value, eso_in.ind));
-        prepare(st, std::string(PGZ_HEAD) + " from Qnd712Pgz where PgzPlg = :p1 and PgzEso = :p2" +
-                        pgz_order(d));
+        prepare(st, std::string(ASSIGNMENT_HEAD) + " from Qnd712Pgz where PgzPlg = :p1 and PgzEso = :p2" +
+                        assignment_order(d));
     }
 };
 
-db::Cursor<PgzSatz> g_pgz_plg;
-db::Cursor<PgzSatz> g_pgz_eso;
+db::Cursor<GroupAssignment> g_group_assignments;
+db::Cursor<GroupAssignment> g_place_assignments;
 
 template <class Stmt>
-int32_t collect_pgz(Stmt& s, std::vector<PgzSatz>& rows) {
+int32_t collect_assignments(Stmt& s, std::vector<GroupAssignment>& rows) {
     return db::fetch_all(s.st, [&] {
-        PgzSatz z;
-        copy_pgz_head(s, z);
+        GroupAssignment z;
+        copy_assignment_head(s, z);
         rows.push_back(z);
     });
 }
 
-int32_t read_pgz(db::Cursor<PgzSatz>& cur, PgzSatz& z) {
-    PgzSatz r;
+int32_t read_assignment_cursor(db::Cursor<GroupAssignment>& cur, GroupAssignment& z) {
+    GroupAssignment r;
     const int32_t rc = cur.read(r);
     if (rc == db::RC_OK) {
         // The other fields of the caller's record stay as they are.
@@ -412,27 +412,27 @@ int32_t read_pgz(db::Cursor<PgzSatz>& cur, PgzSatz& z) {
 
 // ---------------------------------------------------------------- plan groups
 
-int32_t Plg_PKey_Read(PlgSatz& g, int32_t phase) {
-    const auto read = [&](PlgSatz& value) {
+int32_t fetch_plan_group(PlanGroup& g, int32_t phase) {
+    const auto read = [&](PlanGroup& value) {
         switch (phase) {
             case 1:
-                return read_plg_phase<1>(value);
+                return read_plan_group_phase<1>(value);
             case 2:
-                return read_plg_phase<2>(value);
+                return read_plan_group_phase<2>(value);
             case 3:
-                return read_plg_phase<3>(value);
+                return read_plan_group_phase<3>(value);
             default:
-                return read_plg_phase<0>(value);
+                return read_plan_group_phase<0>(value);
         }
     };
     return db::remembered_read(&db::PlanGroupData::plan_groups,
                                std::tuple<std::string, int32_t>(g.PlgPlg.view(), phase), g, read);
 }
 
-int32_t Plg_PKey_Upd(const PlgSatz& g) {
+int32_t update_plan_group(const PlanGroup& g) {
     db::PlanGroupData::plan_group_written();
     return db::write("Plg_PKeyUpd_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<PlgUpdStmt>();
+        auto& s = c.prepared<PlanGroupUpdateStmt>();
         s.txt.set(g.PlgTxt);
         s.kal.set(g.PlgKal);
         s.hzt = g.PlgHzt;
@@ -451,33 +451,33 @@ int32_t Plg_PKey_Upd(const PlgSatz& g) {
     });
 }
 
-int32_t Plg_Cur_Open() {
-    return g_plg_cur.open([&](std::vector<PlgSatz>& rows) {
+int32_t plan_groups_open() {
+    return g_plan_group_cursor.open([&](std::vector<PlanGroup>& rows) {
         return db::read_switched(
-            &db::Connection::plg_columns,
-            [&](db::Connection& c) { return open_plg_form<true>(c, rows); },
+            &db::Connection::plan_group_columns,
+            [&](db::Connection& c) { return open_plan_group_form<true>(c, rows); },
             [&](db::Connection& c) {
                 rows.clear();
-                return open_plg_form<false>(c, rows);
+                return open_plan_group_form<false>(c, rows);
             });
     });
 }
 
-int32_t Plg_Cur_Read(PlgSatz& g) {
-    PlgSatz r;
-    const int32_t rc = g_plg_cur.read(r);
-    if (rc == db::RC_OK) apply_plg_cursor(r, g);
+int32_t plan_groups_read(PlanGroup& g) {
+    PlanGroup r;
+    const int32_t rc = g_plan_group_cursor.read(r);
+    if (rc == db::RC_OK) apply_plan_group_row(r, g);
     return rc;
 }
 
-int32_t Plg_Cur_Close() {
-    g_plg_cur.close();
+int32_t plan_groups_close() {
+    g_plan_group_cursor.close();
     return db::RC_OK;
 }
 
-int32_t Plg_Hzt_Read(std::string_view plg, int32_t& hzt) {
+int32_t read_planning_horizon(std::string_view plg, int32_t& hzt) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<PlgHztStmt>();
+        auto& s = c.prepared<PlanningHorizonStmt>();
         s.key.set(plg);
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) hzt = s.hzt.get();
@@ -487,9 +487,9 @@ int32_t Plg_Hzt_Read(std::string_view plg, int32_t& hzt) {
 
 // ---------------------------------------------------------------- places
 
-int32_t Eso_PKey_Read(EsoSatz& e) {
+int32_t read_place(Place& e) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<EsoPKeyStmt>();
+        auto& s = c.prepared<PlaceReadStmt>();
         s.key.set(e.EsoEso);
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) {
@@ -506,9 +506,9 @@ int32_t Eso_PKey_Read(EsoSatz& e) {
     });
 }
 
-int32_t Eso_PKey_Upd(const EsoSatz& e) {
+int32_t update_place(const Place& e) {
     return db::write("Eso_PKeyUpd_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<EsoUpdStmt>();
+        auto& s = c.prepared<PlaceUpdateStmt>();
         s.plg.set(e.EsoPlg);
         s.txt.set(e.EsoTxt);
         s.sta = e.EsoSta;
@@ -524,15 +524,15 @@ int32_t Eso_PKey_Upd(const EsoSatz& e) {
 
 // ---------------------------------------------------------------- plan-group assignments
 
-int32_t Pgz_PKey_Read(PgzSatz& z) {
+int32_t read_group_assignment(GroupAssignment& z) {
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<PgzPKeyStmt>();
+        auto& s = c.prepared<AssignmentReadStmt>();
         s.key_plg.set(z.PgzPlg);
         s.key_eso.set(z.PgzEso);
         s.key_esa.set(z.PgzEsa);
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) {
-            copy_pgz_head(s, z);
+            copy_assignment_head(s, z);
             z.PgzDat = s.dat.get();
             z.PgzErf = s.erf.get();
             z.PgzPdt = s.pdt.get();
@@ -542,10 +542,10 @@ int32_t Pgz_PKey_Read(PgzSatz& z) {
     });
 }
 
-int32_t Pgz_PKey_Upd(const PgzSatz& z) {
+int32_t update_group_assignment(const GroupAssignment& z) {
     db::PlanGroupData::assignment_written();
     return db::write("Pgz_PKeyUpd_Sp", [&](db::Connection& c) {
-        auto& s = c.prepared<PgzUpdStmt>();
+        auto& s = c.prepared<AssignmentUpdateStmt>();
         s.txt.set(z.PgzTxt);
         s.kst.set(z.PgzKst);
         s.azk = z.PgzAzk;
@@ -563,42 +563,42 @@ int32_t Pgz_PKey_Upd(const PgzSatz& z) {
     });
 }
 
-int32_t Pgz_PlgCur_Open(const PgzSatz& z) {
-    return g_pgz_plg.open([&](std::vector<PgzSatz>& rows) {
+int32_t group_assignments_open(const GroupAssignment& z) {
+    return g_group_assignments.open([&](std::vector<GroupAssignment>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<PgzPlgCurStmt>();
+        auto& s = c->prepared<GroupAssignmentsStmt>();
         s.plg_in.set(z.PgzPlg);
-        return collect_pgz(s, rows);
+        return collect_assignments(s, rows);
     });
 }
 
-int32_t Pgz_PlgCur_Read(PgzSatz& z) {
-    return read_pgz(g_pgz_plg, z);
+int32_t group_assignments_read(GroupAssignment& z) {
+    return read_assignment_cursor(g_group_assignments, z);
 }
 
-int32_t Pgz_PlgCur_Close() {
-    g_pgz_plg.close();
+int32_t group_assignments_close() {
+    g_group_assignments.close();
     return db::RC_OK;
 }
 
-int32_t Pgz_EsoCur_Open(std::string_view plg, std::string_view eso) {
-    return g_pgz_eso.open([&](std::vector<PgzSatz>& rows) {
+int32_t place_assignments_open(std::string_view plg, std::string_view eso) {
+    return g_place_assignments.open([&](std::vector<GroupAssignment>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
-        auto& s = c->prepared<PgzEsoCurStmt>();
+        auto& s = c->prepared<PlaceAssignmentsStmt>();
         s.plg_in.set(plg);
         s.eso_in.set(eso);
-        return collect_pgz(s, rows);
+        return collect_assignments(s, rows);
     });
 }
 
-int32_t Pgz_EsoCur_Read(PgzSatz& z) {
-    return read_pgz(g_pgz_eso, z);
+int32_t place_assignments_read(GroupAssignment& z) {
+    return read_assignment_cursor(g_place_assignments, z);
 }
 
-int32_t Pgz_EsoCur_Close() {
-    g_pgz_eso.close();
+int32_t place_assignments_close() {
+    g_place_assignments.close();
     return db::RC_OK;
 }
 

@@ -43,7 +43,7 @@ struct PersonsStmt {
     }
 };
 
-// The day read of the working time (Ztg_AbzTag_Read) for every staffed person.
+// The day read of the working time (read_working_time) for every staffed person.
 struct WorkingTimesStmt {
     DayInputs in;
     std::string pnr;

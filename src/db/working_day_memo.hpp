@@ -1,7 +1,7 @@
 #pragma once
 // The working-time rows of one day of the optimisation: for every person
 // staffed in the plan group on the day, the day's working-time model (as
-// Ztg_AbzTag_Read reads it) and its replacement models (as the cursor
+// read_working_time reads it) and its replacement models (as the cursor
 // Ers_AzeCur gives them), read with three statements for the whole day
 // instead of two for every candidate. Working times and replacement models
 // are master data, which no run writes; the persons follow from the plan

@@ -17,7 +17,7 @@ namespace staffomat {
 // counts as "has one": a second proposal for the same staffing must never be
 // written, and the walk relies on it to come to an end.
 // `remembered`, when given, learns whether `open` now holds the proposal.
-bool already_proposed(const BdpSatz& current, OpenProposals* open, bool* remembered) {
+bool already_proposed(const PlanRow& current, OpenProposals* open, bool* remembered) {
     const StaffingKey key = staffing_key(current);
     // With the day's staffings read, one without a proposal is free.
     const bool day_read = open && open->day_known(current.BdpBdt.view());
@@ -26,7 +26,7 @@ bool already_proposed(const BdpSatz& current, OpenProposals* open, bool* remembe
     if (known_proposed) return true;
     if (open && (day_read || open->known_free(key))) return false;
     int32_t anzahl = 0;
-    const int32_t rc = Bdk_isPnrVerplant(current, anzahl);
+    const int32_t rc = count_proposals_of_row(current, anzahl);
     if (db::failed(rc)) {
         Log_Writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrVerplant() RC: %ld! PLG: %s PNR: %s ESO: "
@@ -49,11 +49,11 @@ bool already_proposed(const BdpSatz& current, OpenProposals* open, bool* remembe
 // Whether the person has an open proposal into the band already: a second
 // one would move the person into one band twice (the two staffings of a
 // split day). A count that fails counts as "has one", as above.
-bool already_entering(const BdpSatz& current, const BsmSatz& band, OpenProposals* open) {
+bool already_entering(const PlanRow& current, const StaffingSum& band, OpenProposals* open) {
     if (open && open->day_known(band.BsmBdt.view()))
         return open->entered(entry_key(current.BdpPnr.view(), band));
     int32_t anzahl = 0;
-    const int32_t rc = Bdk_isPnrImBand(current.BdpPnr.view(), band, anzahl);
+    const int32_t rc = count_proposals_into_band(current.BdpPnr.view(), band, anzahl);
     if (db::failed(rc)) {
         Log_Writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrImBand() RC: %ld! PLG: %s PNR: %s ESO: %s "
@@ -66,16 +66,16 @@ bool already_entering(const BdpSatz& current, const BsmSatz& band, OpenProposals
 }
 
 // Fill_PnrBss; `reported` learns whether it wrote a log line.
-int prepare_candidate(PnrSatz& p, BssSatz& target, const BsmSatz& under, bool& reported) {
+int prepare_candidate(PersonDay& p, Requirement& target, const StaffingSum& under, bool& reported) {
     reported = false;
-    target = BssSatz{};
+    target = Requirement{};
     target.BssPlg = under.BsmPlg;
     target.BssEso = under.BsmEso;
     target.BssEsa = under.BsmEsa;
     target.BssTtp = under.BsmTtp;
     target.BssVon = under.BsmSzv;
     target.BssAsw = under.BsmAsw;
-    int32_t rc = Bss_PKeyRead(target);
+    int32_t rc = read_requirement(target);
     if (rc != 0) {
         reported = true;
         Log_Writef(
@@ -86,25 +86,25 @@ int prepare_candidate(PnrSatz& p, BssSatz& target, const BsmSatz& under, bool& r
     }
     p.Dat = under.BsmBdt;
     p.Plg = under.BsmPlg;
-    rc = Komplett_PnrSatz(p);
+    rc = complete_person_day(p);
     if (rc != 0) {
         reported = true;
         Log_Writef("-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
     }
     // A day without a valid rate keeps Wrt as it was; the read is not reported.
-    if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
-    rc = Ztg_AbzTag_Read(p);
+    if (!p.Sst.empty()) (void)fill_cost_rate(p);
+    rc = read_working_time(p);
     if (rc == 0) return 1;
     reported = true;
     Log_Writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",
                static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
-    if (p.Awp == AWP_EIGENE_ZEIT) return 1;
+    if (p.Awp == AWP_OWN_TIME) return 1;
     p.Fnr = ERR_NO_WORKING_DAY;
     return 0;
 }
 
-int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under) {
+int Fill_PnrBss(PersonDay& p, Requirement& target, const StaffingSum& under) {
     bool reported = false;
     return prepare_candidate(p, target, under, reported);
 }

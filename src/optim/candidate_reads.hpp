@@ -17,13 +17,13 @@ class OpenProposals;
 // written, and the walk relies on it to come to an end. `open`, when given,
 // answers from the day; `remembered`, when given, learns whether it now
 // holds the proposal.
-[[nodiscard]] bool already_proposed(const BdpSatz& current, OpenProposals* open,
+[[nodiscard]] bool already_proposed(const PlanRow& current, OpenProposals* open,
                                     bool* remembered = nullptr);
 
 // Whether the person has an open proposal into the band already: a second
 // one would move the person into one band twice (the two staffings of a
 // split day). A count that fails counts as "has one", as above.
-[[nodiscard]] bool already_entering(const BdpSatz& current, const BsmSatz& band,
+[[nodiscard]] bool already_entering(const PlanRow& current, const StaffingSum& band,
                                     OpenProposals* open);
 
 // Whether a statement failed since it was made: an answer that saw a
@@ -38,7 +38,7 @@ class FailureWatch {
 };
 
 // Fill_PnrBss; `reported` learns whether it wrote a log line.
-[[nodiscard]] int prepare_candidate(PnrSatz& p, BssSatz& target, const BsmSatz& under,
+[[nodiscard]] int prepare_candidate(PersonDay& p, Requirement& target, const StaffingSum& under,
                                     bool& reported);
 
 }  // namespace staffomat

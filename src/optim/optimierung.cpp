@@ -17,7 +17,7 @@ namespace staffomat {
 
 namespace {
 
-using Search = SearchOutcome (*)(const RunParameters&, BsmSatz, ErrSatz&, OptimisationDay*, bool);
+using Search = SearchOutcome (*)(const RunParameters&, StaffingSum, ErrorRow&, OptimisationDay*, bool);
 
 // Which proposals a pass over the day makes: as designed (every candidate,
 // its failed checks in the proposal), or only candidates whose checks all
@@ -40,7 +40,7 @@ struct PhaseSearch {
 // VainSearches), and the lists of under- and over-staffed bands are kept in
 // step rather than read again (see UnderBands, OverBands).
 void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase, Step step,
-                    const RunParameters& copy, ErrSatz& err, OptimisationDay* day) {
+                    const RunParameters& copy, ErrorRow& err, OptimisationDay* day) {
     const bool keep = day != nullptr;
     if (day) day->start_phase();
     VainSearches vain(phase.scope, keep);
@@ -49,7 +49,7 @@ void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch p
     while (proposed) {
         proposed = false;
         for (std::size_t i = 0; i < under_bands.rows().size(); ++i) {
-            const BsmSatz& under = under_bands.rows()[i];
+            const StaffingSum& under = under_bands.rows()[i];
             if (step.below_minimum_only && !below_minimum(under)) continue;
             if (vain.known(under)) continue;
             const SearchOutcome outcome = phase.search(copy, under, err, day, step.clean_only);
@@ -66,7 +66,7 @@ void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch p
 
 // The phases of one pass over the day, as far as the run's reach allows.
 void optimise_step(const UntCursor& cursor, std::string_view tag, Step step,
-                   const RunParameters& copy, ErrSatz& err, OptimisationDay* day) {
+                   const RunParameters& copy, ErrorRow& err, OptimisationDay* day) {
     optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, step, copy,
                    err, day);
     if (copy.plan_kind == "PLG" || copy.plan_kind == "ESO")
@@ -82,7 +82,7 @@ void optimise_step(const UntCursor& cursor, std::string_view tag, Step step,
 // still under-staffed gets proposals as designed, so that no move is lost,
 // again the bands below their minimum first.
 void optimise_days(const UntCursor& cursor, std::string_view plg, const RunParameters& copy,
-                   bool checked, ErrSatz& err) {
+                   bool checked, ErrorRow& err) {
     Text<8> tag = copy.period_begin;
     while (!(tag > copy.period_end)) {
         OptimisationDay kept(std::string(plg), tag.str());
@@ -115,14 +115,14 @@ const char* plan_kind_of_level(int32_t opl) {
 }
 
 void start_walk(const RunParameters& copy, std::string_view plg, std::string_view eso,
-                std::string_view esa, bool checked, ErrSatz& err) {
+                std::string_view esa, bool checked, ErrorRow& err) {
     const std::string g(plg);
     optimise_days(under_cursor(g, std::string(eso), std::string(esa)), g, copy, checked, err);
 }
 
 }  // namespace
 
-void Plangruppe_Optimieren(const RunParameters& parameter, const PlgSatz& plg) {
+void Plangruppe_Optimieren(const RunParameters& parameter, const PlanGroup& plg) {
     Log_Writef("-Info: Starte Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
     RunParameters copy = parameter;
     copy.Plg = plg.PlgPlg;
@@ -132,8 +132,8 @@ void Plangruppe_Optimieren(const RunParameters& parameter, const PlgSatz& plg) {
 }
 
 void Einsatzplan_Optimieren(RunParameters& copy, std::string_view plg, std::string_view eso,
-                            std::string_view esa, ErrSatz& err) {
-    PlgSatz g;
+                            std::string_view esa, ErrorRow& err) {
+    PlanGroup g;
     g.PlgPlg = plg;
     read_optimised_group(g);
     const char* stufe = plan_kind_of_level(g.PlgOpl);

@@ -38,12 +38,12 @@ struct StaffingKey {
     int32_t szv = 0;
     auto operator<=>(const StaffingKey&) const = default;
 };
-StaffingKey staffing_key(const BdpSatz& staffing);
-StaffingKey staffing_key(const BdkSatz& proposal);
+StaffingKey staffing_key(const PlanRow& staffing);
+StaffingKey staffing_key(const Proposal& proposal);
 // A person and a band the person may be proposed into, named alike: person,
 // place, kind, day and band start.
-StaffingKey entry_key(std::string_view pnr, const BsmSatz& band);
-StaffingKey entry_key(const BdkSatz& proposal);
+StaffingKey entry_key(std::string_view pnr, const StaffingSum& band);
+StaffingKey entry_key(const Proposal& proposal);
 
 // The staffings of the day with an open proposal. Proposals are only added,
 // by the optimisation itself: a staffing once found proposed stays so, one
@@ -91,7 +91,7 @@ class OpenProposals {
 // The staffings of an over-staffed band that may be proposed, in the order
 // the plan-data cursor gives them, and the status the cursor ended with.
 struct Candidates {
-    std::vector<BdpSatz> rows;
+    std::vector<PlanRow> rows;
     int32_t rc = 0;
     // One flag per row: found with an open proposal held by the day. Proposals
     // are only added, so every later pass of the day skips such a row without
@@ -100,14 +100,14 @@ struct Candidates {
 };
 
 // The band's candidates straight from the plan-data cursor.
-Candidates read_candidates(const BsmSatz& over);
+Candidates read_candidates(const StaffingSum& over);
 
 // The candidates of the over-staffed bands, each band read once: every pass
 // of a search opens the same bands again. Only reads that ended normally
 // are kept.
 class BandCandidates {
   public:
-    Candidates& of(const BsmSatz& over);
+    Candidates& of(const StaffingSum& over);
 
   private:
     struct Key {
@@ -124,16 +124,16 @@ class OptimisationDay : public ScopedInstance<OptimisationDay> {
     OptimisationDay(const std::string& plg, const std::string& day);
 
     // A proposal is stored: it is open from now on and counts for its bands.
-    void apply(const BdkSatz& proposal);
+    void apply(const Proposal& proposal);
     // A proposal applied before its write, whose write failed after all.
-    void withdraw(const BdkSatz& proposal);
+    void withdraw(const Proposal& proposal);
     // Moves whose checks failed (staffing, band): while only proposals that
     // pass their checks are made, they are not checked again.
-    bool flagged(const BdpSatz& staffing, const BsmSatz& band) const {
+    bool flagged(const PlanRow& staffing, const StaffingSum& band) const {
         return flagged_.count({staffing_key(staffing), entry_key(staffing.BdpPnr.view(), band)}) >
                0;
     }
-    void flag(const BdpSatz& staffing, const BsmSatz& band) {
+    void flag(const PlanRow& staffing, const StaffingSum& band) {
         flagged_.insert({staffing_key(staffing), entry_key(staffing.BdpPnr.view(), band)});
     }
 

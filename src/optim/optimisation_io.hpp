@@ -13,11 +13,11 @@
 namespace staffomat {
 
 // The plan group g.PlgPlg into g; a failure leaves g as it was.
-void read_optimised_group(PlgSatz& g);
+void read_optimised_group(PlanGroup& g);
 // The work mark of the optimisation (1) and its removal (2).
-void write_optimisation_mark(const PlgSatz& g, int which);
+void write_optimisation_mark(const PlanGroup& g, int which);
 // Fresh statistics for the planner of the database, after the plan was written.
-void refresh_statistics(const PlgSatz& g);
+void refresh_statistics(const PlanGroup& g);
 // The under-staffing cursor of the plan group, of one place, of one place and kind.
 [[nodiscard]] UntCursor under_cursor(const std::string& plg, const std::string& eso,
                                      const std::string& esa);

@@ -15,28 +15,28 @@ using db::RC_NO_DATA;
 }  // namespace
 
 UebCursor over_cursor_of_kind() {
-    return {Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2};
+    return {kind_overstaffed_open, kind_overstaffed_read, kind_overstaffed_close, 2};
 }
 
 UebCursor over_cursor_of_place() {
-    return {Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1};
+    return {place_overstaffed_open, place_overstaffed_read, place_overstaffed_close, 1};
 }
 
 UebCursor over_cursor_of_group() {
-    return {Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0};
+    return {group_overstaffed_open, group_overstaffed_read, group_overstaffed_close, 0};
 }
 
-bool OverBands::before(const BsmSatz& a, const BsmSatz& b) {
+bool OverBands::before(const StaffingSum& a, const StaffingSum& b) {
     if (a.BsmFkt != b.BsmFkt) return a.BsmFkt > b.BsmFkt;
     return std::make_tuple(a.BsmEso.view(), a.BsmEsa.view(), a.BsmSzv) <
            std::make_tuple(b.BsmEso.view(), b.BsmEsa.view(), b.BsmSzv);
 }
 
-OverBands::Rows OverBands::read(const UebCursor& cursor, const BsmSatz& under) {
+OverBands::Rows OverBands::read(const UebCursor& cursor, const StaffingSum& under) {
     Rows r;
     r.rc = cursor.open(under);
     while (r.rc == 0) {
-        BsmSatz over;
+        StaffingSum over;
         r.rc = cursor.read(over);
         if (r.rc == 0) r.read.push_back(over);
     }
@@ -47,7 +47,7 @@ OverBands::Rows OverBands::read(const UebCursor& cursor, const BsmSatz& under) {
 // A list's key names its scope: plan group, day and staffing type, and the
 // place and kind as far as the cursor reaches. The lists a band lies in are
 // therefore those under the band's own key for each reach.
-OverBands::Key OverBands::key(const BsmSatz& band, int reach) {
+OverBands::Key OverBands::key(const StaffingSum& band, int reach) {
     return {band.BsmPlg.str(),
             band.BsmBdt.str(),
             reach > 0 ? band.BsmEso.str() : "",
@@ -56,7 +56,7 @@ OverBands::Key OverBands::key(const BsmSatz& band, int reach) {
             reach};
 }
 
-OverBands::Rows OverBands::of(const UebCursor& cursor, const BsmSatz& under, OverBands* memo) {
+OverBands::Rows OverBands::of(const UebCursor& cursor, const StaffingSum& under, OverBands* memo) {
     if (memo == nullptr) return read(cursor, under);
     Key k = key(under, cursor.reach);
     const auto found = memo->lists_.find(k);
@@ -82,14 +82,14 @@ void OverBands::after_search(const SearchOutcome& outcome) {
     }
 }
 
-void OverBands::replace_in(const Key& list_key, const BsmSatz& band) {
+void OverBands::replace_in(const Key& list_key, const StaffingSum& band) {
     const auto found = lists_.find(list_key);
     if (found != lists_.end()) replace(found->second, band);
 }
 
 // The band leaves its place in the list and comes back where its new factor
 // puts it, if it is still over-staffed.
-void OverBands::replace(List& rows, const BsmSatz& band) {
+void OverBands::replace(List& rows, const StaffingSum& band) {
     move_band(rows, band, band.BsmFkt > 0, before);
 }
 

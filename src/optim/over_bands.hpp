@@ -25,8 +25,8 @@ namespace staffomat {
 // One over-staffing cursor and how far it reaches: 0 the plan group, 1 the
 // place, 2 the place and kind of the under-staffed band.
 struct UebCursor {
-    int32_t (*open)(const BsmSatz&);
-    int32_t (*read)(BsmSatz&);
+    int32_t (*open)(const StaffingSum&);
+    int32_t (*read)(StaffingSum&);
     int32_t (*close)();
     int reach = 0;
 };
@@ -41,25 +41,25 @@ class OverBands {
     // ended with (1403 after the last row). A kept list is not copied: it is
     // good until the next after_search.
     struct Rows {
-        const std::vector<BsmSatz>* kept = nullptr;  // the memo's list, when it answered
-        std::vector<BsmSatz> read;                   // the rows read, otherwise
+        const std::vector<StaffingSum>* kept = nullptr;  // the memo's list, when it answered
+        std::vector<StaffingSum> read;                   // the rows read, otherwise
         int32_t rc = 0;
-        const std::vector<BsmSatz>& rows() const { return kept != nullptr ? *kept : read; }
+        const std::vector<StaffingSum>& rows() const { return kept != nullptr ? *kept : read; }
     };
     // Read through `kept` when given, else straight from the cursor.
-    static Rows of(const UebCursor& cursor, const BsmSatz& under, OverBands* kept);
+    static Rows of(const UebCursor& cursor, const StaffingSum& under, OverBands* kept);
     // Straight from the cursor.
-    static Rows read(const UebCursor& cursor, const BsmSatz& under);
+    static Rows read(const UebCursor& cursor, const StaffingSum& under);
 
     // A search ended as `outcome` tells.
     void after_search(const SearchOutcome& outcome);
 
     // Equal factors go by place, kind and band start, byte by byte, as the
     // cursor orders them.
-    static bool before(const BsmSatz& a, const BsmSatz& b);
+    static bool before(const StaffingSum& a, const StaffingSum& b);
 
   private:
-    using List = std::vector<BsmSatz>;
+    using List = std::vector<StaffingSum>;
     static constexpr int max_reach = 2;
     // A list's scope: plan group, day and staffing type, and the place and
     // kind as far as the cursor reaches.
@@ -69,10 +69,10 @@ class OverBands {
         auto operator<=>(const Key&) const = default;
     };
     // The key of the list that a cursor of this reach gives for the band.
-    static Key key(const BsmSatz& band, int reach);
-    static void replace(List& list, const BsmSatz& band);
+    static Key key(const StaffingSum& band, int reach);
+    static void replace(List& list, const StaffingSum& band);
     // The band's new state in the list of that key, if there is one.
-    void replace_in(const Key& list_key, const BsmSatz& band);
+    void replace_in(const Key& list_key, const StaffingSum& band);
 
     std::map<Key, List> lists_;
 };

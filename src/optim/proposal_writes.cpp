@@ -28,7 +28,7 @@ Text<32> proposal_key(int32_t (*draw)()) {
     return Text<32>(key);
 }
 
-void fill_proposal(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
+void fill_proposal(Proposal& bdk, const PersonDay& p, const Requirement& target, const PlanRow& current) {
     bdk.BdkKey = proposal_key();
     bdk.BdkLfd = 1;
     bdk.BdkPnr = p.Pnr;
@@ -51,13 +51,13 @@ void fill_proposal(BdkSatz& bdk, const PnrSatz& p, const BssSatz& target, const 
     bdk.BdkOsw = target.BssAsw;
     bdk.BdkPlg = p.Plg;
     bdk.BdkSts = "U";
-    bdk.BdkSta = BDK_STA_OPTIMIERUNG;
+    bdk.BdkSta = BDK_STA_OPTIMISATION;
     bdk.BdkErf = "OPTIMIERUNG";
 }
 
 namespace {
 
-void log_failed_insert(int32_t rc, const BdkSatz& b) {
+void log_failed_insert(int32_t rc, const Proposal& b) {
     Log_Writef(
         "-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: %ld! PLG: %s PNR: %s "
         "DAT: %s\n    Von: ESO: %s ESA: %s VON: %ld KNZ: %s Art: %ld \n   Nach: ESO: %s "
@@ -73,12 +73,12 @@ void log_failed_insert(int32_t rc, const BdkSatz& b) {
 // Writes the checked proposal: 1 when it is stored, and then the day holds
 // it. With key_taken its key was just found stored: the next key is tried
 // at once.
-int write_proposal(BdkSatz& bdk, OptimisationDay* day, bool key_taken) {
-    int32_t rc = key_taken ? db::RC_UNIQUE : Bdk_Insert(bdk);
+int write_proposal(Proposal& bdk, OptimisationDay* day, bool key_taken) {
+    int32_t rc = key_taken ? db::RC_UNIQUE : insert_proposal(bdk);
     for (int i = 0; rc == db::RC_UNIQUE && i < key_tries; ++i) {
         note_sequence_shared();
         bdk.BdkKey = proposal_key(independent_draw);
-        rc = Bdk_Insert(bdk);
+        rc = insert_proposal(bdk);
     }
     if (rc == 0) {
         if (day) day->apply(bdk);
@@ -91,7 +91,7 @@ int write_proposal(BdkSatz& bdk, OptimisationDay* day, bool key_taken) {
 // The proposal and both staffing sums, with one statement where the
 // database and the day's counts allow it; the day applies the proposal
 // first, so that the sums count it. True when the proposal is stored.
-bool write_proposal_and_sums(BdkSatz& bdk, SearchOutcome::Rewrite& r, OptimisationDay* day) {
+bool write_proposal_and_sums(Proposal& bdk, SearchOutcome::Rewrite& r, OptimisationDay* day) {
     bool key_taken = false;
     if (day && pair_insert_possible(r.under, r.over, day->counts)) {
         day->apply(bdk);

@@ -15,13 +15,13 @@ namespace {
 // one yields a proposal; rc gets the last read. Whether a statement failed
 // on the way the database client tells.
 SearchOutcome search_over_bands(const UebCursor& cursor, const RunParameters& copy,
-                                const BsmSatz& under, ErrSatz& err, OptimisationDay* day,
+                                const StaffingSum& under, ErrorRow& err, OptimisationDay* day,
                                 bool clean_only, int32_t& rc) {
     const FailureWatch watch;
     const OverBands::Rows over = OverBands::of(cursor, under, day ? &day->over_bands : nullptr);
     rc = over.rc;
     SearchOutcome out;
-    for (const BsmSatz& band : over.rows()) {
+    for (const StaffingSum& band : over.rows()) {
         const SearchOutcome tried = Prf_UebBsz_Pers(copy, under, band, err, day, clean_only);
         out.prepared = out.prepared || tried.prepared;
         out.passed_over = out.passed_over || tried.passed_over;
@@ -40,7 +40,7 @@ SearchOutcome search_over_bands(const UebCursor& cursor, const RunParameters& co
 
 }  // namespace
 
-SearchOutcome Get_UebBszEsa(const RunParameters& copy, BsmSatz under, ErrSatz& err,
+SearchOutcome Get_UebBszEsa(const RunParameters& copy, StaffingSum under, ErrorRow& err,
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =
@@ -54,7 +54,7 @@ SearchOutcome Get_UebBszEsa(const RunParameters& copy, BsmSatz under, ErrSatz& e
     return ergebnis;
 }
 
-SearchOutcome Get_UebBszEso(const RunParameters& copy, BsmSatz under, ErrSatz& err,
+SearchOutcome Get_UebBszEso(const RunParameters& copy, StaffingSum under, ErrorRow& err,
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =
@@ -66,7 +66,7 @@ SearchOutcome Get_UebBszEso(const RunParameters& copy, BsmSatz under, ErrSatz& e
     return ergebnis;
 }
 
-SearchOutcome Get_UebBszPlg(const RunParameters& copy, BsmSatz under, ErrSatz& err,
+SearchOutcome Get_UebBszPlg(const RunParameters& copy, StaffingSum under, ErrorRow& err,
                             OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome ergebnis =

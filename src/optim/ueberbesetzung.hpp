@@ -13,11 +13,11 @@ namespace staffomat {
 // record is not changed. `day` holds what the optimisation keeps of the
 // day, or nullptr (every question to the database); with clean_only only
 // candidates whose checks all pass are proposed.
-[[nodiscard]] SearchOutcome Get_UebBszEsa(const RunParameters& copy, BsmSatz under, ErrSatz& err,
+[[nodiscard]] SearchOutcome Get_UebBszEsa(const RunParameters& copy, StaffingSum under, ErrorRow& err,
                                           OptimisationDay* day, bool clean_only = false);
-[[nodiscard]] SearchOutcome Get_UebBszEso(const RunParameters& copy, BsmSatz under, ErrSatz& err,
+[[nodiscard]] SearchOutcome Get_UebBszEso(const RunParameters& copy, StaffingSum under, ErrorRow& err,
                                           OptimisationDay* day, bool clean_only = false);
-[[nodiscard]] SearchOutcome Get_UebBszPlg(const RunParameters& copy, BsmSatz under, ErrSatz& err,
+[[nodiscard]] SearchOutcome Get_UebBszPlg(const RunParameters& copy, StaffingSum under, ErrorRow& err,
                                           OptimisationDay* day, bool clean_only = false);
 
 }  // namespace staffomat

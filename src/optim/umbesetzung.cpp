@@ -15,7 +15,7 @@ namespace {
 
 // The checks of a proposal for the person's staffing into the target band.
 // They do not stop the proposal; they leave their number in Fnr.
-void run_checks(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
+void run_checks(PersonDay& p, const Requirement& target, const PlanRow& current) {
     int32_t kind = 0;
     (void)Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
     // The person's day as it would be after the move.
@@ -24,7 +24,7 @@ void run_checks(PnrSatz& p, const BssSatz& target, const BdpSatz& current) {
 
 // The proposal with its error number: false when the staffing has an open
 // proposal already.
-bool finish_proposal(BdkSatz& bdk, const PnrSatz& p, const BdpSatz& current, OpenProposals* open) {
+bool finish_proposal(Proposal& bdk, const PersonDay& p, const PlanRow& current, OpenProposals* open) {
     if (already_proposed(current, open)) return false;
     bdk.BdkFnr = p.Fnr;
     // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
@@ -40,7 +40,7 @@ bool finish_proposal(BdkSatz& bdk, const PnrSatz& p, const BdpSatz& current, Ope
 
 // The proposal for the person's staffing, checked: false when the staffing
 // has an open proposal already.
-bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current,
+bool check_proposal(Proposal& bdk, PersonDay& p, const Requirement& target, const PlanRow& current,
                     OpenProposals* open) {
     fill_proposal(bdk, p, target, current);
     run_checks(p, target, current);
@@ -50,7 +50,7 @@ bool check_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSa
 // The same where only a proposal whose checks all pass is made: the checks
 // come first, and a flagged candidate draws no key. False for a flagged
 // one too; `flagged` tells which.
-bool check_clean_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const BdpSatz& current,
+bool check_clean_proposal(Proposal& bdk, PersonDay& p, const Requirement& target, const PlanRow& current,
                           OpenProposals* open, bool& flagged) {
     run_checks(p, target, current);
     flagged = p.Fnr != 0;
@@ -61,9 +61,9 @@ bool check_clean_proposal(BdkSatz& bdk, PnrSatz& p, const BssSatz& target, const
 
 }  // namespace
 
-int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target, const BdpSatz& current,
+int Erstelle_Umbesetzungsvorschlag(PersonDay& p, const Requirement& target, const PlanRow& current,
                                    OptimisationDay* day) {
-    BdkSatz bdk;
+    Proposal bdk;
     if (!check_proposal(bdk, p, target, current, day ? &day->open_proposals : nullptr)) return 0;
     return write_proposal(bdk, day);
 }
@@ -72,7 +72,7 @@ namespace {
 
 // One candidate: the outcome says whether a proposal was written for it.
 // `proposed` learns whether the candidate has an open proposal that the day holds.
-void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& current,
+void check_candidate(const StaffingSum& under, const StaffingSum& over, const PlanRow& current,
                      OptimisationDay* day, bool clean_only, SearchOutcome& out, bool& proposed) {
     OpenProposals* open = day ? &day->open_proposals : nullptr;
     // A staffing with an open proposal never gets a second one; asking first
@@ -83,17 +83,17 @@ void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
         out.passed_over = true;
         return;
     }
-    PnrSatz p;
+    PersonDay p;
     PnrSatz_Init(p, 1);
     p.Pnr = current.BdpPnr;
-    BssSatz target;
+    Requirement target;
     out.prepared = true;
     // A failed read is logged inside; the candidate goes on with what was read.
     bool reported = false;
     (void)prepare_candidate(p, target, under, reported);
     if (reported) out.troubled = true;
-    if (p.Awp == AWP_EIGENE_ZEIT) return;
-    BdkSatz bdk;
+    if (p.Awp == AWP_OWN_TIME) return;
+    Proposal bdk;
     if (clean_only) {
         // A move whose checks failed once fails them again: the person's rows
         // do not change while the day is optimised. The candidate's reads
@@ -125,7 +125,7 @@ void check_candidate(const BsmSatz& under, const BsmSatz& over, const BdpSatz& c
 }
 
 // The candidates in their order until the first proposal.
-void check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k,
+void check_candidates(const StaffingSum& under, const StaffingSum& over, Candidates& k,
                       OptimisationDay* day, bool clean_only, SearchOutcome& out) {
     for (std::size_t n = 0; n < k.rows.size(); ++n) {
         if (k.proposed[n]) continue;
@@ -144,8 +144,8 @@ void check_candidates(const BsmSatz& under, const BsmSatz& over, Candidates& k,
 
 }  // namespace
 
-SearchOutcome Prf_UebBsz_Pers(const RunParameters&, const BsmSatz& under, const BsmSatz& over,
-                              ErrSatz&, OptimisationDay* day, bool clean_only) {
+SearchOutcome Prf_UebBsz_Pers(const RunParameters&, const StaffingSum& under, const StaffingSum& over,
+                              ErrorRow&, OptimisationDay* day, bool clean_only) {
     SearchOutcome out;
     if (day) {
         check_candidates(under, over, day->candidates.of(over), day, clean_only, out);

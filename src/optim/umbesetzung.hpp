@@ -16,7 +16,7 @@ struct SearchOutcome {
     // The two staffing sums rewritten after the proposal, as they were
     // stored, and whether each was stored.
     struct Rewrite {
-        BsmSatz under, over;
+        StaffingSum under, over;
         bool under_stored = false, over_stored = false;
     };
     bool proposal = false;  // a proposal was stored (and the search ended there)
@@ -36,16 +36,16 @@ struct SearchOutcome {
 // the outcome says so. `day` holds what the optimisation keeps of the day,
 // or nullptr (every question to the database). With clean_only only a
 // candidate whose checks all pass is proposed.
-[[nodiscard]] SearchOutcome Prf_UebBsz_Pers(const RunParameters& copy, const BsmSatz& under,
-                                            const BsmSatz& over, ErrSatz& err, OptimisationDay* day,
+[[nodiscard]] SearchOutcome Prf_UebBsz_Pers(const RunParameters& copy, const StaffingSum& under,
+                                            const StaffingSum& over, ErrorRow& err, OptimisationDay* day,
                                             bool clean_only = false);
 // Prepares the candidate for the day of the under-staffed band and reads
 // its target requirement; 0 when the working time of the day is missing.
-[[nodiscard]] int Fill_PnrBss(PnrSatz& p, BssSatz& target, const BsmSatz& under);
+[[nodiscard]] int Fill_PnrBss(PersonDay& p, Requirement& target, const StaffingSum& under);
 // 1 when the proposal was written; `day`, when given, answers whether the
 // staffing has an open proposal and holds the proposal written.
-[[nodiscard]] int Erstelle_Umbesetzungsvorschlag(PnrSatz& p, const BssSatz& target,
-                                                 const BdpSatz& current,
+[[nodiscard]] int Erstelle_Umbesetzungsvorschlag(PersonDay& p, const Requirement& target,
+                                                 const PlanRow& current,
                                                  OptimisationDay* day = nullptr);
 
 }  // namespace staffomat

@@ -10,14 +10,14 @@ namespace {
 
 using db::RC_NO_DATA;
 
-auto order_key(const BsmSatz& b) {
+auto order_key(const StaffingSum& b) {
     return std::make_tuple(b.BsmFkt, b.BsmEso.view(), b.BsmEsa.view(), b.BsmSzv, b.BsmAsw);
 }
 
 }  // namespace
 
 // The numbers first: they tell most bands of a day apart without measuring a text.
-bool same_band(const BsmSatz& a, const BsmSatz& b) {
+bool same_band(const StaffingSum& a, const StaffingSum& b) {
     return a.BsmSzv == b.BsmSzv && a.BsmAsw == b.BsmAsw && a.BsmEso.view() == b.BsmEso.view() &&
            a.BsmEsa.view() == b.BsmEsa.view();
 }
@@ -27,7 +27,7 @@ UnderBands::UnderBands(const UntCursor& cursor, std::string_view day, bool keep)
     read();
 }
 
-bool UnderBands::before(const BsmSatz& a, const BsmSatz& b) {
+bool UnderBands::before(const StaffingSum& a, const StaffingSum& b) {
     return order_key(a) < order_key(b);
 }
 
@@ -35,7 +35,7 @@ void UnderBands::read() {
     rows_.clear();
     int32_t rc = cursor_.open(day_);
     while (rc == 0) {
-        BsmSatz under;
+        StaffingSum under;
         rc = cursor_.read(under);
         if (rc == 0) rows_.push_back(under);
     }
@@ -57,7 +57,7 @@ void UnderBands::after_proposal(std::size_t i, const SearchOutcome& outcome) {
 
 // The band leaves its place in the list and comes back where its new factor
 // puts it, if it is still under-staffed.
-void UnderBands::replace(const BsmSatz& band) {
+void UnderBands::replace(const StaffingSum& band) {
     move_band(rows_, band, band.BsmFkt < 0, before);
 }
 

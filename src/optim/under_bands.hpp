@@ -26,7 +26,7 @@
 namespace staffomat {
 
 // The same band of a day: place, kind, band start and staffing type.
-[[nodiscard]] bool same_band(const BsmSatz& a, const BsmSatz& b);
+[[nodiscard]] bool same_band(const StaffingSum& a, const StaffingSum& b);
 
 // The band leaves its place in the list, ordered by `before`, and comes back
 // where its new factor puts it if `keep`: the list ends as erasing it and
@@ -35,8 +35,8 @@ namespace staffomat {
 // factor seldom puts far apart, instead of moving the whole list behind it
 // twice.
 template <class Before>
-void move_band(std::vector<BsmSatz>& rows, const BsmSatz& band, bool keep, Before before) {
-    const auto same = [&](const BsmSatz& r) { return same_band(r, band); };
+void move_band(std::vector<StaffingSum>& rows, const StaffingSum& band, bool keep, Before before) {
+    const auto same = [&](const StaffingSum& r) { return same_band(r, band); };
     const auto at = std::find_if(rows.begin(), rows.end(), same);
     if (!keep || at == rows.end() || std::find_if(std::next(at), rows.end(), same) != rows.end()) {
         rows.erase(std::remove_if(at, rows.end(), same), rows.end());
@@ -55,11 +55,11 @@ void move_band(std::vector<BsmSatz>& rows, const BsmSatz& band, bool keep, Befor
 // The under-staffing cursor of the run's scope, opened for one day.
 struct UntCursor {
     std::function<int32_t(std::string_view day)> open;
-    int32_t (*read)(BsmSatz&);
+    int32_t (*read)(StaffingSum&);
     int32_t (*close)();
     // Whether a band of the plan group and day lies in the place (and kind)
     // that the cursor selects.
-    std::function<bool(const BsmSatz&)> in_scope;
+    std::function<bool(const StaffingSum&)> in_scope;
 };
 
 class UnderBands {
@@ -68,21 +68,21 @@ class UnderBands {
     // read again after every proposal.
     UnderBands(const UntCursor& cursor, std::string_view day, bool keep);
 
-    const std::vector<BsmSatz>& rows() const { return rows_; }
+    const std::vector<StaffingSum>& rows() const { return rows_; }
     // A search for rows()[i] wrote the proposal `outcome` describes.
     void after_proposal(std::size_t i, const SearchOutcome& outcome);
 
     // Equal factors go by place, kind, band start and staffing type, byte by
     // byte, as the cursor orders them.
-    static bool before(const BsmSatz& a, const BsmSatz& b);
+    static bool before(const StaffingSum& a, const StaffingSum& b);
 
   private:
     void read();
-    void replace(const BsmSatz& band);
+    void replace(const StaffingSum& band);
 
     const UntCursor& cursor_;
     std::string day_;
-    std::vector<BsmSatz> rows_;
+    std::vector<StaffingSum> rows_;
     bool keep_;
     bool complete_ = false;  // the cursor was read to its end
 };

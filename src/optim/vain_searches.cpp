@@ -2,12 +2,12 @@
 
 namespace staffomat {
 
-bool VainSearches::known(const BsmSatz& under) const {
+bool VainSearches::known(const StaffingSum& under) const {
     if (!keep_) return false;
     return exhausted_scopes_.count(scope_key(under)) > 0 || vain_bands_.count(band_key(under)) > 0;
 }
 
-void VainSearches::record(const BsmSatz& under, const SearchOutcome& outcome) {
+void VainSearches::record(const StaffingSum& under, const SearchOutcome& outcome) {
     // A failure may not recur, a read that found nothing and said so says it
     // again, and a proposal that was tried and not written drew numbers from
     // the generator: such searches are repeated as before.
@@ -20,7 +20,7 @@ void VainSearches::record(const BsmSatz& under, const SearchOutcome& outcome) {
         vain_bands_.insert(band_key(under));
 }
 
-VainSearches::Key VainSearches::scope_key(const BsmSatz& under) const {
+VainSearches::Key VainSearches::scope_key(const StaffingSum& under) const {
     switch (scope_) {
         case Scope::place_and_kind:
             return {under.BsmEso, under.BsmEsa, 0, under.BsmAsw};
@@ -32,7 +32,7 @@ VainSearches::Key VainSearches::scope_key(const BsmSatz& under) const {
     return {{}, {}, 0, under.BsmAsw};
 }
 
-VainSearches::Key VainSearches::band_key(const BsmSatz& under) {
+VainSearches::Key VainSearches::band_key(const StaffingSum& under) {
     return {under.BsmEso, under.BsmEsa, under.BsmSzv, under.BsmAsw};
 }
 

@@ -34,9 +34,9 @@ class VainSearches {
     VainSearches(Scope scope, bool keep) : scope_(scope), keep_(keep) {}
 
     // Whether a search for the band would come back empty again.
-    bool known(const BsmSatz& under) const;
+    bool known(const StaffingSum& under) const;
     // A search for the band came back without a proposal, as `outcome` tells.
-    void record(const BsmSatz& under, const SearchOutcome& outcome);
+    void record(const StaffingSum& under, const SearchOutcome& outcome);
 
   private:
     // Place, kind, band start and staffing type, as far as a key names them.
@@ -47,8 +47,8 @@ class VainSearches {
         int32_t szv = 0, asw = 0;
         auto operator<=>(const Key&) const = default;
     };
-    Key scope_key(const BsmSatz& under) const;
-    static Key band_key(const BsmSatz& under);
+    Key scope_key(const StaffingSum& under) const;
+    static Key band_key(const StaffingSum& under);
 
     Scope scope_;
     bool keep_;

@@ -16,8 +16,8 @@ namespace staffomat {
 
 namespace {
 
-// The counts and sums of a band, before Fill_BssInfo fills them again.
-void clear_counts(BszSumSatz& sum) {
+// The counts and sums of a band, before fill_band_totals fills them again.
+void clear_counts(BandTotals& sum) {
     sum.full_count = 0;
     sum.partial_count = 0;
     sum.total_count = 0;
@@ -32,7 +32,7 @@ void clear_counts(BszSumSatz& sum) {
 }
 
 // One requirement row of the day: count its plan data and store the sum.
-void sum_band(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& sum) {
+void sum_band(const Requirement& bss, const CalendarDay& kal, BandTotals& sum) {
     sum.staffing_type = bss.BssAsw;
     sum.band_start = bss.BssVon;
     sum.band_end = bss.BssBis;
@@ -41,19 +41,19 @@ void sum_band(const BssSatz& bss, const KalenderTagSatz& kal, BszSumSatz& sum) {
     // Its error rows are its result; whether the band had any does not
     // change the sum.
     (void)Prf_BszKosten(sum, g_ErrSatz);
-    BsmSatz bsm{};
+    StaffingSum bsm{};
     (void)BsmSatz_Init(bsm, bss, kal, sum);  // always 1
     insert_sum_row(bsm);
 }
 
 // Every requirement row of the place, kind and plan day type of the day.
-void sum_day(const KalenderTagSatz& kal, BszSumSatz& sum) {
-    for (const BssSatz& bss : read_day_requirements(sum)) sum_band(bss, kal, sum);
+void sum_day(const CalendarDay& kal, BandTotals& sum) {
+    for (const Requirement& bss : read_day_requirements(sum)) sum_band(bss, kal, sum);
 }
 
 // Required, minimum and maximum of the day: a day-specific value stands and
 // widens the range; a weighted value is clamped into it, maximum first.
-void set_required(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal, int32_t tagessoll) {
+void set_required(StaffingSum& bsm, const Requirement& bss, const CalendarDay& kal, int32_t tagessoll) {
     bsm.BsmMin = bss.BssMin;
     bsm.BsmMax = bss.BssMax;
     if (tagessoll >= 0) {
@@ -70,7 +70,7 @@ void set_required(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal, 
     }
 }
 
-void take_sums(BsmSatz& bsm, const BszSumSatz& sum) {
+void take_sums(StaffingSum& bsm, const BandTotals& sum) {
     bsm.BsmIst = sum.total_count;
     bsm.BsmHtg = sum.whole_day_count;
     bsm.BsmHtv = sum.morning_count;
@@ -80,7 +80,7 @@ void take_sums(BsmSatz& bsm, const BszSumSatz& sum) {
     bsm.BsmKo2 = sum.cost_without_m;
 }
 
-void take_indicator_sums(BsmSatz& bsm, const BszSumSatz& sum) {
+void take_indicator_sums(StaffingSum& bsm, const BandTotals& sum) {
     bsm.BsmId1 = sum.id_sum[0];
     bsm.BsmId2 = sum.id_sum[1];
     bsm.BsmId3 = sum.id_sum[2];
@@ -92,8 +92,8 @@ void take_indicator_sums(BsmSatz& bsm, const BszSumSatz& sum) {
 }
 
 // Staffing types 3 and 4 are never under- or over-staffed for the optimisation.
-bool has_factor(const BsmSatz& bsm) {
-    return bsm.BsmAsw != ASW_EIGENE_ZEIT && bsm.BsmAsw != ASW_OHNE_FAKTOR;
+bool has_factor(const StaffingSum& bsm) {
+    return bsm.BsmAsw != ASW_OWN_TIME && bsm.BsmAsw != ASW_NO_FACTOR;
 }
 
 // A bad requirement row (negative minimum or required value) must not
@@ -103,7 +103,7 @@ int32_t divisor(int32_t n) {
 }
 
 // The average actual staffing of one requirement row over its window.
-void compute_average(BssSatz& bss, std::string_view heute) {
+void compute_average(Requirement& bss, std::string_view heute) {
     const WindowSums w = read_window_sums(bss, heute);
     // Whole-day and morning codes count whole, only the afternoon codes half.
     if (w.days > 0)
@@ -114,14 +114,14 @@ void compute_average(BssSatz& bss, std::string_view heute) {
 
 }  // namespace
 
-void BesetzSum_Ermitteln(const PgzSatz& pgz) {
+void BesetzSum_Ermitteln(const GroupAssignment& pgz) {
     Text<8> tag = g_run_parameters.period_begin;
-    BszSumSatz sum{};
+    BandTotals sum{};
     sum.plan_group = pgz.PgzPlg;
     sum.place = pgz.PgzEso;
     sum.kind = pgz.PgzEsa;
     // A failed calendar read keeps the values of the day before.
-    KalenderTagSatz kal{};
+    CalendarDay kal{};
     while (tag.view() <= g_run_parameters.period_end.view()) {
         kal.Dtm = tag;
         read_sum_calendar_day(pgz.PgzPlg.view(), kal);
@@ -133,8 +133,8 @@ void BesetzSum_Ermitteln(const PgzSatz& pgz) {
     }
 }
 
-int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal,
-                 const BszSumSatz& sum) {
+int BsmSatz_Init(StaffingSum& bsm, const Requirement& bss, const CalendarDay& kal,
+                 const BandTotals& sum) {
     bsm.BsmBdt = kal.Dtm;
     bsm.BsmEso = bss.BssEso;
     bsm.BsmEsa = bss.BssEsa;
@@ -158,7 +158,7 @@ int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& kal,
     bsm.BsmMon = kal.Mon;
     bsm.BsmWoc = kal.Wch;
     bsm.BsmTag = kal.Wtg;
-    bsm.BsmJwc = kal.WchJhr;
+    bsm.BsmJwc = kal.year_of_week;
     // New sums need no proposal counts: the period's proposals were deleted
     // before planning.
     if (has_factor(bsm)) BsmFkt_Ermitteln(bsm);
@@ -169,17 +169,17 @@ namespace {
 
 // The staffing the factor counts, plus one: a whole-day code takes a person
 // out, half-day codes only in pairs; open proposals move persons.
-int32_t counted_staffing(const BsmSatz& bsm) {
+int32_t counted_staffing(const StaffingSum& bsm) {
     return bsm.BsmIst + 1 - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn) + bsm.BsmOve - bsm.BsmOva;
 }
 
 }  // namespace
 
-bool below_minimum(const BsmSatz& bsm) {
+bool below_minimum(const StaffingSum& bsm) {
     return counted_staffing(bsm) < bsm.BsmMin + 1;
 }
 
-void BsmFkt_Ermitteln(BsmSatz& bsm) {
+void BsmFkt_Ermitteln(StaffingSum& bsm) {
     const int32_t s = bsm.BsmSol + 1;
     const int32_t n = bsm.BsmMin + 1;
     const int32_t x = bsm.BsmMax + 1;
@@ -197,8 +197,8 @@ namespace {
 
 // The counts, sums, proposal counts and factor of a stored row as they are
 // now, from `kept` where given.
-void BsmSatz_Auffrischen(BsmSatz& bsm, BandCounts* kept = nullptr) {
-    BszSumSatz sum{};
+void BsmSatz_Auffrischen(StaffingSum& bsm, BandCounts* kept = nullptr) {
+    BandTotals sum{};
     sum.plan_group = bsm.BsmPlg;
     sum.place = bsm.BsmEso;
     sum.kind = bsm.BsmEsa;
@@ -221,12 +221,12 @@ void BsmSatz_Auffrischen(BsmSatz& bsm, BandCounts* kept = nullptr) {
 
 }  // namespace
 
-int Update_BsmSatz(BsmSatz& bsm) {
+int Update_BsmSatz(StaffingSum& bsm) {
     BsmSatz_Auffrischen(bsm);
     return write_sum_row(bsm) ? 1 : 0;
 }
 
-void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored,
+void Update_BsmPaar(StaffingSum& under, StaffingSum& over, bool& under_stored, bool& over_stored,
                     BandCounts* kept) {
     // Without kept counts they are written one by one, which the pair must equal.
     if (!kept) {
@@ -251,23 +251,23 @@ namespace {
 
 // Whether the refresh of the row counts without asking the database for
 // proposals: a proposal not yet stored would be missing from the answer.
-bool counts_from_memory(BandCounts& counts, const BsmSatz& bsm) {
+bool counts_from_memory(BandCounts& counts, const StaffingSum& bsm) {
     return !has_factor(bsm) || counts.answers(bsm);
 }
 
 }  // namespace
 
-bool pair_insert_possible(const BsmSatz& under, const BsmSatz& over, BandCounts& counts) {
+bool pair_insert_possible(const StaffingSum& under, const StaffingSum& over, BandCounts& counts) {
     return proposal_with_pair_supported(under, over) && counts_from_memory(counts, under) &&
            counts_from_memory(counts, over);
 }
 
-bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& under_stored,
+bool Insert_BdkBsmPaar(const Proposal& bdk, StaffingSum& under, StaffingSum& over, bool& under_stored,
                        bool& over_stored, bool& key_taken, BandCounts& counts) {
     key_taken = false;
     // The rows as they are once the proposal is stored.
-    BsmSatz u = under;
-    BsmSatz o = over;
+    StaffingSum u = under;
+    StaffingSum o = over;
     BsmSatz_Auffrischen(u, &counts);
     BsmSatz_Auffrischen(o, &counts);
     const int32_t rc = insert_proposal_with_pair(bdk, u, o);
@@ -289,14 +289,14 @@ bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over, bool& 
 }
 
 int BssMwt_Ermitteln(std::string_view plg, std::string_view heute) {
-    for (BssSatz& bss : read_group_requirements(plg)) compute_average(bss, heute);
+    for (Requirement& bss : read_group_requirements(plg)) compute_average(bss, heute);
     return 1;
 }
 
-int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err) {
+int Prf_BszKosten(const BandTotals& sum, ErrorRow& err) {
     // Either every staffed person of the band has a cost or none has.
     if (sum.cost_count == 0 || sum.cost_count == sum.total_count) return 1;
-    for (const BdpSatz& bdp : read_rows_without_cost(sum)) Err_Write(bdp, ERR_NO_COST, err);
+    for (const PlanRow& bdp : read_rows_without_cost(sum)) Err_Write(bdp, ERR_NO_COST, err);
     return 0;
 }
 

@@ -10,24 +10,24 @@
 
 namespace staffomat {
 
-void BesetzSum_Ermitteln(const PgzSatz& pgz);
-[[nodiscard]] int BsmSatz_Init(BsmSatz& bsm, const BssSatz& bss, const KalenderTagSatz& tag,
-                               const BszSumSatz& sum);
-void BsmFkt_Ermitteln(BsmSatz& bsm);
+void BesetzSum_Ermitteln(const GroupAssignment& pgz);
+[[nodiscard]] int BsmSatz_Init(StaffingSum& bsm, const Requirement& bss, const CalendarDay& tag,
+                               const BandTotals& sum);
+void BsmFkt_Ermitteln(StaffingSum& bsm);
 // Whether the band's staffing, as its factor counts it, is below its minimum.
-[[nodiscard]] bool below_minimum(const BsmSatz& bsm);
-[[nodiscard]] int Update_BsmSatz(BsmSatz& bsm);
+[[nodiscard]] bool below_minimum(const StaffingSum& bsm);
+[[nodiscard]] int Update_BsmSatz(StaffingSum& bsm);
 // Update_BsmSatz for both bands of a proposal, their counts from `kept`,
 // with one statement for the two rows; a row it did not rewrite is written
 // on its own, with the same log line on failure. Without kept counts (the
 // reference mode) each is rewritten as Update_BsmSatz rewrites it. Tells for
 // each whether it is stored.
-void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& over_stored,
+void Update_BsmPaar(StaffingSum& under, StaffingSum& over, bool& under_stored, bool& over_stored,
                     BandCounts* kept);
 // Whether a proposal can be written together with its pair of bands by
 // Insert_BdkBsmPaar: the database allows it and `counts` answers for both
 // bands from memory (it reads their day if it was not read yet).
-[[nodiscard]] bool pair_insert_possible(const BsmSatz& under, const BsmSatz& over,
+[[nodiscard]] bool pair_insert_possible(const StaffingSum& under, const StaffingSum& over,
                                         BandCounts& counts);
 // A proposal written together with Update_BsmPaar's pair, with one
 // statement; `counts` already counts the proposal, so that the pair's
@@ -36,10 +36,10 @@ void Update_BsmPaar(BsmSatz& under, BsmSatz& over, bool& under_stored, bool& ove
 // the caller is to take the proposal out of the counts again and write it
 // and the pair as before; key_taken then says whether the proposal's key
 // was found stored.
-[[nodiscard]] bool Insert_BdkBsmPaar(const BdkSatz& bdk, BsmSatz& under, BsmSatz& over,
+[[nodiscard]] bool Insert_BdkBsmPaar(const Proposal& bdk, StaffingSum& under, StaffingSum& over,
                                      bool& under_stored, bool& over_stored, bool& key_taken,
                                      BandCounts& counts);
 [[nodiscard]] int BssMwt_Ermitteln(std::string_view plg, std::string_view heute);
-[[nodiscard]] int Prf_BszKosten(const BszSumSatz& sum, ErrSatz& err);
+[[nodiscard]] int Prf_BszKosten(const BandTotals& sum, ErrorRow& err);
 
 }  // namespace staffomat

@@ -26,7 +26,7 @@ int32_t position_kind(int32_t a, int32_t b, int32_t c, int32_t d) {
     return endet_danach ? 8 : (b == d ? 7 : 5);
 }
 
-void staffing_write(PnrSatz& p, const ChosenBand& band) {
+void staffing_write(PersonDay& p, const ChosenBand& band) {
     // Each requirement row is judged afresh.
     p.Fnr = 0;
     Regeln_Pruefen(p, band.bss, 1);
@@ -36,8 +36,8 @@ void staffing_write(PnrSatz& p, const ChosenBand& band) {
     VorEnde_Setzen(p, band.bss);
 }
 
-int32_t band_length(int32_t von, int32_t bis) {
-    return bis > von ? bis - von : bis + MINUTES_PER_DAY - von;
+int32_t band_length(int32_t start_at, int32_t end_at) {
+    return end_at > start_at ? end_at - start_at : end_at + MINUTES_PER_DAY - start_at;
 }
 
 // The share of one break v..w inside the band a..b (b already past midnight).
@@ -66,11 +66,11 @@ int32_t week_year(int32_t jahr, int32_t monat, int32_t woche) {
     return jahr;
 }
 
-void set_person_fields(BdpSatz& bdp, const PnrSatz& p) {
+void set_person_fields(PlanRow& bdp, const PersonDay& p) {
     bdp.BdpPnr = p.Pnr;
     bdp.BdpBdt = p.Dat;
-    bdp.BdpZtv = p.ArbVon;
-    bdp.BdpZtb = p.ArbBis;
+    bdp.BdpZtv = p.working_start;
+    bdp.BdpZtb = p.working_end;
     bdp.BdpAwp = p.Awp;
     bdp.BdpId1 = p.Id1;
     bdp.BdpId2 = p.Id2;
@@ -89,7 +89,7 @@ void set_person_fields(BdpSatz& bdp, const PnrSatz& p) {
     bdp.BdpTtp = p.Ptp;
 }
 
-void set_calendar_fields(BdpSatz& bdp, const std::optional<KalenderTagSatz>& k) {
+void set_calendar_fields(PlanRow& bdp, const std::optional<CalendarDay>& k) {
     if (!k) return;
     bdp.BdpJhr = k->Jhr;
     bdp.BdpMon = k->Mon;
@@ -97,7 +97,7 @@ void set_calendar_fields(BdpSatz& bdp, const std::optional<KalenderTagSatz>& k) 
     bdp.BdpTag = k->Wtg;
 }
 
-void set_band_fields(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p,
+void set_band_fields(PlanRow& bdp, const Requirement& bss, const PersonDay& p,
                      const std::vector<Break>& breaks) {
     bdp.BdpEso = bss.BssEso;
     bdp.BdpEsa = bss.BssEsa;
@@ -106,7 +106,7 @@ void set_band_fields(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p,
     bdp.BdpSzb = bss.BssBis;
     bdp.BdpAsw = bss.BssAsw;
     bdp.BdpAkt = bss.BssVon;
-    bdp.BdpAzt = Zeitanteil_Berechnen(bss.BssVon, bss.BssBis, p.ArbVon, p.ArbBis);
+    bdp.BdpAzt = Zeitanteil_Berechnen(bss.BssVon, bss.BssBis, p.working_start, p.working_end);
     bdp.BdpBzt = band_length(bss.BssVon, bss.BssBis);
     bdp.BdpPau = break_minutes(bss.BssVon, bss.BssBis, breaks);
     bdp.BdpKos = cost_of_minutes(bdp.BdpBzt, p.Wrt);
@@ -114,22 +114,22 @@ void set_band_fields(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p,
 
 }  // namespace
 
-BandChoice choose_bands(const PnrSatz& p, const std::vector<BssSatz>& rows) {
+BandChoice choose_bands(const PersonDay& p, const std::vector<Requirement>& rows) {
     BandChoice choice;
     // No requirement for the day type at all is no fault of the person.
     choice.fits = rows.empty();
     int32_t best_share = 0;
-    for (const BssSatz& bss : rows) {
-        if (bss.BssAsw == ASW_EIGENE_ZEIT || bss.BssAsw == ASW_OHNE_FAKTOR || bss.BssAsw != p.Awp)
+    for (const Requirement& bss : rows) {
+        if (bss.BssAsw == ASW_OWN_TIME || bss.BssAsw == ASW_NO_FACTOR || bss.BssAsw != p.Awp)
             continue;
         choice.fits = true;
         int32_t kind = 0;
         int32_t anteil = 0;
-        if (Zeitlage_Pruefen(bss.BssVon, bss.BssBis, p.ArbVon, p.ArbBis, kind, anteil) != 1)
+        if (Zeitlage_Pruefen(bss.BssVon, bss.BssBis, p.working_start, p.working_end, kind, anteil) != 1)
             continue;
-        if (bss.BssAsw == ASW_JEDES_BAND) {
+        if (bss.BssAsw == ASW_EVERY_BAND) {
             choice.every_band.push_back({bss, kind});
-        } else if (bss.BssAsw == ASW_BESTER_ANTEIL && anteil > best_share) {
+        } else if (bss.BssAsw == ASW_BEST_SHARE && anteil > best_share) {
             // Strictly greater: of equal shares the first one read stays.
             choice.best = ChosenBand{bss, kind};
             best_share = anteil;
@@ -138,7 +138,7 @@ BandChoice choose_bands(const PnrSatz& p, const std::vector<BssSatz>& rows) {
     return choice;
 }
 
-void Besetzung_Ermitteln(PnrSatz& p) {
+void Besetzung_Ermitteln(PersonDay& p) {
     const RequirementRows read = read_requirement_rows(p);
     const BandChoice choice = choose_bands(p, read.rows);
     for (const ChosenBand& band : choice.every_band) staffing_write(p, band);
@@ -181,8 +181,8 @@ int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind, 
     return 1;
 }
 
-void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err) {
-    BdpSatz bdp;
+void AddBesetzung(PersonDay& p, const Requirement& bss, ErrorRow& err) {
+    PlanRow bdp;
     Fill_BdpSatz(bdp, bss, p, err.ErrErf);
     insert_plan_row(bdp);
     p.Akt = bdp.BdpAkt;
@@ -190,19 +190,19 @@ void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err) {
     if (bdp.BdpFnr >= ERR_OUTSIDE_WORKING_TIME) Err_Write(bdp, p.Fnr, err);
 }
 
-void VorEnde_Setzen(PnrSatz& p, const BssSatz& bss) {
-    p.VorEnde = band_end_stamp(read_band_end_day(p, bss), bss);
+void VorEnde_Setzen(PersonDay& p, const Requirement& bss) {
+    p.previous_row_end = band_end_stamp(read_band_end_day(p, bss), bss);
 }
 
-Text<14> band_end_stamp(const Text<8>& end_day, const BssSatz& bss) {
+Text<14> band_end_stamp(const Text<8>& end_day, const Requirement& bss) {
     std::string stempel = end_day.str();
     stempel += time_from_minutes(bss.BssBis).view();
     return Text<14>(stempel);
 }
 
-void make_plan_row(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, const PlanRowInputs& in,
+void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, const PlanRowInputs& in,
                    std::string_view erf, int32_t random) {
-    bdp = BdpSatz{};
+    bdp = PlanRow{};
     set_person_fields(bdp, p);
     set_band_fields(bdp, bss, p, in.breaks);
     bdp.BdpSts = " ";
@@ -232,10 +232,10 @@ int32_t Zeitanteil_Berechnen(int32_t a, int32_t b, int32_t c, int32_t d) {
     return ende - anfang;
 }
 
-int32_t break_minutes(int32_t von, int32_t bis, const std::vector<Break>& breaks) {
-    if (bis < von) bis += MINUTES_PER_DAY;
+int32_t break_minutes(int32_t start_at, int32_t end_at, const std::vector<Break>& breaks) {
+    if (end_at < start_at) end_at += MINUTES_PER_DAY;
     int32_t summe = 0;
-    for (const Break& b : breaks) summe += break_share_in_band(von, bis, b.von, b.bis);
+    for (const Break& b : breaks) summe += break_share_in_band(start_at, end_at, b.start_at, b.end_at);
     return summe;
 }
 

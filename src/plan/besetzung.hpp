@@ -12,11 +12,11 @@
 namespace staffomat {
 
 // Determines, writes and checks the staffing of the person-day in p.
-void Besetzung_Ermitteln(PnrSatz& p);
+void Besetzung_Ermitteln(PersonDay& p);
 
 // A requirement band the person covers, with its position kind.
 struct ChosenBand {
-    BssSatz bss;
+    Requirement bss;
     int32_t kind = 0;
 };
 // The bands of the person-day's requirement rows the person covers: in
@@ -28,21 +28,21 @@ struct BandChoice {
     std::optional<ChosenBand> best;
     bool fits = false;
 };
-[[nodiscard]] BandChoice choose_bands(const PnrSatz& p, const std::vector<BssSatz>& rows);
+[[nodiscard]] BandChoice choose_bands(const PersonDay& p, const std::vector<Requirement>& rows);
 
 // What a plan row takes from the database besides the person and the band.
 struct PlanRowInputs {
     std::vector<Break> breaks;
     // The calendar day of p.Dat; empty outside the calendar.
-    std::optional<KalenderTagSatz> calendar;
+    std::optional<CalendarDay> calendar;
 };
 // The plan row of a staffing of band `bss` by the person-day p.
-void make_plan_row(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, const PlanRowInputs& in,
+void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, const PlanRowInputs& in,
                    std::string_view erf, int32_t random);
-// The minutes of the breaks inside the band von..bis.
-[[nodiscard]] int32_t break_minutes(int32_t von, int32_t bis, const std::vector<Break>& breaks);
+// The minutes of the breaks inside the band start_at..end_at.
+[[nodiscard]] int32_t break_minutes(int32_t start_at, int32_t end_at, const std::vector<Break>& breaks);
 // The stamp yyyymmddhhmm of the band's end on `end_day`.
-[[nodiscard]] Text<14> band_end_stamp(const Text<8>& end_day, const BssSatz& bss);
+[[nodiscard]] Text<14> band_end_stamp(const Text<8>& end_day, const Requirement& bss);
 
 // Band a..b against working time c..d: 1 when the band counts as covered;
 // kind 0..9 and the covered share in percent as outputs.
@@ -51,8 +51,8 @@ void make_plan_row(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, const Pla
 // True for the kinds of Zeitlage_Pruefen whose band reaches outside the
 // working time (2, 3, 4, 8, 9): a staffing there carries ERR_OUTSIDE_WORKING_TIME.
 [[nodiscard]] bool band_reaches_outside(int32_t kind);
-void AddBesetzung(PnrSatz& p, const BssSatz& bss, ErrSatz& err);
-void VorEnde_Setzen(PnrSatz& p, const BssSatz& bss);
+void AddBesetzung(PersonDay& p, const Requirement& bss, ErrorRow& err);
+void VorEnde_Setzen(PersonDay& p, const Requirement& bss);
 // Minutes of span a..b that lie inside span c..d.
 [[nodiscard]] int32_t Zeitanteil_Berechnen(int32_t a_von, int32_t a_bis, int32_t b_von,
                                            int32_t b_bis);

@@ -15,8 +15,8 @@
 
 namespace staffomat {
 
-std::vector<PlgSatz> g_Plangruppen;
-ErrSatz g_ErrSatz;
+std::vector<PlanGroup> g_Plangruppen;
+ErrorRow g_ErrSatz;
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr std::string_view NO_DATE = "00000000";
 
 // The list grows one plan group at a time; running out of memory ends the
 // run at once, as every other path ends it: with status 0.
-void append_plan_group(const PlgSatz& plg) {
+void append_plan_group(const PlanGroup& plg) {
     try {
         g_Plangruppen.push_back(plg);
     } catch (const std::bad_alloc&) {
@@ -55,12 +55,12 @@ void Plangruppen_Ermitteln(const RunParameters& parameter) {
         read_all_plan_groups(append_plan_group);
         return;
     }
-    PlgSatz plg;
+    PlanGroup plg;
     if (read_plan_group(parameter.Plg, plg)) append_plan_group(plg);
 }
 
-bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa) {
-    const PlgSatz before = plg;
+bool Einsatzplan_Erstellen(PlanGroup& plg, std::string_view eso, std::string_view esa) {
+    const PlanGroup before = plg;
     mark_plan_group(plg);
     Planzeitraum_Ermitteln(plg, g_run_parameters);
     // The persons' rows are read for the period all at once.
@@ -82,7 +82,7 @@ bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view 
     return true;
 }
 
-void Planzeitraum_Ermitteln(const PlgSatz& plg, RunParameters& parameter) {
+void Planzeitraum_Ermitteln(const PlanGroup& plg, RunParameters& parameter) {
     if (parameter.plan_begin == NO_DATE)
         parameter.period_begin = today_of(parameter);
     else
@@ -95,10 +95,10 @@ void Planzeitraum_Ermitteln(const PlgSatz& plg, RunParameters& parameter) {
 
 // A place is stamped once the walk moves on to the next place and, for the
 // last place, after the walk; the plan group last of all.
-void Plangruppe_Planen(const PlgSatz& plg) {
+void Plangruppe_Planen(const PlanGroup& plg) {
     const Assignments read = read_assignments_of_group(plg);
     if (read.rc == RC_NO_DATA) {
-        PgzSatz pgz{};
+        GroupAssignment pgz{};
         pgz.PgzPlg = plg.PlgPlg;
         Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     }
@@ -115,21 +115,21 @@ void Plangruppe_Planen(const PlgSatz& plg) {
 
 // A run for one place stamps that place once its walk ended normally; the
 // plan group is stamped only by a run over the whole plan group.
-void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso) {
+void Einsatzort_Planen(const PlanGroup& plg, std::string_view eso) {
     const Assignments read = read_assignments_of_place(plg, eso);
     if (read.rc == RC_NO_DATA) {
-        PgzSatz pgz{};
+        GroupAssignment pgz{};
         pgz.PgzPlg = plg.PlgPlg;
         pgz.PgzEso = eso;
         Err_Write(pgz, ERR_NO_ASSIGNMENT, g_ErrSatz);
     }
-    for (const PgzSatz& pgz : read.rows) Pgz_Planen(pgz);
+    for (const GroupAssignment& pgz : read.rows) Pgz_Planen(pgz);
     if (db::failed(read.rc)) return;
     Protokollierung("", eso, "", g_run_parameters);
 }
 
-void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
-    PgzSatz pgz{};
+void PlgEsoEsa_Planen(const PlanGroup& plg, std::string_view eso, std::string_view esa) {
+    GroupAssignment pgz{};
     pgz.PgzPlg = plg.PlgPlg;
     pgz.PgzEso = eso;
     pgz.PgzEsa = esa;
@@ -141,7 +141,7 @@ void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view
 }
 
 // The assignment row itself is stamped at the end of Personen_Ermitteln.
-void Pgz_Planen(const PgzSatz& pgz) {
+void Pgz_Planen(const GroupAssignment& pgz) {
     Personen_Ermitteln(pgz);
     BesetzSum_Ermitteln(pgz);
 }
@@ -156,8 +156,8 @@ void Protokollierung(std::string_view plg, std::string_view eso, std::string_vie
         stamp_assignment(plg, eso, esa, parameter);
 }
 
-void ErrSatz_Init(std::string_view plg, ErrSatz& err, const RunParameters& parameter, int kind) {
-    err = ErrSatz{};
+void ErrSatz_Init(std::string_view plg, ErrorRow& err, const RunParameters& parameter, int kind) {
+    err = ErrorRow{};
     err.ErrLfn = 0;
     err.ErrFnr = 0;
     err.ErrPlg = plg;

@@ -12,25 +12,25 @@
 namespace staffomat {
 
 // The plan groups of the run, in PlgPlg order.
-extern std::vector<PlgSatz> g_Plangruppen;
+extern std::vector<PlanGroup> g_Plangruppen;
 
 // The run's error-record header (one for the whole run).
-extern ErrSatz g_ErrSatz;
+extern ErrorRow g_ErrSatz;
 
 void Plangruppen_Ermitteln(const RunParameters& parameter);
 // False when the old plan of the period could not be removed: then nothing
 // of it was removed, the work mark is taken back and nothing was planned.
-[[nodiscard]] bool Einsatzplan_Erstellen(PlgSatz& plg, std::string_view eso, std::string_view esa);
-void Planzeitraum_Ermitteln(const PlgSatz& plg, RunParameters& parameter);
-void Plangruppe_Planen(const PlgSatz& plg);
-void Einsatzort_Planen(const PlgSatz& plg, std::string_view eso);
-void PlgEsoEsa_Planen(const PlgSatz& plg, std::string_view eso, std::string_view esa);
-void Pgz_Planen(const PgzSatz& pgz);
+[[nodiscard]] bool Einsatzplan_Erstellen(PlanGroup& plg, std::string_view eso, std::string_view esa);
+void Planzeitraum_Ermitteln(const PlanGroup& plg, RunParameters& parameter);
+void Plangruppe_Planen(const PlanGroup& plg);
+void Einsatzort_Planen(const PlanGroup& plg, std::string_view eso);
+void PlgEsoEsa_Planen(const PlanGroup& plg, std::string_view eso, std::string_view esa);
+void Pgz_Planen(const GroupAssignment& pgz);
 // Stamps the last planning on the plan group, the place or the assignment;
 // empty keys count as absent.
 void Protokollierung(std::string_view plg, std::string_view eso, std::string_view esa,
                      const RunParameters& parameter);
 // Kind of run: 1 "PLANG", 2 "PLANO", 3 "PLANK", 4 "PLANU".
-void ErrSatz_Init(std::string_view plg, ErrSatz& err, const RunParameters& parameter, int kind);
+void ErrSatz_Init(std::string_view plg, ErrorRow& err, const RunParameters& parameter, int kind);
 
 }  // namespace staffomat

@@ -16,7 +16,7 @@ namespace {
 // Running numbers of one header go 1..9999 and then start again at 1.
 constexpr int32_t LAST_RUNNING_NUMBER = 9999;
 
-void clear_details(ErrSatz& err) {
+void clear_details(ErrorRow& err) {
     err.ErrPnr.clear();
     err.ErrEso.clear();
     err.ErrEsa.clear();
@@ -29,10 +29,10 @@ void clear_details(ErrSatz& err) {
 
 // Inserts the row whose details the caller has filled. A failed insert
 // still uses up its running number.
-void insert_row(int32_t nummer, ErrSatz& err) {
+void insert_row(int32_t nummer, ErrorRow& err) {
     err.ErrLfn += 1;
     err.ErrFnr = nummer;
-    const int32_t rc = Err_Insert(err);
+    const int32_t rc = insert_error(err);
     if (rc != db::RC_OK)
         Log_Writef("-Fehler: Err_Write->Err_Insert() RC: %ld!", static_cast<long>(rc));
     clear_details(err);
@@ -40,7 +40,7 @@ void insert_row(int32_t nummer, ErrSatz& err) {
 }
 
 bool delete_rows(const RunParameters& parameter, std::string_view plg, std::string_view kng) {
-    const int32_t rc = Err_Delete(parameter, plg, kng);
+    const int32_t rc = delete_run_errors(parameter, plg, kng);
     if (rc == db::RC_OK || rc == db::RC_NO_DATA) return true;
     Log_Writef("-Fehler: ErrLog_Loeschen->Err_Delete() RC: %ld!", static_cast<long>(rc));
     return false;
@@ -48,21 +48,21 @@ bool delete_rows(const RunParameters& parameter, std::string_view plg, std::stri
 
 // The staffing-sum cursor of the run's selection, as one set of operations.
 struct BsmCursor {
-    int32_t (*read)(BsmSatz&);
+    int32_t (*read)(StaffingSum&);
     int32_t (*close)();
 };
 
 int32_t open_bsm_cursor(const RunParameters& p, std::string_view plg, BsmCursor& cur) {
     if (p.Eso.empty()) {
-        cur = {Bsm_PlgVonBis_Read, Bsm_PlgVonBis_Close};
-        return Bsm_PlgVonBis_Open(plg, p.period_begin, p.period_end);
+        cur = {group_sums_read, group_sums_close};
+        return group_sums_open(plg, p.period_begin, p.period_end);
     }
     if (p.Esa.empty()) {
-        cur = {Bsm_EsoVonBis_Read, Bsm_EsoVonBis_Close};
-        return Bsm_EsoVonBis_Open(plg, p.Eso, p.period_begin, p.period_end);
+        cur = {place_sums_read, place_sums_close};
+        return place_sums_open(plg, p.Eso, p.period_begin, p.period_end);
     }
-    cur = {Bsm_EsaVonBis_Read, Bsm_EsaVonBis_Close};
-    return Bsm_EsaVonBis_Open(plg, p.Eso, p.Esa, p.period_begin, p.period_end);
+    cur = {kind_sums_read, kind_sums_close};
+    return kind_sums_open(plg, p.Eso, p.Esa, p.period_begin, p.period_end);
 }
 
 void log_bsm_cursor_failure(const RunParameters& p, const char* plg, int32_t rc) {
@@ -87,14 +87,14 @@ void log_bsm_cursor_failure(const RunParameters& p, const char* plg, int32_t rc)
 // The source type fixes which fields fill the details; every caller passes
 // the record its number's hundreds name (11 assignment, 14 person-day,
 // 15 plan-data row, 16 staffing sum).
-void Err_Write(const PgzSatz& source, int32_t nummer, ErrSatz& err) {
+void Err_Write(const GroupAssignment& source, int32_t nummer, ErrorRow& err) {
     clear_details(err);
     err.ErrEso = source.PgzEso;
     err.ErrEsa = source.PgzEsa;
     insert_row(nummer, err);
 }
 
-void Err_Write(const PnrSatz& source, int32_t nummer, ErrSatz& err) {
+void Err_Write(const PersonDay& source, int32_t nummer, ErrorRow& err) {
     clear_details(err);
     err.ErrPnr = source.Pnr;
     err.ErrEso = source.Eso;
@@ -112,7 +112,7 @@ void Err_Write(const PnrSatz& source, int32_t nummer, ErrSatz& err) {
     insert_row(nummer, err);
 }
 
-void Err_Write(const BdpSatz& source, int32_t nummer, ErrSatz& err) {
+void Err_Write(const PlanRow& source, int32_t nummer, ErrorRow& err) {
     clear_details(err);
     err.ErrPnr = source.BdpPnr;
     err.ErrEso = source.BdpEso;
@@ -124,7 +124,7 @@ void Err_Write(const BdpSatz& source, int32_t nummer, ErrSatz& err) {
     insert_row(nummer, err);
 }
 
-void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err) {
+void Err_Write(const StaffingSum& source, int32_t nummer, ErrorRow& err) {
     clear_details(err);
     err.ErrEso = source.BsmEso;
     err.ErrEsa = source.BsmEsa;
@@ -143,11 +143,11 @@ bool ErrLog_Loeschen(const RunParameters& parameter, std::string_view plg, int k
     return true;
 }
 
-void BsmError_Work(const RunParameters& parameter, std::string_view plg, ErrSatz& err) {
+void BsmError_Work(const RunParameters& parameter, std::string_view plg, ErrorRow& err) {
     const std::string gruppe(plg);
     BsmCursor cur{};
     int32_t rc = open_bsm_cursor(parameter, gruppe, cur);
-    BsmSatz bsm{};
+    StaffingSum bsm{};
     while (rc == db::RC_OK) {
         rc = cur.read(bsm);
         // Whether the band got an error row is told by the row itself.
@@ -158,7 +158,7 @@ void BsmError_Work(const RunParameters& parameter, std::string_view plg, ErrSatz
         log_bsm_cursor_failure(parameter, gruppe.c_str(), rc);
 }
 
-int BsmError_Pruefen(const BsmSatz& bsm, ErrSatz& err) {
+int BsmError_Pruefen(const StaffingSum& bsm, ErrorRow& err) {
     // Persons with a whole-day code are absent; half-day codes only in pairs.
     const int32_t c = bsm.BsmIst - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn);
     if (c == 0 && bsm.BsmSol > 0) {

@@ -12,10 +12,10 @@ namespace staffomat {
 // Writes one error row with the detail fields taken from the source record
 // (11xx: assignment, 14xx: person-day, 15xx: plan-data row, 16xx: staffing
 // sum), counts ErrLfn up (1..9999, then again from 1) and clears the details.
-void Err_Write(const PgzSatz& source, int32_t nummer, ErrSatz& err);
-void Err_Write(const PnrSatz& source, int32_t nummer, ErrSatz& err);
-void Err_Write(const BdpSatz& source, int32_t nummer, ErrSatz& err);
-void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err);
+void Err_Write(const GroupAssignment& source, int32_t nummer, ErrorRow& err);
+void Err_Write(const PersonDay& source, int32_t nummer, ErrorRow& err);
+void Err_Write(const PlanRow& source, int32_t nummer, ErrorRow& err);
+void Err_Write(const StaffingSum& source, int32_t nummer, ErrorRow& err);
 
 // Kind 1 (plan creation) deletes "PLANG" and "PLANO" rows, kind 2
 // (optimisation) "PLANO" rows of the selection and period. False when a
@@ -23,9 +23,9 @@ void Err_Write(const BsmSatz& source, int32_t nummer, ErrSatz& err);
 bool ErrLog_Loeschen(const RunParameters& parameter, std::string_view plg, int kind);
 
 // The error rows of the staffing sums (16xx) of the selection and period.
-void BsmError_Work(const RunParameters& parameter, std::string_view plg, ErrSatz& err);
+void BsmError_Work(const RunParameters& parameter, std::string_view plg, ErrorRow& err);
 
 // The deviation rule of one staffing-sum row; 1 when it wrote an error row.
-[[nodiscard]] int BsmError_Pruefen(const BsmSatz& bsm, ErrSatz& err);
+[[nodiscard]] int BsmError_Pruefen(const StaffingSum& bsm, ErrorRow& err);
 
 }  // namespace staffomat

@@ -30,44 +30,44 @@ void append(std::vector<T>& liste, const T& eintrag, const char* funktion) {
     }
 }
 
-WorkingDay working_day_of(const PnrSatz& d) {
-    return {d.Azt, d.Dat, d.Kst, d.Ttp, d.Ptp, d.Kev, d.Keb, d.Glv, d.Glb, d.ArbVon, d.ArbBis};
+WorkingDay working_day_of(const PersonDay& d) {
+    return {d.Azt, d.Dat, d.Kst, d.Ttp, d.Ptp, d.Kev, d.Keb, d.Glv, d.Glb, d.working_start, d.working_end};
 }
 
-void read_daily_messages(PnrSatz& p, std::string_view von, std::string_view bis) {
-    int32_t rc = Tag_GetTagesmeldungen_Open(p.Pnr, von, bis);
+void read_daily_messages(PersonDay& p, std::string_view start_at, std::string_view end_at) {
+    int32_t rc = daily_messages_open(p.Pnr, start_at, end_at);
     while (rc == 0) {
-        Tagesmeldung eintrag;
-        rc = Tag_GetTagesmeldungen_Read(eintrag);
+        DailyMessage eintrag;
+        rc = daily_messages_read(eintrag);
         if (rc != 0) break;
         // Rows inserted since the count are kept too: the list grows.
-        append(p.Tagesmeldungen, eintrag, "checkTagesmeldungen");
-        p.TagAnz = static_cast<int32_t>(p.Tagesmeldungen.size());
+        append(p.daily_messages, eintrag, "checkTagesmeldungen");
+        p.message_count = static_cast<int32_t>(p.daily_messages.size());
     }
     if (rc != RC_NO_DATA)
         Log_Writef(
             "-Fehler: checkTagesmeldungen->Tag_GetTagesmeldungen_Read() RC: %ld! PNR: %s "
             "VON: %s BIS: %s",
-            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-            std::string(bis).c_str());
-    Tag_GetTagesmeldungen_Close();
+            static_cast<long>(rc), p.Pnr.c_str(), std::string(start_at).c_str(),
+            std::string(end_at).c_str());
+    daily_messages_close();
 }
 
 }  // namespace
 
-AssignedPersons read_assigned_persons(const PgzSatz& pgz, const RunParameters& pp) {
+AssignedPersons read_assigned_persons(const GroupAssignment& pgz, const RunParameters& pp) {
     AssignedPersons out;
-    PnrSatz p;
+    PersonDay p;
     PnrSatz_Init(p, 1);
-    out.rc = Pbv_EsoEsa_Open(pgz.PgzEso, pgz.PgzEsa, pp.period_begin, pp.period_end);
+    out.rc = place_kind_persons_open(pgz.PgzEso, pgz.PgzEsa, pp.period_begin, pp.period_end);
     p.Dat = pp.period_begin;
-    if (out.rc == 0) out.rc = Pbv_EsoEsa_Read(p);
+    if (out.rc == 0) out.rc = place_kind_persons_read(p);
     while (out.rc == 0) {
         out.persons.push_back(p);
         PnrSatz_Init(p, 1);
-        out.rc = Pbv_EsoEsa_Read(p);
+        out.rc = place_kind_persons_read(p);
     }
-    Pbv_EsoEsa_Close();
+    place_kind_persons_close();
     if (db::failed(out.rc)) {
         Log_Writef(
             "-Fehler: Personen_Ermitteln->Pbv_EsoEsa_Read() RC: %ld! PLG: %s ESO: %s "
@@ -79,96 +79,96 @@ AssignedPersons read_assigned_persons(const PgzSatz& pgz, const RunParameters& p
     return out;
 }
 
-WorkingDays read_working_days(const PnrSatz& p, std::string_view von, std::string_view bis) {
+WorkingDays read_working_days(const PersonDay& p, std::string_view start_at, std::string_view end_at) {
     WorkingDays out;
     // Each row is read into a record of the person with the day's fields
     // cleared, as the walk of the days sets it up.
-    PnrSatz d;
+    PersonDay d;
     d.Plg = p.Plg;
     d.Pnr = p.Pnr;
     d.Zrm = p.Zrm;
     PnrSatz_Init(d, 2);
-    out.rc = Ztg_AbzPnr_Open(p.Plg, p.Pnr, von, bis);
-    if (out.rc == 0) out.rc = Ztg_AbzPnr_Read(d);
+    out.rc = working_days_open(p.Plg, p.Pnr, start_at, end_at);
+    if (out.rc == 0) out.rc = working_days_read(d);
     while (out.rc == 0) {
         out.days.push_back(working_day_of(d));
         PnrSatz_Init(d, 2);
-        out.rc = Ztg_AbzPnr_Read(d);
+        out.rc = working_days_read(d);
     }
-    Ztg_AbzPnr_Close();
+    working_days_close();
     if (db::failed(out.rc)) {
         Log_Writef(
             "-Fehler: Person_ArbZtErmitteln->Ztg_AbzPnr_Read() RC: %ld! PLG: %s PNR: %s "
             "VON: %s BIS: %s",
-            static_cast<long>(out.rc), p.Plg.c_str(), p.Pnr.c_str(), std::string(von).c_str(),
-            std::string(bis).c_str());
+            static_cast<long>(out.rc), p.Plg.c_str(), p.Pnr.c_str(), std::string(start_at).c_str(),
+            std::string(end_at).c_str());
     }
     out.rc = db::end_status(out.rc, !out.days.empty());
     return out;
 }
 
-db::PlanRowsMemo keep_plan_rows(const PnrSatz& p, std::string_view von, std::string_view bis) {
+db::PlanRowsMemo keep_plan_rows(const PersonDay& p, std::string_view start_at, std::string_view end_at) {
     return db::PlanRowsMemo(
-        db::PlanRowsMemo::Person{p.Pnr.str(), std::string(von), std::string(bis)});
+        db::PlanRowsMemo::Person{p.Pnr.str(), std::string(start_at), std::string(end_at)});
 }
 
-void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
+void checkKorrekturTage(PersonDay& p, std::string_view start_at, std::string_view end_at,
                         std::string_view status) {
-    if (Bdp_ReadKorrTage_Open(p.Pnr, von, bis, status) != 0) {
-        Bdp_ReadKorrTage_Close();
+    if (correction_days_open(p.Pnr, start_at, end_at, status) != 0) {
+        correction_days_close();
         return;
     }
     int32_t rc = 0;
     for (;;) {
         Text<8> tag;
-        rc = Bdp_ReadKorrTage_Read(tag);
+        rc = correction_days_read(tag);
         if (rc != 0) break;
-        append(p.KorTage, day_as_number(tag), "checkKorrekturTage");
-        p.KorAnz = static_cast<int32_t>(p.KorTage.size());
+        append(p.correction_days, day_as_number(tag), "checkKorrekturTage");
+        p.correction_count = static_cast<int32_t>(p.correction_days.size());
     }
     if (rc != RC_NO_DATA)
         Log_Writef(
             "-Fehler: checkKorrekturTage->Bdp_ReadKorrTage_Read() RC: %ld! PNR: %s VON: "
             "%s BIS: %s",
-            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-            std::string(bis).c_str());
-    Bdp_ReadKorrTage_Close();
+            static_cast<long>(rc), p.Pnr.c_str(), std::string(start_at).c_str(),
+            std::string(end_at).c_str());
+    correction_days_close();
 }
 
-void checkTagesmeldungen(PnrSatz& p, std::string_view von, std::string_view bis) {
+void checkTagesmeldungen(PersonDay& p, std::string_view start_at, std::string_view end_at) {
     int32_t anzahl = 0;
-    const int32_t rc = CountTagesmeldungen(p.Pnr, von, bis, anzahl);
+    const int32_t rc = count_message_days(p.Pnr, start_at, end_at, anzahl);
     if (rc != 0) {
         Log_Writef(
             "-Fehler: checkTagesmeldungen->CountTagesmeldungen() RC: %ld! PNR: %s VON: %s "
             "BIS: %s",
-            static_cast<long>(rc), p.Pnr.c_str(), std::string(von).c_str(),
-            std::string(bis).c_str());
+            static_cast<long>(rc), p.Pnr.c_str(), std::string(start_at).c_str(),
+            std::string(end_at).c_str());
         anzahl = 0;
     }
     if (anzahl <= 0) return;
     try {
-        p.Tagesmeldungen.reserve(p.Tagesmeldungen.size() + static_cast<std::size_t>(anzahl));
+        p.daily_messages.reserve(p.daily_messages.size() + static_cast<std::size_t>(anzahl));
     } catch (const std::bad_alloc&) {
         Log_Writef("-Fehler bei der Speicherallokierung in checkTagesmeldungen()! Zaehler: %ld.",
                    static_cast<long>(anzahl));
         std::exit(0);
     }
-    read_daily_messages(p, von, bis);
+    read_daily_messages(p, start_at, end_at);
 }
 
-bool isDateInBsv(PnrSatz& p) {
+bool isDateInBsv(PersonDay& p) {
     const int32_t d = day_as_number(p.Dat);
     if (p.BsvVon <= d && d <= p.BsvBis) return true;
-    const int32_t rc = getBsvGvoGbi(p);
+    const int32_t rc = read_employment(p);
     if (rc == 0 || rc == RC_NO_DATA) return true;
     Log_Writef("-Fehler isDateInBsv->getBsvGvoGbi() RC: %ld! PNR: %s DAT: %s",
                static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
     return false;
 }
 
-void read_cost_rate(PnrSatz& p) {
-    if (!p.Sst.empty()) (void)Pss_Wrt_Read(p);
+void read_cost_rate(PersonDay& p) {
+    if (!p.Sst.empty()) (void)fill_cost_rate(p);
 }
 
 }  // namespace staffomat

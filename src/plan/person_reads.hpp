@@ -18,10 +18,10 @@ namespace staffomat {
 // The persons of the assignment in the period, each record freshly set up;
 // rc is 0, 1403 for none, or the failed read's status.
 struct AssignedPersons {
-    std::vector<PnrSatz> persons;
+    std::vector<PersonDay> persons;
     int32_t rc = 0;
 };
-[[nodiscard]] AssignedPersons read_assigned_persons(const PgzSatz& pgz, const RunParameters& pp);
+[[nodiscard]] AssignedPersons read_assigned_persons(const GroupAssignment& pgz, const RunParameters& pp);
 
 // One working day of a person: what the day's row sets in the person's record.
 struct WorkingDay {
@@ -34,31 +34,31 @@ struct WorkingDay {
     int32_t Keb = 0;
     int32_t Glv = 0;
     int32_t Glb = 0;
-    int32_t ArbVon = 0;
-    int32_t ArbBis = 0;
+    int32_t working_start = 0;
+    int32_t working_end = 0;
 };
-// The person's working days von..bis in order; rc as for the persons.
+// The person's working days start_at..end_at in order; rc as for the persons.
 struct WorkingDays {
     std::vector<WorkingDay> days;
     int32_t rc = 0;
 };
-[[nodiscard]] WorkingDays read_working_days(const PnrSatz& p, std::string_view von,
-                                            std::string_view bis);
+[[nodiscard]] WorkingDays read_working_days(const PersonDay& p, std::string_view start_at,
+                                            std::string_view end_at);
 
 // The person's plan rows of the walk, read once and kept while the result lives.
-[[nodiscard]] db::PlanRowsMemo keep_plan_rows(const PnrSatz& p, std::string_view von,
-                                              std::string_view bis);
+[[nodiscard]] db::PlanRowsMemo keep_plan_rows(const PersonDay& p, std::string_view start_at,
+                                              std::string_view end_at);
 
-// The days of the person's rows with status `status` into p.KorTage.
-void checkKorrekturTage(PnrSatz& p, std::string_view von, std::string_view bis,
+// The days of the person's rows with status `status` into p.correction_days.
+void checkKorrekturTage(PersonDay& p, std::string_view start_at, std::string_view end_at,
                         std::string_view status);
-// The person's daily messages von..bis into p.Tagesmeldungen.
-void checkTagesmeldungen(PnrSatz& p, std::string_view von, std::string_view bis);
+// The person's daily messages start_at..end_at into p.daily_messages.
+void checkTagesmeldungen(PersonDay& p, std::string_view start_at, std::string_view end_at);
 // Whether p.Dat lies in the person's employment: the span known in p, or
 // else the one read for the day (into p). False when it cannot be read.
-[[nodiscard]] bool isDateInBsv(PnrSatz& p);
+[[nodiscard]] bool isDateInBsv(PersonDay& p);
 // The cost rate of the day into p.Wrt; a day without a valid rate keeps
 // Wrt as it was, and the read is not reported.
-void read_cost_rate(PnrSatz& p);
+void read_cost_rate(PersonDay& p);
 
 }  // namespace staffomat

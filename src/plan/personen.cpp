@@ -17,16 +17,16 @@ namespace {
 using db::RC_NO_DATA;
 constexpr const char* NO_CODE = "   ";
 
-bool is_correction_day(const PnrSatz& p) {
+bool is_correction_day(const PersonDay& p) {
     const int32_t d = day_as_number(p.Dat);
-    for (int32_t tag : p.KorTage)
+    for (int32_t tag : p.correction_days)
         if (tag == d) return true;
     return false;
 }
 
 // The record of the person on a working day: the day's fields cleared, then
 // set from the day's row.
-void start_day(PnrSatz& p, const WorkingDay& day) {
+void start_day(PersonDay& p, const WorkingDay& day) {
     PnrSatz_Init(p, 2);
     p.Azt = day.Azt;
     p.Dat = day.Dat;
@@ -37,25 +37,25 @@ void start_day(PnrSatz& p, const WorkingDay& day) {
     p.Keb = day.Keb;
     p.Glv = day.Glv;
     p.Glb = day.Glb;
-    p.ArbVon = day.ArbVon;
-    p.ArbBis = day.ArbBis;
+    p.working_start = day.working_start;
+    p.working_end = day.working_end;
 }
 
 // Has the staffing of the day determined, with the day's rate and messages.
-void plan_day(PnrSatz& p) {
+void plan_day(PersonDay& p) {
     read_cost_rate(p);
-    if (p.TagAnz > 0) setTagesmeldung(p);
+    if (p.message_count > 0) setTagesmeldung(p);
     Besetzung_Ermitteln(p);
     const Text<8> dat = p.Dat;
     BdpBnr_Upd(p, dat);
 }
 
-void handle_day(PnrSatz& p) {
+void handle_day(PersonDay& p) {
     if (!isDateInBsv(p))
         Err_Write(p, ERR_NOT_EMPLOYED, g_ErrSatz);
     else if (is_correction_day(p))
         return;  // days with a correction ('M' row) stay as they are
-    else if (p.ArbVon == p.ArbBis)
+    else if (p.working_start == p.working_end)
         Err_Write(p, ERR_EMPTY_WORKING_TIME, g_ErrSatz);
     else
         plan_day(p);
@@ -63,11 +63,11 @@ void handle_day(PnrSatz& p) {
 
 }  // namespace
 
-void Personen_Ermitteln(const PgzSatz& pgz) {
+void Personen_Ermitteln(const GroupAssignment& pgz) {
     const RunParameters& pp = g_run_parameters;
     AssignedPersons read = read_assigned_persons(pgz, pp);
     if (read.rc == RC_NO_DATA) Err_Write(pgz, ERR_NO_PERSON, g_ErrSatz);
-    for (PnrSatz& p : read.persons) {
+    for (PersonDay& p : read.persons) {
         p.Plg = pgz.PgzPlg;
         p.Azk = pgz.PgzAzk;
         p.Rzk = pgz.PgzRzk;
@@ -77,16 +77,16 @@ void Personen_Ermitteln(const PgzSatz& pgz) {
     Protokollierung(pgz.PgzPlg, pgz.PgzEso, pgz.PgzEsa, pp);
 }
 
-void Person_ArbZtErmitteln(PnrSatz& p) {
+void Person_ArbZtErmitteln(PersonDay& p) {
     const RunParameters& pp = g_run_parameters;
-    const Text<8> von = p.Gvo > pp.period_begin ? p.Gvo : pp.period_begin;
-    const Text<8> bis = (p.Gbi.empty() || p.Gbi > pp.period_end) ? pp.period_end : p.Gbi;
-    checkKorrekturTage(p, von, bis, "M");
-    checkTagesmeldungen(p, von, bis);
-    const auto plan_rows = keep_plan_rows(p, von, bis);
-    const WorkingDays read = read_working_days(p, von, bis);
+    const Text<8> start_at = p.Gvo > pp.period_begin ? p.Gvo : pp.period_begin;
+    const Text<8> end_at = (p.Gbi.empty() || p.Gbi > pp.period_end) ? pp.period_end : p.Gbi;
+    checkKorrekturTage(p, start_at, end_at, "M");
+    checkTagesmeldungen(p, start_at, end_at);
+    const auto plan_rows = keep_plan_rows(p, start_at, end_at);
+    const WorkingDays read = read_working_days(p, start_at, end_at);
     if (read.rc == RC_NO_DATA) {
-        p.Dat = von;
+        p.Dat = start_at;
         Err_Write(p, ERR_NO_WORKING_DAY, g_ErrSatz);
     }
     for (const WorkingDay& day : read.days) {
@@ -95,9 +95,9 @@ void Person_ArbZtErmitteln(PnrSatz& p) {
     }
 }
 
-void setTagesmeldung(PnrSatz& p) {
+void setTagesmeldung(PersonDay& p) {
     const int32_t d = day_as_number(p.Dat);
-    for (const Tagesmeldung& e : p.Tagesmeldungen) {
+    for (const DailyMessage& e : p.daily_messages) {
         if (e.Tag > d) return;
         if (e.Tag != d) continue;
         if (e.TagTgb > NO_CODE) p.Fc1 = e.TagTgb;

@@ -5,9 +5,9 @@
 
 namespace staffomat {
 
-void Personen_Ermitteln(const PgzSatz& pgz);
-void Person_ArbZtErmitteln(PnrSatz& p);
+void Personen_Ermitteln(const GroupAssignment& pgz);
+void Person_ArbZtErmitteln(PersonDay& p);
 // The day's codes of the person's daily message for p.Dat into Fc1..Fc3.
-void setTagesmeldung(PnrSatz& p);
+void setTagesmeldung(PersonDay& p);
 
 }  // namespace staffomat

@@ -14,13 +14,13 @@ using db::RC_NO_DATA;
 
 // Reads a cursor of assignments to its end.
 template <class Read>
-Assignments read_all(int32_t rc, PgzSatz first, Read read) {
+Assignments read_all(int32_t rc, GroupAssignment first, Read read) {
     Assignments out;
     if (rc == 0) rc = read(first);
-    PgzSatz pgz = first;
+    GroupAssignment pgz = first;
     while (rc == 0) {
         out.rows.push_back(pgz);
-        pgz = PgzSatz{};
+        pgz = GroupAssignment{};
         rc = read(pgz);
     }
     out.rc = db::end_status(rc, !out.rows.empty());
@@ -29,40 +29,40 @@ Assignments read_all(int32_t rc, PgzSatz first, Read read) {
 
 }  // namespace
 
-bool read_plan_group(std::string_view plg_key, PlgSatz& out) {
-    out = PlgSatz{};
+bool read_plan_group(std::string_view plg_key, PlanGroup& out) {
+    out = PlanGroup{};
     out.PlgPlg = plg_key;
-    const int32_t rc = Plg_PKey_Read(out, 1);
+    const int32_t rc = fetch_plan_group(out, 1);
     if (rc == 0) return true;
     Log_Writef("-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: %ld! PLG: %s",
                static_cast<long>(rc), out.PlgPlg.c_str());
     return false;
 }
 
-void read_all_plan_groups(void (*take)(const PlgSatz&)) {
-    int32_t rc = Plg_Cur_Open();
+void read_all_plan_groups(void (*take)(const PlanGroup&)) {
+    int32_t rc = plan_groups_open();
     while (rc == 0) {
-        PlgSatz plg{};
-        rc = Plg_Cur_Read(plg);
+        PlanGroup plg{};
+        rc = plan_groups_read(plg);
         if (rc == 0) take(plg);
     }
     if (rc != RC_NO_DATA)
         Log_Writef("-Fehler: Plangruppen_Ermitteln->Plg_Cur_Read() RC: %ld!",
                    static_cast<long>(rc));
-    Plg_Cur_Close();
+    plan_groups_close();
 }
 
-void read_plan_end(const PlgSatz& plg, RunParameters& parameter) {
+void read_plan_end(const PlanGroup& plg, RunParameters& parameter) {
     // A failed read of the horizon or the weekday leaves it 0 and the end is
     // derived all the same; neither read is reported, nor the fallback to
     // the calendar's last day.
     int32_t horizont = 0;
-    (void)Plg_Hzt_Read(plg.PlgPlg, horizont);
+    (void)read_planning_horizon(plg.PlgPlg, horizont);
     int32_t wochentag = 0;
-    (void)Bak_Wtg_Read(parameter.period_begin, wochentag);
+    (void)read_weekday(parameter.period_begin, wochentag);
     const int32_t tage = horizont * 7 + (7 - wochentag);
-    if (KalenderTag_Addieren(tage, parameter.period_begin, parameter.period_end) != 0)
-        (void)Bak_MaxDtm_Read(parameter.period_end);
+    if (add_calendar_days(tage, parameter.period_begin, parameter.period_end) != 0)
+        (void)read_last_calendar_day(parameter.period_end);
 }
 
 void keep_period(const RunParameters& parameter) {
@@ -70,31 +70,31 @@ void keep_period(const RunParameters& parameter) {
         data->set_period(parameter.period_begin.view(), parameter.period_end.view());
 }
 
-Assignments read_assignments_of_group(const PlgSatz& plg) {
-    PgzSatz pgz{};
+Assignments read_assignments_of_group(const PlanGroup& plg) {
+    GroupAssignment pgz{};
     pgz.PgzPlg = plg.PlgPlg;
-    Assignments out = read_all(Pgz_PlgCur_Open(pgz), pgz, Pgz_PlgCur_Read);
-    Pgz_PlgCur_Close();
+    Assignments out = read_all(group_assignments_open(pgz), pgz, group_assignments_read);
+    group_assignments_close();
     if (db::failed(out.rc))
         Log_Writef("-Fehler: Plangruppe_Planen->Pgz_PlgCur_Read() RC: %ld! PLG: %s",
                    static_cast<long>(out.rc), plg.PlgPlg.c_str());
     return out;
 }
 
-Assignments read_assignments_of_place(const PlgSatz& plg, std::string_view eso) {
-    PgzSatz pgz{};
+Assignments read_assignments_of_place(const PlanGroup& plg, std::string_view eso) {
+    GroupAssignment pgz{};
     pgz.PgzPlg = plg.PlgPlg;
     pgz.PgzEso = eso;
-    Assignments out = read_all(Pgz_EsoCur_Open(plg.PlgPlg, eso), pgz, Pgz_EsoCur_Read);
-    Pgz_EsoCur_Close();
+    Assignments out = read_all(place_assignments_open(plg.PlgPlg, eso), pgz, place_assignments_read);
+    place_assignments_close();
     if (db::failed(out.rc))
         Log_Writef("-Fehler: Einsatzort_Planen->Pgz_EsoCur_Read() RC: %ld! PLG: %s ESO: %s",
                    static_cast<long>(out.rc), plg.PlgPlg.c_str(), Text<5>(eso).c_str());
     return out;
 }
 
-int32_t read_assignment(PgzSatz& pgz) {
-    const int32_t rc = Pgz_PKey_Read(pgz);
+int32_t read_assignment(GroupAssignment& pgz) {
+    const int32_t rc = read_group_assignment(pgz);
     if (rc != 0)
         Log_Writef("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: %ld! PLG: %s ESO: %s ESA: %s",
                    static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(),

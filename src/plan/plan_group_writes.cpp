@@ -11,11 +11,11 @@
 
 namespace staffomat {
 
-void mark_plan_group(PlgSatz& plg) {
+void mark_plan_group(PlanGroup& plg) {
     plg.PlgUsr = g_run_parameters.Usr;
     plg.PlgBeg = g_run_parameters.timestamp;
     plg.PlgFts = 0;
-    const int32_t rc = Plg_PKey_Upd(plg);
+    const int32_t rc = update_plan_group(plg);
     if (rc != 0)
         Log_Writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd() RC: %ld! PLG: %s",
                    static_cast<long>(rc), plg.PlgPlg.c_str());
@@ -23,11 +23,11 @@ void mark_plan_group(PlgSatz& plg) {
 
 // The plan group was not planned: its row goes back to what it was before
 // the work mark (user, begin, flag), so no mark of this run stays behind.
-void unmark_plan_group(PlgSatz& plg, const PlgSatz& before) {
+void unmark_plan_group(PlanGroup& plg, const PlanGroup& before) {
     plg.PlgUsr = before.PlgUsr;
     plg.PlgBeg = before.PlgBeg;
     plg.PlgFts = before.PlgFts;
-    const int32_t rc = Plg_PKey_Upd(plg);
+    const int32_t rc = update_plan_group(plg);
     if (rc != 0)
         Log_Writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd(3) RC: %ld! PLG: %s",
                    static_cast<long>(rc), plg.PlgPlg.c_str());
@@ -36,7 +36,7 @@ void unmark_plan_group(PlgSatz& plg, const PlgSatz& before) {
 // The old error rows and plan data of the period go all together or not at
 // all: a plan written over a half-removed one would mix old rows with new
 // ones (false overlaps, duplicate error rows). False when nothing was removed.
-bool remove_old_plan(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
+bool remove_old_plan(const PlanGroup& plg, std::string_view eso, std::string_view esa) {
     db::WriteUnit unit;
     int32_t rc = unit.begun();
     if (rc == db::RC_OK) {
@@ -54,25 +54,25 @@ bool remove_old_plan(const PlgSatz& plg, std::string_view eso, std::string_view 
     return false;
 }
 
-void finish_plan_group(PlgSatz& plg) {
+void finish_plan_group(PlanGroup& plg) {
     plg.PlgPgm = "";
     plg.PlgUsr = "";
     plg.PlgPlr = g_run_parameters.Usr;
     plg.PlgPdt = local_timestamp(std::time(nullptr));
     plg.PlgFts = 0;
-    const int32_t rc = Plg_PKey_Upd(plg);
+    const int32_t rc = update_plan_group(plg);
     if (rc != 0)
         Log_Writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd(2) RC: %ld! PLG: %s",
                    static_cast<long>(rc), plg.PlgPlg.c_str());
 }
 
 void stamp_plan_group(std::string_view plg_key, const RunParameters& parameter) {
-    PlgSatz plg{};
+    PlanGroup plg{};
     plg.PlgPlg = plg_key;
-    if (Plg_PKey_Read(plg, 0) != 0) return;
+    if (fetch_plan_group(plg, 0) != 0) return;
     plg.PlgPlr = parameter.Usr;
     plg.PlgPdt = parameter.timestamp;
-    const int32_t rc = Plg_PKey_Upd(plg);
+    const int32_t rc = update_plan_group(plg);
     if (rc != 0)
         Log_Writef(
             "-Fehler: Protokollierung->Plg_PKey_Upd() RC: %ld! PLG: %s : USER: %s "
@@ -82,12 +82,12 @@ void stamp_plan_group(std::string_view plg_key, const RunParameters& parameter) 
 }
 
 void stamp_place(std::string_view eso_key, const RunParameters& parameter) {
-    EsoSatz eso{};
+    Place eso{};
     eso.EsoEso = eso_key;
-    if (Eso_PKey_Read(eso) != 0) return;
+    if (read_place(eso) != 0) return;
     eso.EsoPlr = parameter.Usr;
     eso.EsoPdt = parameter.timestamp;
-    const int32_t rc = Eso_PKey_Upd(eso);
+    const int32_t rc = update_place(eso);
     if (rc != 0)
         Log_Writef(
             "-Fehler: Protokollierung->Eso_PKey_Upd() RC: %ld! ESO: %s USER: %s "
@@ -98,14 +98,14 @@ void stamp_place(std::string_view eso_key, const RunParameters& parameter) {
 
 void stamp_assignment(std::string_view plg_key, std::string_view eso_key, std::string_view esa_key,
                       const RunParameters& parameter) {
-    PgzSatz pgz{};
+    GroupAssignment pgz{};
     pgz.PgzPlg = plg_key;
     pgz.PgzEso = eso_key;
     pgz.PgzEsa = esa_key;
-    if (Pgz_PKey_Read(pgz) != 0) return;
+    if (read_group_assignment(pgz) != 0) return;
     pgz.PgzPlr = parameter.Usr;
     pgz.PgzPdt = parameter.timestamp;
-    const int32_t rc = Pgz_PKey_Upd(pgz);
+    const int32_t rc = update_group_assignment(pgz);
     if (rc != 0)
         Log_Writef(
             "-Fehler: Protokollierung->Pgz_PKey_Upd() RC: %ld! PLG: %s : ESO: %s ESA: %s "

@@ -11,15 +11,15 @@
 namespace staffomat {
 
 // The work mark of this run on the plan group.
-void mark_plan_group(PlgSatz& plg);
+void mark_plan_group(PlanGroup& plg);
 // The plan group was not planned: its row goes back to what it was before
 // the work mark (user, begin, flag), so no mark of this run stays behind.
-void unmark_plan_group(PlgSatz& plg, const PlgSatz& before);
+void unmark_plan_group(PlanGroup& plg, const PlanGroup& before);
 // The mark taken off and the planning stamped, at the end of the plan group.
-void finish_plan_group(PlgSatz& plg);
+void finish_plan_group(PlanGroup& plg);
 // The old error rows and plan data of the period, all together or not at
 // all; false when nothing was removed.
-[[nodiscard]] bool remove_old_plan(const PlgSatz& plg, std::string_view eso, std::string_view esa);
+[[nodiscard]] bool remove_old_plan(const PlanGroup& plg, std::string_view eso, std::string_view esa);
 // The last planning on the plan group, the place or the assignment.
 void stamp_plan_group(std::string_view plg_key, const RunParameters& parameter);
 void stamp_place(std::string_view eso_key, const RunParameters& parameter);

@@ -20,8 +20,8 @@ struct Scope {
     Text<5> plg;
     Text<5> eso;
     Text<5> esa;
-    Text<8> von;
-    Text<8> bis;
+    Text<8> start_at;
+    Text<8> end_at;
     Text<3> art;
     bool kind_level = false;  // place and kind given
     // Operations of the client layer that had failed before the removal
@@ -45,8 +45,8 @@ constexpr Correction UM_INT{"KorrekturUM_IntBsz", false, false};
 // The key of the source row. A moved row records no plan group for its
 // source; the row's own plan group is the only one known, and without one
 // the lookup could never find the source row.
-BdpSatz source_key(const BdpSatz& row, int32_t akt) {
-    BdpSatz key{};
+PlanRow source_key(const PlanRow& row, int32_t akt) {
+    PlanRow key{};
     key.BdpPlg = row.BdpPlg;
     key.BdpPnr = row.BdpPnr;
     key.BdpBdt = row.BdpBdt;
@@ -59,25 +59,25 @@ BdpSatz source_key(const BdpSatz& row, int32_t akt) {
 }
 
 int log_correction_failure(const Correction& k, const char* operation, int32_t rc,
-                           const BdpSatz& r) {
+                           const PlanRow& r) {
     Log_Writef("-Fehler: %s->%s RC: %ld! PLG: %s ESO: %s ESA %s PNR: %s DAT: %s UHRVON: %ld",
                k.name, operation, static_cast<long>(rc), r.BdpPlg.c_str(), r.BdpEso.c_str(),
                r.BdpEsa.c_str(), r.BdpPnr.c_str(), r.BdpBdt.c_str(), static_cast<long>(r.BdpSzv));
     return 0;
 }
 
-bool delete_source_and_row(const Correction& k, const BdpSatz& row, const BdpSatz& quelle) {
-    int32_t rc = Bdp_PKeyDel(quelle);
+bool delete_source_and_row(const Correction& k, const PlanRow& row, const PlanRow& quelle) {
+    int32_t rc = delete_plan_row(quelle);
     if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(M+U)", rc, quelle);
-    rc = Bdp_PKeyDel(row);
+    rc = delete_plan_row(row);
     if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(O)", rc, row);
     return true;
 }
 
 // The replacing row goes; the source row becomes a plain staffing again
 // (it stays inactive).
-bool restore_source(const Correction& k, const BdpSatz& row, BdpSatz& quelle) {
-    int32_t rc = Bdp_PKeyDel(row);
+bool restore_source(const Correction& k, const PlanRow& row, PlanRow& quelle) {
+    int32_t rc = delete_plan_row(row);
     if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(M+U)", rc, row);
     quelle.BdpOso = "";
     quelle.BdpOsa = "";
@@ -85,7 +85,7 @@ bool restore_source(const Correction& k, const BdpSatz& row, BdpSatz& quelle) {
     quelle.BdpOsv = 0;
     quelle.BdpOsb = 0;
     quelle.BdpOsw = 0;
-    rc = Bdp_PKeyUpd(quelle);
+    rc = update_plan_row(quelle);
     if (rc != 0) return log_correction_failure(k, "Bdp_PKeyUpd()", rc, quelle);
     return true;
 }
@@ -93,23 +93,23 @@ bool restore_source(const Correction& k, const BdpSatz& row, BdpSatz& quelle) {
 // The stored staffing sum of the source band is recomputed from its own row:
 // a record holding only the key would write zeros over the required values
 // and the calendar fields. Without a stored row there is nothing to correct.
-int resum_source_band(const Correction& k, const BdpSatz& row, const BdpSatz& quelle) {
-    BsmSatz bsm{};
+int resum_source_band(const Correction& k, const PlanRow& row, const PlanRow& quelle) {
+    StaffingSum bsm{};
     bsm.BsmPlg = row.BdpPlg;
     bsm.BsmBdt = row.BdpBdt;
     bsm.BsmEso = row.BdpOso;
     bsm.BsmEsa = row.BdpOsa;
     bsm.BsmSzv = row.BdpOsv;
     bsm.BsmAsw = row.BdpOsw;
-    const int32_t rc = Bsm_PKeyRead(bsm);
+    const int32_t rc = read_staffing_sum(bsm);
     if (rc == RC_NO_DATA) return 1;
     if (rc != 0) return log_correction_failure(k, "Bsm_PKeyRead()", rc, quelle);
     return Update_BsmSatz(bsm) == 0 ? 0 : 1;
 }
 
-int correct(const Correction& k, const BdpSatz& row, std::string_view plan_art) {
-    BdpSatz quelle = source_key(row, k.status_o ? row.BdpOsv : BDP_INAKTIV);
-    const int32_t rc = Bdp_PKeyRead(quelle);
+int correct(const Correction& k, const PlanRow& row, std::string_view plan_art) {
+    PlanRow quelle = source_key(row, k.status_o ? row.BdpOsv : BDP_INACTIVE);
+    const int32_t rc = read_plan_row(quelle);
     if (rc != 0) return log_correction_failure(k, "Bdp_PKeyRead()", rc, quelle);
     const Text<1>& status = k.status_o ? quelle.BdpSts : row.BdpSts;
     if (plan_art == "NEU" && status == "M") return 1;
@@ -123,14 +123,14 @@ int correct(const Correction& k, const BdpSatz& row, std::string_view plan_art) 
 
 void log_plan_group_failure(const char* operation, int32_t rc, const Scope& b) {
     Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s  VON: %s BIS: %s", operation,
-               static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
+               static_cast<long>(rc), b.plg.c_str(), b.start_at.c_str(), b.end_at.c_str());
 }
 
 // An 'O' row goes together with its source row, unless the source row
 // belongs to a move of the second kind.
-void resolve_move(const BdpSatz& row) {
-    BdpSatz quelle = source_key(row, row.BdpOsv);
-    const int32_t rc = Bdp_PKeyRead(quelle);
+void resolve_move(const PlanRow& row) {
+    PlanRow quelle = source_key(row, row.BdpOsv);
+    const int32_t rc = read_plan_row(quelle);
     if (rc != 0) {
         Log_Writef(
             "-Fehler: Plandaten_Loeschen->Bdp_PKeyRead() RC: %ld! PNR: %s BDT: %s "
@@ -143,23 +143,23 @@ void resolve_move(const BdpSatz& row) {
     // The plan-group level has never reported these two deletes (the
     // corrections of the place and kind levels do); a row left behind comes
     // up again in the next "AEN" run.
-    (void)Bdp_PKeyDel(quelle);
-    (void)Bdp_PKeyDel(row);
+    (void)delete_plan_row(quelle);
+    (void)delete_plan_row(row);
 }
 
 void resolve_moves(const Scope& b) {
-    int32_t rc = Bdp_PlgStsEQ_Open(b.plg, b.von, b.bis, "O");
+    int32_t rc = group_status_rows_open(b.plg, b.start_at, b.end_at, "O");
     while (rc == 0 && !b.broken()) {
-        BdpSatz row{};
-        rc = Bdp_PlgStsEQ_Read(row);
+        PlanRow row{};
+        rc = group_status_rows_read(row);
         if (rc == 0) resolve_move(row);
     }
-    Bdp_PlgStsEQ_Close();
+    group_status_rows_close();
     if (db::failed(rc))
         Log_Writef(
             "-Fehler: Plandaten_Loeschen->Bdp_PlgStsEQ_Read() RC: %ld! PLG: %s VON: %s "
             "BIS: %s",
-            static_cast<long>(rc), b.plg.c_str(), b.von.c_str(), b.bis.c_str());
+            static_cast<long>(rc), b.plg.c_str(), b.start_at.c_str(), b.end_at.c_str());
 }
 
 // The steps stop at the first failure.
@@ -168,19 +168,19 @@ bool delete_plan_group_level(const Scope& b) {
     if (b.art == "AEN") {
         resolve_moves(b);
         if (b.broken()) return false;
-        rc = Bdp_PlgNoSts_Del(b.plg, b.von, b.bis);
+        rc = delete_group_generated_rows(b.plg, b.start_at, b.end_at);
         if (db::failed(rc)) log_plan_group_failure("Bdp_PlgNoSts_Del()", rc, b);
     } else {
-        rc = Bdp_PlgDel(b.plg, b.von, b.bis);
+        rc = delete_group_plan_rows(b.plg, b.start_at, b.end_at);
         if (db::failed(rc)) log_plan_group_failure("Bdp_PlgDel()", rc, b);
     }
     if (db::failed(rc)) return false;
-    rc = Bsm_PlgDel(b.plg, b.von, b.bis);
+    rc = delete_group_staffing_sums(b.plg, b.start_at, b.end_at);
     if (db::failed(rc)) {
         log_plan_group_failure("Bsm_PlgDel()", rc, b);
         return false;
     }
-    rc = Bdk_PlgDel(b.plg, b.von, b.bis);
+    rc = delete_group_proposals(b.plg, b.start_at, b.end_at);
     if (db::failed(rc)) log_plan_group_failure("Bdk_PlgDel()", rc, b);
     return !db::failed(rc) && !b.broken();
 }
@@ -194,30 +194,30 @@ void log_level_failure(const char* operation, int32_t rc, const Scope& b) {
             "-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s ESA: %s VON: %s "
             "BIS: %s",
             operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(), b.esa.c_str(),
-            b.von.c_str(), b.bis.c_str());
+            b.start_at.c_str(), b.end_at.c_str());
     else
         Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s VON: %s BIS: %s",
-                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(), b.von.c_str(),
-                   b.bis.c_str());
+                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(), b.start_at.c_str(),
+                   b.end_at.c_str());
 }
 
 int32_t open_status(const Scope& b, std::string_view sts) {
-    if (b.kind_level) return Bdp_EsaStsEQ_Open(b.plg, b.eso, b.esa, b.von, b.bis, sts);
-    return Bdp_EsoStsEQ_Open(b.plg, b.eso, b.von, b.bis, sts);
+    if (b.kind_level) return kind_status_rows_open(b.plg, b.eso, b.esa, b.start_at, b.end_at, sts);
+    return place_status_rows_open(b.plg, b.eso, b.start_at, b.end_at, sts);
 }
 
-int32_t read_status(const Scope& b, BdpSatz& row) {
-    return b.kind_level ? Bdp_EsaStsEQ_Read(row) : Bdp_EsoStsEQ_Read(row);
+int32_t read_status(const Scope& b, PlanRow& row) {
+    return b.kind_level ? kind_status_rows_read(row) : place_status_rows_read(row);
 }
 
 void close_status(const Scope& b) {
     if (b.kind_level)
-        Bdp_EsaStsEQ_Close();
+        kind_status_rows_close();
     else
-        Bdp_EsoStsEQ_Close();
+        place_status_rows_close();
 }
 
-void correct_row(const Scope& b, char sts, const BdpSatz& row) {
+void correct_row(const Scope& b, char sts, const PlanRow& row) {
     const bool extern_ = row.BdpEso != row.BdpOso || (b.kind_level && row.BdpEsa != row.BdpOsa);
     // A failed step shows in the client's failure count (Scope::broken),
     // which ends the walk over the rows; the status adds nothing to it.
@@ -233,7 +233,7 @@ void correct_status(const Scope& b, char sts) {
     const char status[2] = {sts, '\0'};
     int32_t rc = open_status(b, status);
     while (rc == 0 && !b.broken()) {
-        BdpSatz row{};
+        PlanRow row{};
         rc = read_status(b, row);
         if (rc == 0) correct_row(b, sts, row);
     }
@@ -250,51 +250,51 @@ bool delete_place_level(const Scope& b) {
         correct_status(b, sts);
         if (b.broken()) return false;
     }
-    int32_t rc = b.kind_level ? Bdp_EsaNoSts_Del(b.plg, b.eso, b.esa, b.von, b.bis)
-                              : Bdp_EsoNoSts_Del(b.plg, b.eso, b.von, b.bis);
+    int32_t rc = b.kind_level ? delete_kind_generated_rows(b.plg, b.eso, b.esa, b.start_at, b.end_at)
+                              : delete_place_generated_rows(b.plg, b.eso, b.start_at, b.end_at);
     if (db::failed(rc)) {
         log_level_failure(b.kind_level ? "Bdp_EsaNoSts_Del()" : "Bdp_EsoNoSts_Del()", rc, b);
         return false;
     }
-    rc = b.kind_level ? Bsm_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
-                      : Bsm_EsoDel(b.plg, b.eso, b.von, b.bis);
+    rc = b.kind_level ? delete_kind_staffing_sums(b.plg, b.eso, b.esa, b.start_at, b.end_at)
+                      : delete_place_staffing_sums(b.plg, b.eso, b.start_at, b.end_at);
     if (db::failed(rc)) {
         log_level_failure(b.kind_level ? "Bsm_EsaDel()" : "Bsm_EsoDel()", rc, b);
         return false;
     }
-    rc = b.kind_level ? Bdk_EsaDel(b.plg, b.eso, b.esa, b.von, b.bis)
-                      : Bdk_EsoDel(b.plg, b.eso, b.von, b.bis);
+    rc = b.kind_level ? delete_kind_proposals(b.plg, b.eso, b.esa, b.start_at, b.end_at)
+                      : delete_place_proposals(b.plg, b.eso, b.start_at, b.end_at);
     if (db::failed(rc)) log_level_failure(b.kind_level ? "Bdk_EsaDel()" : "Bdk_EsoDel()", rc, b);
     return !db::failed(rc) && !b.broken();
 }
 
 }  // namespace
 
-bool Plandaten_Loeschen(const PlgSatz& plg, std::string_view eso, std::string_view esa) {
+bool Plandaten_Loeschen(const PlanGroup& plg, std::string_view eso, std::string_view esa) {
     Scope b;
     b.plg = plg.PlgPlg;
     b.eso = eso;
     b.esa = esa;
-    b.von = g_run_parameters.period_begin;
-    b.bis = g_run_parameters.period_end;
+    b.start_at = g_run_parameters.period_begin;
+    b.end_at = g_run_parameters.period_end;
     b.art = g_run_parameters.plan_kind;
     b.kind_level = !b.eso.empty() && !b.esa.empty();
     return b.eso.empty() ? delete_plan_group_level(b) : delete_place_level(b);
 }
 
-int KorrekturO_ExtBsz(const BdpSatz& row, std::string_view plan_art) {
+int KorrekturO_ExtBsz(const PlanRow& row, std::string_view plan_art) {
     return correct(O_EXT, row, plan_art);
 }
 
-int KorrekturO_IntBsz(const BdpSatz& row, std::string_view plan_art) {
+int KorrekturO_IntBsz(const PlanRow& row, std::string_view plan_art) {
     return correct(O_INT, row, plan_art);
 }
 
-int KorrekturUM_ExtBsz(const BdpSatz& row, std::string_view plan_art) {
+int KorrekturUM_ExtBsz(const PlanRow& row, std::string_view plan_art) {
     return correct(UM_EXT, row, plan_art);
 }
 
-int KorrekturUM_IntBsz(const BdpSatz& row, std::string_view plan_art) {
+int KorrekturUM_IntBsz(const PlanRow& row, std::string_view plan_art) {
     return correct(UM_INT, row, plan_art);
 }
 

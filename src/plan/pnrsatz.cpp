@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* NO_CODE = "   ";
 
-void clear_day(PnrSatz& p) {
+void clear_day(PersonDay& p) {
     p.Azt.clear();
     p.Dat.clear();
     p.Ttp.clear();
@@ -18,13 +18,13 @@ void clear_day(PnrSatz& p) {
     p.Fc2 = NO_CODE;
     p.Fc3 = NO_CODE;
     p.Kev = p.Keb = p.Glv = p.Glb = 0;
-    p.ArbVon = p.ArbBis = p.Aw3Von = p.Aw3Bis = 0;
+    p.working_start = p.working_end = p.own_time_start = p.own_time_end = 0;
     p.Fnr = 0;
     p.Wrt = 0.0;
-    p.TagArbZt = 0;
+    p.day_work_minutes = 0;
     p.Id1 = p.Id2 = p.Id3 = p.Id4 = p.Id5 = p.Id6 = p.Id7 = p.Id8 = 0;
-    p.Mehrfach = 0;
-    p.Akt = BDP_INAKTIV;
+    p.double_booked = 0;
+    p.Akt = BDP_INACTIVE;
 }
 
 }  // namespace
@@ -38,14 +38,14 @@ int32_t day_as_number(std::string_view text) {
     return n;
 }
 
-void PnrSatz_Init(PnrSatz& p, int32_t mode) {
+void PnrSatz_Init(PersonDay& p, int32_t mode) {
     if (mode == 1) {
         // Assigning a fresh record releases both lists with the old ones.
-        p = PnrSatz{};
+        p = PersonDay{};
         p.Fc1 = NO_CODE;
         p.Fc2 = NO_CODE;
         p.Fc3 = NO_CODE;
-        p.Akt = BDP_INAKTIV;
+        p.Akt = BDP_INACTIVE;
     } else if (mode == 2) {
         clear_day(p);
     }

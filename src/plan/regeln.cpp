@@ -14,18 +14,18 @@ namespace {
 
 // Whether the band lies in the working time the record holds; the kind of
 // position goes to `kind`, and a band reaching outside is marked.
-bool fits_working_time(PnrSatz& p, int32_t von, int32_t bis, int32_t& kind) {
+bool fits_working_time(PersonDay& p, int32_t start_at, int32_t end_at, int32_t& kind) {
     int32_t anteil = 0;
-    if (Zeitlage_Pruefen(von, bis, p.ArbVon, p.ArbBis, kind, anteil) != 1) return false;
+    if (Zeitlage_Pruefen(start_at, end_at, p.working_start, p.working_end, kind, anteil) != 1) return false;
     if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
     return true;
 }
 
 }  // namespace
 
-void Regeln_Pruefen(PnrSatz& p, const BssSatz& bss, int32_t phase, const BdpSatz* leaving) {
+void Regeln_Pruefen(PersonDay& p, const Requirement& bss, int32_t phase, const PlanRow* leaving) {
     Prefix_IndikatorPrf(p, bss, leaving);
-    PlgSatz g;
+    PlanGroup g;
     // Without the plan group no check is switched on.
     if (!read_check_switches(bss, phase, g)) return;
     if (g.PlgQu == 1) p.Id1 = Qualifikationen_OK(p, bss) ? 0 : 1;
@@ -36,15 +36,15 @@ void Regeln_Pruefen(PnrSatz& p, const BssSatz& bss, int32_t phase, const BdpSatz
     if (g.PlgRe == 1) p.Id6 = 0;
 }
 
-void Prefix_IndikatorPrf(PnrSatz& p, const BssSatz& bss, const BdpSatz* leaving) {
+void Prefix_IndikatorPrf(PersonDay& p, const Requirement& bss, const PlanRow* leaving) {
     const bool gross = read_gross_working_minutes(p);
     const Span band = band_of(p, bss);
     const Span arbeit = working_time_of(p);
-    p.TagArbZt += Zeitanteil_Berechnen(band.von, band.bis, arbeit.von, arbeit.bis);
-    std::vector<BdpSatz> rows = read_neighbour_rows(p);
+    p.day_work_minutes += Zeitanteil_Berechnen(band.start_at, band.end_at, arbeit.start_at, arbeit.end_at);
+    std::vector<PlanRow> rows = read_neighbour_rows(p);
     if (leaving != nullptr) {
         // The staffing left is among the rows the gross minutes were summed from.
-        if (gross) p.TagArbZt -= working_minutes_of(rows, *leaving);
+        if (gross) p.day_work_minutes -= working_minutes_of(rows, *leaving);
         rows = without_staffing(std::move(rows), leaving);
     }
     NextDays next_days;
@@ -52,7 +52,7 @@ void Prefix_IndikatorPrf(PnrSatz& p, const BssSatz& bss, const BdpSatz* leaving)
     judge_neighbours(p, rows, stamps_of(p.Dat.view(), band, next_days), next_days);
 }
 
-int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss) {
+int Qualifikationen_OK(PersonDay& p, const Requirement& bss) {
     bool readable = true;
     const std::vector<bool> held = read_held_qualifications(p, bss, readable);
     // Requirements that cannot be read are not held against the person.
@@ -61,7 +61,7 @@ int Qualifikationen_OK(PnrSatz& p, const BssSatz& bss) {
     return 0;
 }
 
-int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& /*bss*/, const BdpSatz* leaving) {
+int Arbeitszeit_Pruefen(PersonDay& p, const Requirement& /*bss*/, const PlanRow* leaving) {
     if (within_daily_limit(p)) return 1;
     TagArbZt_Neu(p, leaving);
     if (within_daily_limit(p)) return 1;
@@ -69,18 +69,18 @@ int Arbeitszeit_Pruefen(PnrSatz& p, const BssSatz& /*bss*/, const BdpSatz* leavi
     return 0;
 }
 
-void TagArbZt_Neu(PnrSatz& p, const BdpSatz* leaving) {
+void TagArbZt_Neu(PersonDay& p, const PlanRow* leaving) {
     const Span n = working_time_of(p);
-    const std::vector<BdpSatz> rows = without_staffing(read_day_rows(p), leaving);
+    const std::vector<PlanRow> rows = without_staffing(read_day_rows(p), leaving);
     NextDays next_days;
     read_next_days(next_days, p.Dat.view(), n, rows, day_span_of);
     const int32_t summe = day_union_minutes(p.Dat.view(), rows, n, next_days);
-    if (summe > 0) p.TagArbZt = summe;
+    if (summe > 0) p.day_work_minutes = summe;
 }
 
-int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss) {
+int Ruhezeit_Pruefen(PersonDay& p, const Requirement& bss) {
     NextDays next_days;
-    if (!p.NchBeginn.empty() && bss.BssBis < bss.BssVon) read_next_day(next_days, p.Dat.view());
+    if (!p.next_row_start.empty() && bss.BssBis < bss.BssVon) read_next_day(next_days, p.Dat.view());
     // Outside the calendar the band ends on its own day.
     const Text<8> band_end_day =
         bss.BssBis < bss.BssVon ? next_days.after(p.Dat.view()) : Text<8>(p.Dat);
@@ -89,19 +89,19 @@ int Ruhezeit_Pruefen(PnrSatz& p, const BssSatz& bss) {
     return 0;
 }
 
-int Mehrfach_Pruefen(PnrSatz& p, const BssSatz& /*bss*/) {
-    if (p.Mehrfach != 1) return 1;
+int Mehrfach_Pruefen(PersonDay& p, const Requirement& /*bss*/) {
+    if (p.double_booked != 1) return 1;
     p.Fnr = ERR_OVERLAP;
     return 0;
 }
 
-int Arbeitszeitrahmen_Pruefen(PnrSatz& p, int32_t von, int32_t bis, int32_t mode, int32_t& kind) {
+int Arbeitszeitrahmen_Pruefen(PersonDay& p, int32_t start_at, int32_t end_at, int32_t mode, int32_t& kind) {
     kind = 0;
     p.Fnr = 0;
-    if (fits_working_time(p, von, bis, kind)) return 1;
+    if (fits_working_time(p, start_at, end_at, kind)) return 1;
     // The replacement models of the day's model, until one fits the band.
-    const bool passt = p.Awp == AWP_STRENG && read_replacement_models_until(p, [&](PnrSatz& model) {
-                           return fits_working_time(model, von, bis, kind);
+    const bool passt = p.Awp == AWP_STRICT && read_replacement_models_until(p, [&](PersonDay& model) {
+                           return fits_working_time(model, start_at, end_at, kind);
                        });
     if (passt || mode == 3) return 1;
     p.Fnr = ERR_EMPTY_WORKING_TIME;

@@ -15,27 +15,27 @@ namespace staffomat {
 
 // The person's active staffings without day codes from the day before to
 // the day after p.Dat.
-std::vector<BdpSatz> read_neighbour_rows(const PnrSatz& p);
+std::vector<PlanRow> read_neighbour_rows(const PersonDay& p);
 // The active staffings of the person-day, in the cursor's order.
-std::vector<BdpSatz> read_day_rows(const PnrSatz& p);
-// The working minutes of the person-day's active rows into p.TagArbZt;
+std::vector<PlanRow> read_day_rows(const PersonDay& p);
+// The working minutes of the person-day's active rows into p.day_work_minutes;
 // false when they could not be read.
-[[nodiscard]] bool read_gross_working_minutes(PnrSatz& p);
+[[nodiscard]] bool read_gross_working_minutes(PersonDay& p);
 // Adds the calendar's next day of `day` unless it is known already.
 void read_next_day(NextDays& next_days, std::string_view day);
 // The next days the stamps of the band and of the rows need.
 void read_next_days(NextDays& next_days, std::string_view day, Span band,
-                    const std::vector<BdpSatz>& rows, Span (*span)(const BdpSatz&));
+                    const std::vector<PlanRow>& rows, Span (*span)(const PlanRow&));
 // The plan group's switches of the checks; false when it could not be read.
-[[nodiscard]] bool read_check_switches(const BssSatz& bss, int32_t phase, PlgSatz& g);
+[[nodiscard]] bool read_check_switches(const Requirement& bss, int32_t phase, PlanGroup& g);
 // Whether the person holds each qualification the kind requires, in their
 // order, until the first held one; `readable` is false when the required
 // ones could not be asked for at all.
-std::vector<bool> read_held_qualifications(const PnrSatz& p, const BssSatz& bss, bool& readable);
+std::vector<bool> read_held_qualifications(const PersonDay& p, const Requirement& bss, bool& readable);
 // Reads the replacement models of the person's model of the day into p, one
 // after another, until `fits` accepts one: true then. A person for whom none
 // fits keeps the last one read.
-[[nodiscard]] bool read_replacement_models_until(PnrSatz& p,
-                                                 const std::function<bool(PnrSatz&)>& fits);
+[[nodiscard]] bool read_replacement_models_until(PersonDay& p,
+                                                 const std::function<bool(PersonDay&)>& fits);
 
 }  // namespace staffomat

@@ -20,9 +20,9 @@ Text<14> stamp_at(std::string_view tag, int32_t minuten) {
 
 // Minutes between the times of day of two stamps (the digits after the day).
 int32_t stamp_length(const Stamps& s) {
-    const int32_t von = minutes_from_time(s.start.view().size() > 8 ? s.start.c_str() + 8 : "");
-    const int32_t bis = minutes_from_time(s.end.view().size() > 8 ? s.end.c_str() + 8 : "");
-    return Zeitanteil_Berechnen(von, bis, von, bis);
+    const int32_t start_at = minutes_from_time(s.start.view().size() > 8 ? s.start.c_str() + 8 : "");
+    const int32_t end_at = minutes_from_time(s.end.view().size() > 8 ? s.end.c_str() + 8 : "");
+    return Zeitanteil_Berechnen(start_at, end_at, start_at, end_at);
 }
 
 // A span of the day's union with its stamps.
@@ -64,69 +64,69 @@ Text<8> NextDays::after(std::string_view day) const {
     return Text<8>(day);
 }
 
-Span band_of(const PnrSatz& p, const BssSatz& bss) {
-    if (bss.BssAsw == ASW_EIGENE_ZEIT) return {p.Aw3Von, p.Aw3Bis};
+Span band_of(const PersonDay& p, const Requirement& bss) {
+    if (bss.BssAsw == ASW_OWN_TIME) return {p.own_time_start, p.own_time_end};
     return {bss.BssVon, bss.BssBis};
 }
 
-Span working_time_of(const PnrSatz& p) {
-    if (p.Awp == AWP_EIGENE_ZEIT) return {p.Aw3Von, p.Aw3Bis};
-    return {p.ArbVon, p.ArbBis};
+Span working_time_of(const PersonDay& p) {
+    if (p.Awp == AWP_OWN_TIME) return {p.own_time_start, p.own_time_end};
+    return {p.working_start, p.working_end};
 }
 
-Span span_of(const BdpSatz& row) {
-    const bool aw3 = row.BdpAwp == AWP_EIGENE_ZEIT && row.BdpAsw == ASW_EIGENE_ZEIT;
+Span span_of(const PlanRow& row) {
+    const bool aw3 = row.BdpAwp == AWP_OWN_TIME && row.BdpAsw == ASW_OWN_TIME;
     return aw3 ? Span{row.BdpOsv, row.BdpOsb} : Span{row.BdpSzv, row.BdpSzb};
 }
 
-Span day_span_of(const BdpSatz& row) {
-    return row.BdpAsw == ASW_EIGENE_ZEIT ? Span{row.BdpOsv, row.BdpOsb}
+Span day_span_of(const PlanRow& row) {
+    return row.BdpAsw == ASW_OWN_TIME ? Span{row.BdpOsv, row.BdpOsb}
                                          : Span{row.BdpSzv, row.BdpSzb};
 }
 
 bool ends_next_day(Span s) {
-    return s.von > s.bis;
+    return s.start_at > s.end_at;
 }
 
 Stamps stamps_of(std::string_view day, Span s, const NextDays& next_days) {
     Stamps st;
-    st.start = stamp_at(day, s.von);
+    st.start = stamp_at(day, s.start_at);
     const Text<8> endtag = ends_next_day(s) ? next_days.after(day) : Text<8>(day);
-    st.end = stamp_at(endtag, s.bis);
+    st.end = stamp_at(endtag, s.end_at);
     return st;
 }
 
-void judge_neighbours(PnrSatz& p, const std::vector<BdpSatz>& rows, const Stamps& neu,
+void judge_neighbours(PersonDay& p, const std::vector<PlanRow>& rows, const Stamps& neu,
                       const NextDays& next_days) {
-    for (const BdpSatz& row : rows) {
+    for (const PlanRow& row : rows) {
         const Stamps r = stamps_of(row.BdpBdt, span_of(row), next_days);
-        if (neu.end > r.start && r.end > neu.start) p.Mehrfach = 1;
-        if (neu.start >= r.end) p.VorEnde = r.end;
-        if (r.start >= neu.end) p.NchBeginn = r.start;
+        if (neu.end > r.start && r.end > neu.start) p.double_booked = 1;
+        if (neu.start >= r.end) p.previous_row_end = r.end;
+        if (r.start >= neu.end) p.next_row_start = r.start;
     }
 }
 
-int32_t day_union_minutes(std::string_view day, const std::vector<BdpSatz>& day_rows, Span n,
+int32_t day_union_minutes(std::string_view day, const std::vector<PlanRow>& day_rows, Span n,
                           const NextDays& next_days) {
     const DaySpan working{n, stamps_of(day, n, next_days)};
     std::vector<DaySpan> liste;
     liste.reserve(MAX_SPANS);
     bool n_drin = false;
     int32_t von_davor = 0;
-    for (const BdpSatz& row : day_rows) {
+    for (const PlanRow& row : day_rows) {
         const Span s = day_span_of(row);
-        if (!n_drin && liste.size() < MAX_SPANS && s.von > n.von && n.von >= von_davor) {
+        if (!n_drin && liste.size() < MAX_SPANS && s.start_at > n.start_at && n.start_at >= von_davor) {
             liste.push_back(working);
             n_drin = true;
         }
         if (liste.size() < MAX_SPANS) liste.push_back({s, stamps_of(day, s, next_days)});
-        von_davor = s.von;
+        von_davor = s.start_at;
     }
     if (!n_drin && liste.size() < MAX_SPANS) liste.push_back(working);
     return union_minutes(liste);
 }
 
-bool within_daily_limit(const PnrSatz& p) {
+bool within_daily_limit(const PersonDay& p) {
     int32_t faktor = 1;
     int32_t teiler = 1;
     if (p.Fc1 != NO_CODE) {
@@ -135,41 +135,41 @@ bool within_daily_limit(const PnrSatz& p) {
         teiler = 2;
         if (p.Fc3 != NO_CODE) faktor = 0;
     }
-    return p.TagArbZt * faktor / teiler <= p.Azk * 60;
+    return p.day_work_minutes * faktor / teiler <= p.Azk * 60;
 }
 
-bool rest_kept(const PnrSatz& p, const BssSatz& bss, std::string_view band_end_day) {
+bool rest_kept(const PersonDay& p, const Requirement& bss, std::string_view band_end_day) {
     const int32_t r = p.Rzk * 60;
     const bool streng =
-        p.Awp == AWP_STRENG || (p.Awp == AWP_EIGENE_ZEIT && bss.BssAsw == ASW_BESTER_ANTEIL);
+        p.Awp == AWP_STRICT || (p.Awp == AWP_OWN_TIME && bss.BssAsw == ASW_BEST_SHARE);
     // Under the lenient rule a short gap counts as a split shift, not as rest.
     auto verletzt = [&](int32_t luecke) {
         return streng ? luecke < r : (luecke < r && luecke > r / 2);
     };
     const Span band = band_of(p, bss);
-    if (!p.VorEnde.empty() &&
-        verletzt(minutes_between(stamp_at(p.Dat.view(), band.von), p.VorEnde)))
+    if (!p.previous_row_end.empty() &&
+        verletzt(minutes_between(stamp_at(p.Dat.view(), band.start_at), p.previous_row_end)))
         return false;
-    return p.NchBeginn.empty() ||
-           !verletzt(minutes_between(p.NchBeginn, stamp_at(band_end_day, band.bis)));
+    return p.next_row_start.empty() ||
+           !verletzt(minutes_between(p.next_row_start, stamp_at(band_end_day, band.end_at)));
 }
 
-bool is_staffing(const BdpSatz& row, const BdpSatz& staffing) {
+bool is_staffing(const PlanRow& row, const PlanRow& staffing) {
     return row.BdpBdt == staffing.BdpBdt && row.BdpPlg == staffing.BdpPlg &&
            row.BdpEso == staffing.BdpEso && row.BdpEsa == staffing.BdpEsa &&
            row.BdpSzv == staffing.BdpSzv && row.BdpAsw == staffing.BdpAsw &&
            row.BdpAkt == staffing.BdpAkt;
 }
 
-std::vector<BdpSatz> without_staffing(std::vector<BdpSatz> rows, const BdpSatz* leaving) {
+std::vector<PlanRow> without_staffing(std::vector<PlanRow> rows, const PlanRow* leaving) {
     if (leaving == nullptr) return rows;
-    std::erase_if(rows, [&](const BdpSatz& r) { return is_staffing(r, *leaving); });
+    std::erase_if(rows, [&](const PlanRow& r) { return is_staffing(r, *leaving); });
     return rows;
 }
 
-int32_t working_minutes_of(const std::vector<BdpSatz>& rows, const BdpSatz& staffing) {
+int32_t working_minutes_of(const std::vector<PlanRow>& rows, const PlanRow& staffing) {
     int32_t minutes = 0;
-    for (const BdpSatz& r : rows)
+    for (const PlanRow& r : rows)
         if (is_staffing(r, staffing)) minutes += r.BdpAzt;
     return minutes;
 }

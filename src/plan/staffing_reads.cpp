@@ -11,7 +11,7 @@ namespace staffomat {
 
 namespace {
 
-void log_requirement_failure(const char* operation, int32_t rc, const PnrSatz& p) {
+void log_requirement_failure(const char* operation, int32_t rc, const PersonDay& p) {
     Log_Writef(
         "-Fehler: Besetzung_Ermitteln->%s() RC: %ld! PLG: %s PNR: %s ESO: %s ESA: %s "
         "DAT: %s",
@@ -19,10 +19,10 @@ void log_requirement_failure(const char* operation, int32_t rc, const PnrSatz& p
         p.Esa.c_str(), p.Dat.c_str());
 }
 
-std::optional<KalenderTagSatz> read_calendar_day(const PnrSatz& p) {
-    KalenderTagSatz k;
+std::optional<CalendarDay> read_calendar_day(const PersonDay& p) {
+    CalendarDay k;
     k.Dtm = p.Dat;
-    const int32_t rc = Read_KalenderTag(p.Plg, k);
+    const int32_t rc = read_group_calendar_day(p.Plg, k);
     if (rc == 0) return k;
     Log_Writef("-Fehler: Fill_BdpSatz->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
                static_cast<long>(rc), p.Plg.c_str(), p.Dat.c_str());
@@ -31,21 +31,21 @@ std::optional<KalenderTagSatz> read_calendar_day(const PnrSatz& p) {
 
 }  // namespace
 
-RequirementRows read_requirement_rows(const PnrSatz& p) {
+RequirementRows read_requirement_rows(const PersonDay& p) {
     RequirementRows out;
-    int32_t rc = Bss_BssTtp_Open(p.Plg, p.Eso, p.Esa, p.Ptp, p.Pnr, p.Dat);
+    int32_t rc = day_type_requirements_open(p.Plg, p.Eso, p.Esa, p.Ptp, p.Pnr, p.Dat);
     if (rc != 0) {
         log_requirement_failure("Bss_BssTtp_Open", rc, p);
-        Bss_BssTtp_Close();
+        day_type_requirements_close();
         out.complete = false;
         return out;
     }
-    BssSatz bss;
-    while ((rc = Bss_BssTtp_Read(bss)) == 0) {
+    Requirement bss;
+    while ((rc = day_type_requirements_read(bss)) == 0) {
         out.rows.push_back(bss);
-        bss = BssSatz{};
+        bss = Requirement{};
     }
-    Bss_BssTtp_Close();
+    day_type_requirements_close();
     if (rc != db::RC_NO_DATA) {
         log_requirement_failure("Bss_BssTtp_Read", rc, p);
         out.complete = false;
@@ -57,16 +57,16 @@ std::vector<Break> read_breaks(std::string_view azt) {
     std::vector<Break> breaks;
     if (azt.empty()) return breaks;
     const Text<5> modell = azt;
-    int32_t rc = Pse_PsmCur_Open(azt);
+    int32_t rc = model_breaks_open(azt);
     if (rc != 0) {
         Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Open() RC: %ld! Azt: %s",
                    static_cast<long>(rc), modell.c_str());
-        Pse_PsmCur_Close();
+        model_breaks_close();
         return breaks;
     }
     Break b;
-    while ((rc = Pse_PsmCur_Read(b.von, b.bis)) == 0) breaks.push_back(b);
-    Pse_PsmCur_Close();
+    while ((rc = model_breaks_read(b.start_at, b.end_at)) == 0) breaks.push_back(b);
+    model_breaks_close();
     if (rc != db::RC_NO_DATA) {
         Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Read() RC: %ld! Azt: %s",
                    static_cast<long>(rc), modell.c_str());
@@ -74,7 +74,7 @@ std::vector<Break> read_breaks(std::string_view azt) {
     return breaks;
 }
 
-PlanRowInputs read_plan_row_inputs(const PnrSatz& p) {
+PlanRowInputs read_plan_row_inputs(const PersonDay& p) {
     PlanRowInputs in;
     // The breaks first, then the calendar: the order their failures are logged in.
     in.breaks = read_breaks(p.Azt.view());
@@ -82,18 +82,18 @@ PlanRowInputs read_plan_row_inputs(const PnrSatz& p) {
     return in;
 }
 
-Text<8> read_band_end_day(const PnrSatz& p, const BssSatz& bss) {
+Text<8> read_band_end_day(const PersonDay& p, const Requirement& bss) {
     Text<8> tag = p.Dat;
     // Outside the calendar the helper hands back the day itself.
-    if (bss.BssBis <= bss.BssVon) (void)KalenderTag_Addieren(1, p.Dat, tag);
+    if (bss.BssBis <= bss.BssVon) (void)add_calendar_days(1, p.Dat, tag);
     return tag;
 }
 
-int32_t BdpPauZt_Ermitteln(int32_t von, int32_t bis, std::string_view azt) {
-    return break_minutes(von, bis, read_breaks(azt));
+int32_t BdpPauZt_Ermitteln(int32_t start_at, int32_t end_at, std::string_view azt) {
+    return break_minutes(start_at, end_at, read_breaks(azt));
 }
 
-void Fill_BdpSatz(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, std::string_view erf) {
+void Fill_BdpSatz(PlanRow& bdp, const Requirement& bss, const PersonDay& p, std::string_view erf) {
     const PlanRowInputs in = read_plan_row_inputs(p);
     make_plan_row(bdp, bss, p, in, erf, random_draw() % 100);
 }

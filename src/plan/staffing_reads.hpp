@@ -16,22 +16,22 @@ namespace staffomat {
 // The requirement rows of the person-day in the cursor's order; `complete`
 // is false when a read failed after the rows handed over.
 struct RequirementRows {
-    std::vector<BssSatz> rows;
+    std::vector<Requirement> rows;
     bool complete = true;
 };
-[[nodiscard]] RequirementRows read_requirement_rows(const PnrSatz& p);
+[[nodiscard]] RequirementRows read_requirement_rows(const PersonDay& p);
 
 // The breaks of the model `azt` (none for no model), as far as they could be read.
 [[nodiscard]] std::vector<Break> read_breaks(std::string_view azt);
-[[nodiscard]] PlanRowInputs read_plan_row_inputs(const PnrSatz& p);
+[[nodiscard]] PlanRowInputs read_plan_row_inputs(const PersonDay& p);
 
 // The day the band ends on: the next calendar day for a band past midnight;
 // outside the calendar the band ends on its own day.
-[[nodiscard]] Text<8> read_band_end_day(const PnrSatz& p, const BssSatz& bss);
+[[nodiscard]] Text<8> read_band_end_day(const PersonDay& p, const Requirement& bss);
 
-// The minutes of the model's breaks inside the band von..bis.
-[[nodiscard]] int32_t BdpPauZt_Ermitteln(int32_t von, int32_t bis, std::string_view azt);
+// The minutes of the model's breaks inside the band start_at..end_at.
+[[nodiscard]] int32_t BdpPauZt_Ermitteln(int32_t start_at, int32_t end_at, std::string_view azt);
 // The plan row of a staffing, its inputs read and its random number drawn.
-void Fill_BdpSatz(BdpSatz& bdp, const BssSatz& bss, const PnrSatz& p, std::string_view erf);
+void Fill_BdpSatz(PlanRow& bdp, const Requirement& bss, const PersonDay& p, std::string_view erf);
 
 }  // namespace staffomat

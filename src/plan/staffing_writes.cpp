@@ -9,7 +9,7 @@ namespace staffomat {
 
 namespace {
 
-void log_plan_row_failure(const char* operation, int32_t rc, const BdpSatz& bdp) {
+void log_plan_row_failure(const char* operation, int32_t rc, const PlanRow& bdp) {
     Log_Writef(
         "-Fehler: AddBesetzung()->%s() RC: %ld! PLG: %s ESO: %s ESA: %s "
         "PNR: %s DAT: %s UHRVON: %ld",
@@ -19,29 +19,29 @@ void log_plan_row_failure(const char* operation, int32_t rc, const BdpSatz& bdp)
 
 }  // namespace
 
-void insert_plan_row(const BdpSatz& bdp) {
-    BdpSatz vorhanden = bdp;
-    int32_t rc = Bdp_PKeyRead(vorhanden);
+void insert_plan_row(const PlanRow& bdp) {
+    PlanRow vorhanden = bdp;
+    int32_t rc = read_plan_row(vorhanden);
     if (rc == db::RC_NO_DATA) {
-        rc = Bdp_Insert(bdp);
+        rc = store_plan_row(bdp);
         if (rc != 0) log_plan_row_failure("Bdp_Insert", rc, bdp);
     } else if (rc != 0) {
         log_plan_row_failure("Bdp_PKeyRead", rc, bdp);
     }
 }
 
-void BdpBnr_Upd(const PnrSatz& p, std::string_view dat) {
-    int32_t rc = Bdp_PnrBsz_Open(p.Pnr, dat);
+void BdpBnr_Upd(const PersonDay& p, std::string_view dat) {
+    int32_t rc = day_rows_open(p.Pnr, dat);
     int32_t nummer = 0;
     while (rc == 0) {
-        BdpSatz row;
-        rc = Bdp_PnrBsz_Read(row);
+        PlanRow row;
+        rc = day_rows_read(row);
         if (rc != 0) break;
         // A row that already carries its number is left alone: writing the
         // same number again would only cost a write and its commit.
         if (row.BdpBnr == ++nummer) continue;
         row.BdpBnr = nummer;
-        const int32_t upd = Bdp_PKeyUpd(row);
+        const int32_t upd = update_plan_row(row);
         if (upd != 0)
             Log_Writef(
                 "-Fehler: BdpBnr_Upd->Bdp_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA %s PNR: "
@@ -49,7 +49,7 @@ void BdpBnr_Upd(const PnrSatz& p, std::string_view dat) {
                 static_cast<long>(upd), row.BdpPlg.c_str(), row.BdpEso.c_str(), row.BdpEsa.c_str(),
                 row.BdpPnr.c_str(), row.BdpBdt.c_str(), static_cast<long>(row.BdpSzv));
     }
-    Bdp_PnrBsz_Close();
+    day_rows_close();
     if (db::failed(rc))
         Log_Writef("-Fehler: BdpBnr_Upd->Bdp_PnrBsz_Read() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), std::string(dat).c_str());

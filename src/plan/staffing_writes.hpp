@@ -10,8 +10,8 @@ namespace staffomat {
 
 // Inserts the plan row unless a row with its key stands already (for
 // instance a changed row written outside the planner), which stays as it is.
-void insert_plan_row(const BdpSatz& bdp);
+void insert_plan_row(const PlanRow& bdp);
 // Numbers the person's active rows of the day 1, 2, ... in their order.
-void BdpBnr_Upd(const PnrSatz& p, std::string_view dat);
+void BdpBnr_Upd(const PersonDay& p, std::string_view dat);
 
 }  // namespace staffomat

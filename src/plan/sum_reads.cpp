@@ -14,15 +14,15 @@ namespace staffomat {
 
 namespace {}  // namespace
 
-void read_sum_calendar_day(std::string_view plg, KalenderTagSatz& kal) {
-    const int32_t rc = Read_KalenderTag(plg, kal);
+void read_sum_calendar_day(std::string_view plg, CalendarDay& kal) {
+    const int32_t rc = read_group_calendar_day(plg, kal);
     if (rc != db::RC_OK)
         Log_Writef("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), std::string(plg).c_str(), kal.Dtm.c_str());
 }
 
 bool read_next_sum_day(std::string_view plg, Text<8>& tag) {
-    const int32_t next = KalenderTag_Addieren(1, tag, tag);
+    const int32_t next = add_calendar_days(1, tag, tag);
     if (next == db::RC_OK) return true;
     if (next != db::RC_NO_DATA)
         Log_Writef(
@@ -32,15 +32,15 @@ bool read_next_sum_day(std::string_view plg, Text<8>& tag) {
     return false;
 }
 
-std::vector<BssSatz> read_day_requirements(const BszSumSatz& sum) {
-    std::vector<BssSatz> rows;
-    int32_t rc = Bss_BssTtp_Open(sum.plan_group, sum.place, sum.kind, sum.day_type, "", "");
-    BssSatz bss{};
+std::vector<Requirement> read_day_requirements(const BandTotals& sum) {
+    std::vector<Requirement> rows;
+    int32_t rc = day_type_requirements_open(sum.plan_group, sum.place, sum.kind, sum.day_type, "", "");
+    Requirement bss{};
     while (rc == db::RC_OK) {
-        rc = Bss_BssTtp_Read(bss);
+        rc = day_type_requirements_read(bss);
         if (rc == db::RC_OK) rows.push_back(bss);
     }
-    Bss_BssTtp_Close();
+    day_type_requirements_close();
     if (db::failed(rc))
         Log_Writef(
             "-Fehler: BesetzSum_Ermitteln->Bss_BssTtp_Read() RC: %ld! PLG: %s ESO: %s, "
@@ -50,8 +50,8 @@ std::vector<BssSatz> read_day_requirements(const BszSumSatz& sum) {
     return rows;
 }
 
-void read_band_sums(BszSumSatz& sum) {
-    const int32_t rc = Fill_BssInfo(sum);
+void read_band_sums(BandTotals& sum) {
+    const int32_t rc = fill_band_totals(sum);
     if (rc != db::RC_OK)
         Log_Writef(
             "-Fehler: BesetzSum_Ermitteln->Fill_BssInfo() RC: %ld! PLG: %s ESO: %s, "
@@ -60,13 +60,13 @@ void read_band_sums(BszSumSatz& sum) {
             sum.day_type.c_str());
 }
 
-int32_t read_plan_counts(BszSumSatz& sum, BandCounts* kept) {
-    return kept ? kept->plan_counts(sum) : Fill_BssInfo(sum);
+int32_t read_plan_counts(BandTotals& sum, BandCounts* kept) {
+    return kept ? kept->plan_counts(sum) : fill_band_totals(sum);
 }
 
-int32_t read_day_required(const BsmSatz& bsm) {
+int32_t read_day_required(const StaffingSum& bsm) {
     int32_t tagessoll = -1;
-    const int32_t rc = Bsa_ReadSoll(bsm, tagessoll);
+    const int32_t rc = read_day_required_value(bsm, tagessoll);
     if (db::failed(rc))
         Log_Writef(
             "-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
@@ -76,15 +76,15 @@ int32_t read_day_required(const BsmSatz& bsm) {
     return tagessoll;
 }
 
-std::vector<BdpSatz> read_rows_without_cost(const BszSumSatz& sum) {
-    std::vector<BdpSatz> rows;
-    int32_t rc = Bdp_BszPnrNoKos_Open(sum);
+std::vector<PlanRow> read_rows_without_cost(const BandTotals& sum) {
+    std::vector<PlanRow> rows;
+    int32_t rc = band_rows_without_cost_open(sum);
     while (rc == db::RC_OK) {
-        BdpSatz bdp{};
-        rc = Bdp_BszPnrNoKos_Read(bdp);
+        PlanRow bdp{};
+        rc = band_rows_without_cost_read(bdp);
         if (rc == db::RC_OK) rows.push_back(bdp);
     }
-    Bdp_BszPnrNoKos_Close();
+    band_rows_without_cost_close();
     if (db::failed(rc))
         Log_Writef(
             "-Fehler: Prf_BszKosten->Bdp_BszPnrNoKos_Read() RC: %ld! PLG: %s ESO: %s "
@@ -94,11 +94,11 @@ std::vector<BdpSatz> read_rows_without_cost(const BszSumSatz& sum) {
     return rows;
 }
 
-int checkOptimierungsVorschlaege(BsmSatz& bsm, BandCounts* kept) {
+int checkOptimierungsVorschlaege(StaffingSum& bsm, BandCounts* kept) {
     int32_t verlassend = 0;
     int32_t kommend = 0;
     const int32_t rc = kept ? kept->proposals(bsm, verlassend, kommend)
-                            : Count_OptVorschlaege(bsm, verlassend, kommend);
+                            : count_band_proposals(bsm, verlassend, kommend);
     if (rc != db::RC_OK) {
         Log_Writef(
             "-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
@@ -112,28 +112,28 @@ int checkOptimierungsVorschlaege(BsmSatz& bsm, BandCounts* kept) {
     return 1;
 }
 
-std::vector<BssSatz> read_group_requirements(std::string_view plg) {
-    std::vector<BssSatz> rows;
+std::vector<Requirement> read_group_requirements(std::string_view plg) {
+    std::vector<Requirement> rows;
     const std::string gruppe(plg);
-    int32_t rc = Bss_PlgC_Open(gruppe);
+    int32_t rc = group_requirements_open(gruppe);
     while (rc == db::RC_OK) {
-        BssSatz bss{};
-        rc = Bss_PlgC_Read(bss);
+        Requirement bss{};
+        rc = group_requirements_read(bss);
         if (rc == db::RC_OK) rows.push_back(bss);
     }
-    Bss_PlgC_Close();
+    group_requirements_close();
     if (db::failed(rc))
         Log_Writef("-Fehler: BssMwt_Ermitteln->Bss_PlgC_Read() RC: %ld! PLG: %s",
                    static_cast<long>(rc), gruppe.c_str());
     return rows;
 }
 
-WindowSums read_window_sums(const BssSatz& bss, std::string_view heute) {
+WindowSums read_window_sums(const Requirement& bss, std::string_view heute) {
     WindowSums out;
     Text<8> beginn;
     // Outside the calendar the window starts today (the helper returns the input).
-    (void)KalenderTag_Addieren(-(bss.BssAtg + 1), heute, beginn);
-    BsmSatz& bsm = out.sums;
+    (void)add_calendar_days(-(bss.BssAtg + 1), heute, beginn);
+    StaffingSum& bsm = out.sums;
     bsm.BsmBdt = beginn;
     bsm.BsmPlg = bss.BssPlg;
     bsm.BsmEso = bss.BssEso;
@@ -142,7 +142,7 @@ WindowSums read_window_sums(const BssSatz& bss, std::string_view heute) {
     bsm.BsmSzv = bss.BssVon;
     bsm.BsmAsw = bss.BssAsw;
     int32_t anzahl = 0;
-    if (Bsm_SumRead(bsm, heute, anzahl) == db::RC_OK) out.days = anzahl;
+    if (read_sum_totals(bsm, heute, anzahl) == db::RC_OK) out.days = anzahl;
     return out;
 }
 

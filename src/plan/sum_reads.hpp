@@ -16,32 +16,32 @@ namespace staffomat {
 
 // The calendar day kal.Dtm of the plan group into kal; a failed read keeps
 // the values kal held.
-void read_sum_calendar_day(std::string_view plg, KalenderTagSatz& kal);
+void read_sum_calendar_day(std::string_view plg, CalendarDay& kal);
 // The calendar's day after `tag` into `tag`; false at the calendar's end
 // or when it cannot be read.
 [[nodiscard]] bool read_next_sum_day(std::string_view plg, Text<8>& tag);
 // The requirement rows of the place, kind and plan day type of the sum's
 // day: without person and date only the rows of the place itself.
-[[nodiscard]] std::vector<BssSatz> read_day_requirements(const BszSumSatz& sum);
+[[nodiscard]] std::vector<Requirement> read_day_requirements(const BandTotals& sum);
 // The counts and sums of the band's plan data into `sum`.
-void read_band_sums(BszSumSatz& sum);
+void read_band_sums(BandTotals& sum);
 // The same, from `kept` where given; a failure is not reported here.
-[[nodiscard]] int32_t read_plan_counts(BszSumSatz& sum, BandCounts* kept);
+[[nodiscard]] int32_t read_plan_counts(BandTotals& sum, BandCounts* kept);
 // The band's day-specific required value; -1 without one.
-[[nodiscard]] int32_t read_day_required(const BsmSatz& bsm);
+[[nodiscard]] int32_t read_day_required(const StaffingSum& bsm);
 // The staffed rows of the band without a cost.
-[[nodiscard]] std::vector<BdpSatz> read_rows_without_cost(const BszSumSatz& sum);
+[[nodiscard]] std::vector<PlanRow> read_rows_without_cost(const BandTotals& sum);
 // The open proposals leaving and entering the band into BsmOva and BsmOve,
 // from `kept` where given; 0 when they could not be counted.
-[[nodiscard]] int checkOptimierungsVorschlaege(BsmSatz& bsm, BandCounts* kept = nullptr);
+[[nodiscard]] int checkOptimierungsVorschlaege(StaffingSum& bsm, BandCounts* kept = nullptr);
 // The requirement rows of the plan group.
-[[nodiscard]] std::vector<BssSatz> read_group_requirements(std::string_view plg);
+[[nodiscard]] std::vector<Requirement> read_group_requirements(std::string_view plg);
 // The sums of the band's rows over its window up to `heute`; days is 0 when
 // there are none or they could not be read.
 struct WindowSums {
-    BsmSatz sums;
+    StaffingSum sums;
     int32_t days = 0;
 };
-[[nodiscard]] WindowSums read_window_sums(const BssSatz& bss, std::string_view heute);
+[[nodiscard]] WindowSums read_window_sums(const Requirement& bss, std::string_view heute);
 
 }  // namespace staffomat

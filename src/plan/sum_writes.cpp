@@ -7,8 +7,8 @@
 
 namespace staffomat {
 
-void insert_sum_row(const BsmSatz& bsm) {
-    const int32_t rc = Bsm_Insert(bsm);
+void insert_sum_row(const StaffingSum& bsm) {
+    const int32_t rc = insert_staffing_sum(bsm);
     if (rc != db::RC_OK)
         Log_Writef(
             "-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
@@ -17,8 +17,8 @@ void insert_sum_row(const BsmSatz& bsm) {
             static_cast<long>(bsm.BsmSzv), static_cast<long>(bsm.BsmAsw));
 }
 
-bool write_sum_row(const BsmSatz& bsm) {
-    const int32_t rc = Bsm_PKeyUpd(bsm);
+bool write_sum_row(const StaffingSum& bsm) {
+    const int32_t rc = update_staffing_sum(bsm);
     if (rc == db::RC_OK) return true;
     Log_Writef(
         "-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA: %s "
@@ -28,20 +28,20 @@ bool write_sum_row(const BsmSatz& bsm) {
     return false;
 }
 
-bool write_sum_pair(const BsmSatz& under, const BsmSatz& over) {
-    return Bsm_PKeyUpdPaar(under, over) == db::RC_OK;
+bool write_sum_pair(const StaffingSum& under, const StaffingSum& over) {
+    return update_staffing_sum_pair(under, over) == db::RC_OK;
 }
 
-bool proposal_with_pair_supported(const BsmSatz& under, const BsmSatz& over) {
-    return Bdk_InsertBsmPaar_Moeglich(under, over);
+bool proposal_with_pair_supported(const StaffingSum& under, const StaffingSum& over) {
+    return can_insert_proposal_and_pair(under, over);
 }
 
-int32_t insert_proposal_with_pair(const BdkSatz& bdk, const BsmSatz& under, const BsmSatz& over) {
-    return Bdk_InsertBsmPaar(bdk, under, over);
+int32_t insert_proposal_with_pair(const Proposal& bdk, const StaffingSum& under, const StaffingSum& over) {
+    return insert_proposal_and_pair(bdk, under, over);
 }
 
-void write_average(const BssSatz& bss) {
-    (void)Bss_Plg(bss);
+void write_average(const Requirement& bss) {
+    (void)write_requirement_mean(bss);
 }
 
 }  // namespace staffomat

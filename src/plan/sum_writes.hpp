@@ -10,21 +10,21 @@
 namespace staffomat {
 
 // A new sum row.
-void insert_sum_row(const BsmSatz& bsm);
+void insert_sum_row(const StaffingSum& bsm);
 // Rewrites the sum row of the record's key; false when it was not written.
-[[nodiscard]] bool write_sum_row(const BsmSatz& bsm);
+[[nodiscard]] bool write_sum_row(const StaffingSum& bsm);
 // Both rows with one statement, all or nothing; false when nothing was
 // written (not logged: each row is then written on its own).
-[[nodiscard]] bool write_sum_pair(const BsmSatz& under, const BsmSatz& over);
+[[nodiscard]] bool write_sum_pair(const StaffingSum& under, const StaffingSum& over);
 // Whether the database takes a proposal and its pair of rows in one statement.
-[[nodiscard]] bool proposal_with_pair_supported(const BsmSatz& under, const BsmSatz& over);
+[[nodiscard]] bool proposal_with_pair_supported(const StaffingSum& under, const StaffingSum& over);
 // The proposal and its pair with one statement: 0 all written, 1403 the
 // proposal only, anything else nothing.
-[[nodiscard]] int32_t insert_proposal_with_pair(const BdkSatz& bdk, const BsmSatz& under,
-                                                const BsmSatz& over);
+[[nodiscard]] int32_t insert_proposal_with_pair(const Proposal& bdk, const StaffingSum& under,
+                                                const StaffingSum& over);
 // The band's average into its requirement row; a statistic for the
 // planners, recomputed after every planning: a failed write is not
 // reported and keeps the old value.
-void write_average(const BssSatz& bss);
+void write_average(const Requirement& bss);
 
 }  // namespace staffomat

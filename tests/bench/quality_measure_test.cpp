@@ -11,24 +11,24 @@ namespace {
 
 constexpr int day = 100;
 
-BandRow band(const char* eso, int von, int bis, int asw, int sol, int staffed) {
-    return {day, eso, "PFL", von, bis, asw, sol, sol, staffed};
+BandRow band(const char* eso, int start_at, int end_at, int asw, int sol, int staffed) {
+    return {day, eso, "PFL", start_at, end_at, asw, sol, sol, staffed};
 }
 
-PlanRow staffed_in(const char* pnr, const char* eso, int von, int bis, int asw) {
+PlanRow staffed_in(const char* pnr, const char* eso, int start_at, int end_at, int asw) {
     PlanRow r;
     r.pnr = pnr;
     r.day = day;
     r.eso = eso;
     r.esa = "PFL";
-    r.szv = von;
-    r.szb = bis;
+    r.szv = start_at;
+    r.szb = end_at;
     r.asw = asw;
     r.awp = asw;
     r.ztv = 360;
     r.ztb = 840;
-    r.azt = bis - von;
-    r.akt = von;
+    r.azt = end_at - start_at;
+    r.akt = start_at;
     r.sts = " ";
     return r;
 }

@@ -126,7 +126,7 @@ TEST_P(CalendarArithmeticTest, BakDatumPlusStepsThroughTheCalendar) {
     for (const auto& c : kDatumPlusCases) {
         SCOPED_TRACE(c.name);
         Text<8> out("XXXXXXXX");
-        EXPECT_EQ(Bak_DatumPlus(c.day, c.days, out), c.rc);
+        EXPECT_EQ(calendar_day_after(c.day, c.days, out), c.rc);
         // On a miss the output is left alone.
         EXPECT_EQ(out.view(), c.rc == 0 ? c.expected : "XXXXXXXX");
     }
@@ -136,7 +136,7 @@ TEST_P(CalendarArithmeticTest, KalenderTagAddierenInPlaceKeepsTheDayOnAMiss) {
     for (const auto& c : kDatumPlusCases) {
         SCOPED_TRACE(c.name);
         Text<8> day(c.day);
-        EXPECT_EQ(KalenderTag_Addieren(c.days, day, day), c.rc);
+        EXPECT_EQ(add_calendar_days(c.days, day, day), c.rc);
         EXPECT_EQ(day.view(), c.expected);
     }
 }
@@ -144,35 +144,35 @@ TEST_P(CalendarArithmeticTest, KalenderTagAddierenInPlaceKeepsTheDayOnAMiss) {
 TEST_P(CalendarArithmeticTest, KalenderTagAddierenIntoAnotherText) {
     const Text<8> day("20240228");
     Text<8> out("XXXXXXXX");
-    EXPECT_EQ(KalenderTag_Addieren(2, day, out), 0);
+    EXPECT_EQ(add_calendar_days(2, day, out), 0);
     EXPECT_EQ(out.view(), "20240301");
     EXPECT_EQ(day.view(), "20240228");
 
-    EXPECT_EQ(KalenderTag_Addieren(1, "20240305", out), 1403);
+    EXPECT_EQ(add_calendar_days(1, "20240305", out), 1403);
     EXPECT_EQ(out.view(), "20240305");
 }
 
 TEST_P(CalendarArithmeticTest, MaxDtmIsTheLastCalendarDay) {
     Text<8> out;
-    ASSERT_EQ(Bak_MaxDtm_Read(out), 0);
+    ASSERT_EQ(read_last_calendar_day(out), 0);
     EXPECT_EQ(out.view(), "21000303");
 }
 
 TEST_P(CalendarTest, MaxDtmOfAnEmptyCalendarIsEmpty) {
     Text<8> out("20240101");
-    EXPECT_EQ(Bak_MaxDtm_Read(out), 0);
+    EXPECT_EQ(read_last_calendar_day(out), 0);
     EXPECT_EQ(out.view(), "");
 }
 
 TEST_P(CalendarArithmeticTest, WeekdayOfADay) {
     int32_t wtg = -1;
-    ASSERT_EQ(Bak_Wtg_Read("20240229", wtg), 0);
+    ASSERT_EQ(read_weekday("20240229", wtg), 0);
     EXPECT_EQ(wtg, 4);  // a Thursday
-    ASSERT_EQ(Bak_Wtg_Read("20231231", wtg), 0);
+    ASSERT_EQ(read_weekday("20231231", wtg), 0);
     EXPECT_EQ(wtg, 7);
 
     wtg = -1;
-    EXPECT_EQ(Bak_Wtg_Read("20250101", wtg), 1403);
+    EXPECT_EQ(read_weekday("20250101", wtg), 1403);
     EXPECT_EQ(wtg, -1);
 }
 
@@ -200,17 +200,17 @@ TEST_P(CalendarTest, ReadKalenderTagGivesTheYearOfTheWeek) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KalenderTagSatz k;
+        CalendarDay k;
         std::string day(c.day);
         day.erase(std::remove(day.begin(), day.end(), '-'), day.end());
         k.Dtm = day;
-        ASSERT_EQ(Read_KalenderTag("PG1", k), 0);
+        ASSERT_EQ(read_group_calendar_day("PG1", k), 0);
         EXPECT_EQ(k.Dtm.view(), day);
         EXPECT_EQ(k.Jhr, c.jhr);
         EXPECT_EQ(k.Mon, c.mon);
         EXPECT_EQ(k.Wch, c.wch);
         EXPECT_EQ(k.Wtg, 3);
-        EXPECT_EQ(k.WchJhr, c.wch_jhr);
+        EXPECT_EQ(k.year_of_week, c.wch_jhr);
         EXPECT_EQ(k.Ttp.view(), "AT");
         EXPECT_EQ(k.Ptp.view(), "PT");
         EXPECT_EQ(k.Gwt, 5);
@@ -227,22 +227,22 @@ TEST_P(CalendarTest, OwnCalendarOfThePlanGroupOverridesPlanDayType) {
     pka("PG1", "K1", "2024-05-01", "'SO'", "7");
     pka("PG1", "K2", "2024-05-02", "'XX'", "9");  // another calendar key: not the group's
 
-    KalenderTagSatz k;
+    CalendarDay k;
     k.Dtm = "20240501";
-    ASSERT_EQ(Read_KalenderTag("PG1", k), 0);
+    ASSERT_EQ(read_group_calendar_day("PG1", k), 0);
     EXPECT_EQ(k.Ttp.view(), "FT");
     EXPECT_EQ(k.Ptp.view(), "SO");
     EXPECT_EQ(k.Gwt, 7);
 
-    KalenderTagSatz other;
+    CalendarDay other;
     other.Dtm = "20240501";
-    ASSERT_EQ(Read_KalenderTag("PG2", other), 0);
+    ASSERT_EQ(read_group_calendar_day("PG2", other), 0);
     EXPECT_EQ(other.Ptp.view(), "WT");
     EXPECT_EQ(other.Gwt, 1);
 
-    KalenderTagSatz next;
+    CalendarDay next;
     next.Dtm = "20240502";
-    ASSERT_EQ(Read_KalenderTag("PG1", next), 0);
+    ASSERT_EQ(read_group_calendar_day("PG1", next), 0);
     EXPECT_EQ(next.Ptp.view(), "WT");
     EXPECT_EQ(next.Gwt, 1);
 }
@@ -251,14 +251,14 @@ TEST_P(CalendarTest, ReadKalenderTagWithoutCalendarEntryLeavesTheRecord) {
     plan_group("PG1", "K1");
     bak("2024-05-01", 2024, 5, 18, 3);  // in the shared calendar, not in K1
 
-    KalenderTagSatz k;
+    CalendarDay k;
     k.Dtm = "20240501";
     k.Jhr = 1;
     k.Ptp = "OLD";
-    EXPECT_EQ(Read_KalenderTag("PG1", k), 1403);
+    EXPECT_EQ(read_group_calendar_day("PG1", k), 1403);
     EXPECT_EQ(k.Jhr, 1);
     EXPECT_EQ(k.Ptp.view(), "OLD");
-    EXPECT_EQ(Read_KalenderTag("NOPE", k), 1403);
+    EXPECT_EQ(read_group_calendar_day("NOPE", k), 1403);
 }
 
 TEST_P(CalendarTest, PkaTtpGwtReadsNullAsEmptyAndLeavesOnMiss) {
@@ -267,13 +267,13 @@ TEST_P(CalendarTest, PkaTtpGwtReadsNullAsEmptyAndLeavesOnMiss) {
 
     Text<3> ptp("WT");
     int32_t gwt = 4;
-    ASSERT_EQ(Pka_TtpGwt_Read("PG1", "20240501", ptp, gwt), 0);
+    ASSERT_EQ(read_own_day_type("PG1", "20240501", ptp, gwt), 0);
     EXPECT_EQ(ptp.view(), "");
     EXPECT_EQ(gwt, 0);
 
     ptp = "WT";
     gwt = 4;
-    EXPECT_EQ(Pka_TtpGwt_Read("PG1", "20240502", ptp, gwt), 1403);
+    EXPECT_EQ(read_own_day_type("PG1", "20240502", ptp, gwt), 1403);
     EXPECT_EQ(ptp.view(), "WT");
     EXPECT_EQ(gwt, 4);
 }
@@ -294,7 +294,7 @@ TEST_P(CalendarTest, EmploymentPeriodOfADay) {
         const char* name;
         const char* pnr;
         const char* dat;
-        int32_t rc, von, bis;
+        int32_t rc, start_at, end_at;
     };
     const Case cases[] = {
         {"closed employment, first day", "P1", "20230101", 0, 20230101, 20231231},
@@ -307,14 +307,14 @@ TEST_P(CalendarTest, EmploymentPeriodOfADay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PnrSatz p;
+        PersonDay p;
         p.Pnr = c.pnr;
         p.Dat = c.dat;
         p.BsvVon = 7;
         p.BsvBis = 8;
-        EXPECT_EQ(getBsvGvoGbi(p), c.rc);
-        EXPECT_EQ(p.BsvVon, c.von);
-        EXPECT_EQ(p.BsvBis, c.bis);
+        EXPECT_EQ(read_employment(p), c.rc);
+        EXPECT_EQ(p.BsvVon, c.start_at);
+        EXPECT_EQ(p.BsvBis, c.end_at);
     }
 }
 
@@ -335,9 +335,9 @@ class WorkingTimeTest : public CalendarTest {
     }
 };
 
-std::vector<PnrSatz> read_all_days(PnrSatz p) {
-    std::vector<PnrSatz> days;
-    while (Ztg_AbzPnr_Read(p) == 0) days.push_back(p);
+std::vector<PersonDay> read_all_days(PersonDay p) {
+    std::vector<PersonDay> days;
+    while (working_days_read(p) == 0) days.push_back(p);
     return days;
 }
 
@@ -352,16 +352,16 @@ TEST_P(WorkingTimeTest, WorkingDaysOfAPersonInAPeriod) {
     ztg("P3", "2024-02-29", "ALT");    // model no longer valid
     pka("PG1", "K1", "2024-03-01", "'SO'", "9");
 
-    PnrSatz p;
+    PersonDay p;
     p.Plg = "PG1";
     p.Zrm = 1;
     p.Fnr = 1501;
     p.Sst = "RATE";
-    ASSERT_EQ(Ztg_AbzPnr_Open("PG1", "P1", "20240228", "20240302"), 0);
-    std::vector<PnrSatz> days = read_all_days(p);
+    ASSERT_EQ(working_days_open("PG1", "P1", "20240228", "20240302"), 0);
+    std::vector<PersonDay> days = read_all_days(p);
     // The cursor has no order of its own.
     std::sort(days.begin(), days.end(),
-              [](const PnrSatz& a, const PnrSatz& b) { return a.Dat < b.Dat; });
+              [](const PersonDay& a, const PersonDay& b) { return a.Dat < b.Dat; });
     ASSERT_EQ(days.size(), 3u);
     EXPECT_EQ(days[0].Dat.view(), "20240228");
     EXPECT_EQ(days[0].Azt.view(), "ALT");
@@ -374,8 +374,8 @@ TEST_P(WorkingTimeTest, WorkingDaysOfAPersonInAPeriod) {
         EXPECT_EQ(d.Keb, 960);
         EXPECT_EQ(d.Glv, 420);
         EXPECT_EQ(d.Glb, 1080);
-        EXPECT_EQ(d.ArbVon, 480);  // core time for time frame 1
-        EXPECT_EQ(d.ArbBis, 960);
+        EXPECT_EQ(d.working_start, 480);  // core time for time frame 1
+        EXPECT_EQ(d.working_end, 960);
         EXPECT_EQ(d.Fnr, 0);
         EXPECT_EQ(d.Sst.view(), "RATE");
     }
@@ -384,17 +384,17 @@ TEST_P(WorkingTimeTest, WorkingDaysOfAPersonInAPeriod) {
     EXPECT_EQ(days[0].Ptp.view(), "PW");
     EXPECT_EQ(days[2].Ptp.view(), "SO");  // the plan group's own calendar
 
-    PnrSatz after = days.back();
-    EXPECT_EQ(Ztg_AbzPnr_Read(after), 1403);
+    PersonDay after = days.back();
+    EXPECT_EQ(working_days_read(after), 1403);
     EXPECT_EQ(after.Dat.view(), days.back().Dat.view());
-    EXPECT_EQ(Ztg_AbzPnr_Close(), 0);
+    EXPECT_EQ(working_days_close(), 0);
 }
 
 TEST_P(WorkingTimeTest, TimeFrameSelectsTheWorkingTime) {
     ztg("P1", "2024-02-29", "FRUEH");
     struct Case {
         const char* name;
-        int32_t zrm, von, bis;
+        int32_t zrm, start_at, end_at;
     };
     const Case cases[] = {
         {"core time", 1, 480, 960},
@@ -403,16 +403,16 @@ TEST_P(WorkingTimeTest, TimeFrameSelectsTheWorkingTime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PnrSatz p;
+        PersonDay p;
         p.Plg = "PG1";
         p.Zrm = c.zrm;
-        p.ArbVon = 11;
-        p.ArbBis = 22;
-        ASSERT_EQ(Ztg_AbzPnr_Open("PG1", "P1", "20240229", "20240229"), 0);
-        ASSERT_EQ(Ztg_AbzPnr_Read(p), 0);
-        EXPECT_EQ(p.ArbVon, c.von);
-        EXPECT_EQ(p.ArbBis, c.bis);
-        Ztg_AbzPnr_Close();
+        p.working_start = 11;
+        p.working_end = 22;
+        ASSERT_EQ(working_days_open("PG1", "P1", "20240229", "20240229"), 0);
+        ASSERT_EQ(working_days_read(p), 0);
+        EXPECT_EQ(p.working_start, c.start_at);
+        EXPECT_EQ(p.working_end, c.end_at);
+        working_days_close();
     }
 }
 
@@ -427,7 +427,7 @@ TEST_P(WorkingTimeTest, WorkingTimeOfOneDay) {
         int32_t rc;
         const char* azt;
         const char* ptp;
-        int32_t von, bis;
+        int32_t start_at, end_at;
     };
     const Case cases[] = {
         {"core time", "20240229", 1, 1, 0, "FRUEH", "SO", 480, 960},
@@ -438,7 +438,7 @@ TEST_P(WorkingTimeTest, WorkingTimeOfOneDay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PnrSatz p;
+        PersonDay p;
         p.Pnr = "P1";
         p.Plg = "PG1";
         p.Dat = c.dat;
@@ -446,14 +446,14 @@ TEST_P(WorkingTimeTest, WorkingTimeOfOneDay) {
         p.Awp = c.awp;
         p.Azt = "OLD";
         p.Ptp = "OLD";
-        p.ArbVon = 11;
-        p.ArbBis = 22;
+        p.working_start = 11;
+        p.working_end = 22;
         p.Fnr = 1412;
-        EXPECT_EQ(Ztg_AbzTag_Read(p), c.rc);
+        EXPECT_EQ(read_working_time(p), c.rc);
         EXPECT_EQ(p.Azt.view(), c.azt);
         EXPECT_EQ(p.Ptp.view(), c.ptp);
-        EXPECT_EQ(p.ArbVon, c.von);
-        EXPECT_EQ(p.ArbBis, c.bis);
+        EXPECT_EQ(p.working_start, c.start_at);
+        EXPECT_EQ(p.working_end, c.end_at);
         EXPECT_EQ(p.Fnr, c.rc == 0 ? 0 : 1412);
         EXPECT_EQ(p.Dat.view(), c.dat);
     }
@@ -462,11 +462,11 @@ TEST_P(WorkingTimeTest, WorkingTimeOfOneDay) {
 TEST_P(WorkingTimeTest, TwoModelsOnOneDayAreAnError) {
     ztg("P1", "2024-02-29", "FRUEH");
     ztg("P1", "2024-02-29", "NULL0");
-    PnrSatz p;
+    PersonDay p;
     p.Pnr = "P1";
     p.Plg = "PG1";
     p.Dat = "20240229";
-    EXPECT_EQ(Ztg_AbzTag_Read(p), db::RC_TOO_MANY_ROWS);
+    EXPECT_EQ(read_working_time(p), db::RC_TOO_MANY_ROWS);
     EXPECT_EQ(p.Azt.view(), "");
 }
 
@@ -480,24 +480,24 @@ TEST_P(WorkingTimeTest, ReplacementModelsOfTheDay) {
     exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'FRUEH', 'NULL0')");
     exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G2', 'FRUEH', 'ALT')");
 
-    PnrSatz p;
+    PersonDay p;
     p.Zrm = 2;
     p.Fnr = 1501;
-    ASSERT_EQ(Ers_AzeCur_Open("P1", "20240229"), 0);
-    ASSERT_EQ(Ers_AzeCur_Read(p), 0);
+    ASSERT_EQ(replacement_models_open("P1", "20240229"), 0);
+    ASSERT_EQ(replacement_models_read(p), 0);
     EXPECT_EQ(p.Azt.view(), "SPAET");
     EXPECT_EQ(p.Kev, 600);
     EXPECT_EQ(p.Keb, 1200);
-    EXPECT_EQ(p.ArbVon, 540);
-    EXPECT_EQ(p.ArbBis, 1260);
+    EXPECT_EQ(p.working_start, 540);
+    EXPECT_EQ(p.working_end, 1260);
     EXPECT_EQ(p.Fnr, 0);
-    EXPECT_EQ(Ers_AzeCur_Read(p), 1403);
+    EXPECT_EQ(replacement_models_read(p), 1403);
     EXPECT_EQ(p.Azt.view(), "SPAET");
-    EXPECT_EQ(Ers_AzeCur_Close(), 0);
+    EXPECT_EQ(replacement_models_close(), 0);
 
-    ASSERT_EQ(Ers_AzeCur_Open("P1", "20240301"), 0);
-    EXPECT_EQ(Ers_AzeCur_Read(p), 1403);
-    Ers_AzeCur_Close();
+    ASSERT_EQ(replacement_models_open("P1", "20240301"), 0);
+    EXPECT_EQ(replacement_models_read(p), 1403);
+    replacement_models_close();
 }
 
 TEST_P(WorkingTimeTest, BreaksOfAModel) {
@@ -505,29 +505,29 @@ TEST_P(WorkingTimeTest, BreaksOfAModel) {
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('PS1', 900, 915)");
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('PS2', 600, 630)");
 
-    ASSERT_EQ(Pse_PsmCur_Open("FRUEH"), 0);
+    ASSERT_EQ(model_breaks_open("FRUEH"), 0);
     std::vector<std::pair<int32_t, int32_t>> breaks;
-    int32_t von = 0, bis = 0;
-    while (Pse_PsmCur_Read(von, bis) == 0) breaks.emplace_back(von, bis);
-    Pse_PsmCur_Close();
+    int32_t start_at = 0, end_at = 0;
+    while (model_breaks_read(start_at, end_at) == 0) breaks.emplace_back(start_at, end_at);
+    model_breaks_close();
     std::sort(breaks.begin(), breaks.end());
     const std::vector<std::pair<int32_t, int32_t>> expected = {{720, 750}, {900, 915}};
     EXPECT_EQ(breaks, expected);
 
-    ASSERT_EQ(Pse_PsmCur_Open("NULL0"), 0);  // no break model
-    EXPECT_EQ(Pse_PsmCur_Read(von, bis), 1403);
-    Pse_PsmCur_Close();
+    ASSERT_EQ(model_breaks_open("NULL0"), 0);  // no break model
+    EXPECT_EQ(model_breaks_read(start_at, end_at), 1403);
+    model_breaks_close();
 }
 
 TEST_P(WorkingTimeTest, BreakWithoutEndIsAnError) {
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('PS1', 720, NULL)");
-    int32_t von = 1, bis = 2;
-    const int32_t open_rc = Pse_PsmCur_Open("FRUEH");
-    const int32_t read_rc = open_rc == 0 ? Pse_PsmCur_Read(von, bis) : open_rc;
+    int32_t start_at = 1, end_at = 2;
+    const int32_t open_rc = model_breaks_open("FRUEH");
+    const int32_t read_rc = open_rc == 0 ? model_breaks_read(start_at, end_at) : open_rc;
     EXPECT_LT(read_rc, 0);
-    EXPECT_EQ(von, 1);
-    EXPECT_EQ(bis, 2);
-    Pse_PsmCur_Close();
+    EXPECT_EQ(start_at, 1);
+    EXPECT_EQ(end_at, 2);
+    model_breaks_close();
 }
 
 // ---------------------------------------------------------------- daily messages
@@ -544,16 +544,16 @@ TEST_P(CalendarTest, DailyMessagesCountAndCursorSkipDaysWithoutCodes) {
              r);
 
     int32_t count = -1;
-    ASSERT_EQ(CountTagesmeldungen("P1", "20240229", "20240304", count), 0);
+    ASSERT_EQ(count_message_days("P1", "20240229", "20240304", count), 0);
     EXPECT_EQ(count, 3);
-    ASSERT_EQ(CountTagesmeldungen("P9", "20240229", "20240304", count), 0);
+    ASSERT_EQ(count_message_days("P9", "20240229", "20240304", count), 0);
     EXPECT_EQ(count, 0);
 
-    ASSERT_EQ(Tag_GetTagesmeldungen_Open("P1", "20240229", "20240304"), 0);
-    std::vector<Tagesmeldung> got;
-    Tagesmeldung t;
-    while (Tag_GetTagesmeldungen_Read(t) == 0) got.push_back(t);
-    EXPECT_EQ(Tag_GetTagesmeldungen_Close(), 0);
+    ASSERT_EQ(daily_messages_open("P1", "20240229", "20240304"), 0);
+    std::vector<DailyMessage> got;
+    DailyMessage t;
+    while (daily_messages_read(t) == 0) got.push_back(t);
+    EXPECT_EQ(daily_messages_close(), 0);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].Tag, 20240229);
     EXPECT_EQ(got[0].TagTgb.view(), "UR");
@@ -603,11 +603,11 @@ TEST_P(CalendarTest, CostRateOfADay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PnrSatz p;
+        PersonDay p;
         p.Sst = c.sst;
         p.Dat = c.dat;
         p.Wrt = -1.0;
-        EXPECT_EQ(Pss_Wrt_Read(p), c.rc);
+        EXPECT_EQ(fill_cost_rate(p), c.rc);
         EXPECT_DOUBLE_EQ(p.Wrt, c.wrt);
     }
 }

@@ -56,13 +56,13 @@ TEST_P(CursorOrderTest, WorkingDaysComeByDayWhateverTheOrderTheyWereStoredIn) {
     b.exec("update Qnd133Ka2 set Ka2Gwt = 90 where Ka2Dtm in ('2027-01-04', '2027-01-11')");
     statistics();
 
-    ASSERT_EQ(Ztg_AbzPnr_Open("PG1", "P1", "20270101", "20270131"), 0);
+    ASSERT_EQ(working_days_open("PG1", "P1", "20270101", "20270131"), 0);
     std::vector<std::string> days;
-    PnrSatz p;
+    PersonDay p;
     p.Plg = "PG1";
     p.Zrm = 1;
-    while (Ztg_AbzPnr_Read(p) == 0) days.push_back(p.Dat.str());
-    Ztg_AbzPnr_Close();
+    while (working_days_read(p) == 0) days.push_back(p.Dat.str());
+    working_days_close();
     EXPECT_EQ(days, (std::vector<std::string>{"20270104", "20270105", "20270111", "20270112",
                                               "20270115"}));
 }
@@ -71,7 +71,7 @@ TEST_P(CursorOrderTest, BandsOfADayComeByPlaceStartAndStaffingType) {
     tools::PlanBuilder b = builder();
     const struct {
         const char* eso;
-        int von, asw;
+        int start_at, asw;
     } stored[] = {{"E1", 840, 1}, {"Ea", 300, 1},  {"E1", 360, 2},
                   {"EZ", 300, 1}, {"E1", 1320, 1}, {"E1", 360, 1}};
     for (const auto& s : stored) {
@@ -81,8 +81,8 @@ TEST_P(CursorOrderTest, BandsOfADayComeByPlaceStartAndStaffingType) {
         r.esa = "A1";
         r.ttp = "WT";
         r.bsz = "B";
-        r.von = s.von;
-        r.bis = s.von + 60;
+        r.start_at = s.start_at;
+        r.end_at = s.start_at + 60;
         r.asw = s.asw;
         tools::add_requirement(b, r);
     }
@@ -91,13 +91,13 @@ TEST_P(CursorOrderTest, BandsOfADayComeByPlaceStartAndStaffingType) {
     tools::add_person_place(b, "P1", "EZ", "20000101");
     statistics();
 
-    ASSERT_EQ(Bss_BssTtp_Open("PG1", "E1", "A1", "WT", "P1", "20270104"), 0);
+    ASSERT_EQ(day_type_requirements_open("PG1", "E1", "A1", "WT", "P1", "20270104"), 0);
     std::vector<std::string> bands;
-    BssSatz r{};
-    while (Bss_BssTtp_Read(r) == 0)
+    Requirement r{};
+    while (day_type_requirements_read(r) == 0)
         bands.push_back(r.BssEso.str() + "/" + std::to_string(r.BssVon) + "/" +
                         std::to_string(r.BssAsw));
-    Bss_BssTtp_Close();
+    day_type_requirements_close();
     // Byte order: upper case before lower case.
     EXPECT_EQ(bands, (std::vector<std::string>{"E1/360/1", "E1/360/2", "E1/840/1", "E1/1320/1",
                                                "EZ/300/1", "Ea/300/1"}));
@@ -113,7 +113,7 @@ TEST_P(CursorOrderTest, StaffingSumsOfAPeriodComeByDayPlaceKindStartAndStaffingT
                   {"20270104", 360, 1},
                   {"20270105", 360, 2}};
     for (const auto& s : stored) {
-        BsmSatz bsm{};
+        StaffingSum bsm{};
         bsm.BsmPlg = "PG1";
         bsm.BsmEso = "E1";
         bsm.BsmEsa = "A1";
@@ -121,18 +121,18 @@ TEST_P(CursorOrderTest, StaffingSumsOfAPeriodComeByDayPlaceKindStartAndStaffingT
         bsm.BsmSzv = s.szv;
         bsm.BsmSzb = s.szv + 60;
         bsm.BsmAsw = s.asw;
-        ASSERT_EQ(Bsm_Insert(bsm), 0);
+        ASSERT_EQ(insert_staffing_sum(bsm), 0);
     }
     exec("update Qnd725Bsm set BsmFkt = 90 where BsmAsw = 1");
     statistics();
 
-    ASSERT_EQ(Bsm_PlgVonBis_Open("PG1", "20270101", "20270131"), 0);
+    ASSERT_EQ(group_sums_open("PG1", "20270101", "20270131"), 0);
     std::vector<std::string> sums;
-    BsmSatz r{};
-    while (Bsm_PlgVonBis_Read(r) == 0)
+    StaffingSum r{};
+    while (group_sums_read(r) == 0)
         sums.push_back(r.BsmBdt.str() + "/" + std::to_string(r.BsmSzv) + "/" +
                        std::to_string(r.BsmAsw));
-    Bsm_PlgVonBis_Close();
+    group_sums_close();
     EXPECT_EQ(sums, (std::vector<std::string>{"20270104/360/1", "20270104/360/2", "20270104/840/1",
                                               "20270105/360/1", "20270105/360/2"}));
 }
@@ -153,17 +153,17 @@ TEST_P(CursorOrderTest, ReplacementModelsComeByModelWhoeverAnswers) {
     exec(
         "insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'AZ1', 'AZ3'), "
         "('G1', 'AZ1', 'AZ2')");
-    ASSERT_EQ(Bdp_Insert(test::plan_row_key("P1", "20240102", "PG1", "E1", 480)), 0);
+    ASSERT_EQ(store_plan_row(test::plan_row_key("P1", "20240102", "PG1", "E1", 480)), 0);
     statistics();
 
     const auto models = [] {
         std::vector<std::string> found;
-        PnrSatz p;
+        PersonDay p;
         p.Zrm = 1;
-        int32_t rc = Ers_AzeCur_Open("P1", "20240102");
-        while (rc == 0 && (rc = Ers_AzeCur_Read(p)) == 0)
-            found.push_back(p.Azt.str() + "/" + std::to_string(p.ArbVon));
-        Ers_AzeCur_Close();
+        int32_t rc = replacement_models_open("P1", "20240102");
+        while (rc == 0 && (rc = replacement_models_read(p)) == 0)
+            found.push_back(p.Azt.str() + "/" + std::to_string(p.working_start));
+        replacement_models_close();
         return found;
     };
     const std::vector<std::string> expected{"AZ2/360", "AZ3/600"};

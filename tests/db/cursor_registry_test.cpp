@@ -29,30 +29,30 @@ struct CursorCase {
 
 std::vector<CursorCase> cursor_cases() {
     return {
-        {"calendar: Pse_PsmCur", [] { return Pse_PsmCur_Open("M1"); },
+        {"calendar: Pse_PsmCur", [] { return model_breaks_open("M1"); },
          [] {
-             int32_t von = 0, bis = 0;
-             return Pse_PsmCur_Read(von, bis);
+             int32_t start_at = 0, end_at = 0;
+             return model_breaks_read(start_at, end_at);
          }},
-        {"plan data: Bdp_PnrDat", [] { return Bdp_PnrDat_Open("P1", kDay); },
+        {"plan data: Bdp_PnrDat", [] { return day_staffings_open("P1", kDay); },
          [] {
-             BdpSatz r;
-             return Bdp_PnrDat_Read(r);
+             PlanRow r;
+             return day_staffings_read(r);
          }},
-        {"requirements: Bss_PlgC", [] { return Bss_PlgC_Open("PG1"); },
+        {"requirements: Bss_PlgC", [] { return group_requirements_open("PG1"); },
          [] {
-             BssSatz r;
-             return Bss_PlgC_Read(r);
+             Requirement r;
+             return group_requirements_read(r);
          }},
-        {"staffing sums: Bsm_PlgUntC", [] { return Bsm_PlgUntC_Open("PG1", kDay); },
+        {"staffing sums: Bsm_PlgUntC", [] { return group_understaffed_open("PG1", kDay); },
          [] {
-             BsmSatz r;
-             return Bsm_PlgUntC_Read(r);
+             StaffingSum r;
+             return group_understaffed_read(r);
          }},
-        {"plan structure: Plg_Cur", [] { return Plg_Cur_Open(); },
+        {"plan structure: Plg_Cur", [] { return plan_groups_open(); },
          [] {
-             PlgSatz r;
-             return Plg_Cur_Read(r);
+             PlanGroup r;
+             return plan_groups_read(r);
          }},
     };
 }

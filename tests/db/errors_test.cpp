@@ -39,8 +39,8 @@ namespace {
 
 // Every field differs from the others; the texts carry quotes, semicolons
 // and SQL words.
-ErrSatz distinct_error() {
-    ErrSatz e{};
+ErrorRow distinct_error() {
+    ErrorRow e{};
     e.ErrPlg = "G'1";
     e.ErrKng = "PLANG";
     e.ErrLfn = 9998;
@@ -70,7 +70,7 @@ class ErrorRowTest : public test::DbTest {
 
 TEST_P(ErrorRowTest, InsertedRowReadsBackColumnByColumn) {
     const std::string before = today();
-    ASSERT_EQ(0, Err_Insert(distinct_error()));
+    ASSERT_EQ(0, insert_error(distinct_error()));
     const std::string after = today();
 
     struct TextColumn {
@@ -110,22 +110,22 @@ TEST_P(ErrorRowTest, InsertedRowReadsBackColumnByColumn) {
 }
 
 TEST_P(ErrorRowTest, EmptyDetailFieldsAreStoredAsNull) {
-    ErrSatz e = distinct_error();
+    ErrorRow e = distinct_error();
     e.ErrPnr = "";
     e.ErrKnz = "";
     e.ErrBdt = "";
     e.ErrZtv = 0;
-    ASSERT_EQ(0, Err_Insert(e));
+    ASSERT_EQ(0, insert_error(e));
     EXPECT_EQ(1, query_int("select count(*) from Qnd746Err where ErrPnr is null"
                            " and ErrKnz is null and ErrBdt is null and ErrZtv = 0"));
 }
 
 TEST_P(ErrorRowTest, FailedInsertLeavesNothingAndTheNextOneWorks) {
-    ErrSatz bad = distinct_error();
+    ErrorRow bad = distinct_error();
     bad.ErrBdt = "20250230";
-    EXPECT_LT(Err_Insert(bad), 0);
+    EXPECT_LT(insert_error(bad), 0);
     EXPECT_EQ(0, query_int("select count(*) from Qnd746Err"));
-    EXPECT_EQ(0, Err_Insert(distinct_error()));
+    EXPECT_EQ(0, insert_error(distinct_error()));
     EXPECT_EQ(1, query_int("select count(*) from Qnd746Err"));
 }
 
@@ -241,7 +241,7 @@ TEST_P(ErrorDeleteTest, DeletesTheSelectionsRowsOfThePeriodWithoutDayOrInThePast
         p.Esa = c.esa;
         p.period_begin = "20990101";
         p.period_end = "20990630";
-        EXPECT_EQ(c.status, Err_Delete(p, c.plg, c.kng));
+        EXPECT_EQ(c.status, delete_run_errors(p, c.plg, c.kng));
         EXPECT_EQ(c.left, left());
     }
 }
@@ -249,8 +249,8 @@ TEST_P(ErrorDeleteTest, DeletesTheSelectionsRowsOfThePeriodWithoutDayOrInThePast
 // --- the database's errors ------------------------------------------------
 
 // A plan row of person pnr on day with text in BdpTxt.
-BdpSatz plan_row(const char* pnr, const char* day, const char* text) {
-    BdpSatz r = test::plan_row_key(pnr, day, "G1", "E1", 480);
+PlanRow plan_row(const char* pnr, const char* day, const char* text) {
+    PlanRow r = test::plan_row_key(pnr, day, "G1", "E1", 480);
     r.BdpTxt = text;
     return r;
 }
@@ -350,7 +350,7 @@ TEST_P(LostConnectionTest, EveryKindOfStatementAfterwardsGivesNoConnection) {
             soci::use(pid), soci::into(ended);
         ASSERT_EQ(1, ended);
     }
-    BdpSatz row = plan_row("P1", "20240301", "");
+    PlanRow row = plan_row("P1", "20240301", "");
     struct Case {
         const char* name;
         std::function<int32_t()> run;
@@ -359,15 +359,15 @@ TEST_P(LostConnectionTest, EveryKindOfStatementAfterwardsGivesNoConnection) {
          [&] {
              return run_statement("select EsoEso from Qnd705Eso where EsoEso = :p1", "E1", false);
          }},
-        {"write", [&] { return Bdp_Insert(row); }},
-        {"single-row read", [&] { return Bdp_PKeyRead(row); }},
-        {"cursor open", [&] { return Bdp_PnrDat_Open("P1", "20240301"); }},
+        {"write", [&] { return store_plan_row(row); }},
+        {"single-row read", [&] { return read_plan_row(row); }},
+        {"cursor open", [&] { return day_staffings_open("P1", "20240301"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(db::RC_NOT_CONNECTED, c.run());
     }
-    Bdp_PnrDat_Close();
+    day_staffings_close();
 }
 
 // SOCI 4.0's PostgreSQL backend keeps the inputs of a run that failed and
@@ -377,16 +377,16 @@ TEST_P(LostConnectionTest, EveryKindOfStatementAfterwardsGivesNoConnection) {
 // must arrive as NULL, not as the failed write's text.
 class FailedWriteTest : public test::DbTest {
   protected:
-    static BdkSatz proposal(const char* day, const char* text) {
-        BdkSatz k{};
+    static Proposal proposal(const char* day, const char* text) {
+        Proposal k{};
         k.BdkKey = day;  // one proposal a day
         k.BdkLfd = 1;
         k.BdkBdt = day;
         k.BdkTxt = text;
         return k;
     }
-    static BsmSatz staffing_sum(const char* day, const char* text) {
-        BsmSatz b{};
+    static StaffingSum staffing_sum(const char* day, const char* text) {
+        StaffingSum b{};
         b.BsmPlg = "G1";
         b.BsmEso = "E1";
         b.BsmEsa = "A1";
@@ -397,12 +397,12 @@ class FailedWriteTest : public test::DbTest {
         return b;
     }
     // The same band for the other staffing type: another row.
-    static BsmSatz other_type(BsmSatz b) {
+    static StaffingSum other_type(StaffingSum b) {
         b.BsmAsw = 2;
         return b;
     }
-    static ErrSatz error_row(const char* day, const char* text) {
-        ErrSatz e{};
+    static ErrorRow error_row(const char* day, const char* text) {
+        ErrorRow e{};
         e.ErrPlg = "G1";
         e.ErrKng = "PLANG";
         e.ErrBdt = day;
@@ -417,8 +417,8 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
     // The two rows a pair update finds, and no other.
     const auto both_sums = [this] {
         exec("delete from Qnd725Bsm");
-        ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before")));
-        ASSERT_EQ(0, Bsm_Insert(other_type(staffing_sum(kDay, "written before"))));
+        ASSERT_EQ(0, insert_staffing_sum(staffing_sum(kDay, "written before")));
+        ASSERT_EQ(0, insert_staffing_sum(other_type(staffing_sum(kDay, "written before"))));
     };
     struct Case {
         const char* name;
@@ -430,27 +430,27 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         bool server_only = false;
     } cases[] = {
         {"plan rows (Bdp_Insert)", "Qnd730Bdp", "BdpTxt", [] {},
-         [](const char* day, const char* text) { return Bdp_Insert(plan_row("P1", day, text)); }},
+         [](const char* day, const char* text) { return store_plan_row(plan_row("P1", day, text)); }},
         {"proposals (Bdk_Insert)", "Qnd735Bdk", "BdkTxt", [] {},
-         [](const char* day, const char* text) { return Bdk_Insert(proposal(day, text)); }},
+         [](const char* day, const char* text) { return insert_proposal(proposal(day, text)); }},
         {"staffing sums (Bsm_Insert)", "Qnd725Bsm", "BsmErf", [] {},
-         [](const char* day, const char* text) { return Bsm_Insert(staffing_sum(day, text)); }},
+         [](const char* day, const char* text) { return insert_staffing_sum(staffing_sum(day, text)); }},
         {"staffing sums (Bsm_PKeyUpd)", "Qnd725Bsm", "BsmErf",
-         [] { ASSERT_EQ(0, Bsm_Insert(staffing_sum(kDay, "written before"))); },
-         [](const char* day, const char* text) { return Bsm_PKeyUpd(staffing_sum(day, text)); }},
+         [] { ASSERT_EQ(0, insert_staffing_sum(staffing_sum(kDay, "written before"))); },
+         [](const char* day, const char* text) { return update_staffing_sum(staffing_sum(day, text)); }},
         {"staffing sums (Bsm_PKeyUpdPaar)", "Qnd725Bsm", "BsmErf", both_sums,
          [](const char* day, const char* text) {
-             return Bsm_PKeyUpdPaar(staffing_sum(day, text), other_type(staffing_sum(day, text)));
+             return update_staffing_sum_pair(staffing_sum(day, text), other_type(staffing_sum(day, text)));
          },
          2},
         {"proposals with the pair (Bdk_InsertBsmPaar)", "Qnd735Bdk", "BdkTxt", both_sums,
          [](const char* day, const char* text) {
-             return Bdk_InsertBsmPaar(proposal(day, text), staffing_sum(kDay, text),
+             return insert_proposal_and_pair(proposal(day, text), staffing_sum(kDay, text),
                                       other_type(staffing_sum(kDay, text)));
          },
          1, true},
         {"error rows (Err_Insert)", "Qnd746Err", "ErrErf", [] {},
-         [](const char* day, const char* text) { return Err_Insert(error_row(day, text)); }},
+         [](const char* day, const char* text) { return insert_error(error_row(day, text)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -561,7 +561,7 @@ class SqlTraceTest : public test::DbTest {
 
     // A person, a day and a text that name someone: none may reach the
     // diagnosis line.
-    static BdpSatz personal_row() {
+    static PlanRow personal_row() {
         return plan_row("P7734521", "20250301", "Frau Muster, Attest");
     }
 
@@ -571,7 +571,7 @@ class SqlTraceTest : public test::DbTest {
 };
 
 TEST_P(SqlTraceTest, AFailedInsertLogsTheDatabasesReasonAndStatementWithoutValues) {
-    ASSERT_EQ(0, Bdp_Insert(personal_row()));
+    ASSERT_EQ(0, store_plan_row(personal_row()));
     const bool sqlite = backend() == db::Backend::sqlite;
     struct Case {
         const char* name;
@@ -581,27 +581,27 @@ TEST_P(SqlTraceTest, AFailedInsertLogsTheDatabasesReasonAndStatementWithoutValue
         std::vector<std::string> values;
     } cases[] = {
         {"duplicate key (PostgreSQL's detail names the key's values)",
-         [] { return Bdp_Insert(personal_row()); },
+         [] { return store_plan_row(personal_row()); },
          "insert into Qnd730Bdp",
          sqlite ? "SQLITE_CONSTRAINT: UNIQUE" : "SQLSTATE 23505: duplicate key",
          {"P7734521", "Frau Muster", "2025-03-01"}},
         {"NOT NULL (PostgreSQL's detail shows the failing row)",
          [] {
-             BdpSatz r = personal_row();
+             PlanRow r = personal_row();
              r.BdpEsa = "";
-             return Bdp_Insert(r);
+             return store_plan_row(r);
          },
          "insert into Qnd730Bdp",
          sqlite ? "SQLITE_CONSTRAINT: NOT NULL" : "SQLSTATE 23502: null value",
          {"P7734521", "Frau Muster", "2025-03-01"}},
         {"a day that does not exist (PostgreSQL's message quotes it)",
          [] {
-             ErrSatz e{};
+             ErrorRow e{};
              e.ErrPlg = "G1";
              e.ErrPnr = "P7734521";
              e.ErrBdt = "20250230";
              e.ErrErf = "Frau Muster, Attest";
-             return Err_Insert(e);
+             return insert_error(e);
          },
          "insert into Qnd746Err",
          sqlite ? "SQLITE_ERROR: invalid date"
@@ -628,7 +628,7 @@ TEST_P(SqlTraceTest, AFailedInsertLogsTheDatabasesReasonAndStatementWithoutValue
 
 // The reason goes before the next log line, once, unless turned off.
 TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
-    ASSERT_EQ(0, Bdp_Insert(personal_row()));
+    ASSERT_EQ(0, store_plan_row(personal_row()));
     struct Case {
         const char* name;
         const char* trace;  // the setting; nullptr: not set
@@ -644,7 +644,7 @@ TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
         const test::ScopedEnv trace("STAFFOMAT_SQL_TRACE",
                                     c.trace ? std::optional<std::string>(c.trace) : std::nullopt);
         std::remove(g_log_path.c_str());
-        ASSERT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
+        ASSERT_EQ(db::RC_UNIQUE, store_plan_row(personal_row()));
         Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(db::RC_UNIQUE));
         Log_Write("-Info: the next line");
         EXPECT_EQ(c.lines + 1, log_messages().size());
@@ -652,9 +652,9 @@ TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
     // A failure the caller handles without a log line (a key clash tried
     // again) is forgotten when the next statement starts.
     std::remove(g_log_path.c_str());
-    ASSERT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
-    BdpSatz found = personal_row();
-    ASSERT_EQ(0, Bdp_PKeyRead(found));
+    ASSERT_EQ(db::RC_UNIQUE, store_plan_row(personal_row()));
+    PlanRow found = personal_row();
+    ASSERT_EQ(0, read_plan_row(found));
     Log_Write("-Info: the next line");
     EXPECT_EQ(1u, log_messages().size());
 }
@@ -669,7 +669,7 @@ TEST_P(SqlTraceTest, ALockedSqliteDatabaseIsNamedAsSuch) {
     soci::session other(soci::sqlite3, db_.connect.substr(db_.connect.find("://") + 3));
     other << "BEGIN IMMEDIATE";
     std::remove(g_log_path.c_str());
-    const int32_t rc = Bdp_Insert(personal_row());
+    const int32_t rc = store_plan_row(personal_row());
     other << "ROLLBACK";
     EXPECT_EQ(db::RC_OTHER, rc);
     Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(rc));
@@ -677,7 +677,7 @@ TEST_P(SqlTraceTest, ALockedSqliteDatabaseIsNamedAsSuch) {
     ASSERT_EQ(2u, messages.size());
     EXPECT_EQ(0u, messages[0].find("-SQL: SQLITE_BUSY: database is locked")) << messages[0];
     EXPECT_FALSE(db::connection()->in_unit());
-    EXPECT_EQ(0, Bdp_Insert(personal_row()));
+    EXPECT_EQ(0, store_plan_row(personal_row()));
 }
 
 // A write unit: its writes stand together or not at all.
@@ -685,24 +685,24 @@ TEST_P(SqlTraceTest, AWriteUnitCommitsAllOrUndoesAll) {
     {
         db::WriteUnit unit;
         ASSERT_EQ(0, unit.begun());
-        ASSERT_EQ(0, Bdp_Insert(personal_row()));
+        ASSERT_EQ(0, store_plan_row(personal_row()));
         ASSERT_EQ(0, DB_Commit());  // leaves the unit open
-        EXPECT_EQ(db::RC_UNIQUE, Bdp_Insert(personal_row()));
+        EXPECT_EQ(db::RC_UNIQUE, store_plan_row(personal_row()));
         EXPECT_NE(0, unit.commit());
     }
     EXPECT_EQ(0, query_int("select count(*) from Qnd730Bdp"));
     {
         db::WriteUnit unit;
         ASSERT_EQ(0, unit.begun());
-        ASSERT_EQ(0, Bdp_Insert(personal_row()));
-        ASSERT_EQ(0, Bdp_Insert(plan_row("P2", "20250301", "")));
+        ASSERT_EQ(0, store_plan_row(personal_row()));
+        ASSERT_EQ(0, store_plan_row(plan_row("P2", "20250301", "")));
         EXPECT_EQ(0, unit.commit());
     }
     EXPECT_EQ(2, query_int("select count(*) from Qnd730Bdp"));
     {
         db::WriteUnit unit;
         ASSERT_EQ(0, unit.begun());
-        ASSERT_EQ(0, Bdp_PlgDel("G1", "20250101", "20251231"));
+        ASSERT_EQ(0, delete_group_plan_rows("G1", "20250101", "20251231"));
         // Left without a commit: undone.
     }
     EXPECT_EQ(2, query_int("select count(*) from Qnd730Bdp"));

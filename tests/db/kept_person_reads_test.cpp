@@ -33,7 +33,7 @@ std::string qualifications() {
     for (const char* day : kDays)
         for (const char* pnr : kPersons)
             for (const char* qfk : {"Q1", "Q2", "Q3", "Q4", ""})
-                out += fmt::format("{}/{}/{}: {}\n", day, pnr, qfk, Qzp_PnrQfk_Read(pnr, qfk, day));
+                out += fmt::format("{}/{}/{}: {}\n", day, pnr, qfk, read_held_qualification(pnr, qfk, day));
     return out;
 }
 
@@ -41,11 +41,11 @@ std::string assignments() {
     std::string out;
     for (const char* day : kDays)
         for (const char* pnr : kPersons) {
-            PnrSatz p;
+            PersonDay p;
             p.Pnr = pnr;
             p.Dat = day;
             p.Plg = "PG1";
-            const int32_t rc = Komplett_PnrSatz(p);
+            const int32_t rc = complete_person_day(p);
             out += fmt::format("{}/{}: {} {} {} {} {} {} {} {}\n", day, pnr, rc, p.Eso.str(),
                                p.Esa.str(), p.Sst.str(), p.Zrm, p.Awp, p.Azk, p.Rzk);
         }
@@ -57,13 +57,13 @@ std::string requirements() {
     for (const char* day : kDays)
         for (const char* pnr : kPersons)
             for (const char* place : {"E1", "E4", ""}) {
-                int32_t rc = Bss_BssTtp_Open("PG1", place, "A1", "WT", pnr, day);
+                int32_t rc = day_type_requirements_open("PG1", place, "A1", "WT", pnr, day);
                 out += fmt::format("{}/{}/{}: {}", day, pnr, place, rc);
-                BssSatz bss;
-                while (rc == 0 && (rc = Bss_BssTtp_Read(bss)) == 0)
+                Requirement bss;
+                while (rc == 0 && (rc = day_type_requirements_read(bss)) == 0)
                     out += fmt::format(" {}-{}-{}-{}", bss.BssEso.str(), bss.BssVon, bss.BssAsw,
                                        bss.BssSol);
-                Bss_BssTtp_Close();
+                day_type_requirements_close();
                 out += fmt::format(" end {}\n", rc);
             }
     return out;
@@ -72,17 +72,17 @@ std::string requirements() {
 std::string working_times() {
     std::string out;
     for (const char* pnr : kPersons) {
-        PnrSatz p;
+        PersonDay p;
         p.Pnr = pnr;
         p.Dat = "20240102";
         p.Plg = "PG1";
-        int32_t rc = Ztg_AbzTag_Read(p);
+        int32_t rc = read_working_time(p);
         out += fmt::format("{}: {} {} {} {} {} {}", pnr, rc, p.Azt.str(), p.Kst.str(), p.Ptp.str(),
                            p.Kev, p.Glb);
-        rc = Ers_AzeCur_Open(pnr, "20240102");
-        while (rc == 0 && (rc = Ers_AzeCur_Read(p)) == 0)
+        rc = replacement_models_open(pnr, "20240102");
+        while (rc == 0 && (rc = replacement_models_read(p)) == 0)
             out += fmt::format(" {}:{}", p.Azt.str(), p.Kev);
-        Ers_AzeCur_Close();
+        replacement_models_close();
         out += fmt::format(" end {}\n", rc);
     }
     return out;
@@ -101,23 +101,23 @@ std::string period_reads() {
     std::string out;
     for (const char* pnr : kPersons)
         for (const auto& period : periods) {
-            PnrSatz p;
+            PersonDay p;
             p.Plg = "PG1";
-            int32_t rc = Ztg_AbzPnr_Open("PG1", pnr, period[0], period[1]);
+            int32_t rc = working_days_open("PG1", pnr, period[0], period[1]);
             out += fmt::format("{} {}-{}: {}", pnr, period[0], period[1], rc);
-            while (rc == 0 && (rc = Ztg_AbzPnr_Read(p)) == 0)
+            while (rc == 0 && (rc = working_days_read(p)) == 0)
                 out += fmt::format(" {}:{}:{}:{}:{}", p.Dat.str(), p.Azt.str(), p.Kst.str(),
                                    p.Ptp.str(), p.Kev);
-            Ztg_AbzPnr_Close();
+            working_days_close();
             int32_t count = -1;
-            rc = CountTagesmeldungen(pnr, period[0], period[1], count);
+            rc = count_message_days(pnr, period[0], period[1], count);
             out += fmt::format(" end {} / count {} {}", rc, rc, count);
-            rc = Tag_GetTagesmeldungen_Open(pnr, period[0], period[1]);
-            Tagesmeldung t;
-            while (rc == 0 && (rc = Tag_GetTagesmeldungen_Read(t)) == 0)
+            rc = daily_messages_open(pnr, period[0], period[1]);
+            DailyMessage t;
+            while (rc == 0 && (rc = daily_messages_read(t)) == 0)
                 out += fmt::format(" {}:{}:{}:{}", t.Tag, t.TagTgb.str(), t.TagHtv.str(),
                                    t.TagHtn.str());
-            Tag_GetTagesmeldungen_Close();
+            daily_messages_close();
             out += fmt::format(" end {}\n", rc);
         }
     return out;
@@ -176,7 +176,7 @@ class KeptPersonReadsTest : public test::DbTest {
             "insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'AZ1', 'AZ4'), "
             "('G1', 'AZ1', 'AZ3'), ('G1', 'AZ1', 'AZ2'), ('G1', 'AZ2', 'AZ1')");
         for (const char* pnr : {"P1", "P2", "P3"}) {
-            ASSERT_EQ(Bdp_Insert(test::plan_row_key(pnr, "20240102", "PG1", "E1", 480)), 0);
+            ASSERT_EQ(store_plan_row(test::plan_row_key(pnr, "20240102", "PG1", "E1", 480)), 0);
         }
         // With statistics PostgreSQL reads small tables whole, in the order
         // the rows lie: a statement without a total order shows it then.
@@ -230,11 +230,11 @@ TEST_P(KeptPersonReadsTest, ThePlanGroupsPersonsRowsComeWithOneRead) {
         ask();
         return db::statement_count() - before;
     };
-    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P1", "Q1", "20240102"); }), 1u);
-    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P2", "Q1", "20240102"); }), 0u);
-    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P3", "Q1", "20240102"); }), 0u);
-    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P4", "Q1", "20240102"); }), 1u);
-    EXPECT_EQ(statements([] { (void)Qzp_PnrQfk_Read("P4", "Q1", "20240102"); }), 0u);
+    EXPECT_EQ(statements([] { (void)read_held_qualification("P1", "Q1", "20240102"); }), 1u);
+    EXPECT_EQ(statements([] { (void)read_held_qualification("P2", "Q1", "20240102"); }), 0u);
+    EXPECT_EQ(statements([] { (void)read_held_qualification("P3", "Q1", "20240102"); }), 0u);
+    EXPECT_EQ(statements([] { (void)read_held_qualification("P4", "Q1", "20240102"); }), 1u);
+    EXPECT_EQ(statements([] { (void)read_held_qualification("P4", "Q1", "20240102"); }), 0u);
 }
 
 // The days with a message of the plan group's persons in the run's period
@@ -258,13 +258,13 @@ TEST_P(KeptPersonReadsTest, APeriodsWorkingTimesAndMessagesAsTheirStatementsGive
     // Asked alone, P2's period comes from the read made for P1.
     db::PlanGroupData data("PG1", "20240101", "20240103");
     int32_t count = 0;
-    ASSERT_EQ(CountTagesmeldungen("P1", "20240101", "20240103", count), 0);
+    ASSERT_EQ(count_message_days("P1", "20240101", "20240103", count), 0);
     const uint64_t before = db::statement_count();
-    ASSERT_EQ(CountTagesmeldungen("P2", "20240101", "20240103", count), 0);
+    ASSERT_EQ(count_message_days("P2", "20240101", "20240103", count), 0);
     EXPECT_EQ(count, 1);
     // Of P1's days in the run's period 2 January has no code and 1 January
     // lies before this one.
-    ASSERT_EQ(CountTagesmeldungen("P1", "20240102", "20240103", count), 0);
+    ASSERT_EQ(count_message_days("P1", "20240102", "20240103", count), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(db::statement_count() - before, 0u);
 }
@@ -279,10 +279,10 @@ TEST_P(KeptPersonReadsTest, ANewPeriodReadsTheDailyMessagesAgainAndKeepsTheRest)
     const auto counted = [](const char* to) {
         int32_t count = -1;
         const uint64_t before = db::statement_count();
-        const int32_t rc = CountTagesmeldungen("P1", "20240101", to, count);
+        const int32_t rc = count_message_days("P1", "20240101", to, count);
         return fmt::format("{} {} / {} statements", rc, count, db::statement_count() - before);
     };
-    EXPECT_EQ(Qzp_PnrQfk_Read("P1", "Q1", "20240102"), 0);
+    EXPECT_EQ(read_held_qualification("P1", "Q1", "20240102"), 0);
     EXPECT_EQ(counted("20240103"), "0 1 / 1 statements");
     EXPECT_EQ(counted("20240103"), "0 1 / 0 statements");
     // Outside the period: the person's own statement.
@@ -291,7 +291,7 @@ TEST_P(KeptPersonReadsTest, ANewPeriodReadsTheDailyMessagesAgainAndKeepsTheRest)
     EXPECT_EQ(counted("20240105"), "0 2 / 1 statements");
     EXPECT_EQ(counted("20240103"), "0 1 / 0 statements");
     const uint64_t before = db::statement_count();
-    EXPECT_EQ(Qzp_PnrQfk_Read("P1", "Q1", "20240102"), 0);
+    EXPECT_EQ(read_held_qualification("P1", "Q1", "20240102"), 0);
     EXPECT_EQ(db::statement_count() - before, 0u);
 }
 
@@ -303,7 +303,7 @@ TEST_P(KeptPersonReadsTest, TheOptimisedDaysWorkingTimesAsTheirStatementsGiveThe
 TEST_P(KeptPersonReadsTest, TheOpenProposalsOfADayAsTheCountGivesThem) {
     auto proposal = [](const char* key, const char* pnr, const char* eso, int32_t szv, int32_t sta,
                        int32_t lfd) {
-        BdkSatz b;
+        Proposal b;
         b.BdkKey = key;
         b.BdkLfd = lfd;
         b.BdkPnr = pnr;
@@ -314,14 +314,14 @@ TEST_P(KeptPersonReadsTest, TheOpenProposalsOfADayAsTheCountGivesThem) {
         b.BdkSta = sta;
         return b;
     };
-    for (const BdkSatz& b :
+    for (const Proposal& b :
          {proposal("K1", "P1", "E1", 480, 9, 1), proposal("K2", "P1", "E1", 480, 9, 1),
           proposal("K3", "P2", "E1", 480, 1, 1), proposal("K4", "P3", "E1", 480, 9, 999),
           proposal("K5", "P3", "E2", 600, 9, 1)})
-        ASSERT_EQ(Bdk_Insert(b), 0);
+        ASSERT_EQ(insert_proposal(b), 0);
     exec("update Qnd735Bdk set BdkEsa = NULL where BdkKey = 'K5'");
     std::vector<ProposedStaffing> day;
-    ASSERT_EQ(Bdk_Verplant_Tag("20240102", day), 0);
+    ASSERT_EQ(proposed_staffings_of_day("20240102", day), 0);
     std::string listed;
     for (const ProposedStaffing& s : day)
         listed +=
@@ -329,14 +329,14 @@ TEST_P(KeptPersonReadsTest, TheOpenProposalsOfADayAsTheCountGivesThem) {
     std::string counted;
     for (const char* pnr : {"P1", "P2", "P3"})
         for (const char* eso : {"E1", "E2"}) {
-            BdpSatz r;
+            PlanRow r;
             r.BdpPnr = pnr;
             r.BdpEso = eso;
             r.BdpEsa = "A1";
             r.BdpBdt = "20240102";
             r.BdpSzv = 480;
             int32_t count = 0;
-            ASSERT_EQ(Bdk_isPnrVerplant(r, count), 0);
+            ASSERT_EQ(count_proposals_of_row(r, count), 0);
             if (count > 0) counted += fmt::format("{}/{}/A1/480:{} ", pnr, eso, count);
         }
     EXPECT_EQ(listed, counted);

@@ -29,60 +29,60 @@ std::string with_status(int32_t rc, const std::string& value) {
 
 std::string datum_plus() {
     Text<8> out;
-    const int32_t rc = Bak_DatumPlus("20240101", 1, out);
+    const int32_t rc = calendar_day_after("20240101", 1, out);
     return with_status(rc, out.c_str());
 }
 
 std::string kalendertag() {
-    KalenderTagSatz k;
+    CalendarDay k;
     k.Dtm = "20240102";
-    const int32_t rc = Read_KalenderTag("PG1", k);
+    const int32_t rc = read_group_calendar_day("PG1", k);
     return with_status(rc, fmt::format("{} {} {} {}", k.Ttp.c_str(), k.Ptp.c_str(), k.Gwt, k.Wtg));
 }
 
 std::string own_day_type() {
     Text<3> ptp;
     int32_t gwt = 0;
-    const int32_t rc = Pka_TtpGwt_Read("PG1", "20240102", ptp, gwt);
+    const int32_t rc = read_own_day_type("PG1", "20240102", ptp, gwt);
     return with_status(rc, fmt::format("{} {}", ptp.c_str(), gwt));
 }
 
 std::string cost_rate() {
-    PnrSatz p;
+    PersonDay p;
     p.Sst = "S1";
     p.Dat = "20240102";
-    const int32_t rc = Pss_Wrt_Read(p);
+    const int32_t rc = fill_cost_rate(p);
     return with_status(rc, fmt::format("{}", p.Wrt));
 }
 
 std::string plan_group() {
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "PG1";
-    const int32_t rc = Plg_PKey_Read(g, 1);
+    const int32_t rc = fetch_plan_group(g, 1);
     return with_status(rc, fmt::format("{} {} {}", g.PlgTxt.c_str(), g.PlgKal.c_str(), g.PlgQu));
 }
 
 std::string breaks() {
-    int32_t rc = Pse_PsmCur_Open("AZ1");
+    int32_t rc = model_breaks_open("AZ1");
     std::string rows;
-    int32_t von = 0, bis = 0;
-    while (rc == 0 && (rc = Pse_PsmCur_Read(von, bis)) == 0)
-        rows += fmt::format("{}-{} ", von, bis);
-    Pse_PsmCur_Close();
+    int32_t start_at = 0, end_at = 0;
+    while (rc == 0 && (rc = model_breaks_read(start_at, end_at)) == 0)
+        rows += fmt::format("{}-{} ", start_at, end_at);
+    model_breaks_close();
     return fmt::format("{}: {}", rc, rows);
 }
 
 std::string required_qualifications() {
-    int32_t rc = Qea_Qlf2Esa_Open("A1");
+    int32_t rc = required_qualifications_open("A1");
     std::string rows;
     Text<5> qfk;
-    while (rc == 0 && (rc = Qea_Qlf2Esa_Read(qfk)) == 0) rows += std::string(qfk.c_str()) + " ";
-    Qea_Qlf2Esa_Close();
+    while (rc == 0 && (rc = required_qualifications_read(qfk)) == 0) rows += std::string(qfk.c_str()) + " ";
+    required_qualifications_close();
     return fmt::format("{}: {}", rc, rows);
 }
 
-BssSatz requirement_key() {
-    BssSatz bss;
+Requirement requirement_key() {
+    Requirement bss;
     bss.BssPlg = "PG1";
     bss.BssEso = "E1";
     bss.BssEsa = "A1";
@@ -93,8 +93,8 @@ BssSatz requirement_key() {
 }
 
 std::string requirement() {
-    BssSatz bss = requirement_key();
-    const int32_t rc = Bss_PKeyRead(bss);
+    Requirement bss = requirement_key();
+    const int32_t rc = read_requirement(bss);
     return with_status(rc, fmt::format("{} {} {}", bss.BssBis, bss.BssSol, bss.BssMwt));
 }
 
@@ -205,12 +205,12 @@ TEST_P(PlanGroupDataTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
     db::PlanGroupData data;
     EXPECT_EQ(plan_group(), "0: alt K1 1");
     EXPECT_EQ(kalendertag(), "0: WT FT 50 2");
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "PG1";
-    ASSERT_EQ(Plg_PKey_Read(g, 0), 0);
+    ASSERT_EQ(fetch_plan_group(g, 0), 0);
     g.PlgTxt = "neu";
     g.PlgKal = "K2";
-    ASSERT_EQ(Plg_PKey_Upd(g), 0);
+    ASSERT_EQ(update_plan_group(g), 0);
     EXPECT_EQ(plan_group(), "0: neu K2 1");
     // The plan group's calendar changed with it.
     EXPECT_EQ(kalendertag(), "1403: ");
@@ -219,32 +219,32 @@ TEST_P(PlanGroupDataTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
 TEST_P(PlanGroupDataTest, TheRunsAverageOfARequirementIsReadAgain) {
     db::PlanGroupData data;
     EXPECT_EQ(requirement(), "0: 720 3 2.5");
-    BssSatz bss = requirement_key();
+    Requirement bss = requirement_key();
     bss.BssMwt = 4.25;
-    ASSERT_EQ(Bss_Plg(bss), 0);
+    ASSERT_EQ(write_requirement_mean(bss), 0);
     EXPECT_EQ(requirement(), "0: 720 3 4.25");
 }
 
 std::string assignment_limits() {
-    PnrSatz p;
+    PersonDay p;
     p.Pnr = "P1";
     p.Dat = "20240102";
     p.Plg = "PG1";
-    const int32_t rc = Komplett_PnrSatz(p);
+    const int32_t rc = complete_person_day(p);
     return with_status(rc, fmt::format("{} {} {} {}", p.Eso.c_str(), p.Esa.c_str(), p.Azk, p.Rzk));
 }
 
 std::string qualification() {
-    return fmt::format("{}", Qzp_PnrQfk_Read("P1", "Q1", "20240102"));
+    return fmt::format("{}", read_held_qualification("P1", "Q1", "20240102"));
 }
 
 std::string requirement_rows() {
-    int32_t rc = Bss_BssTtp_Open("PG1", "E1", "A1", "WT", "", "");
+    int32_t rc = day_type_requirements_open("PG1", "E1", "A1", "WT", "", "");
     std::string rows;
-    BssSatz bss;
-    while (rc == 0 && (rc = Bss_BssTtp_Read(bss)) == 0)
+    Requirement bss;
+    while (rc == 0 && (rc = day_type_requirements_read(bss)) == 0)
         rows += fmt::format("{}-{}-{} ", bss.BssEso.c_str(), bss.BssVon, bss.BssMwt);
-    Bss_BssTtp_Close();
+    day_type_requirements_close();
     return fmt::format("{}: {}", rc, rows);
 }
 
@@ -284,27 +284,27 @@ TEST_P(PlanGroupDataTest, EachWriteOfTheRunForgetsWhatItEntersAndKeepsTheRest) {
     } cases[] = {
         {"plan group",
          [] {
-             PlgSatz g;
+             PlanGroup g;
              g.PlgPlg = "PG1";
-             if (Plg_PKey_Read(g, 0) != 0) return -1;
-             return Plg_PKey_Upd(g);
+             if (fetch_plan_group(g, 0) != 0) return -1;
+             return update_plan_group(g);
          },
          {"plan group", "calendar day", "own day type"}},
         {"requirement average",
          [] {
-             BssSatz bss = requirement_key();
-             if (Bss_PKeyRead(bss) != 0) return -1;
-             return Bss_Plg(bss);
+             Requirement bss = requirement_key();
+             if (read_requirement(bss) != 0) return -1;
+             return write_requirement_mean(bss);
          },
          {"requirement row", "requirement rows of a kind"}},
         {"plan-group assignment",
          [] {
-             PgzSatz z;
+             GroupAssignment z;
              z.PgzPlg = "PG1";
              z.PgzEso = "E1";
              z.PgzEsa = "A1";
-             if (Pgz_PKey_Read(z) != 0) return -1;
-             return Pgz_PKey_Upd(z);
+             if (read_group_assignment(z) != 0) return -1;
+             return update_group_assignment(z);
          },
          {"assignment with its limits"}},
     };

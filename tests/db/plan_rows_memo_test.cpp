@@ -18,14 +18,14 @@ namespace {
 
 constexpr const char* kDay = "20260302";
 
-BdpSatz row(const char* pnr, const char* day, const char* eso, int32_t szv, int32_t szb) {
-    BdpSatz r = test::planned_staffing(pnr, day, "PG1", eso, szv, szb);
+PlanRow row(const char* pnr, const char* day, const char* eso, int32_t szv, int32_t szb) {
+    PlanRow r = test::planned_staffing(pnr, day, "PG1", eso, szv, szb);
     r.BdpAzt = szb > szv ? szb - szv : szb + 1440 - szv;
     r.BdpBnr = 0;
     return r;
 }
 
-std::string describe(const BdpSatz& r) {
+std::string describe(const PlanRow& r) {
     return r.BdpPnr.str() + "/" + r.BdpBdt.str() + "/" + r.BdpPlg.str() + "/" + r.BdpEso.str() +
            "/" + r.BdpEsa.str() + "/" + std::to_string(r.BdpSzv) + "/" + std::to_string(r.BdpAsw) +
            "/" + std::to_string(r.BdpAkt) + " sts[" + r.BdpSts.str() + "] fc[" + r.BdpFc1.str() +
@@ -38,7 +38,7 @@ std::string cursor(Open open, Read read, Close close) {
     std::string out;
     int32_t rc = open();
     while (rc == 0) {
-        BdpSatz r;
+        PlanRow r;
         rc = read(r);
         if (rc == 0) out += "  " + describe(r) + "\n";
     }
@@ -49,21 +49,21 @@ std::string cursor(Open open, Read read, Close close) {
 
 // Everything the person cursors, the day's minutes and the key read answer
 // for person P1 on kDay.
-std::string answers(const std::vector<BdpSatz>& keys) {
-    PnrSatz p;
+std::string answers(const std::vector<PlanRow>& keys) {
+    PersonDay p;
     p.Pnr = "P1";
     p.Dat = kDay;
-    std::string out = "neighbours\n" + cursor([&] { return Bdp_VorNchBsz_Open(p); },
-                                              Bdp_VorNchBsz_Read, Bdp_VorNchBsz_Close);
+    std::string out = "neighbours\n" + cursor([&] { return neighbour_rows_open(p); },
+                                              neighbour_rows_read, neighbour_rows_close);
     out += "day\n" +
-           cursor([] { return Bdp_PnrDat_Open("P1", kDay); }, Bdp_PnrDat_Read, Bdp_PnrDat_Close);
+           cursor([] { return day_staffings_open("P1", kDay); }, day_staffings_read, day_staffings_close);
     out += "numbering\n" +
-           cursor([] { return Bdp_PnrBsz_Open("P1", kDay); }, Bdp_PnrBsz_Read, Bdp_PnrBsz_Close);
-    p.TagArbZt = -1;
+           cursor([] { return day_rows_open("P1", kDay); }, day_rows_read, day_rows_close);
+    p.day_work_minutes = -1;
     out +=
-        "minutes " + std::to_string(TagArbZt_Brutto(p)) + " " + std::to_string(p.TagArbZt) + "\n";
-    for (BdpSatz k : keys) {
-        const int32_t rc = Bdp_PKeyRead(k);
+        "minutes " + std::to_string(fill_day_work_minutes(p)) + " " + std::to_string(p.day_work_minutes) + "\n";
+    for (PlanRow k : keys) {
+        const int32_t rc = read_plan_row(k);
         out += "key " + std::to_string(rc) + (rc == 0 ? " " + describe(k) : "") + "\n";
     }
     return out;
@@ -81,12 +81,12 @@ class PlanRowsMemoTest : public test::DbTest {
         add(row("P1", "20260301", "E1", 1320, 360));
         add(row("P1", kDay, "E2", 480, 720));
         add(row("P1", kDay, "E1", 480, 600));
-        add(row("P1", kDay, "E1", 840, 960), [](BdpSatz& r) { r.BdpSts = "M"; });
-        add(row("P1", kDay, "E1", 960, 1020), [](BdpSatz& r) { r.BdpSts = "O"; });
-        add(row("P1", kDay, "E1", 1020, 1080), [](BdpSatz& r) { r.BdpSts = "D"; });
-        add(row("P1", kDay, "E1", 1080, 1140), [](BdpSatz& r) { r.BdpFc1 = "UR "; });
-        add(row("P1", kDay, "E1", 1140, 1200), [](BdpSatz& r) { r.BdpAkt = BDP_INAKTIV; });
-        add(row("P1", kDay, "E3", 480, 720), [](BdpSatz& r) { r.BdpPlg = "PG2"; });
+        add(row("P1", kDay, "E1", 840, 960), [](PlanRow& r) { r.BdpSts = "M"; });
+        add(row("P1", kDay, "E1", 960, 1020), [](PlanRow& r) { r.BdpSts = "O"; });
+        add(row("P1", kDay, "E1", 1020, 1080), [](PlanRow& r) { r.BdpSts = "D"; });
+        add(row("P1", kDay, "E1", 1080, 1140), [](PlanRow& r) { r.BdpFc1 = "UR "; });
+        add(row("P1", kDay, "E1", 1140, 1200), [](PlanRow& r) { r.BdpAkt = BDP_INACTIVE; });
+        add(row("P1", kDay, "E3", 480, 720), [](PlanRow& r) { r.BdpPlg = "PG2"; });
         add(row("P1", "20260303", "E1", 360, 480));
         add(row("P1", "20260305", "E1", 360, 480));
         add(row("P2", kDay, "E1", 480, 720));
@@ -95,16 +95,16 @@ class PlanRowsMemoTest : public test::DbTest {
         exec("update Qnd730Bdp set BdpOsv = NULL where BdpPnr = 'P1' and BdpEso = 'E2'");
     }
 
-    void add(BdpSatz r, const std::function<void(BdpSatz&)>& change = {}) {
+    void add(PlanRow r, const std::function<void(PlanRow&)>& change = {}) {
         if (change) change(r);
         keys_.push_back(r);
-        ASSERT_EQ(Bdp_Insert(r), 0) << describe(r);
+        ASSERT_EQ(store_plan_row(r), 0) << describe(r);
     }
 
     // The answers read afresh, with no memo living.
     std::string fresh() { return answers(keys_); }
 
-    std::vector<BdpSatz> keys_;
+    std::vector<PlanRow> keys_;
 };
 
 TEST_P(PlanRowsMemoTest, PersonMemoAnswersAsTheDatabaseAndSendsNothingMore) {
@@ -122,26 +122,26 @@ TEST_P(PlanRowsMemoTest, OwnWritesKeepThePersonMemoInStep) {
     // those of the database afterwards.
     const std::vector<std::function<void()>> steps = {
         [&] {
-            BdpSatz r = row("P1", kDay, "E1", 600, 840);
+            PlanRow r = row("P1", kDay, "E1", 600, 840);
             r.BdpSts = "";
             r.BdpFc3 = "";
             keys_.push_back(r);
-            ASSERT_EQ(Bdp_Insert(r), 0);
+            ASSERT_EQ(store_plan_row(r), 0);
         },
         [&] {
-            BdpSatz r = keys_[2];
+            PlanRow r = keys_[2];
             r.BdpSts = "D";
             r.BdpBnr = 7;
-            ASSERT_EQ(Bdp_PKeyUpd(r), 0);
+            ASSERT_EQ(update_plan_row(r), 0);
         },
-        [&] { ASSERT_EQ(Bdp_PKeyDel(keys_[1]), 0); },
+        [&] { ASSERT_EQ(delete_plan_row(keys_[1]), 0); },
         [&] {
             // A clash with an existing key fails and changes nothing.
-            EXPECT_LT(Bdp_Insert(keys_[3]), 0);
-            BdpSatz missing = row("P1", kDay, "E9", 1, 2);
-            EXPECT_EQ(Bdp_PKeyUpd(missing), db::RC_NO_DATA);
+            EXPECT_LT(store_plan_row(keys_[3]), 0);
+            PlanRow missing = row("P1", kDay, "E9", 1, 2);
+            EXPECT_EQ(update_plan_row(missing), db::RC_NO_DATA);
         },
-        [&] { ASSERT_EQ(Bdp_PlgNoSts_Del("PG1", kDay, kDay), 0); },
+        [&] { ASSERT_EQ(delete_group_generated_rows("PG1", kDay, kDay), 0); },
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         std::string kept;
@@ -164,10 +164,10 @@ TEST_P(PlanRowsMemoTest, GroupDayMemoHoldsThePersonsStaffedThatDay) {
     // P1 and P2 are staffed in PG1 that day; only the key of 5 March lies outside.
     EXPECT_EQ(db::statement_count(), before + 1);
     // A person not staffed in the plan group that day is asked of the database.
-    PnrSatz p;
+    PersonDay p;
     p.Pnr = "P9";
     p.Dat = kDay;
-    EXPECT_EQ(TagArbZt_Brutto(p), 0);
+    EXPECT_EQ(fill_day_work_minutes(p), 0);
     EXPECT_EQ(db::statement_count(), before + 2);
 }
 
@@ -175,15 +175,15 @@ TEST_P(PlanRowsMemoTest, DaysOutsideTheMemoAndOtherPersonsGoToTheDatabase) {
     db::PlanRowsMemo memo(db::PlanRowsMemo::Person{"P1", kDay, kDay});
     (void)answers(keys_);
     const uint64_t before = db::statement_count();
-    PnrSatz p;
+    PersonDay p;
     p.Pnr = "P1";
     p.Dat = "20260305";  // its neighbours reach past the kept days
-    ASSERT_EQ(Bdp_VorNchBsz_Open(p), 0);
-    EXPECT_EQ(Bdp_VorNchBsz_Close(), 0);
+    ASSERT_EQ(neighbour_rows_open(p), 0);
+    EXPECT_EQ(neighbour_rows_close(), 0);
     p.Pnr = "P2";
     p.Dat = kDay;
-    EXPECT_EQ(TagArbZt_Brutto(p), 0);
-    EXPECT_EQ(p.TagArbZt, 240);
+    EXPECT_EQ(fill_day_work_minutes(p), 0);
+    EXPECT_EQ(p.day_work_minutes, 240);
     EXPECT_EQ(db::statement_count(), before + 2);
 }
 

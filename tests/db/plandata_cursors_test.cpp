@@ -19,15 +19,15 @@ constexpr const char* kDay = "20260302";
 
 // A staffing row of person pnr in the band PG1/E1/A1 480-720, type 1, on kDay:
 // active, planned by the system, without day codes, working exactly the band.
-BdpSatz staffing(const char* pnr) {
-    BdpSatz r = test::planned_staffing(pnr, kDay, "PG1", "E1", 480, 720);
+PlanRow staffing(const char* pnr) {
+    PlanRow r = test::planned_staffing(pnr, kDay, "PG1", "E1", 480, 720);
     r.BdpBsz = "FR";
     r.BdpTxt = "it's; a \"row\"";
     return r;
 }
 
-BsmSatz band_of_staffing() {
-    BsmSatz b;
+StaffingSum band_of_staffing() {
+    StaffingSum b;
     b.BsmPlg = "PG1";
     b.BsmEso = "E1";
     b.BsmEsa = "A1";
@@ -38,8 +38,8 @@ BsmSatz band_of_staffing() {
     return b;
 }
 
-BszSumSatz band_sum() {
-    BszSumSatz b;
+BandTotals band_sum() {
+    BandTotals b;
     b.date = kDay;
     b.plan_group = "PG1";
     b.place = "E1";
@@ -52,7 +52,7 @@ BszSumSatz band_sum() {
 
 // Reads a cursor to its end; each delivered row as "person/day/band start".
 template <class Read>
-std::vector<std::string> read_all(Read read, BdpSatz& rec) {
+std::vector<std::string> read_all(Read read, PlanRow& rec) {
     std::vector<std::string> got;
     int32_t rc = 0;
     while ((rc = read(rec)) == 0)
@@ -76,51 +76,51 @@ using Strings = std::vector<std::string>;
 
 class PlanDataCursorTest : public test::DbTest {
   protected:
-    void insert(const BdpSatz& r) { ASSERT_EQ(Bdp_Insert(r), 0) << r.BdpPnr.str(); }
+    void insert(const PlanRow& r) { ASSERT_EQ(store_plan_row(r), 0) << r.BdpPnr.str(); }
 };
 
 TEST_P(PlanDataCursorTest, BszPnrDeliversOnlyPlannedCandidatesInRandomOrder) {
     auto add = [&](const char* pnr, auto change) {
-        BdpSatz r = staffing(pnr);
+        PlanRow r = staffing(pnr);
         change(r);
         insert(r);
     };
-    add("GOOD1", [](BdpSatz& r) { r.BdpRnd = 50; });
-    add("GOOD2", [](BdpSatz& r) { r.BdpRnd = 10; });
-    add("GOOD3", [](BdpSatz& r) { r.BdpRnd = 30; });
-    add("U", [](BdpSatz& r) { r.BdpSts = "U"; });
-    add("M", [](BdpSatz& r) { r.BdpSts = "M"; });
-    add("D", [](BdpSatz& r) { r.BdpSts = "D"; });
-    add("O", [](BdpSatz& r) {
+    add("GOOD1", [](PlanRow& r) { r.BdpRnd = 50; });
+    add("GOOD2", [](PlanRow& r) { r.BdpRnd = 10; });
+    add("GOOD3", [](PlanRow& r) { r.BdpRnd = 30; });
+    add("U", [](PlanRow& r) { r.BdpSts = "U"; });
+    add("M", [](PlanRow& r) { r.BdpSts = "M"; });
+    add("D", [](PlanRow& r) { r.BdpSts = "D"; });
+    add("O", [](PlanRow& r) {
         r.BdpSts = "O";
-        r.BdpAkt = BDP_INAKTIV;
+        r.BdpAkt = BDP_INACTIVE;
     });
-    add("INAKT", [](BdpSatz& r) { r.BdpAkt = BDP_INAKTIV; });
-    add("STA1", [](BdpSatz& r) { r.BdpSta = 1; });
-    add("FC1", [](BdpSatz& r) { r.BdpFc1 = "UR "; });
-    add("FC2", [](BdpSatz& r) { r.BdpFc2 = "K"; });
-    add("FC3", [](BdpSatz& r) { r.BdpFc3 = "KR "; });
-    add("NOFC", [](BdpSatz& r) { r.BdpFc1 = ""; });
-    add("ASW2", [](BdpSatz& r) { r.BdpAsw = 2; });
-    add("SZV", [](BdpSatz& r) {
+    add("INAKT", [](PlanRow& r) { r.BdpAkt = BDP_INACTIVE; });
+    add("STA1", [](PlanRow& r) { r.BdpSta = 1; });
+    add("FC1", [](PlanRow& r) { r.BdpFc1 = "UR "; });
+    add("FC2", [](PlanRow& r) { r.BdpFc2 = "K"; });
+    add("FC3", [](PlanRow& r) { r.BdpFc3 = "KR "; });
+    add("NOFC", [](PlanRow& r) { r.BdpFc1 = ""; });
+    add("ASW2", [](PlanRow& r) { r.BdpAsw = 2; });
+    add("SZV", [](PlanRow& r) {
         r.BdpSzv = 481;
         r.BdpAkt = 481;
     });
-    add("DAY", [](BdpSatz& r) { r.BdpBdt = "20260303"; });
-    add("ESA", [](BdpSatz& r) { r.BdpEsa = "A2"; });
-    add("PLG", [](BdpSatz& r) { r.BdpPlg = "PG2"; });
+    add("DAY", [](PlanRow& r) { r.BdpBdt = "20260303"; });
+    add("ESA", [](PlanRow& r) { r.BdpEsa = "A2"; });
+    add("PLG", [](PlanRow& r) { r.BdpPlg = "PG2"; });
 
-    ASSERT_EQ(Bdp_BszPnr_Open(band_of_staffing()), 0);
-    BdpSatz rec;
-    ASSERT_EQ(Bdp_BszPnr_Read(rec), 0);
+    ASSERT_EQ(band_candidates_open(band_of_staffing()), 0);
+    PlanRow rec;
+    ASSERT_EQ(band_candidates_read(rec), 0);
     EXPECT_EQ(rec.BdpPnr.str(), "GOOD2");
     EXPECT_EQ(rec.BdpTxt.str(), "it's; a \"row\"");
     EXPECT_EQ(rec.BdpDat.size(), 14u);
-    EXPECT_EQ(persons(read_all(Bdp_BszPnr_Read, rec)), (Strings{"GOOD3", "GOOD1"}));
+    EXPECT_EQ(persons(read_all(band_candidates_read, rec)), (Strings{"GOOD3", "GOOD1"}));
     // A finished cursor keeps the record as the last row left it.
-    EXPECT_EQ(Bdp_BszPnr_Read(rec), db::RC_NO_DATA);
+    EXPECT_EQ(band_candidates_read(rec), db::RC_NO_DATA);
     EXPECT_EQ(rec.BdpPnr.str(), "GOOD1");
-    EXPECT_EQ(Bdp_BszPnr_Close(), 0);
+    EXPECT_EQ(band_candidates_close(), 0);
 }
 
 // Person P1 on kDay: active rows, a moved pair, a placeholder, an inactive row.
@@ -130,7 +130,7 @@ class PersonDayCursorTest : public PlanDataCursorTest {
         PlanDataCursorTest::SetUp();
         if (HasFatalFailure()) return;
         auto add = [&](int szv, const char* esa, const char* sts, int akt, int osv) {
-            BdpSatz r = staffing("P1");
+            PlanRow r = staffing("P1");
             r.BdpSzv = szv;
             r.BdpEsa = esa;
             r.BdpSts = sts;
@@ -141,12 +141,12 @@ class PersonDayCursorTest : public PlanDataCursorTest {
         add(600, "A1", " ", 600, 0);
         add(480, "A2", "U", 480, 700);
         add(480, "A1", " ", 480, 100);
-        add(300, "A1", "O", BDP_INAKTIV, 480);
+        add(300, "A1", "O", BDP_INACTIVE, 480);
         add(200, "A1", "D", 200, 0);
-        add(900, "A1", " ", BDP_INAKTIV, 0);
-        BdpSatz other_person = staffing("P2");
+        add(900, "A1", " ", BDP_INACTIVE, 0);
+        PlanRow other_person = staffing("P2");
         insert(other_person);
-        BdpSatz other_day = staffing("P1");
+        PlanRow other_day = staffing("P1");
         other_day.BdpBdt = "20260303";
         insert(other_day);
     }
@@ -155,7 +155,7 @@ class PersonDayCursorTest : public PlanDataCursorTest {
     template <class Read>
     Strings bands(Read read) {
         Strings got;
-        BdpSatz rec;
+        PlanRow rec;
         rec.BdpDat = "KEEP";
         int32_t rc = 0;
         while ((rc = read(rec)) == 0) {
@@ -168,57 +168,57 @@ class PersonDayCursorTest : public PlanDataCursorTest {
 };
 
 TEST_P(PersonDayCursorTest, PnrDatDeliversTheActiveStaffingsByStartAndOtherSide) {
-    ASSERT_EQ(Bdp_PnrDat_Open("P1", kDay), 0);
-    EXPECT_EQ(bands(Bdp_PnrDat_Read), (Strings{"480A1", "480A2", "600A1"}));
-    EXPECT_EQ(Bdp_PnrDat_Close(), 0);
+    ASSERT_EQ(day_staffings_open("P1", kDay), 0);
+    EXPECT_EQ(bands(day_staffings_read), (Strings{"480A1", "480A2", "600A1"}));
+    EXPECT_EQ(day_staffings_close(), 0);
 }
 
 TEST_P(PersonDayCursorTest, PnrBszDeliversEveryRowButThePlaceholder) {
-    ASSERT_EQ(Bdp_PnrBsz_Open("P1", kDay), 0);
-    Strings got = bands(Bdp_PnrBsz_Read);
+    ASSERT_EQ(day_rows_open("P1", kDay), 0);
+    Strings got = bands(day_rows_read);
     ASSERT_EQ(got.size(), 5u);
     // Rows with the same start come in either order.
     EXPECT_EQ(got[0], "300A1");
     EXPECT_EQ(sorted({got[1], got[2]}), (Strings{"480A1", "480A2"}));
     EXPECT_EQ(got[3], "600A1");
     EXPECT_EQ(got[4], "900A1");
-    EXPECT_EQ(Bdp_PnrBsz_Close(), 0);
+    EXPECT_EQ(day_rows_close(), 0);
 }
 
 TEST_P(PersonDayCursorTest, PnrDatCountCountsActiveAndInactiveButNotOAndD) {
     int32_t count = -1;
-    EXPECT_EQ(Bdp_PnrDat_Count("P1", kDay, count), 0);
+    EXPECT_EQ(count_day_rows("P1", kDay, count), 0);
     EXPECT_EQ(count, 4);
-    EXPECT_EQ(Bdp_PnrDat_Count("P9", kDay, count), 0);
+    EXPECT_EQ(count_day_rows("P9", kDay, count), 0);
     EXPECT_EQ(count, 0);
 }
 
 TEST_P(PersonDayCursorTest, TagArbZtBruttoSumsTheActiveRowsMinutes) {
     exec("update Qnd730Bdp set BdpAzt = BdpSzv / 10");
-    PnrSatz pnr;
+    PersonDay pnr;
     pnr.Pnr = "P1";
     pnr.Dat = kDay;
-    pnr.TagArbZt = -5;
-    ASSERT_EQ(TagArbZt_Brutto(pnr), 0);
+    pnr.day_work_minutes = -5;
+    ASSERT_EQ(fill_day_work_minutes(pnr), 0);
     // 600, 480 (two), 200 ("D" is active too); 300 and 900 are inactive.
-    EXPECT_EQ(pnr.TagArbZt, 60 + 48 + 48 + 20);
+    EXPECT_EQ(pnr.day_work_minutes, 60 + 48 + 48 + 20);
 
     pnr.Dat = "20260304";
-    pnr.TagArbZt = -5;
-    ASSERT_EQ(TagArbZt_Brutto(pnr), 0);
-    EXPECT_EQ(pnr.TagArbZt, 0);
+    pnr.day_work_minutes = -5;
+    ASSERT_EQ(fill_day_work_minutes(pnr), 0);
+    EXPECT_EQ(pnr.day_work_minutes, 0);
 }
 
 TEST_P(PlanDataCursorTest, StatusCursorsSelectTheirScopeAndPeriod) {
     auto add = [&](const char* pnr, const char* eso, const char* esa, const char* bdt,
                    const char* sts, const char* plg) {
-        BdpSatz r = staffing(pnr);
+        PlanRow r = staffing(pnr);
         r.BdpPlg = plg;
         r.BdpEso = eso;
         r.BdpEsa = esa;
         r.BdpBdt = bdt;
         r.BdpSts = sts;
-        r.BdpAkt = BDP_INAKTIV;
+        r.BdpAkt = BDP_INACTIVE;
         insert(r);
     };
     add("R1", "E1", "A1", "20260301", "O", "PG1");
@@ -232,41 +232,41 @@ TEST_P(PlanDataCursorTest, StatusCursorsSelectTheirScopeAndPeriod) {
     struct Case {
         const char* name;
         int32_t (*open)();
-        int32_t (*read)(BdpSatz&);
+        int32_t (*read)(PlanRow&);
         int32_t (*close)();
         Strings persons;
     };
     const Case cases[] = {
         {"plan group",
-         [] { return Bdp_PlgStsEQ_Open("PG1", "20260301", "20260331", "O"); },
-         Bdp_PlgStsEQ_Read,
-         Bdp_PlgStsEQ_Close,
+         [] { return group_status_rows_open("PG1", "20260301", "20260331", "O"); },
+         group_status_rows_read,
+         group_status_rows_close,
          {"R1", "R2", "R3"}},
         {"place",
-         [] { return Bdp_EsoStsEQ_Open("PG1", "E1", "20260301", "20260331", "O"); },
-         Bdp_EsoStsEQ_Read,
-         Bdp_EsoStsEQ_Close,
+         [] { return place_status_rows_open("PG1", "E1", "20260301", "20260331", "O"); },
+         place_status_rows_read,
+         place_status_rows_close,
          {"R1", "R2"}},
         {"place and kind",
-         [] { return Bdp_EsaStsEQ_Open("PG1", "E1", "A1", "20260301", "20260331", "O"); },
-         Bdp_EsaStsEQ_Read,
-         Bdp_EsaStsEQ_Close,
+         [] { return kind_status_rows_open("PG1", "E1", "A1", "20260301", "20260331", "O"); },
+         kind_status_rows_read,
+         kind_status_rows_close,
          {"R1"}},
         {"other status",
-         [] { return Bdp_PlgStsEQ_Open("PG1", "20260301", "20260331", "U"); },
-         Bdp_PlgStsEQ_Read,
-         Bdp_PlgStsEQ_Close,
+         [] { return group_status_rows_open("PG1", "20260301", "20260331", "U"); },
+         group_status_rows_read,
+         group_status_rows_close,
          {"R6"}},
         {"no row",
-         [] { return Bdp_PlgStsEQ_Open("PG1", "20260301", "20260331", "M"); },
-         Bdp_PlgStsEQ_Read,
-         Bdp_PlgStsEQ_Close,
+         [] { return group_status_rows_open("PG1", "20260301", "20260331", "M"); },
+         group_status_rows_read,
+         group_status_rows_close,
          {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.open(), 0);
-        BdpSatz rec;
+        PlanRow rec;
         rec.BdpDat = "KEEP";
         EXPECT_EQ(sorted(persons(read_all(c.read, rec))), c.persons);
         EXPECT_EQ(rec.BdpDat.str(), "KEEP");
@@ -276,27 +276,27 @@ TEST_P(PlanDataCursorTest, StatusCursorsSelectTheirScopeAndPeriod) {
 
 TEST_P(PlanDataCursorTest, CursorDeliversTheRowsOfItsOpenWhileTheTableChanges) {
     for (const char* pnr : {"R1", "R2", "R3"}) {
-        BdpSatz r = staffing(pnr);
+        PlanRow r = staffing(pnr);
         r.BdpSts = "O";
-        r.BdpAkt = BDP_INAKTIV;
+        r.BdpAkt = BDP_INACTIVE;
         insert(r);
     }
     std::string status = "O";
-    ASSERT_EQ(Bdp_PlgStsEQ_Open("PG1", kDay, kDay, status), 0);
+    ASSERT_EQ(group_status_rows_open("PG1", kDay, kDay, status), 0);
     status = "U";
 
     Strings got;
-    BdpSatz rec;
-    while (Bdp_PlgStsEQ_Read(rec) == 0) {
+    PlanRow rec;
+    while (group_status_rows_read(rec) == 0) {
         got.push_back(rec.BdpPnr.str());
         // What the deletion of plan data does: each row is undone and committed.
-        rec.BdpAkt = BDP_INAKTIV;
-        EXPECT_EQ(Bdp_PKeyDel(rec), 0);
-        BdpSatz newcomer = staffing(("N" + rec.BdpPnr.str()).c_str());
+        rec.BdpAkt = BDP_INACTIVE;
+        EXPECT_EQ(delete_plan_row(rec), 0);
+        PlanRow newcomer = staffing(("N" + rec.BdpPnr.str()).c_str());
         newcomer.BdpSts = "O";
-        EXPECT_EQ(Bdp_Insert(newcomer), 0);
+        EXPECT_EQ(store_plan_row(newcomer), 0);
     }
-    EXPECT_EQ(Bdp_PlgStsEQ_Close(), 0);
+    EXPECT_EQ(group_status_rows_close(), 0);
     EXPECT_EQ(sorted(got), (Strings{"R1", "R2", "R3"}));
     EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpPnr like 'R%'"), 0);
 }
@@ -304,7 +304,7 @@ TEST_P(PlanDataCursorTest, CursorDeliversTheRowsOfItsOpenWhileTheTableChanges) {
 TEST_P(PlanDataCursorTest, VorNchBszSpansTheDayBeforeAndAfterAcrossCalendarEnds) {
     for (const char* day : {"20240228", "20240229", "20240301", "20260228", "20260301", "20261231",
                             "20270101", "20270102"}) {
-        BdpSatz r = staffing("P1");
+        PlanRow r = staffing("P1");
         r.BdpBdt = day;
         insert(r);
     }
@@ -319,85 +319,85 @@ TEST_P(PlanDataCursorTest, VorNchBszSpansTheDayBeforeAndAfterAcrossCalendarEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
-        PnrSatz pnr;
+        PersonDay pnr;
         pnr.Pnr = "P1";
         pnr.Dat = c.day;
-        ASSERT_EQ(Bdp_VorNchBsz_Open(pnr), 0);
+        ASSERT_EQ(neighbour_rows_open(pnr), 0);
         Strings days;
-        BdpSatz rec;
-        while (Bdp_VorNchBsz_Read(rec) == 0) days.push_back(rec.BdpBdt.str());
+        PlanRow rec;
+        while (neighbour_rows_read(rec) == 0) days.push_back(rec.BdpBdt.str());
         EXPECT_EQ(days, c.days);
-        EXPECT_EQ(Bdp_VorNchBsz_Close(), 0);
+        EXPECT_EQ(neighbour_rows_close(), 0);
     }
 }
 
 TEST_P(PlanDataCursorTest, VorNchBszSkipsRowsWithCodesPlaceholdersAndMovedFrom) {
     auto add = [&](const char* pnr, const char* esa, auto change) {
-        BdpSatz r = staffing(pnr);
+        PlanRow r = staffing(pnr);
         r.BdpEsa = esa;
         change(r);
         insert(r);
     };
-    add("P1", "A1", [](BdpSatz& r) {
+    add("P1", "A1", [](PlanRow& r) {
         r.BdpSzv = 600;
         r.BdpAkt = 600;
     });
-    add("P1", "A2", [](BdpSatz& r) { r.BdpSts = "U"; });
-    add("P1", "A3", [](BdpSatz& r) {
+    add("P1", "A2", [](PlanRow& r) { r.BdpSts = "U"; });
+    add("P1", "A3", [](PlanRow& r) {
         r.BdpBdt = "20260301";
         r.BdpSzv = 900;
         r.BdpAkt = 900;
     });
-    add("P1", "A4", [](BdpSatz& r) { r.BdpSts = "D"; });
-    add("P1", "A5", [](BdpSatz& r) {
+    add("P1", "A4", [](PlanRow& r) { r.BdpSts = "D"; });
+    add("P1", "A5", [](PlanRow& r) {
         r.BdpSts = "O";
-        r.BdpAkt = BDP_INAKTIV;
+        r.BdpAkt = BDP_INACTIVE;
     });
-    add("P1", "A6", [](BdpSatz& r) { r.BdpAkt = BDP_INAKTIV; });
-    add("P1", "A7", [](BdpSatz& r) { r.BdpFc1 = "UR "; });
-    add("P1", "A8", [](BdpSatz& r) { r.BdpFc2 = "K  "; });
-    add("P1", "A9", [](BdpSatz& r) { r.BdpFc3 = "K  "; });
-    add("P2", "A1", [](BdpSatz&) {});
+    add("P1", "A6", [](PlanRow& r) { r.BdpAkt = BDP_INACTIVE; });
+    add("P1", "A7", [](PlanRow& r) { r.BdpFc1 = "UR "; });
+    add("P1", "A8", [](PlanRow& r) { r.BdpFc2 = "K  "; });
+    add("P1", "A9", [](PlanRow& r) { r.BdpFc3 = "K  "; });
+    add("P2", "A1", [](PlanRow&) {});
 
-    PnrSatz pnr;
+    PersonDay pnr;
     pnr.Pnr = "P1";
     pnr.Dat = kDay;
-    ASSERT_EQ(Bdp_VorNchBsz_Open(pnr), 0);
+    ASSERT_EQ(neighbour_rows_open(pnr), 0);
     Strings got;
-    BdpSatz rec;
-    while (Bdp_VorNchBsz_Read(rec) == 0) {
+    PlanRow rec;
+    while (neighbour_rows_read(rec) == 0) {
         got.push_back(rec.BdpBdt.str() + "/" + std::to_string(rec.BdpAkt) + rec.BdpEsa.str());
         EXPECT_EQ(rec.BdpDat.size(), 14u);
     }
-    EXPECT_EQ(Bdp_VorNchBsz_Close(), 0);
+    EXPECT_EQ(neighbour_rows_close(), 0);
     EXPECT_EQ(got, (Strings{"20260301/900A3", "20260302/480A2", "20260302/600A1"}));
 }
 
 TEST_P(PlanDataCursorTest, BszPnrNoKosDeliversTheBandsActiveRowsWithoutCostByPerson) {
     auto add = [&](const char* pnr, auto change) {
-        BdpSatz r = staffing(pnr);
+        PlanRow r = staffing(pnr);
         change(r);
         insert(r);
     };
-    add("P3", [](BdpSatz&) {});
-    add("P1", [](BdpSatz& r) { r.BdpSts = "D"; });
-    add("P2", [](BdpSatz& r) {
+    add("P3", [](PlanRow&) {});
+    add("P1", [](PlanRow& r) { r.BdpSts = "D"; });
+    add("P2", [](PlanRow& r) {
         r.BdpSts = "U";
         r.BdpFc1 = "UR ";
     });
-    add("COST", [](BdpSatz& r) { r.BdpKos = 0.01; });
-    add("INAKT", [](BdpSatz& r) { r.BdpAkt = BDP_INAKTIV; });
-    add("OTHER", [](BdpSatz& r) { r.BdpAsw = 3; });
+    add("COST", [](PlanRow& r) { r.BdpKos = 0.01; });
+    add("INAKT", [](PlanRow& r) { r.BdpAkt = BDP_INACTIVE; });
+    add("OTHER", [](PlanRow& r) { r.BdpAsw = 3; });
 
-    ASSERT_EQ(Bdp_BszPnrNoKos_Open(band_sum()), 0);
-    BdpSatz rec;
-    EXPECT_EQ(persons(read_all(Bdp_BszPnrNoKos_Read, rec)), (Strings{"P1", "P2", "P3"}));
-    EXPECT_EQ(Bdp_BszPnrNoKos_Close(), 0);
+    ASSERT_EQ(band_rows_without_cost_open(band_sum()), 0);
+    PlanRow rec;
+    EXPECT_EQ(persons(read_all(band_rows_without_cost_read, rec)), (Strings{"P1", "P2", "P3"}));
+    EXPECT_EQ(band_rows_without_cost_close(), 0);
 }
 
 TEST_P(PlanDataCursorTest, ReadKorrTageDeliversEachDayOnceAscending) {
     auto add = [&](const char* pnr, const char* bdt, const char* sts, int szv) {
-        BdpSatz r = staffing(pnr);
+        PlanRow r = staffing(pnr);
         r.BdpBdt = bdt;
         r.BdpSts = sts;
         r.BdpSzv = szv;
@@ -413,24 +413,24 @@ TEST_P(PlanDataCursorTest, ReadKorrTageDeliversEachDayOnceAscending) {
     add("P1", "20260228", "M", 480);
     add("P2", "20260302", "M", 480);
 
-    ASSERT_EQ(Bdp_ReadKorrTage_Open("P1", "20260301", "20260331", "M"), 0);
+    ASSERT_EQ(correction_days_open("P1", "20260301", "20260331", "M"), 0);
     Strings days;
     Text<8> day;
     int32_t rc = 0;
-    while ((rc = Bdp_ReadKorrTage_Read(day)) == 0) days.push_back(day.str());
+    while ((rc = correction_days_read(day)) == 0) days.push_back(day.str());
     EXPECT_EQ(rc, db::RC_NO_DATA);
     EXPECT_EQ(day.str(), "20260331");
-    EXPECT_EQ(Bdp_ReadKorrTage_Close(), 0);
+    EXPECT_EQ(correction_days_close(), 0);
     EXPECT_EQ(days, (Strings{"20260301", "20260305", "20260331"}));
 }
 
 TEST_P(PlanDataCursorTest, FillBssInfoOfAnEmptyBandIsAllZero) {
-    BszSumSatz b = band_sum();
+    BandTotals b = band_sum();
     b.full_count = b.partial_count = b.total_count = b.moved_count = b.cost_count = -1;
     b.whole_day_count = b.morning_count = b.afternoon_count = -1;
     for (int32_t& s : b.id_sum) s = -1;
     b.free_cost = b.cost_without_m = -1.0;
-    ASSERT_EQ(Fill_BssInfo(b), 0);
+    ASSERT_EQ(fill_band_totals(b), 0);
     for (int32_t v : {b.full_count, b.partial_count, b.total_count, b.moved_count, b.cost_count,
                       b.whole_day_count, b.morning_count, b.afternoon_count})
         EXPECT_EQ(v, 0);
@@ -439,14 +439,14 @@ TEST_P(PlanDataCursorTest, FillBssInfoOfAnEmptyBandIsAllZero) {
     EXPECT_EQ(b.cost_without_m, 0.0);
 }
 
-// One band with a row of every kind Fill_BssInfo tells apart.
+// One band with a row of every kind fill_band_totals tells apart.
 class BandSumTest : public PlanDataCursorTest {
   protected:
     void add(const char* pnr, const char* sts, int ztv, int ztb, const char* fc1, const char* fc2,
              const char* fc3, double kos, int id) {
-        BdpSatz r = staffing(pnr);
+        PlanRow r = staffing(pnr);
         r.BdpSts = sts;
-        if (r.BdpSts == "O") r.BdpAkt = BDP_INAKTIV;
+        if (r.BdpSts == "O") r.BdpAkt = BDP_INACTIVE;
         r.BdpZtv = ztv;
         r.BdpZtb = ztb;
         r.BdpFc1 = fc1;
@@ -468,15 +468,15 @@ class BandSumTest : public PlanDataCursorTest {
         add("CORR", "M", 500, 720, "   ", "K  ", "   ", 7.0, 11);
         add("FROM", "O", 480, 720, "   ", "   ", "KR ", 20.0, 13);
         add("PLACE", "D", 480, 720, "UR ", "K  ", "KR ", 100.0, 17);
-        // Inactive but planned: Fill_BssInfo does not ask for BdpAkt.
-        BdpSatz inactive = staffing("INAKT");
-        inactive.BdpAkt = BDP_INAKTIV;
+        // Inactive but planned: fill_band_totals does not ask for BdpAkt.
+        PlanRow inactive = staffing("INAKT");
+        inactive.BdpAkt = BDP_INACTIVE;
         inactive.BdpFc3 = "KR ";
         inactive.BdpKos = 3.0;
         inactive.BdpId1 = 1;
         inactive.BdpId2 = 19;
         insert(inactive);
-        BdpSatz other = staffing("OTHER");
+        PlanRow other = staffing("OTHER");
         other.BdpAsw = 2;
         other.BdpKos = 1000.0;
         insert(other);
@@ -484,8 +484,8 @@ class BandSumTest : public PlanDataCursorTest {
 };
 
 TEST_P(BandSumTest, FillBssInfoCountsAndSumsTheBand) {
-    BszSumSatz b = band_sum();
-    ASSERT_EQ(Fill_BssInfo(b), 0);
+    BandTotals b = band_sum();
+    ASSERT_EQ(fill_band_totals(b), 0);
     EXPECT_EQ(b.moved_count, 2);    // MOVED, CORR
     EXPECT_EQ(b.full_count, 3);     // FULL, MOVED, INAKT
     EXPECT_EQ(b.partial_count, 2);  // PART, CORR
@@ -506,10 +506,10 @@ TEST_P(BandSumTest, FillBssInfoStopsAtAFailingStepWithZeroIndicatorSums) {
     // 64-bit, PostgreSQL 32-bit into the record) makes the indicator step fail.
     const char* big = backend() == db::Backend::sqlite ? "9223372036854775807" : "2000000000";
     exec(std::string("update Qnd730Bdp set BdpId5 = ") + big + " where BdpPnr in ('FULL', 'PART')");
-    BszSumSatz b = band_sum();
+    BandTotals b = band_sum();
     for (int32_t& s : b.id_sum) s = -1;
     b.cost_count = -7;
-    EXPECT_LT(Fill_BssInfo(b), 0);
+    EXPECT_LT(fill_band_totals(b), 0);
     EXPECT_EQ(b.moved_count, 2);
     EXPECT_EQ(b.total_count, 5);
     EXPECT_DOUBLE_EQ(b.cost_without_m, 38.0);
@@ -520,14 +520,14 @@ TEST_P(BandSumTest, FillBssInfoStopsAtAFailingStepWithZeroIndicatorSums) {
 TEST_P(PlanDataCursorTest, ReadsWithoutSessionFailAndKeepTheirOutputs) {
     dbDisconnect();
     int32_t count = 9;
-    EXPECT_EQ(Bdp_PnrDat_Count("P1", kDay, count), db::RC_NOT_CONNECTED);
+    EXPECT_EQ(count_day_rows("P1", kDay, count), db::RC_NOT_CONNECTED);
     EXPECT_EQ(count, 9);
-    PnrSatz pnr;
-    pnr.TagArbZt = 9;
-    EXPECT_EQ(TagArbZt_Brutto(pnr), db::RC_NOT_CONNECTED);
-    EXPECT_EQ(pnr.TagArbZt, 9);
-    EXPECT_EQ(Bdp_PnrDat_Open("P1", kDay), db::RC_NOT_CONNECTED);
-    EXPECT_EQ(Bdp_PnrDat_Close(), 0);
+    PersonDay pnr;
+    pnr.day_work_minutes = 9;
+    EXPECT_EQ(fill_day_work_minutes(pnr), db::RC_NOT_CONNECTED);
+    EXPECT_EQ(pnr.day_work_minutes, 9);
+    EXPECT_EQ(day_staffings_open("P1", kDay), db::RC_NOT_CONNECTED);
+    EXPECT_EQ(day_staffings_close(), 0);
 }
 
 STAFFOMAT_BOTH_BACKENDS(PlanDataCursorTest);

@@ -18,8 +18,8 @@ namespace staffomat {
 namespace {
 
 // A staffing row with a distinct value in every field.
-BdpSatz full_row() {
-    BdpSatz r;
+PlanRow full_row() {
+    PlanRow r;
     r.BdpPnr = "P0000001";
     r.BdpBdt = "20240229";
     r.BdpEso = "ESO1";
@@ -72,8 +72,8 @@ BdpSatz full_row() {
 }
 
 // Only the row key of r, as a caller fills it before a read.
-BdpSatz key_of(const BdpSatz& r) {
-    BdpSatz k;
+PlanRow key_of(const PlanRow& r) {
+    PlanRow k;
     k.BdpPlg = r.BdpPlg;
     k.BdpEso = r.BdpEso;
     k.BdpEsa = r.BdpEsa;
@@ -86,7 +86,7 @@ BdpSatz key_of(const BdpSatz& r) {
 }
 
 // Every field but BdpDat.
-void expect_same_row(const BdpSatz& a, const BdpSatz& b) {
+void expect_same_row(const PlanRow& a, const PlanRow& b) {
     EXPECT_EQ(a.BdpPnr.str(), b.BdpPnr.str());
     EXPECT_EQ(a.BdpBdt.str(), b.BdpBdt.str());
     EXPECT_EQ(a.BdpEso.str(), b.BdpEso.str());
@@ -149,13 +149,13 @@ class PlanDataTest : public test::DbTest {
 };
 
 TEST_P(PlanDataTest, InsertedRowReadsBackFieldByField) {
-    const BdpSatz row = full_row();
+    const PlanRow row = full_row();
     const std::string before = now();
-    ASSERT_EQ(Bdp_Insert(row), 0);
+    ASSERT_EQ(store_plan_row(row), 0);
     const std::string after = now();
 
-    BdpSatz got = key_of(row);
-    ASSERT_EQ(Bdp_PKeyRead(got), 0);
+    PlanRow got = key_of(row);
+    ASSERT_EQ(read_plan_row(got), 0);
     expect_same_row(got, row);
     ASSERT_EQ(got.BdpDat.size(), 14u) << got.BdpDat.str();
     EXPECT_LE(before, got.BdpDat.str());
@@ -171,16 +171,16 @@ TEST_P(PlanDataTest, EmptyTextsAreStoredAsNullAndNullsReadAsEmptyOrZero) {
     exec(
         "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpPlg, BdpAsw, BdpAkt)"
         " values ('P1', '2026-03-01', 'E1', 'A1', 480, 'PG1', 1, 480)");
-    BdpSatz got = full_row();
+    PlanRow got = full_row();
     got.BdpPnr = "P1";
     got.BdpBdt = "20260301";
     got.BdpEso = "E1";
     got.BdpEsa = "A1";
     got.BdpPlg = "PG1";
     got.BdpDat = "20000101000000";
-    ASSERT_EQ(Bdp_PKeyRead(got), 0);
+    ASSERT_EQ(read_plan_row(got), 0);
 
-    BdpSatz expected;
+    PlanRow expected;
     expected.BdpPnr = "P1";
     expected.BdpBdt = "20260301";
     expected.BdpEso = "E1";
@@ -193,45 +193,45 @@ TEST_P(PlanDataTest, EmptyTextsAreStoredAsNullAndNullsReadAsEmptyOrZero) {
     EXPECT_EQ(got.BdpDat.str(), "");
 
     // And the other way: a record with empty texts writes NULLs.
-    BdpSatz sparse = expected;
+    PlanRow sparse = expected;
     sparse.BdpPnr = "P2";
-    ASSERT_EQ(Bdp_Insert(sparse), 0);
+    ASSERT_EQ(store_plan_row(sparse), 0);
     EXPECT_EQ(rows_where("BdpPnr = 'P2' and BdpTxt is null and BdpSts is null and BdpFc1 is null"),
               1);
 }
 
 TEST_P(PlanDataTest, ActiveRowAndItsInactiveCopyAreTwoRows) {
-    BdpSatz active = full_row();
+    PlanRow active = full_row();
     active.BdpSts = "U";
-    BdpSatz inactive = full_row();
+    PlanRow inactive = full_row();
     inactive.BdpSts = "O";
-    inactive.BdpAkt = BDP_INAKTIV;
-    ASSERT_EQ(Bdp_Insert(active), 0);
-    ASSERT_EQ(Bdp_Insert(inactive), 0);
+    inactive.BdpAkt = BDP_INACTIVE;
+    ASSERT_EQ(store_plan_row(active), 0);
+    ASSERT_EQ(store_plan_row(inactive), 0);
 
-    BdpSatz got = key_of(active);
-    ASSERT_EQ(Bdp_PKeyRead(got), 0);
+    PlanRow got = key_of(active);
+    ASSERT_EQ(read_plan_row(got), 0);
     EXPECT_EQ(got.BdpSts.str(), "U");
     got = key_of(inactive);
-    ASSERT_EQ(Bdp_PKeyRead(got), 0);
+    ASSERT_EQ(read_plan_row(got), 0);
     EXPECT_EQ(got.BdpSts.str(), "O");
 
     // Neither is found under another active start; the record stays as it was.
-    BdpSatz other = key_of(active);
+    PlanRow other = key_of(active);
     other.BdpAkt = 500;
     other.BdpTxt = "untouched";
-    EXPECT_EQ(Bdp_PKeyRead(other), db::RC_NO_DATA);
+    EXPECT_EQ(read_plan_row(other), db::RC_NO_DATA);
     EXPECT_EQ(other.BdpTxt.str(), "untouched");
     EXPECT_EQ(other.BdpSts.str(), "");
 }
 
 TEST_P(PlanDataTest, UpdateSetsEveryNonKeyColumnAndTheTime) {
-    const BdpSatz row = full_row();
-    ASSERT_EQ(Bdp_Insert(row), 0);
+    const PlanRow row = full_row();
+    ASSERT_EQ(store_plan_row(row), 0);
     exec("update Qnd730Bdp set BdpDat = " +
          db::dialect_for(backend()).stamp_in("'20000101000000'"));
 
-    BdpSatz changed = full_row();
+    PlanRow changed = full_row();
     changed.BdpSzb = 1440;
     changed.BdpBsz = "9";
     changed.BdpJhr = 2025;
@@ -247,10 +247,10 @@ TEST_P(PlanDataTest, UpdateSetsEveryNonKeyColumnAndTheTime) {
     changed.BdpBnr = 5;
     changed.BdpKos = 0.5;
     const std::string before = now();
-    ASSERT_EQ(Bdp_PKeyUpd(changed), 0);
+    ASSERT_EQ(update_plan_row(changed), 0);
 
-    BdpSatz got = key_of(row);
-    ASSERT_EQ(Bdp_PKeyRead(got), 0);
+    PlanRow got = key_of(row);
+    ASSERT_EQ(read_plan_row(got), 0);
     expect_same_row(got, changed);
     EXPECT_LE(before, got.BdpDat.str());
 
@@ -258,95 +258,95 @@ TEST_P(PlanDataTest, UpdateSetsEveryNonKeyColumnAndTheTime) {
     changed.BdpTxt = "";
     changed.BdpKst = "";
     changed.BdpSts = "";
-    ASSERT_EQ(Bdp_PKeyUpd(changed), 0);
+    ASSERT_EQ(update_plan_row(changed), 0);
     got = key_of(row);
-    ASSERT_EQ(Bdp_PKeyRead(got), 0);
+    ASSERT_EQ(read_plan_row(got), 0);
     expect_same_row(got, changed);
     EXPECT_EQ(rows_where("BdpTxt is null and BdpKst is null and BdpSts is null"), 1);
     EXPECT_EQ(rows(), 1);
 }
 
 TEST_P(PlanDataTest, UpdateAndDeleteOfAnotherKeyTouchNothing) {
-    const BdpSatz row = full_row();
-    ASSERT_EQ(Bdp_Insert(row), 0);
+    const PlanRow row = full_row();
+    ASSERT_EQ(store_plan_row(row), 0);
 
     struct Case {
         const char* name;
-        void (*change)(BdpSatz&);
+        void (*change)(PlanRow&);
     };
     const Case cases[] = {
-        {"inactive mark instead of the active start", [](BdpSatz& r) { r.BdpAkt = BDP_INAKTIV; }},
-        {"next day", [](BdpSatz& r) { r.BdpBdt = "20240301"; }},
-        {"other plan group", [](BdpSatz& r) { r.BdpPlg = "PLG2"; }},
-        {"other staffing type", [](BdpSatz& r) { r.BdpAsw = 2; }},
-        {"other band start", [](BdpSatz& r) { r.BdpSzv = 481; }},
-        {"other person", [](BdpSatz& r) { r.BdpPnr = "P0000002"; }},
+        {"inactive mark instead of the active start", [](PlanRow& r) { r.BdpAkt = BDP_INACTIVE; }},
+        {"next day", [](PlanRow& r) { r.BdpBdt = "20240301"; }},
+        {"other plan group", [](PlanRow& r) { r.BdpPlg = "PLG2"; }},
+        {"other staffing type", [](PlanRow& r) { r.BdpAsw = 2; }},
+        {"other band start", [](PlanRow& r) { r.BdpSzv = 481; }},
+        {"other person", [](PlanRow& r) { r.BdpPnr = "P0000002"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BdpSatz other = full_row();
+        PlanRow other = full_row();
         c.change(other);
         other.BdpTxt = "must not be written";
-        EXPECT_EQ(Bdp_PKeyUpd(other), db::RC_NO_DATA);
-        EXPECT_EQ(Bdp_PKeyDel(other), db::RC_NO_DATA);
+        EXPECT_EQ(update_plan_row(other), db::RC_NO_DATA);
+        EXPECT_EQ(delete_plan_row(other), db::RC_NO_DATA);
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(rows_where("BdpTxt like 'O''Hara%'"), 1);
     }
 }
 
 TEST_P(PlanDataTest, DeleteRemovesOnlyTheKeyedRow) {
-    BdpSatz active = full_row();
-    BdpSatz inactive = full_row();
-    inactive.BdpAkt = BDP_INAKTIV;
+    PlanRow active = full_row();
+    PlanRow inactive = full_row();
+    inactive.BdpAkt = BDP_INACTIVE;
     inactive.BdpSts = "O";
-    ASSERT_EQ(Bdp_Insert(active), 0);
-    ASSERT_EQ(Bdp_Insert(inactive), 0);
+    ASSERT_EQ(store_plan_row(active), 0);
+    ASSERT_EQ(store_plan_row(inactive), 0);
 
-    EXPECT_EQ(Bdp_PKeyDel(inactive), 0);
+    EXPECT_EQ(delete_plan_row(inactive), 0);
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(rows_where("BdpAkt = 480"), 1);
-    EXPECT_EQ(Bdp_PKeyDel(inactive), db::RC_NO_DATA);
-    EXPECT_EQ(Bdp_PKeyDel(active), 0);
+    EXPECT_EQ(delete_plan_row(inactive), db::RC_NO_DATA);
+    EXPECT_EQ(delete_plan_row(active), 0);
     EXPECT_EQ(rows(), 0);
 }
 
 TEST_P(PlanDataTest, FailedInsertLeavesNothingBehind) {
-    const BdpSatz row = full_row();
-    ASSERT_EQ(Bdp_Insert(row), 0);
+    const PlanRow row = full_row();
+    ASSERT_EQ(store_plan_row(row), 0);
 
-    BdpSatz same_key = full_row();
+    PlanRow same_key = full_row();
     same_key.BdpTxt = "second";
-    EXPECT_EQ(Bdp_Insert(same_key), db::RC_UNIQUE);
+    EXPECT_EQ(store_plan_row(same_key), db::RC_UNIQUE);
 
-    BdpSatz no_kind = full_row();
+    PlanRow no_kind = full_row();
     no_kind.BdpPnr = "P0000009";
     no_kind.BdpEsa = "";
-    EXPECT_LT(Bdp_Insert(no_kind), 0);
+    EXPECT_LT(store_plan_row(no_kind), 0);
 
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(rows_where("BdpTxt = 'second'"), 0);
 
     // The session goes on: the next write commits.
-    BdpSatz next = full_row();
+    PlanRow next = full_row();
     next.BdpPnr = "P0000003";
-    EXPECT_EQ(Bdp_Insert(next), 0);
+    EXPECT_EQ(store_plan_row(next), 0);
     EXPECT_EQ(rows(), 2);
 }
 
 TEST_P(PlanDataTest, OperationsWithoutSessionFailAndLeaveTheRecord) {
     dbDisconnect();
-    BdpSatz rec = full_row();
-    EXPECT_EQ(Bdp_Insert(rec), db::RC_NOT_CONNECTED);
-    EXPECT_EQ(Bdp_PKeyRead(rec), db::RC_NOT_CONNECTED);
+    PlanRow rec = full_row();
+    EXPECT_EQ(store_plan_row(rec), db::RC_NOT_CONNECTED);
+    EXPECT_EQ(read_plan_row(rec), db::RC_NOT_CONNECTED);
     expect_same_row(rec, full_row());
-    EXPECT_EQ(Bdp_PlgDel("PLG1", "20240101", "20241231"), db::RC_NOT_CONNECTED);
+    EXPECT_EQ(delete_group_plan_rows("PLG1", "20240101", "20241231"), db::RC_NOT_CONNECTED);
 }
 
 // The server gets statistics that know the rows just written; SQLite is
 // left without any (its planner would change its choices with them).
 TEST_P(PlanDataTest, StatisticsRefreshAnalysesThePlanTablesOnTheServerOnly) {
     for (const char* pnr : {"P1", "P2", "P3"})
-        ASSERT_EQ(Bdp_Insert(test::plan_row_key(pnr, "20260302", "PG1", "E1", 480)), 0);
+        ASSERT_EQ(store_plan_row(test::plan_row_key(pnr, "20260302", "PG1", "E1", 480)), 0);
     EXPECT_EQ(Plan_Statistics_Refresh(), 0);
     if (backend() == db::Backend::sqlite) {
         EXPECT_EQ(query_int("select count(*) from sqlite_master where name = 'sqlite_stat1'"), 0);
@@ -386,15 +386,15 @@ class PlanDataDeleteTest : public PlanDataTest {
             {"R9", "PG1", "E2", "A1", "20260315", " "},
         };
         for (const Seed& s : seeds) {
-            BdpSatz r = full_row();
+            PlanRow r = full_row();
             r.BdpPnr = s.pnr;
             r.BdpPlg = s.plg;
             r.BdpEso = s.eso;
             r.BdpEsa = s.esa;
             r.BdpBdt = s.bdt;
             r.BdpSts = s.sts;
-            if (r.BdpSts == "O") r.BdpAkt = BDP_INAKTIV;
-            ASSERT_EQ(Bdp_Insert(r), 0) << s.pnr;
+            if (r.BdpSts == "O") r.BdpAkt = BDP_INACTIVE;
+            ASSERT_EQ(store_plan_row(r), 0) << s.pnr;
         }
     }
 
@@ -416,24 +416,24 @@ TEST_P(PlanDataDeleteTest, BulkDeletesRemoveTheirRowsOfThePeriod) {
         const char* left;
     };
     const Case cases[] = {
-        {"plan group, every status", [] { return Bdp_PlgDel("PG1", "20260301", "20260331"); }, 0,
+        {"plan group, every status", [] { return delete_group_plan_rows("PG1", "20260301", "20260331"); }, 0,
          "R1 R7 R8"},
         {"plan group, generated rows only",
-         [] { return Bdp_PlgNoSts_Del("PG1", "20260301", "20260331"); }, 0, "R1 R3 R4 R5 R7 R8"},
+         [] { return delete_group_generated_rows("PG1", "20260301", "20260331"); }, 0, "R1 R3 R4 R5 R7 R8"},
         {"place, generated rows only",
-         [] { return Bdp_EsoNoSts_Del("PG1", "E1", "20260301", "20260331"); }, 0,
+         [] { return delete_place_generated_rows("PG1", "E1", "20260301", "20260331"); }, 0,
          "R1 R3 R4 R5 R7 R8 R9"},
         {"place and kind, generated rows only",
-         [] { return Bdp_EsaNoSts_Del("PG1", "E1", "A1", "20260301", "20260331"); }, 0,
+         [] { return delete_kind_generated_rows("PG1", "E1", "A1", "20260301", "20260331"); }, 0,
          "R1 R3 R4 R5 R6 R7 R8 R9"},
-        {"one-day period", [] { return Bdp_PlgDel("PG1", "20260331", "20260331"); }, 0,
+        {"one-day period", [] { return delete_group_plan_rows("PG1", "20260331", "20260331"); }, 0,
          "R1 R2 R3 R4 R7 R8 R9"},
-        {"unknown plan group", [] { return Bdp_PlgDel("PG3", "20260301", "20260331"); },
+        {"unknown plan group", [] { return delete_group_plan_rows("PG3", "20260301", "20260331"); },
          db::RC_NO_DATA, "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
         {"only moved rows in the scope",
-         [] { return Bdp_EsaNoSts_Del("PG1", "E2", "A1", "20260301", "20260314"); }, db::RC_NO_DATA,
+         [] { return delete_kind_generated_rows("PG1", "E2", "A1", "20260301", "20260314"); }, db::RC_NO_DATA,
          "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
-        {"reversed period", [] { return Bdp_PlgDel("PG1", "20260331", "20260301"); },
+        {"reversed period", [] { return delete_group_plan_rows("PG1", "20260331", "20260301"); },
          db::RC_NO_DATA, "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
     };
     for (const Case& c : cases) {

@@ -16,8 +16,8 @@ namespace staffomat {
 namespace {
 
 // The plan-data row of the proposal's current staffing.
-BdpSatz staffing_of(const BdkSatz& k) {
-    BdpSatz b;
+PlanRow staffing_of(const Proposal& k) {
+    PlanRow b;
     b.BdpPnr = k.BdkPnr;
     b.BdpBdt = k.BdkBdt;
     b.BdpEso = k.BdkEso;
@@ -30,7 +30,7 @@ BdpSatz staffing_of(const BdkSatz& k) {
 }
 
 // Every field the read fills (all but BdkKey, BdkLfd, BdkZvo, BdkZbi, BdkDat).
-void expect_same_proposal(const BdkSatz& a, const BdkSatz& b) {
+void expect_same_proposal(const Proposal& a, const Proposal& b) {
     EXPECT_EQ(a.BdkPnr.str(), b.BdkPnr.str());
     EXPECT_EQ(a.BdkBdt.str(), b.BdkBdt.str());
     EXPECT_EQ(a.BdkEso.str(), b.BdkEso.str());
@@ -78,13 +78,13 @@ void expect_same_proposal(const BdkSatz& a, const BdkSatz& b) {
 
 class ProposalTest : public test::DbTest {
   protected:
-    void insert(const BdkSatz& k) { ASSERT_EQ(Bdk_Insert(k), 0) << k.BdkKey.str(); }
+    void insert(const Proposal& k) { ASSERT_EQ(insert_proposal(k), 0) << k.BdkKey.str(); }
     long long rows_where(const std::string& cond) {
         return query_int("select count(*) from Qnd735Bdk where " + cond);
     }
     // A caller's record for the read: its key set, the kept fields marked.
-    static BdkSatz reader(const char* key) {
-        BdkSatz out;
+    static Proposal reader(const char* key) {
+        Proposal out;
         out.BdkKey = key;
         out.BdkLfd = 77;
         out.BdkZvo = "KEEPVO";
@@ -97,12 +97,12 @@ class ProposalTest : public test::DbTest {
 TEST_P(ProposalTest, InsertedProposalReadsBackForItsPlanRow) {
     // Stamped on the clock of this process.
     const std::string before = local_timestamp(std::time(nullptr)).str();
-    const BdkSatz k = test::distinct_proposal("OPTVS1234567890");
+    const Proposal k = test::distinct_proposal("OPTVS1234567890");
     insert(k);
     const std::string after = local_timestamp(std::time(nullptr)).str();
 
-    BdkSatz got = reader("OPTVS1234567890");
-    ASSERT_EQ(Bdk_BdpKor_Read(staffing_of(k), got), 0);
+    Proposal got = reader("OPTVS1234567890");
+    ASSERT_EQ(read_proposal_of_row(staffing_of(k), got), 0);
     expect_same_proposal(got, k);
     EXPECT_EQ(got.BdkKey.str(), "OPTVS1234567890");
     EXPECT_EQ(got.BdkLfd, 77);
@@ -119,39 +119,39 @@ TEST_P(ProposalTest, InsertedProposalReadsBackForItsPlanRow) {
 }
 
 TEST_P(ProposalTest, ReadFindsNothingButTheKeysProposalLine) {
-    BdkSatz control = test::distinct_proposal("OPTVS1");
+    Proposal control = test::distinct_proposal("OPTVS1");
     control.BdkLfd = 999;
     insert(control);
-    const BdpSatz bdp = staffing_of(control);
+    const PlanRow bdp = staffing_of(control);
 
     struct Case {
         const char* name;
         const char* key;
-        void (*change)(BdpSatz&);
+        void (*change)(PlanRow&);
     };
     const Case cases[] = {
-        {"control row only", "OPTVS1", [](BdpSatz&) {}},
-        {"other key", "OPTVS2", [](BdpSatz&) {}},
-        {"other staffing type", "OPTVS1", [](BdpSatz& b) { b.BdpAsw = 2; }},
-        {"other band start", "OPTVS1", [](BdpSatz& b) { b.BdpSzv = 481; }},
-        {"next day", "OPTVS1", [](BdpSatz& b) { b.BdpBdt = "20240301"; }},
-        {"other person", "OPTVS1", [](BdpSatz& b) { b.BdpPnr = "P2"; }},
+        {"control row only", "OPTVS1", [](PlanRow&) {}},
+        {"other key", "OPTVS2", [](PlanRow&) {}},
+        {"other staffing type", "OPTVS1", [](PlanRow& b) { b.BdpAsw = 2; }},
+        {"other band start", "OPTVS1", [](PlanRow& b) { b.BdpSzv = 481; }},
+        {"next day", "OPTVS1", [](PlanRow& b) { b.BdpBdt = "20240301"; }},
+        {"other person", "OPTVS1", [](PlanRow& b) { b.BdpPnr = "P2"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BdpSatz other = bdp;
+        PlanRow other = bdp;
         c.change(other);
-        BdkSatz got = reader(c.key);
-        EXPECT_EQ(Bdk_BdpKor_Read(other, got), db::RC_NO_DATA);
+        Proposal got = reader(c.key);
+        EXPECT_EQ(read_proposal_of_row(other, got), db::RC_NO_DATA);
         EXPECT_EQ(got.BdkTxt.str(), "untouched");
         EXPECT_EQ(got.BdkPnr.str(), "");
     }
 
-    BdkSatz line = test::distinct_proposal("OPTVS1");
+    Proposal line = test::distinct_proposal("OPTVS1");
     line.BdkTxt = "the line";
     insert(line);
-    BdkSatz got = reader("OPTVS1");
-    ASSERT_EQ(Bdk_BdpKor_Read(bdp, got), 0);
+    Proposal got = reader("OPTVS1");
+    ASSERT_EQ(read_proposal_of_row(bdp, got), 0);
     EXPECT_EQ(got.BdkTxt.str(), "the line");
 }
 
@@ -159,17 +159,17 @@ TEST_P(ProposalTest, NullColumnsReadAsEmptyOrZero) {
     exec(
         "insert into Qnd735Bdk (BdkKey, BdkLfd, BdkPnr, BdkBdt, BdkEso, BdkEsa, BdkSzv, BdkAsw)"
         " values ('K1', 1, 'P1', '2026-03-02', 'E1', 'A1', 480, 1)");
-    BdpSatz bdp;
+    PlanRow bdp;
     bdp.BdpPnr = "P1";
     bdp.BdpBdt = "20260302";
     bdp.BdpEso = "E1";
     bdp.BdpEsa = "A1";
     bdp.BdpSzv = 480;
     bdp.BdpAsw = 1;
-    BdkSatz got = test::distinct_proposal("K1");
-    ASSERT_EQ(Bdk_BdpKor_Read(bdp, got), 0);
+    Proposal got = test::distinct_proposal("K1");
+    ASSERT_EQ(read_proposal_of_row(bdp, got), 0);
 
-    BdkSatz expected;
+    Proposal expected;
     expected.BdkPnr = "P1";
     expected.BdkBdt = "20260302";
     expected.BdkEso = "E1";
@@ -182,72 +182,72 @@ TEST_P(ProposalTest, NullColumnsReadAsEmptyOrZero) {
 
 TEST_P(ProposalTest, DuplicateKeyAndLineFailsAndLeavesNothing) {
     insert(test::distinct_proposal("OPTVS1"));
-    BdkSatz again = test::distinct_proposal("OPTVS1");
+    Proposal again = test::distinct_proposal("OPTVS1");
     again.BdkTxt = "second";
-    EXPECT_EQ(Bdk_Insert(again), db::RC_UNIQUE);
+    EXPECT_EQ(insert_proposal(again), db::RC_UNIQUE);
     EXPECT_EQ(rows_where("1 = 1"), 1);
     EXPECT_EQ(rows_where("BdkTxt = 'second'"), 0);
 
     // An empty text is stored as NULL, the next line of the key is another row.
     again.BdkLfd = 2;
     again.BdkKst = "";
-    EXPECT_EQ(Bdk_Insert(again), 0);
+    EXPECT_EQ(insert_proposal(again), 0);
     EXPECT_EQ(rows_where("BdkLfd = 2 and BdkKst is null"), 1);
 }
 
 TEST_P(ProposalTest, IsPnrVerplantCountsTheOptimisationsProposalsOfTheStaffing) {
-    BdkSatz base = test::distinct_proposal("K1");
+    Proposal base = test::distinct_proposal("K1");
     insert(base);
-    BdkSatz other_creator = test::distinct_proposal("K2");
+    Proposal other_creator = test::distinct_proposal("K2");
     other_creator.BdkErf = "MANUELL";
     other_creator.BdkAsw = 3;  // not asked for
     insert(other_creator);
-    BdkSatz processed = test::distinct_proposal("K3");
+    Proposal processed = test::distinct_proposal("K3");
     processed.BdkSta = 1;
     insert(processed);
-    BdkSatz control = test::distinct_proposal("K4");
+    Proposal control = test::distinct_proposal("K4");
     control.BdkLfd = 999;
     insert(control);
-    BdkSatz other_band = test::distinct_proposal("K5");
+    Proposal other_band = test::distinct_proposal("K5");
     other_band.BdkSzv = 600;
     insert(other_band);
 
     int32_t count = -1;
-    EXPECT_EQ(Bdk_isPnrVerplant(staffing_of(base), count), 0);
+    EXPECT_EQ(count_proposals_of_row(staffing_of(base), count), 0);
     EXPECT_EQ(count, 2);
 
-    BdpSatz nobody = staffing_of(base);
+    PlanRow nobody = staffing_of(base);
     nobody.BdpPnr = "P9";
-    EXPECT_EQ(Bdk_isPnrVerplant(nobody, count), 0);
+    EXPECT_EQ(count_proposals_of_row(nobody, count), 0);
     EXPECT_EQ(count, 0);
 }
 
 TEST_P(ProposalTest, CountOptVorschlaegeCountsLeavingAndEnteringProposals) {
     // Band E1/A1 480, type 1, on 2024-02-29.
     auto add = [&](const char* key, auto change) {
-        BdkSatz k = test::distinct_proposal(key);
+        Proposal k = test::distinct_proposal(key);
         change(k);
         insert(k);
     };
-    add("LEAVE1", [](BdkSatz&) {});
-    add("LEAVE2", [](BdkSatz& k) {
+    add("LEAVE1", [](Proposal&) {});
+    add("LEAVE2", [](Proposal& k) {
         k.BdkPlg = "PG2";  // no plan group asked for
         k.BdkPnr = "P2";
     });
-    add("ENTER", [](BdkSatz& k) {
+    add("ENTER", [](Proposal& k) {
         k.BdkEso = "E7";
         k.BdkOso = "E1";
         k.BdkOsa = "A1";
         k.BdkOsv = 480;
         k.BdkOsw = 1;
     });
-    add("MANUAL", [](BdkSatz& k) { k.BdkErf = "MANUELL"; });
-    add("STA1", [](BdkSatz& k) { k.BdkSta = 1; });
-    add("DAY", [](BdkSatz& k) { k.BdkBdt = "20240301"; });
-    add("TYPE", [](BdkSatz& k) { k.BdkAsw = 2; });
-    add("CTRL", [](BdkSatz& k) { k.BdkLfd = 999; });
+    add("MANUAL", [](Proposal& k) { k.BdkErf = "MANUELL"; });
+    add("STA1", [](Proposal& k) { k.BdkSta = 1; });
+    add("DAY", [](Proposal& k) { k.BdkBdt = "20240301"; });
+    add("TYPE", [](Proposal& k) { k.BdkAsw = 2; });
+    add("CTRL", [](Proposal& k) { k.BdkLfd = 999; });
 
-    BsmSatz bsm;
+    StaffingSum bsm;
     bsm.BsmBdt = "20240229";
     bsm.BsmEso = "E1";
     bsm.BsmEsa = "A1";
@@ -256,7 +256,7 @@ TEST_P(ProposalTest, CountOptVorschlaegeCountsLeavingAndEnteringProposals) {
     bsm.BsmPlg = "PG1";
     int32_t leaving = -1;
     int32_t entering = -1;
-    EXPECT_EQ(Count_OptVorschlaege(bsm, leaving, entering), 0);
+    EXPECT_EQ(count_band_proposals(bsm, leaving, entering), 0);
     EXPECT_EQ(leaving, 2);
     EXPECT_EQ(entering, 1);
 
@@ -264,7 +264,7 @@ TEST_P(ProposalTest, CountOptVorschlaegeCountsLeavingAndEnteringProposals) {
     bsm.BsmEsa = "A2";
     bsm.BsmSzv = 840;
     bsm.BsmAsw = 2;
-    EXPECT_EQ(Count_OptVorschlaege(bsm, leaving, entering), 0);
+    EXPECT_EQ(count_band_proposals(bsm, leaving, entering), 0);
     EXPECT_EQ(leaving, 0);
     EXPECT_EQ(entering, 3);  // LEAVE1, LEAVE2, TYPE; the others are not counted
 }
@@ -292,7 +292,7 @@ TEST_P(ProposalTest, DeletesRemoveProposalsWithEitherSideInScope) {
     auto seed = [&] {
         exec("delete from Qnd735Bdk");
         for (const Seed& s : seeds) {
-            BdkSatz k = test::distinct_proposal(s.key);
+            Proposal k = test::distinct_proposal(s.key);
             k.BdkPlg = s.plg;
             k.BdkEso = s.eso;
             k.BdkEsa = s.esa;
@@ -317,15 +317,15 @@ TEST_P(ProposalTest, DeletesRemoveProposalsWithEitherSideInScope) {
         const char* left;
     };
     const Case cases[] = {
-        {"plan group", [] { return Bdk_PlgDel("PG1", "20260301", "20260331"); }, 0, "K5 K6"},
-        {"place on either side", [] { return Bdk_EsoDel("PG1", "E1", "20260301", "20260331"); }, 0,
+        {"plan group", [] { return delete_group_proposals("PG1", "20260301", "20260331"); }, 0, "K5 K6"},
+        {"place on either side", [] { return delete_place_proposals("PG1", "E1", "20260301", "20260331"); }, 0,
          "K3 K5 K6"},
         {"place and kind on either side",
-         [] { return Bdk_EsaDel("PG1", "E1", "A1", "20260301", "20260331"); }, 0,
+         [] { return delete_kind_proposals("PG1", "E1", "A1", "20260301", "20260331"); }, 0,
          "K3 K4 K5 K6 K7 K8"},
-        {"proposed side only", [] { return Bdk_EsaDel("PG1", "E2", "A2", "20260301", "20260309"); },
+        {"proposed side only", [] { return delete_kind_proposals("PG1", "E2", "A2", "20260301", "20260309"); },
          0, "K2 K3 K4 K5 K6 K7 K8"},
-        {"nothing in scope", [] { return Bdk_EsoDel("PG3", "E1", "20260301", "20260331"); },
+        {"nothing in scope", [] { return delete_place_proposals("PG3", "E1", "20260301", "20260331"); },
          db::RC_NO_DATA, "K1 K2 K3 K4 K5 K6 K7 K8"},
     };
     for (const Case& c : cases) {
@@ -339,11 +339,11 @@ TEST_P(ProposalTest, DeletesRemoveProposalsWithEitherSideInScope) {
 TEST_P(ProposalTest, CountsWithoutSession) {
     dbDisconnect();
     int32_t count = 5;
-    EXPECT_EQ(Bdk_isPnrVerplant(BdpSatz{}, count), db::RC_NOT_CONNECTED);
+    EXPECT_EQ(count_proposals_of_row(PlanRow{}, count), db::RC_NOT_CONNECTED);
     EXPECT_EQ(count, 0);  // set before the count is tried
     int32_t leaving = 5;
     int32_t entering = 6;
-    EXPECT_EQ(Count_OptVorschlaege(BsmSatz{}, leaving, entering), db::RC_NOT_CONNECTED);
+    EXPECT_EQ(count_band_proposals(StaffingSum{}, leaving, entering), db::RC_NOT_CONNECTED);
     EXPECT_EQ(leaving, 5);
     EXPECT_EQ(entering, 6);
 }

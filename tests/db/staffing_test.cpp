@@ -26,7 +26,7 @@ namespace {
 // --- staffing sums -------------------------------------------------------
 
 // Every field but BsmDat, which the database stamps.
-std::string describe(const BsmSatz& b) {
+std::string describe(const StaffingSum& b) {
     return fmt::format(
         "Bdt={} Eso={} Esa={} Szv={} Szb={} Bsz={} Jhr={} Mon={} Woc={} Jwc={} Tag={} Ttp={} "
         "Sol={} Min={} Max={} Ist={} Plg={} Htg={} Htv={} Htn={} Kng={} Fkt={} Asw={} Sta={} "
@@ -40,8 +40,8 @@ std::string describe(const BsmSatz& b) {
 
 // A band whose fields all differ, so that a value landing in the wrong column
 // shows; the texts carry quotes, semicolons and SQL words.
-BsmSatz distinct_band() {
-    BsmSatz b{};
+StaffingSum distinct_band() {
+    StaffingSum b{};
     b.BsmBdt = "20240229";
     b.BsmEso = "E'1;";
     b.BsmEsa = "or 1";
@@ -83,9 +83,9 @@ BsmSatz distinct_band() {
     return b;
 }
 
-BsmSatz band(std::string_view plg, std::string_view eso, std::string_view esa, std::string_view day,
+StaffingSum band(std::string_view plg, std::string_view eso, std::string_view esa, std::string_view day,
              int32_t szv, int32_t asw = 1, int32_t fkt = 0) {
-    BsmSatz b = distinct_band();
+    StaffingSum b = distinct_band();
     b.BsmPlg = plg;
     b.BsmEso = eso;
     b.BsmEsa = esa;
@@ -96,19 +96,19 @@ BsmSatz band(std::string_view plg, std::string_view eso, std::string_view esa, s
     return b;
 }
 
-std::string key_of(const BsmSatz& b) {
+std::string key_of(const StaffingSum& b) {
     return fmt::format("{} {} {} {} {}", b.BsmPlg.view(), b.BsmBdt.view(), b.BsmEso.view(),
                        b.BsmEsa.view(), b.BsmSzv);
 }
 
-using BsmRead = int32_t (*)(BsmSatz&);
+using BsmRead = int32_t (*)(StaffingSum&);
 using CursorClose = int32_t (*)();
 
 // Reads an open cursor to its end and closes it. The read that finds no
 // further row must leave the record alone, also when asked again.
 std::vector<std::string> drain(BsmRead read, CursorClose close) {
     std::vector<std::string> keys;
-    BsmSatz r{};
+    StaffingSum r{};
     int32_t rc = 0;
     while ((rc = read(r)) == 0) keys.push_back(key_of(r));
     EXPECT_EQ(db::RC_NO_DATA, rc);
@@ -120,7 +120,7 @@ std::vector<std::string> drain(BsmRead read, CursorClose close) {
 }
 
 bool bsm_switch_on() {
-    return db::connection()->bsm_columns.on;
+    return db::connection()->sum_columns.on;
 }
 
 class StaffingSumTest : public test::DbTest {
@@ -132,33 +132,33 @@ class StaffingSumTest : public test::DbTest {
         return std::string(local_timestamp(std::time(nullptr)).view().substr(0, 8));
     }
 
-    void insert_all(const std::vector<BsmSatz>& rows) {
-        for (const BsmSatz& b : rows) ASSERT_EQ(0, Bsm_Insert(b)) << key_of(b);
+    void insert_all(const std::vector<StaffingSum>& rows) {
+        for (const StaffingSum& b : rows) ASSERT_EQ(0, insert_staffing_sum(b)) << key_of(b);
     }
 
     // The rows of both plan groups of the fixtures, in cursor order.
     std::vector<std::string> all_rows() {
         std::vector<std::string> keys;
         for (const char* plg : {"G1", "G2"}) {
-            EXPECT_EQ(0, Bsm_PlgVonBis_Open(plg, "19000101", "99991231"));
-            for (auto& k : drain(Bsm_PlgVonBis_Read, Bsm_PlgVonBis_Close)) keys.push_back(k);
+            EXPECT_EQ(0, group_sums_open(plg, "19000101", "99991231"));
+            for (auto& k : drain(group_sums_read, group_sums_close)) keys.push_back(k);
         }
         return keys;
     }
 
-    BsmSatz read_back(const BsmSatz& key) {
-        BsmSatz out{};
+    StaffingSum read_back(const StaffingSum& key) {
+        StaffingSum out{};
         EXPECT_EQ(0,
-                  Bsm_EsaVonBis_Open(key.BsmPlg, key.BsmEso, key.BsmEsa, key.BsmBdt, key.BsmBdt));
+                  kind_sums_open(key.BsmPlg, key.BsmEso, key.BsmEsa, key.BsmBdt, key.BsmBdt));
         int32_t rc = 0;
-        BsmSatz r{};
-        while ((rc = Bsm_EsaVonBis_Read(r)) == 0)
+        StaffingSum r{};
+        while ((rc = kind_sums_read(r)) == 0)
             if (r.BsmSzv == key.BsmSzv && r.BsmAsw == key.BsmAsw) out = r;
-        Bsm_EsaVonBis_Close();
+        kind_sums_close();
         return out;
     }
 
-    void expect_stamped_today(const BsmSatz& b, const std::string& before,
+    void expect_stamped_today(const StaffingSum& b, const std::string& before,
                               const std::string& after) {
         const std::string stamp = b.BsmDat.str();
         ASSERT_EQ(14u, stamp.size()) << stamp;
@@ -171,12 +171,12 @@ class StaffingSumTest : public test::DbTest {
 };
 
 TEST_P(StaffingSumTest, InsertedRowReadsBackFieldByField) {
-    const BsmSatz in = distinct_band();
+    const StaffingSum in = distinct_band();
     const std::string before = today();
-    ASSERT_EQ(0, Bsm_Insert(in));
+    ASSERT_EQ(0, insert_staffing_sum(in));
     const std::string after = today();
 
-    const BsmSatz out = read_back(in);
+    const StaffingSum out = read_back(in);
     EXPECT_EQ(describe(in), describe(out));
     expect_stamped_today(out, before, after);
     // Stored as a date, not as the record's text.
@@ -185,18 +185,18 @@ TEST_P(StaffingSumTest, InsertedRowReadsBackFieldByField) {
 }
 
 TEST_P(StaffingSumTest, EmptyTextsAreStoredAsNullAndNullsReadAsEmptyOrZero) {
-    BsmSatz in = band("G1", "E1", "A1", "20240301", 360);
+    StaffingSum in = band("G1", "E1", "A1", "20240301", 360);
     in.BsmBsz = "";
     in.BsmTtp = "";
     in.BsmErf = "";
-    ASSERT_EQ(0, Bsm_Insert(in));
+    ASSERT_EQ(0, insert_staffing_sum(in));
     EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm where BsmBsz is null"
                            " and BsmTtp is null and BsmErf is null"));
 
     exec(
         "insert into Qnd725Bsm (BsmBdt, BsmEso, BsmEsa, BsmSzv, BsmPlg, BsmAsw)"
         " values ('2024-03-01', 'E1', 'A1', 420, 'G1', 1)");
-    BsmSatz bare{};
+    StaffingSum bare{};
     bare.BsmPlg = "G1";
     bare.BsmEso = "E1";
     bare.BsmEsa = "A1";
@@ -204,22 +204,22 @@ TEST_P(StaffingSumTest, EmptyTextsAreStoredAsNullAndNullsReadAsEmptyOrZero) {
     bare.BsmSzv = 420;
     bare.BsmAsw = 1;
     // Read over a record full of other values: every NULL must clear its field.
-    ASSERT_EQ(0, Bsm_EsaVonBis_Open("G1", "E1", "A1", "20240301", "20240301"));
-    BsmSatz out = distinct_band();
-    ASSERT_EQ(0, Bsm_EsaVonBis_Read(out));
-    ASSERT_EQ(0, Bsm_EsaVonBis_Read(out));
-    Bsm_EsaVonBis_Close();
+    ASSERT_EQ(0, kind_sums_open("G1", "E1", "A1", "20240301", "20240301"));
+    StaffingSum out = distinct_band();
+    ASSERT_EQ(0, kind_sums_read(out));
+    ASSERT_EQ(0, kind_sums_read(out));
+    kind_sums_close();
     EXPECT_EQ(describe(bare), describe(out));
     EXPECT_EQ("", out.BsmDat.view());
 }
 
 TEST_P(StaffingSumTest, UpdateRewritesEveryColumnButTheBandsPosition) {
-    const BsmSatz first = band("G1", "E1", "A1", "20240301", 360);
-    const BsmSatz neighbour = band("G1", "E1", "A1", "20240301", 360, 2);
+    const StaffingSum first = band("G1", "E1", "A1", "20240301", 360);
+    const StaffingSum neighbour = band("G1", "E1", "A1", "20240301", 360, 2);
     insert_all({first, neighbour});
     exec("update Qnd725Bsm set BsmDat = " + dialect().stamp_in("'20000101000000'"));
 
-    BsmSatz changed = first;
+    StaffingSum changed = first;
     changed.BsmSzb = 999;
     changed.BsmBsz = "N";
     changed.BsmJhr = 1;
@@ -246,10 +246,10 @@ TEST_P(StaffingSumTest, UpdateRewritesEveryColumnButTheBandsPosition) {
     changed.BsmOva = 17;
     changed.BsmOve = 18;
     const std::string before = today();
-    ASSERT_EQ(0, Bsm_PKeyUpd(changed));
+    ASSERT_EQ(0, update_staffing_sum(changed));
     const std::string after = today();
 
-    const BsmSatz out = read_back(first);
+    const StaffingSum out = read_back(first);
     EXPECT_EQ(describe(changed), describe(out));
     expect_stamped_today(out, before, after);
     EXPECT_EQ(describe(neighbour), describe(read_back(neighbour)));
@@ -258,30 +258,30 @@ TEST_P(StaffingSumTest, UpdateRewritesEveryColumnButTheBandsPosition) {
 // The two rows of a proposal's bands with one statement: each row gets its
 // own values, as two single updates would give it, and nothing else changes.
 TEST_P(StaffingSumTest, PairUpdateRewritesEachRowWithItsOwnValues) {
-    const BsmSatz under = band("G1", "E1", "A1", "20240301", 360);
-    const BsmSatz over = band("G1", "E2", "A1", "20240301", 480);
-    const BsmSatz neighbour = band("G1", "E1", "A1", "20240301", 360, 2);
+    const StaffingSum under = band("G1", "E1", "A1", "20240301", 360);
+    const StaffingSum over = band("G1", "E2", "A1", "20240301", 480);
+    const StaffingSum neighbour = band("G1", "E1", "A1", "20240301", 360, 2);
     insert_all({under, over, neighbour});
     exec("update Qnd725Bsm set BsmDat = " + dialect().stamp_in("'20000101000000'"));
 
-    BsmSatz new_under = under;
+    StaffingSum new_under = under;
     new_under.BsmIst = 1;
     new_under.BsmFkt = -150;
     new_under.BsmOve = 3;
     new_under.BsmKos = 0.1;
     new_under.BsmErf = "";
-    BsmSatz new_over = over;
+    StaffingSum new_over = over;
     new_over.BsmIst = 9;
     new_over.BsmFkt = 190;
     new_over.BsmOva = 4;
     new_over.BsmKo2 = 1e-7;
     new_over.BsmTtp = "X'Y";
     const std::string before = today();
-    ASSERT_EQ(0, Bsm_PKeyUpdPaar(new_under, new_over));
+    ASSERT_EQ(0, update_staffing_sum_pair(new_under, new_over));
     const std::string after = today();
 
-    for (const BsmSatz* want : {&new_under, &new_over}) {
-        const BsmSatz out = read_back(*want);
+    for (const StaffingSum* want : {&new_under, &new_over}) {
+        const StaffingSum out = read_back(*want);
         EXPECT_EQ(describe(*want), describe(out));
         expect_stamped_today(out, before, after);
     }
@@ -294,16 +294,16 @@ TEST_P(StaffingSumTest, PairUpdateRewritesEachRowWithItsOwnValues) {
 // have one key, it changes nothing and says 1403; the caller then updates
 // each row on its own.
 TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsChangesNothing) {
-    const BsmSatz stored = band("G1", "E1", "A1", "20240301", 360);
+    const StaffingSum stored = band("G1", "E1", "A1", "20240301", 360);
     insert_all({stored});
     exec("update Qnd725Bsm set BsmDat = " + dialect().stamp_in("'20000101000000'"));
     const std::string before = describe(read_back(stored));
-    BsmSatz changed = stored;
+    StaffingSum changed = stored;
     changed.BsmIst = 42;
-    const BsmSatz missing = band("G1", "E1", "A1", "20240302", 360);
+    const StaffingSum missing = band("G1", "E1", "A1", "20240302", 360);
     struct Case {
         const char* name;
-        BsmSatz first, second;
+        StaffingSum first, second;
     } cases[] = {
         {"second row missing", changed, missing},
         {"first row missing", missing, changed},
@@ -312,7 +312,7 @@ TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(db::RC_NO_DATA, Bsm_PKeyUpdPaar(c.first, c.second));
+        EXPECT_EQ(db::RC_NO_DATA, update_staffing_sum_pair(c.first, c.second));
         EXPECT_EQ(before, describe(read_back(stored)));
         EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm where BsmDat = " +
                                dialect().stamp_in("'20000101000000'")));
@@ -321,33 +321,33 @@ TEST_P(StaffingSumTest, PairUpdateOfFewerThanTwoRowsChangesNothing) {
 }
 
 // Where the server takes it, the proposal and the pair go in one statement:
-// the proposal is stored as Bdk_Insert stores it, and a failure of the
+// the proposal is stored as insert_proposal stores it, and a failure of the
 // insert changes no staffing sum.
 TEST_P(StaffingSumTest, ProposalWithThePairWritesTheProposalAsItsOwnInsertWould) {
-    const BsmSatz under = band("G1", "E1", "A1", "20240301", 360);
-    const BsmSatz over = band("G1", "E2", "A1", "20240301", 480);
-    EXPECT_FALSE(Bdk_InsertBsmPaar_Moeglich(under, under));
+    const StaffingSum under = band("G1", "E1", "A1", "20240301", 360);
+    const StaffingSum over = band("G1", "E2", "A1", "20240301", 480);
+    EXPECT_FALSE(can_insert_proposal_and_pair(under, under));
     if (backend() == db::Backend::sqlite) {
-        EXPECT_FALSE(Bdk_InsertBsmPaar_Moeglich(under, over));
+        EXPECT_FALSE(can_insert_proposal_and_pair(under, over));
         return;
     }
-    ASSERT_TRUE(Bdk_InsertBsmPaar_Moeglich(under, over));
+    ASSERT_TRUE(can_insert_proposal_and_pair(under, over));
     insert_all({under, over});
     exec("update Qnd725Bsm set BsmDat = " + dialect().stamp_in("'20000101000000'"));
-    BsmSatz new_under = under;
+    StaffingSum new_under = under;
     new_under.BsmIst = 1;
     new_under.BsmOve = 3;
-    BsmSatz new_over = over;
+    StaffingSum new_over = over;
     new_over.BsmIst = 9;
     new_over.BsmOva = 4;
 
-    ASSERT_EQ(0, Bdk_Insert(test::distinct_proposal("ALONE")));
-    ASSERT_EQ(0, Bdk_InsertBsmPaar(test::distinct_proposal("WITHPAIR"), new_under, new_over));
-    for (const BsmSatz* want : {&new_under, &new_over})
+    ASSERT_EQ(0, insert_proposal(test::distinct_proposal("ALONE")));
+    ASSERT_EQ(0, insert_proposal_and_pair(test::distinct_proposal("WITHPAIR"), new_under, new_over));
+    for (const StaffingSum* want : {&new_under, &new_over})
         EXPECT_EQ(describe(*want), describe(read_back(*want)));
     // Both proposals alike in every column but the key and the time stamp.
     std::string columns;
-    for (const auto& c : db::bdk_columns())
+    for (const auto& c : db::proposal_columns())
         if (std::string_view(c.name) != "BdkKey" && std::string_view(c.name) != "BdkDat")
             columns += (columns.empty() ? "" : ", ") + std::string(c.name);
     EXPECT_EQ(2, query_int("select count(*) from Qnd735Bdk"));
@@ -357,27 +357,27 @@ TEST_P(StaffingSumTest, ProposalWithThePairWritesTheProposalAsItsOwnInsertWould)
                            "is not null"));
 
     // A key that finds no row: the proposal is stored, the sums are not.
-    BsmSatz missing = band("G1", "E3", "A1", "20240301", 480);
-    BsmSatz again = new_under;
+    StaffingSum missing = band("G1", "E3", "A1", "20240301", 480);
+    StaffingSum again = new_under;
     again.BsmIst = 77;
-    EXPECT_EQ(db::RC_NO_DATA, Bdk_InsertBsmPaar(test::distinct_proposal("NOSUM"), again, missing));
+    EXPECT_EQ(db::RC_NO_DATA, insert_proposal_and_pair(test::distinct_proposal("NOSUM"), again, missing));
     EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk where BdkKey = 'NOSUM'"));
     EXPECT_EQ(describe(new_under), describe(read_back(new_under)));
 
     // A proposal key taken already: nothing is written.
-    EXPECT_EQ(db::RC_UNIQUE, Bdk_InsertBsmPaar(test::distinct_proposal("ALONE"), again, new_over));
+    EXPECT_EQ(db::RC_UNIQUE, insert_proposal_and_pair(test::distinct_proposal("ALONE"), again, new_over));
     EXPECT_EQ(3, query_int("select count(*) from Qnd735Bdk"));
     EXPECT_EQ(describe(new_under), describe(read_back(new_under)));
     // The failure leaves nothing open: the next combined write works.
-    EXPECT_EQ(0, Bdk_InsertBsmPaar(test::distinct_proposal("NEXT"), again, new_over));
+    EXPECT_EQ(0, insert_proposal_and_pair(test::distinct_proposal("NEXT"), again, new_over));
     EXPECT_EQ(describe(again), describe(read_back(again)));
 }
 
 TEST_P(StaffingSumTest, UpdateOfAMissingRowReturnsNoData) {
-    ASSERT_EQ(0, Bsm_Insert(band("G1", "E1", "A1", "20240301", 360)));
+    ASSERT_EQ(0, insert_staffing_sum(band("G1", "E1", "A1", "20240301", 360)));
     struct Case {
         const char* name;
-        BsmSatz key;
+        StaffingSum key;
     } cases[] = {
         {"other day", band("G1", "E1", "A1", "20240302", 360)},
         {"other start", band("G1", "E1", "A1", "20240301", 361)},
@@ -388,26 +388,26 @@ TEST_P(StaffingSumTest, UpdateOfAMissingRowReturnsNoData) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(db::RC_NO_DATA, Bsm_PKeyUpd(c.key));
+        EXPECT_EQ(db::RC_NO_DATA, update_staffing_sum(c.key));
     }
     EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
 }
 
 TEST_P(StaffingSumTest, DuplicateInsertFailsAndLeavesTheFirstRow) {
-    const BsmSatz first = band("G1", "E1", "A1", "20240301", 360);
-    ASSERT_EQ(0, Bsm_Insert(first));
-    BsmSatz again = first;
+    const StaffingSum first = band("G1", "E1", "A1", "20240301", 360);
+    ASSERT_EQ(0, insert_staffing_sum(first));
+    StaffingSum again = first;
     again.BsmIst = 99;
     again.BsmErf = "second";
-    EXPECT_EQ(db::RC_UNIQUE, Bsm_Insert(again));
+    EXPECT_EQ(db::RC_UNIQUE, insert_staffing_sum(again));
     EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
     EXPECT_EQ(describe(first), describe(read_back(first)));
     // The failed insert leaves no open transaction behind: the next write works.
-    EXPECT_EQ(0, Bsm_Insert(band("G1", "E1", "A1", "20240302", 360)));
+    EXPECT_EQ(0, insert_staffing_sum(band("G1", "E1", "A1", "20240302", 360)));
 }
 
 TEST_P(StaffingSumTest, DeletesCoverTheirSelectionAndPeriod) {
-    const std::vector<BsmSatz> rows = {
+    const std::vector<StaffingSum> rows = {
         band("G1", "E1", "A1", "20240228", 360), band("G1", "E1", "A1", "20240229", 360),
         band("G1", "E1", "A1", "20240301", 360), band("G1", "E1", "A2", "20240229", 360),
         band("G1", "E2", "A1", "20240229", 360), band("G2", "E1", "A1", "20240229", 360),
@@ -419,26 +419,26 @@ TEST_P(StaffingSumTest, DeletesCoverTheirSelectionAndPeriod) {
         std::vector<std::string> remaining;
     } cases[] = {
         {"plan group over a leap day and month end",
-         [] { return Bsm_PlgDel("G1", "20240229", "20240301"); },
+         [] { return delete_group_staffing_sums("G1", "20240229", "20240301"); },
          0,
          {"G1 20240228 E1 A1 360", "G2 20240229 E1 A1 360"}},
         {"place on one day",
-         [] { return Bsm_EsoDel("G1", "E1", "20240229", "20240229"); },
+         [] { return delete_place_staffing_sums("G1", "E1", "20240229", "20240229"); },
          0,
          {"G1 20240228 E1 A1 360", "G1 20240229 E2 A1 360", "G1 20240301 E1 A1 360",
           "G2 20240229 E1 A1 360"}},
         {"kind",
-         [] { return Bsm_EsaDel("G1", "E1", "A1", "20240228", "20240229"); },
+         [] { return delete_kind_staffing_sums("G1", "E1", "A1", "20240228", "20240229"); },
          0,
          {"G1 20240229 E1 A2 360", "G1 20240229 E2 A1 360", "G1 20240301 E1 A1 360",
           "G2 20240229 E1 A1 360"}},
         {"period without rows",
-         [] { return Bsm_PlgDel("G1", "20240302", "20251231"); },
+         [] { return delete_group_staffing_sums("G1", "20240302", "20251231"); },
          db::RC_NO_DATA,
          {"G1 20240228 E1 A1 360", "G1 20240229 E1 A1 360", "G1 20240229 E1 A2 360",
           "G1 20240229 E2 A1 360", "G1 20240301 E1 A1 360", "G2 20240229 E1 A1 360"}},
         {"place without rows",
-         [] { return Bsm_EsoDel("G1", "E9", "20240101", "20241231"); },
+         [] { return delete_place_staffing_sums("G1", "E9", "20240101", "20241231"); },
          db::RC_NO_DATA,
          {"G1 20240228 E1 A1 360", "G1 20240229 E1 A1 360", "G1 20240229 E1 A2 360",
           "G1 20240229 E2 A1 360", "G1 20240301 E1 A1 360", "G2 20240229 E1 A1 360"}},
@@ -494,28 +494,28 @@ void walk(const std::vector<CursorCase>& cases) {
 TEST_P(StaffingSumCursorTest, PeriodCursorsGoByDayPlaceKindAndStart) {
     walk({
         {"plan group",
-         [] { return Bsm_PlgVonBis_Open("G1", "20240229", "20241231"); },
-         Bsm_PlgVonBis_Read,
-         Bsm_PlgVonBis_Close,
+         [] { return group_sums_open("G1", "20240229", "20241231"); },
+         group_sums_read,
+         group_sums_close,
          {"G1 20240229 E1 A1 360", "G1 20240229 E1 A1 480", "G1 20240229 E1 A1 600",
           "G1 20240229 E1 A2 360", "G1 20240229 E1 A2 420", "G1 20240229 E2 A1 300",
           "G1 20240229 E2 A1 540", "G1 20240229 E2 A2 720", "G1 20240301 E1 A1 360",
           "G1 20241231 E2 A1 600"}},
         {"place",
-         [] { return Bsm_EsoVonBis_Open("G1", "E1", "20240229", "20241231"); },
-         Bsm_EsoVonBis_Read,
-         Bsm_EsoVonBis_Close,
+         [] { return place_sums_open("G1", "E1", "20240229", "20241231"); },
+         place_sums_read,
+         place_sums_close,
          {"G1 20240229 E1 A1 360", "G1 20240229 E1 A1 480", "G1 20240229 E1 A1 600",
           "G1 20240229 E1 A2 360", "G1 20240229 E1 A2 420", "G1 20240301 E1 A1 360"}},
         {"kind across the year end",
-         [] { return Bsm_EsaVonBis_Open("G1", "E1", "A1", "20240301", "20250101"); },
-         Bsm_EsaVonBis_Read,
-         Bsm_EsaVonBis_Close,
+         [] { return kind_sums_open("G1", "E1", "A1", "20240301", "20250101"); },
+         kind_sums_read,
+         kind_sums_close,
          {"G1 20240301 E1 A1 360", "G1 20250101 E1 A1 360"}},
         {"period without rows",
-         [] { return Bsm_PlgVonBis_Open("G1", "20240302", "20241230"); },
-         Bsm_PlgVonBis_Read,
-         Bsm_PlgVonBis_Close,
+         [] { return group_sums_open("G1", "20240302", "20241230"); },
+         group_sums_read,
+         group_sums_close,
          {}},
     });
 }
@@ -523,55 +523,55 @@ TEST_P(StaffingSumCursorTest, PeriodCursorsGoByDayPlaceKindAndStart) {
 TEST_P(StaffingSumCursorTest, UnderStaffingCursorsGiveTheDaysWorstBandsFirst) {
     walk({
         {"plan group",
-         [] { return Bsm_PlgUntC_Open("G1", "20240229"); },
-         Bsm_PlgUntC_Read,
-         Bsm_PlgUntC_Close,
+         [] { return group_understaffed_open("G1", "20240229"); },
+         group_understaffed_read,
+         group_understaffed_close,
          {"G1 20240229 E1 A2 360", "G1 20240229 E2 A1 540", "G1 20240229 E1 A1 480"}},
         {"place",
-         [] { return Bsm_EsoUntC_Open("G1", "E1", "20240229"); },
-         Bsm_EsoUntC_Read,
-         Bsm_EsoUntC_Close,
+         [] { return place_understaffed_open("G1", "E1", "20240229"); },
+         place_understaffed_read,
+         place_understaffed_close,
          {"G1 20240229 E1 A2 360", "G1 20240229 E1 A1 480"}},
         {"kind",
-         [] { return Bsm_EsaUntC_Open("G1", "E1", "A1", "20240229"); },
-         Bsm_EsaUntC_Read,
-         Bsm_EsaUntC_Close,
+         [] { return kind_understaffed_open("G1", "E1", "A1", "20240229"); },
+         kind_understaffed_read,
+         kind_understaffed_close,
          {"G1 20240229 E1 A1 480"}},
         {"day without under-staffing",
-         [] { return Bsm_PlgUntC_Open("G1", "20240301"); },
-         Bsm_PlgUntC_Read,
-         Bsm_PlgUntC_Close,
+         [] { return group_understaffed_open("G1", "20240301"); },
+         group_understaffed_read,
+         group_understaffed_close,
          {}},
     });
 }
 
 TEST_P(StaffingSumCursorTest, OverStaffingCursorsGiveTheSameTypesMostOverStaffedFirst) {
-    const BsmSatz under = band("G1", "E1", "A1", "20240229", 480, 1, -2);
+    const StaffingSum under = band("G1", "E1", "A1", "20240229", 480, 1, -2);
     walk({
         {"plan group",
-         [&] { return Bsm_PlgUebC_Open(under); },
-         Bsm_PlgUebC_Read,
-         Bsm_PlgUebC_Close,
+         [&] { return group_overstaffed_open(under); },
+         group_overstaffed_read,
+         group_overstaffed_close,
          {"G1 20240229 E1 A2 420", "G1 20240229 E1 A1 360", "G1 20240229 E2 A2 720",
           "G1 20240229 E2 A1 300"}},
         {"place",
-         [&] { return Bsm_EsoUebC_Open(under); },
-         Bsm_EsoUebC_Read,
-         Bsm_EsoUebC_Close,
+         [&] { return place_overstaffed_open(under); },
+         place_overstaffed_read,
+         place_overstaffed_close,
          {"G1 20240229 E1 A2 420", "G1 20240229 E1 A1 360"}},
         {"kind",
-         [&] { return Bsm_EsaUebC_Open(under); },
-         Bsm_EsaUebC_Read,
-         Bsm_EsaUebC_Close,
+         [&] { return kind_overstaffed_open(under); },
+         kind_overstaffed_read,
+         kind_overstaffed_close,
          {"G1 20240229 E1 A1 360"}},
         {"other staffing type",
          [&] {
-             BsmSatz other = under;
+             StaffingSum other = under;
              other.BsmAsw = 2;
-             return Bsm_EsaUebC_Open(other);
+             return kind_overstaffed_open(other);
          },
-         Bsm_EsaUebC_Read,
-         Bsm_EsaUebC_Close,
+         kind_overstaffed_read,
+         kind_overstaffed_close,
          {"G1 20240229 E1 A1 600"}},
     });
 }
@@ -586,24 +586,24 @@ TEST_P(StaffingSumCursorTest, EquallyOverStaffedBandsComeInTheOrderOfTheirKey) {
         band("G1", "E1", "A1", "20240301", 300, 1, 2),
         band("G1", "E1", "A1", "20240301", 600, 1, 3),
     });
-    const BsmSatz under = band("G1", "E1", "A1", "20240301", 360, 1, 0);
+    const StaffingSum under = band("G1", "E1", "A1", "20240301", 360, 1, 0);
     walk({
         {"plan group",
-         [&] { return Bsm_PlgUebC_Open(under); },
-         Bsm_PlgUebC_Read,
-         Bsm_PlgUebC_Close,
+         [&] { return group_overstaffed_open(under); },
+         group_overstaffed_read,
+         group_overstaffed_close,
          {"G1 20240301 E1 A1 600", "G1 20240301 E1 A1 300", "G1 20240301 E1 A1 420",
           "G1 20240301 E1 A2 360", "G1 20240301 E2 A1 300"}},
         {"place",
-         [&] { return Bsm_EsoUebC_Open(under); },
-         Bsm_EsoUebC_Read,
-         Bsm_EsoUebC_Close,
+         [&] { return place_overstaffed_open(under); },
+         place_overstaffed_read,
+         place_overstaffed_close,
          {"G1 20240301 E1 A1 600", "G1 20240301 E1 A1 300", "G1 20240301 E1 A1 420",
           "G1 20240301 E1 A2 360"}},
         {"kind",
-         [&] { return Bsm_EsaUebC_Open(under); },
-         Bsm_EsaUebC_Read,
-         Bsm_EsaUebC_Close,
+         [&] { return kind_overstaffed_open(under); },
+         kind_overstaffed_read,
+         kind_overstaffed_close,
          {"G1 20240301 E1 A1 600", "G1 20240301 E1 A1 300", "G1 20240301 E1 A1 420"}},
     });
 }
@@ -611,23 +611,23 @@ TEST_P(StaffingSumCursorTest, EquallyOverStaffedBandsComeInTheOrderOfTheirKey) {
 // The optimisation reads an over-staffing cursor while its under-staffing
 // cursor stays open, and writes staffing sums meanwhile.
 TEST_P(StaffingSumCursorTest, CursorsKeepTheirRowsWhileOthersAreReadAndRowsDeleted) {
-    ASSERT_EQ(0, Bsm_PlgUntC_Open("G1", "20240229"));
-    BsmSatz under{};
-    ASSERT_EQ(0, Bsm_PlgUntC_Read(under));
-    ASSERT_EQ(0, Bsm_PlgUebC_Open(under));
-    BsmSatz over{};
-    ASSERT_EQ(0, Bsm_PlgUebC_Read(over));
-    ASSERT_EQ(0, Bsm_PlgDel("G1", "20240229", "20240229"));
+    ASSERT_EQ(0, group_understaffed_open("G1", "20240229"));
+    StaffingSum under{};
+    ASSERT_EQ(0, group_understaffed_read(under));
+    ASSERT_EQ(0, group_overstaffed_open(under));
+    StaffingSum over{};
+    ASSERT_EQ(0, group_overstaffed_read(over));
+    ASSERT_EQ(0, delete_group_staffing_sums("G1", "20240229", "20240229"));
     EXPECT_EQ((std::vector<std::string>{"G1 20240229 E1 A1 360", "G1 20240229 E2 A2 720",
                                         "G1 20240229 E2 A1 300"}),
-              drain(Bsm_PlgUebC_Read, Bsm_PlgUebC_Close));
+              drain(group_overstaffed_read, group_overstaffed_close));
     EXPECT_EQ((std::vector<std::string>{"G1 20240229 E2 A1 540", "G1 20240229 E1 A1 480"}),
-              drain(Bsm_PlgUntC_Read, Bsm_PlgUntC_Close));
+              drain(group_understaffed_read, group_understaffed_close));
 }
 
 TEST_P(StaffingSumTest, SumReadAddsTheBandsDaysUpToTheEndDate) {
     auto day = [](const char* bdt, int32_t sol, int32_t ist, int32_t htg) {
-        BsmSatz b = band("G1", "E1", "A1", bdt, 360);
+        StaffingSum b = band("G1", "E1", "A1", bdt, 360);
         b.BsmTtp = "WT";
         b.BsmSol = sol;
         b.BsmIst = ist;
@@ -636,9 +636,9 @@ TEST_P(StaffingSumTest, SumReadAddsTheBandsDaysUpToTheEndDate) {
         b.BsmHtn = 2;
         return b;
     };
-    BsmSatz other_type = day("20240303", 100, 100, 100);
+    StaffingSum other_type = day("20240303", 100, 100, 100);
     other_type.BsmTtp = "SA";
-    BsmSatz other_asw = day("20240303", 100, 100, 100);
+    StaffingSum other_asw = day("20240303", 100, 100, 100);
     other_asw.BsmAsw = 2;
     insert_all({day("20240228", 100, 100, 100), day("20240229", 2, 3, 1), day("20240301", 4, 5, 0),
                 other_type, other_asw, day("20240304", 100, 100, 100)});
@@ -647,10 +647,10 @@ TEST_P(StaffingSumTest, SumReadAddsTheBandsDaysUpToTheEndDate) {
         "insert into Qnd725Bsm (BsmBdt, BsmEso, BsmEsa, BsmSzv, BsmPlg, BsmAsw, BsmTtp, BsmIst)"
         " values ('2024-03-02', 'E1', 'A1', 360, 'G1', 1, 'WT', 7)");
 
-    BsmSatz bsm = day("20240229", 0, 0, 0);
+    StaffingSum bsm = day("20240229", 0, 0, 0);
     bsm.BsmMin = 42;
     int32_t count = -1;
-    ASSERT_EQ(0, Bsm_SumRead(bsm, "20240303", count));
+    ASSERT_EQ(0, read_sum_totals(bsm, "20240303", count));
     EXPECT_EQ(2, count);
     EXPECT_EQ(6, bsm.BsmSol);
     EXPECT_EQ(15, bsm.BsmIst);
@@ -659,9 +659,9 @@ TEST_P(StaffingSumTest, SumReadAddsTheBandsDaysUpToTheEndDate) {
     EXPECT_EQ(4, bsm.BsmHtn);
     EXPECT_EQ(42, bsm.BsmMin);
 
-    BsmSatz none = day("20240305", 9, 9, 9);
+    StaffingSum none = day("20240305", 9, 9, 9);
     count = -1;
-    ASSERT_EQ(0, Bsm_SumRead(none, "20240331", count));
+    ASSERT_EQ(0, read_sum_totals(none, "20240331", count));
     EXPECT_EQ(0, count);
     EXPECT_EQ(0, none.BsmSol);
     EXPECT_EQ(0, none.BsmIst);
@@ -669,7 +669,7 @@ TEST_P(StaffingSumTest, SumReadAddsTheBandsDaysUpToTheEndDate) {
 
 // --- requirements --------------------------------------------------------
 
-std::string describe(const BssSatz& b) {
+std::string describe(const Requirement& b) {
     return fmt::format(
         "Plg={} Eso={} Esa={} Ttp={} Von={} Bis={} Bsz={} Txt={} Sol={} Max={} Min={} Mwt={} "
         "Vtg={} Atg={} Kgw={} Kmw={} Asw={}",
@@ -678,14 +678,14 @@ std::string describe(const BssSatz& b) {
         b.BssAtg, b.BssKgw, b.BssKmw, b.BssAsw);
 }
 
-BssSatz requirement(std::string_view plg, std::string_view eso, std::string_view esa,
-                    std::string_view ttp, int32_t von, int32_t asw = 1) {
-    BssSatz b{};
+Requirement requirement(std::string_view plg, std::string_view eso, std::string_view esa,
+                    std::string_view ttp, int32_t start_at, int32_t asw = 1) {
+    Requirement b{};
     b.BssPlg = plg;
     b.BssEso = eso;
     b.BssEsa = esa;
     b.BssTtp = ttp;
-    b.BssVon = von;
+    b.BssVon = start_at;
     b.BssAsw = asw;
     return b;
 }
@@ -693,7 +693,7 @@ BssSatz requirement(std::string_view plg, std::string_view eso, std::string_view
 class RequirementTest : public test::DbTest {
   protected:
     // A row whose every column differs from the others.
-    void insert_full(const BssSatz& key) {
+    void insert_full(const Requirement& key) {
         exec(fmt::format(
             "insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, BssBis,"
             " BssTxt, BssSol, BssMin, BssMax, BssMwt, BssVtg, BssAtg, BssKgw, BssKmw, BssAsw)"
@@ -702,15 +702,15 @@ class RequirementTest : public test::DbTest {
             key.BssPlg.view(), key.BssEso.view(), key.BssEsa.view(), key.BssTtp.view(), key.BssVon,
             key.BssAsw));
     }
-    void insert_bare(const BssSatz& key) {
+    void insert_bare(const Requirement& key) {
         exec(
             fmt::format("insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssVon, BssAsw)"
                         " values ('{}', '{}', '{}', '{}', {}, {})",
                         key.BssPlg.view(), key.BssEso.view(), key.BssEsa.view(), key.BssTtp.view(),
                         key.BssVon, key.BssAsw));
     }
-    static BssSatz full_of(const BssSatz& key) {
-        BssSatz b = key;
+    static Requirement full_of(const Requirement& key) {
+        Requirement b = key;
         b.BssBis = 960;
         b.BssBsz = "F'1";
         b.BssTxt = "it's; delete";
@@ -727,81 +727,81 @@ class RequirementTest : public test::DbTest {
 };
 
 TEST_P(RequirementTest, KeyReadFillsTheWholeRecordAndNullsReadAsEmptyOrZero) {
-    const BssSatz full = requirement("G1", "E1", "A1", "WT", 480, 2);
-    const BssSatz bare = requirement("G1", "E1", "A1", "WT", 480, 3);
+    const Requirement full = requirement("G1", "E1", "A1", "WT", 480, 2);
+    const Requirement bare = requirement("G1", "E1", "A1", "WT", 480, 3);
     insert_full(full);
     insert_bare(bare);
 
-    BssSatz in = full;
-    ASSERT_EQ(0, Bss_PKeyRead(in));
+    Requirement in = full;
+    ASSERT_EQ(0, read_requirement(in));
     EXPECT_EQ(describe(full_of(full)), describe(in));
 
-    BssSatz over_old_values = full_of(bare);
-    ASSERT_EQ(0, Bss_PKeyRead(over_old_values));
+    Requirement over_old_values = full_of(bare);
+    ASSERT_EQ(0, read_requirement(over_old_values));
     EXPECT_EQ(describe(bare), describe(over_old_values));
 }
 
 TEST_P(RequirementTest, KeyReadWithoutRowLeavesTheRecord) {
     insert_full(requirement("G1", "E1", "A1", "WT", 480));
-    for (const BssSatz& key :
+    for (const Requirement& key :
          {requirement("G1", "E1", "A1", "WT", 480, 2), requirement("G1", "E1", "A1", "SA", 480),
           requirement("G1", "E1", "A1", "WT", 481)}) {
         SCOPED_TRACE(describe(key));
-        BssSatz rec = key;
+        Requirement rec = key;
         rec.BssTxt = "kept";
-        EXPECT_EQ(db::RC_NO_DATA, Bss_PKeyRead(rec));
+        EXPECT_EQ(db::RC_NO_DATA, read_requirement(rec));
         EXPECT_EQ("kept", rec.BssTxt.view());
     }
 }
 
 TEST_P(RequirementTest, AverageWriteChangesOnlyTheRowsAverage) {
-    const BssSatz target = requirement("G1", "E1", "A1", "WT", 480);
-    const BssSatz other = requirement("G1", "E1", "A1", "WT", 480, 2);
+    const Requirement target = requirement("G1", "E1", "A1", "WT", 480);
+    const Requirement other = requirement("G1", "E1", "A1", "WT", 480, 2);
     insert_full(target);
     insert_full(other);
 
-    BssSatz changed = full_of(target);
+    Requirement changed = full_of(target);
     changed.BssMwt = 1.75;
     changed.BssSol = 99;  // only the average is written
-    ASSERT_EQ(0, Bss_Plg(changed));
+    ASSERT_EQ(0, write_requirement_mean(changed));
 
-    BssSatz rec = target;
-    ASSERT_EQ(0, Bss_PKeyRead(rec));
-    BssSatz expected = full_of(target);
+    Requirement rec = target;
+    ASSERT_EQ(0, read_requirement(rec));
+    Requirement expected = full_of(target);
     expected.BssMwt = 1.75;
     EXPECT_EQ(describe(expected), describe(rec));
     rec = other;
-    ASSERT_EQ(0, Bss_PKeyRead(rec));
+    ASSERT_EQ(0, read_requirement(rec));
     EXPECT_EQ(describe(full_of(other)), describe(rec));
 
-    EXPECT_EQ(db::RC_NO_DATA, Bss_Plg(requirement("G1", "E1", "A1", "SA", 480)));
+    EXPECT_EQ(db::RC_NO_DATA, write_requirement_mean(requirement("G1", "E1", "A1", "SA", 480)));
 }
 
 TEST_P(RequirementTest, PlanGroupCursorGoesByPlaceKindDayTypeAndStart) {
-    for (const BssSatz& b :
+    for (const Requirement& b :
          {requirement("G1", "E2", "A1", "WT", 300), requirement("G1", "E1", "A2", "WT", 300),
           requirement("G1", "E1", "A1", "WT", 480), requirement("G2", "E1", "A1", "WT", 300),
           requirement("G1", "E1", "A1", "SA", 300), requirement("G1", "E1", "A1", "WT", 360)})
         insert_full(b);
 
-    ASSERT_EQ(0, Bss_PlgC_Open("G1"));
+    ASSERT_EQ(0, group_requirements_open("G1"));
     std::vector<std::string> keys;
-    BssSatz r{};
+    Requirement r{};
     int32_t rc = 0;
-    while ((rc = Bss_PlgC_Read(r)) == 0) {
+    while ((rc = group_requirements_read(r)) == 0) {
         EXPECT_EQ(describe(full_of(r)), describe(r));
         keys.push_back(fmt::format("{} {} {} {}", r.BssEso.view(), r.BssEsa.view(), r.BssTtp.view(),
                                    r.BssVon));
     }
     EXPECT_EQ(db::RC_NO_DATA, rc);
-    EXPECT_EQ(0, Bss_PlgC_Close());
+    EXPECT_EQ(0, group_requirements_close());
     EXPECT_EQ((std::vector<std::string>{"E1 A1 SA 300", "E1 A1 WT 360", "E1 A1 WT 480",
                                         "E1 A2 WT 300", "E2 A1 WT 300"}),
               keys);
 }
 
 TEST_P(RequirementTest, DayTypeCursorTakesThePlaceAndThePersonsPlacesOfTheDay) {
-    for (const BssSatz& b :
+    for (const Requirement& b :
          {requirement("G1", "E1", "A1", "WT", 480), requirement("G1", "E2", "A1", "WT", 360),
           requirement("G1", "E3", "A1", "WT", 300), requirement("G1", "E4", "A1", "WT", 300),
           requirement("G1", "E2", "A2", "WT", 360), requirement("G1", "E2", "A1", "SA", 360),
@@ -825,13 +825,13 @@ TEST_P(RequirementTest, DayTypeCursorTakesThePlaceAndThePersonsPlacesOfTheDay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("{} {}", c.person, c.date));
-        ASSERT_EQ(0, Bss_BssTtp_Open("G1", "E1", "A1", "WT", c.person, c.date));
+        ASSERT_EQ(0, day_type_requirements_open("G1", "E1", "A1", "WT", c.person, c.date));
         std::vector<std::string> places;
-        BssSatz r{};
+        Requirement r{};
         int32_t rc = 0;
-        while ((rc = Bss_BssTtp_Read(r)) == 0) places.push_back(r.BssEso.str());
+        while ((rc = day_type_requirements_read(r)) == 0) places.push_back(r.BssEso.str());
         EXPECT_EQ(db::RC_NO_DATA, rc);
-        EXPECT_EQ(0, Bss_BssTtp_Close());
+        EXPECT_EQ(0, day_type_requirements_close());
         std::sort(places.begin(), places.end());
         EXPECT_EQ(c.places, places);
     }
@@ -857,10 +857,10 @@ TEST_P(RequirementTest, DaySpecificRequiredValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BsmSatz b = band("G1", "E1", "A1", c.day, 480, c.asw);
+        StaffingSum b = band("G1", "E1", "A1", c.day, 480, c.asw);
         b.BsmTtp = "WT";
         int32_t required = 42;
-        EXPECT_EQ(c.status, Bsa_ReadSoll(b, required));
+        EXPECT_EQ(c.status, read_day_required_value(b, required));
         EXPECT_EQ(c.required, required);
     }
 }
@@ -897,11 +897,11 @@ TEST_P(RequirementTest, DaySpecificRequiredValuesKeptAnswerAsTheStatement) {
         {"empty day", "E1", "WT", "", 1},
     };
     const auto ask = [](const Case& c) {
-        BsmSatz b = band("G1", c.eso, "A1", c.day, 480, c.asw);
+        StaffingSum b = band("G1", c.eso, "A1", c.day, 480, c.asw);
         b.BsmTtp = c.ttp;
         if (std::string_view(c.name) == "other start") b.BsmSzv = 360;
         int32_t required = 42;
-        const int32_t rc = Bsa_ReadSoll(b, required);
+        const int32_t rc = read_day_required_value(b, required);
         return fmt::format("{} {}", rc, required);
     };
     std::vector<std::string> fresh;
@@ -931,27 +931,27 @@ class LegacyStaffingSumTest : public StaffingSumTest {
 
 TEST_P(LegacyStaffingSumTest, FirstInsertFallsBackAndTheRunStaysWithTheShortForm) {
     ASSERT_TRUE(bsm_switch_on());
-    const BsmSatz first = band("G1", "E1", "A1", "20240229", 480, 1, -2);
-    ASSERT_EQ(0, Bsm_Insert(first));
+    const StaffingSum first = band("G1", "E1", "A1", "20240229", 480, 1, -2);
+    ASSERT_EQ(0, insert_staffing_sum(first));
     EXPECT_FALSE(bsm_switch_on());
     EXPECT_EQ(1, query_int("select count(*) from Qnd725Bsm"));
 
-    BsmSatz second = band("G1", "E1", "A1", "20240229", 360, 1, 3);
-    ASSERT_EQ(0, Bsm_Insert(second));
+    StaffingSum second = band("G1", "E1", "A1", "20240229", 360, 1, 3);
+    ASSERT_EQ(0, insert_staffing_sum(second));
     second.BsmIst = 77;
-    ASSERT_EQ(0, Bsm_PKeyUpd(second));
+    ASSERT_EQ(0, update_staffing_sum(second));
 
-    ASSERT_EQ(0, Bsm_PlgVonBis_Open("G1", "20240229", "20240229"));
-    const BsmSatz* in_cursor_order[] = {&second, &first};
-    for (const BsmSatz* want : in_cursor_order) {
-        BsmSatz expected = *want;
+    ASSERT_EQ(0, group_sums_open("G1", "20240229", "20240229"));
+    const StaffingSum* in_cursor_order[] = {&second, &first};
+    for (const StaffingSum* want : in_cursor_order) {
+        StaffingSum expected = *want;
         expected.BsmOva = 0;
         expected.BsmOve = 0;
-        BsmSatz out = distinct_band();  // holds 31 and 32 in BsmOva and BsmOve
-        ASSERT_EQ(0, Bsm_PlgVonBis_Read(out));
+        StaffingSum out = distinct_band();  // holds 31 and 32 in BsmOva and BsmOve
+        ASSERT_EQ(0, group_sums_read(out));
         EXPECT_EQ(describe(expected), describe(out));
     }
-    Bsm_PlgVonBis_Close();
+    group_sums_close();
 }
 
 TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo) {
@@ -959,63 +959,63 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
         "insert into Qnd725Bsm (BsmBdt, BsmEso, BsmEsa, BsmSzv, BsmPlg, BsmAsw, BsmFkt)"
         " values ('2024-02-29', 'E1', 'A1', 480, 'G1', 1, -1),"
         " ('2024-02-29', 'E1', 'A1', 360, 'G1', 1, 2)");
-    const BsmSatz under = band("G1", "E1", "A1", "20240229", 480, 1, -1);
-    const BsmSatz over = band("G1", "E1", "A1", "20240229", 360, 1, 2);
+    const StaffingSum under = band("G1", "E1", "A1", "20240229", 480, 1, -1);
+    const StaffingSum over = band("G1", "E1", "A1", "20240229", 360, 1, 2);
     struct Case {
         const char* name;
         std::function<int32_t()> run;
         int32_t status;
         bool switches;
     } cases[] = {
-        {"update", [&] { return Bsm_PKeyUpd(under); }, 0, true},
-        {"pair update", [&] { return Bsm_PKeyUpdPaar(under, over); }, 0, true},
-        {"period cursor", [] { return Bsm_EsoVonBis_Open("G1", "E1", "20240229", "20240229"); }, 0,
+        {"update", [&] { return update_staffing_sum(under); }, 0, true},
+        {"pair update", [&] { return update_staffing_sum_pair(under, over); }, 0, true},
+        {"period cursor", [] { return place_sums_open("G1", "E1", "20240229", "20240229"); }, 0,
          true},
-        {"under-staffing cursor", [] { return Bsm_EsaUntC_Open("G1", "E1", "A1", "20240229"); }, 0,
+        {"under-staffing cursor", [] { return kind_understaffed_open("G1", "E1", "A1", "20240229"); }, 0,
          true},
-        {"over-staffing cursor", [&] { return Bsm_PlgUebC_Open(under); }, 0, true},
+        {"over-staffing cursor", [&] { return group_overstaffed_open(under); }, 0, true},
         {"sum",
          [&] {
-             BsmSatz b = under;
+             StaffingSum b = under;
              int32_t count = 0;
-             return Bsm_SumRead(b, "20240229", count);
+             return read_sum_totals(b, "20240229", count);
          },
          0, false},
-        {"delete", [] { return Bsm_PlgDel("G1", "20200101", "20200101"); }, db::RC_NO_DATA, false},
+        {"delete", [] { return delete_group_staffing_sums("G1", "20200101", "20200101"); }, db::RC_NO_DATA, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db::connection()->bsm_columns.on = true;  // as at the start of a run
+        db::connection()->sum_columns.on = true;  // as at the start of a run
         EXPECT_EQ(c.status, c.run());
         EXPECT_EQ(!c.switches, bsm_switch_on());
     }
-    Bsm_EsoVonBis_Close();
-    Bsm_EsaUntC_Close();
-    Bsm_PlgUebC_Close();
+    place_sums_close();
+    kind_understaffed_close();
+    group_overstaffed_close();
     if (backend() == db::Backend::postgresql) {
         // The proposal with the pair takes the form the switch stands at and
         // never moves it (the missing column may be the proposal's); the
         // failed long form leaves no proposal behind.
         SCOPED_TRACE("proposal with the pair update");
-        db::connection()->bsm_columns.on = true;
+        db::connection()->sum_columns.on = true;
         EXPECT_EQ(db::RC_UNKNOWN_COLUMN,
-                  Bdk_InsertBsmPaar(test::distinct_proposal("LEGACY"), under, over));
+                  insert_proposal_and_pair(test::distinct_proposal("LEGACY"), under, over));
         EXPECT_TRUE(bsm_switch_on());
         EXPECT_EQ(0, query_int("select count(*) from Qnd735Bdk"));
-        db::connection()->bsm_columns.on = false;
-        EXPECT_EQ(0, Bdk_InsertBsmPaar(test::distinct_proposal("LEGACY"), under, over));
+        db::connection()->sum_columns.on = false;
+        EXPECT_EQ(0, insert_proposal_and_pair(test::distinct_proposal("LEGACY"), under, over));
         EXPECT_FALSE(bsm_switch_on());
         EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk"));
     }
 
-    ASSERT_EQ(0, Bsm_EsaUntC_Open("G1", "E1", "A1", "20240229"));
-    BsmSatz out = distinct_band();
-    ASSERT_EQ(0, Bsm_EsaUntC_Read(out));
-    BsmSatz expected = under;  // as the update wrote it, without the newer columns
+    ASSERT_EQ(0, kind_understaffed_open("G1", "E1", "A1", "20240229"));
+    StaffingSum out = distinct_band();
+    ASSERT_EQ(0, kind_understaffed_read(out));
+    StaffingSum expected = under;  // as the update wrote it, without the newer columns
     expected.BsmOva = 0;
     expected.BsmOve = 0;
     EXPECT_EQ(describe(expected), describe(out));
-    Bsm_EsaUntC_Close();
+    kind_understaffed_close();
 }
 
 STAFFOMAT_BOTH_BACKENDS(StaffingSumTest);

@@ -50,16 +50,16 @@ class StructureTest : public test::DbTest {
                         "PbvAwp, PbvSst) values ('{}', '{}', {}, '{}', '{}', {}, {}, {})",
                         pnr, gvo, gbi_sql, eso, esa, zrm, awp, sst_sql));
     }
-    bool plg_switch_on() { return db::connection()->plg_columns.on; }
+    bool plg_switch_on() { return db::connection()->plan_group_columns.on; }
 };
 
 // ---------------------------------------------------------------- plan groups
 
 TEST_P(StructureTest, PlanGroupReadFillsEveryField) {
     full_plan_group("PG1");
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "PG1";
-    ASSERT_EQ(Plg_PKey_Read(g, 1), 0);
+    ASSERT_EQ(fetch_plan_group(g, 1), 0);
     EXPECT_EQ(g.PlgPlg.view(), "PG1");
     EXPECT_EQ(g.PlgTxt.view(), "Stationen Nord");
     EXPECT_EQ(g.PlgKal.view(), "K1");
@@ -92,10 +92,10 @@ TEST_P(StructureTest, PlanGroupReadTakesTheSwitchesOfThePhase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PlgSatz g;
+        PlanGroup g;
         g.PlgPlg = "PG1";
         g.PlgQu = g.PlgAr = g.PlgRu = g.PlgMe = g.PlgAm = g.PlgRe = 9;
-        ASSERT_EQ(Plg_PKey_Read(g, c.phase), 0);
+        ASSERT_EQ(fetch_plan_group(g, c.phase), 0);
         const int32_t got[6] = {g.PlgQu, g.PlgAr, g.PlgRu, g.PlgMe, g.PlgAm, g.PlgRe};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], c.sw[i]) << "switch " << i;
         EXPECT_EQ(g.PlgTxt.view(), "Stationen Nord");
@@ -104,14 +104,14 @@ TEST_P(StructureTest, PlanGroupReadTakesTheSwitchesOfThePhase) {
 
 TEST_P(StructureTest, PlanGroupNullsReadAsEmptyAndZero) {
     bare_plan_group("PG2");
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "PG2";
     g.PlgTxt = "old";
     g.PlgHzt = 5;
     g.PlgBeg = "20240101000000";
     g.PlgQu = 1;
     g.PlgOpt = 1;
-    ASSERT_EQ(Plg_PKey_Read(g, 1), 0);
+    ASSERT_EQ(fetch_plan_group(g, 1), 0);
     EXPECT_EQ(g.PlgTxt.view(), "");
     EXPECT_EQ(g.PlgHzt, 0);
     EXPECT_EQ(g.PlgBeg.view(), "");
@@ -121,15 +121,15 @@ TEST_P(StructureTest, PlanGroupNullsReadAsEmptyAndZero) {
 }
 
 TEST_P(StructureTest, PlanGroupReadWithoutRowLeavesTheRecord) {
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "NONE";
     g.PlgTxt = "kept";
     g.PlgOpt = 1;
-    EXPECT_EQ(Plg_PKey_Read(g, 1), 1403);
+    EXPECT_EQ(fetch_plan_group(g, 1), 1403);
     EXPECT_EQ(g.PlgTxt.view(), "kept");
     EXPECT_EQ(g.PlgOpt, 1);
     int32_t hzt = 4;
-    EXPECT_EQ(Plg_Hzt_Read("NONE", hzt), 1403);
+    EXPECT_EQ(read_planning_horizon("NONE", hzt), 1403);
     EXPECT_EQ(hzt, 4);
 }
 
@@ -137,17 +137,17 @@ TEST_P(StructureTest, PlanningHorizon) {
     full_plan_group("PG1");
     bare_plan_group("PG2");
     int32_t hzt = -1;
-    ASSERT_EQ(Plg_Hzt_Read("PG1", hzt), 0);
+    ASSERT_EQ(read_planning_horizon("PG1", hzt), 0);
     EXPECT_EQ(hzt, 6);
-    ASSERT_EQ(Plg_Hzt_Read("PG2", hzt), 0);
+    ASSERT_EQ(read_planning_horizon("PG2", hzt), 0);
     EXPECT_EQ(hzt, 0);
 }
 
 TEST_P(StructureTest, PlanGroupUpdateWritesBackWhatItShould) {
     full_plan_group("PG1");
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "PG1";
-    ASSERT_EQ(Plg_PKey_Read(g, 1), 0);
+    ASSERT_EQ(fetch_plan_group(g, 1), 0);
     g.PlgTxt = "O'Neil; drop table Qnd701Plg; --";
     g.PlgKal = "K2";
     g.PlgHzt = 8;
@@ -161,7 +161,7 @@ TEST_P(StructureTest, PlanGroupUpdateWritesBackWhatItShould) {
     g.PlgQu = 0;  // switches and PlgOpt / PlgOpl are not written
     g.PlgOpt = 0;
     g.PlgOpl = 1;
-    ASSERT_EQ(Plg_PKey_Upd(g), 0);
+    ASSERT_EQ(update_plan_group(g), 0);
 
     EXPECT_EQ(query_int("select count(*) from Qnd701Plg where PlgUsr is null and PlgPgm is null "
                         "and PlgBeg is null"),
@@ -171,9 +171,9 @@ TEST_P(StructureTest, PlanGroupUpdateWritesBackWhatItShould) {
         EXPECT_EQ(query_int("select PlgOpt * 10 + PlgOpl from Qnd701Plg"), 13);
     }
 
-    PlgSatz back;
+    PlanGroup back;
     back.PlgPlg = "PG1";
-    ASSERT_EQ(Plg_PKey_Read(back, 1), 0);
+    ASSERT_EQ(fetch_plan_group(back, 1), 0);
     EXPECT_EQ(back.PlgTxt.view(), "O'Neil; drop table Qnd701Plg; --");
     EXPECT_EQ(back.PlgKal.view(), "K2");
     EXPECT_EQ(back.PlgHzt, 8);
@@ -189,21 +189,21 @@ TEST_P(StructureTest, PlanGroupUpdateWritesBackWhatItShould) {
 
 TEST_P(StructureTest, PlanGroupUpdateOfNoRowAndFailedUpdate) {
     full_plan_group("PG1");
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "NONE";
-    EXPECT_EQ(Plg_PKey_Upd(g), 1403);
+    EXPECT_EQ(update_plan_group(g), 1403);
     EXPECT_EQ(query_int("select count(*) from Qnd701Plg"), 1);
 
     g.PlgPlg = "PG1";
-    ASSERT_EQ(Plg_PKey_Read(g, 1), 0);
+    ASSERT_EQ(fetch_plan_group(g, 1), 0);
     g.PlgTxt = "changed";
     g.PlgBeg = "20241399000000";  // no such month
-    EXPECT_LT(Plg_PKey_Upd(g), 0);
+    EXPECT_LT(update_plan_group(g), 0);
     EXPECT_EQ(query_text("select PlgTxt from Qnd701Plg"), "Stationen Nord");
 
     // The session goes on normally after the failure.
     g.PlgBeg = "20241231235959";
-    EXPECT_EQ(Plg_PKey_Upd(g), 0);
+    EXPECT_EQ(update_plan_group(g), 0);
     EXPECT_EQ(query_text("select PlgTxt from Qnd701Plg"), "changed");
 }
 
@@ -212,15 +212,15 @@ TEST_P(StructureTest, PlanGroupCursorFillsOnlyItsFields) {
     full_plan_group("PG1");
     exec("insert into Qnd701Plg (PlgPlg, PlgTxt) values ('PG2', 'x''y')");
 
-    ASSERT_EQ(Plg_Cur_Open(), 0);
-    std::vector<PlgSatz> got;
-    PlgSatz g;
+    ASSERT_EQ(plan_groups_open(), 0);
+    std::vector<PlanGroup> got;
+    PlanGroup g;
     g.PlgUsr = "mine";
     g.PlgBeg = "20240101000000";
     g.PlgQu = 7;
     g.PlgFts = 5;
-    while (Plg_Cur_Read(g) == 0) got.push_back(g);
-    EXPECT_EQ(Plg_Cur_Close(), 0);
+    while (plan_groups_read(g) == 0) got.push_back(g);
+    EXPECT_EQ(plan_groups_close(), 0);
 
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].PlgPlg.view(), "PG1");
@@ -247,28 +247,28 @@ TEST_P(StructureTest, PlanGroupCursorFillsOnlyItsFields) {
         EXPECT_EQ(r.PlgFts, 5);
     }
     // A finished cursor keeps answering 1403 and leaves the record.
-    EXPECT_EQ(Plg_Cur_Open(), 0);
-    while (Plg_Cur_Read(g) == 0) {
+    EXPECT_EQ(plan_groups_open(), 0);
+    while (plan_groups_read(g) == 0) {
     }
-    EXPECT_EQ(Plg_Cur_Read(g), 1403);
+    EXPECT_EQ(plan_groups_read(g), 1403);
     EXPECT_EQ(g.PlgPlg.view(), "PG3");
-    Plg_Cur_Close();
+    plan_groups_close();
 }
 
 TEST_P(StructureTest, PlanGroupCursorDeliversTheRowsOfItsOpen) {
     full_plan_group("PG1");
     bare_plan_group("PG2");
-    ASSERT_EQ(Plg_Cur_Open(), 0);
-    PlgSatz g;
-    ASSERT_EQ(Plg_Cur_Read(g), 0);
+    ASSERT_EQ(plan_groups_open(), 0);
+    PlanGroup g;
+    ASSERT_EQ(plan_groups_read(g), 0);
     // Stamping the group while the cursor is read commits at once.
     g.PlgTxt = "stamped";
-    ASSERT_EQ(Plg_PKey_Upd(g), 0);
+    ASSERT_EQ(update_plan_group(g), 0);
     bare_plan_group("PG0");
-    ASSERT_EQ(Plg_Cur_Read(g), 0);
+    ASSERT_EQ(plan_groups_read(g), 0);
     EXPECT_EQ(g.PlgPlg.view(), "PG2");
-    EXPECT_EQ(Plg_Cur_Read(g), 1403);
-    Plg_Cur_Close();
+    EXPECT_EQ(plan_groups_read(g), 1403);
+    plan_groups_close();
 }
 
 TEST_P(StructureTest, CheckedProposalsReadAsSetNullAsZero) {
@@ -281,10 +281,10 @@ TEST_P(StructureTest, CheckedProposalsReadAsSetNullAsZero) {
         SCOPED_TRACE(c.plg);
         exec(std::string("insert into Qnd701Plg (PlgPlg, PlgOpt, PlgOpl, PlgOpk) values ('") +
              c.plg + "', 1, 3, " + c.value + ")");
-        PlgSatz g;
+        PlanGroup g;
         g.PlgPlg = c.plg;
         g.PlgOpk = 7;
-        ASSERT_EQ(Plg_PKey_Read(g, 2), 0);
+        ASSERT_EQ(fetch_plan_group(g, 2), 0);
         EXPECT_EQ(g.PlgOpk, c.expected);
         EXPECT_EQ(g.PlgOpt, 1);
         EXPECT_EQ(g.PlgOpl, 3);
@@ -299,17 +299,17 @@ TEST_P(StructureTest, ADatabaseWithoutPlgOpkKeepsPlgOptAndPlgOpl) {
     full_plan_group("PG2");
     for (const char* plg : {"PG1", "PG2"}) {
         SCOPED_TRACE(plg);
-        PlgSatz g;
+        PlanGroup g;
         g.PlgPlg = plg;
         g.PlgOpk = 1;
         const uint64_t before = db::statement_count();
-        ASSERT_EQ(Plg_PKey_Read(g, 2), 0);
+        ASSERT_EQ(fetch_plan_group(g, 2), 0);
         EXPECT_EQ(g.PlgOpt, 1);
         EXPECT_EQ(g.PlgOpl, 3);
         EXPECT_EQ(g.PlgOpk, 0);
         EXPECT_EQ(g.PlgAr, 1);
         EXPECT_TRUE(plg_switch_on());
-        EXPECT_FALSE(db::connection()->plg_checked_column.on);
+        EXPECT_FALSE(db::connection()->plan_group_checked_column.on);
         if (std::string(plg) == "PG2") {
             EXPECT_EQ(db::statement_count() - before, 1u);
         }
@@ -327,11 +327,11 @@ TEST_P(LegacyStructureTest, FirstReadSwitchesToTheShortFormAndSucceeds) {
     full_plan_group("PG2");
     ASSERT_TRUE(plg_switch_on());
 
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "PG1";
     g.PlgOpt = 1;
     g.PlgOpl = 2;
-    ASSERT_EQ(Plg_PKey_Read(g, 1), 0);
+    ASSERT_EQ(fetch_plan_group(g, 1), 0);
     EXPECT_FALSE(plg_switch_on());
     EXPECT_EQ(g.PlgTxt.view(), "Stationen Nord");
     EXPECT_EQ(g.PlgBeg.view(), "20250101123000");
@@ -340,56 +340,56 @@ TEST_P(LegacyStructureTest, FirstReadSwitchesToTheShortFormAndSucceeds) {
     EXPECT_EQ(g.PlgOpl, 0);
 
     // Every later read of another phase and the cursor use the short form.
-    PlgSatz h;
+    PlanGroup h;
     h.PlgPlg = "PG2";
     h.PlgOpt = 1;
-    ASSERT_EQ(Plg_PKey_Read(h, 2), 0);
+    ASSERT_EQ(fetch_plan_group(h, 2), 0);
     EXPECT_EQ(h.PlgAr, 1);
     EXPECT_EQ(h.PlgOpt, 0);
     EXPECT_FALSE(plg_switch_on());
 
-    ASSERT_EQ(Plg_Cur_Open(), 0);
-    PlgSatz c;
+    ASSERT_EQ(plan_groups_open(), 0);
+    PlanGroup c;
     c.PlgOpt = 1;
-    ASSERT_EQ(Plg_Cur_Read(c), 0);
+    ASSERT_EQ(plan_groups_read(c), 0);
     EXPECT_EQ(c.PlgPlg.view(), "PG1");
     EXPECT_EQ(c.PlgOpt, 0);
-    ASSERT_EQ(Plg_Cur_Read(c), 0);
+    ASSERT_EQ(plan_groups_read(c), 0);
     EXPECT_EQ(c.PlgPlg.view(), "PG2");
-    EXPECT_EQ(Plg_Cur_Read(c), 1403);
-    Plg_Cur_Close();
+    EXPECT_EQ(plan_groups_read(c), 1403);
+    plan_groups_close();
 
     // A missing row is still an ordinary 1403.
-    PlgSatz none;
+    PlanGroup none;
     none.PlgPlg = "NONE";
-    EXPECT_EQ(Plg_PKey_Read(none, 1), 1403);
+    EXPECT_EQ(fetch_plan_group(none, 1), 1403);
 }
 
 TEST_P(LegacyStructureTest, CursorOpenFirstAlsoSwitches) {
     full_plan_group("PG1");
     ASSERT_TRUE(plg_switch_on());
-    ASSERT_EQ(Plg_Cur_Open(), 0);
+    ASSERT_EQ(plan_groups_open(), 0);
     EXPECT_FALSE(plg_switch_on());
-    PlgSatz g;
-    ASSERT_EQ(Plg_Cur_Read(g), 0);
+    PlanGroup g;
+    ASSERT_EQ(plan_groups_read(g), 0);
     EXPECT_EQ(g.PlgPlg.view(), "PG1");
     EXPECT_EQ(g.PlgOpt, 0);
-    EXPECT_EQ(Plg_Cur_Read(g), 1403);
-    Plg_Cur_Close();
+    EXPECT_EQ(plan_groups_read(g), 1403);
+    plan_groups_close();
 
     g.PlgPlg = "PG1";
-    ASSERT_EQ(Plg_PKey_Read(g, 3), 0);
+    ASSERT_EQ(fetch_plan_group(g, 3), 0);
     EXPECT_EQ(g.PlgRe, 2);
     EXPECT_EQ(g.PlgOpl, 0);
 }
 
 TEST_P(LegacyStructureTest, UpdateDoesNotNeedTheNewerColumns) {
     full_plan_group("PG1");
-    PlgSatz g;
+    PlanGroup g;
     g.PlgPlg = "PG1";
-    ASSERT_EQ(Plg_PKey_Read(g, 1), 0);
+    ASSERT_EQ(fetch_plan_group(g, 1), 0);
     g.PlgUsr = "";
-    EXPECT_EQ(Plg_PKey_Upd(g), 0);
+    EXPECT_EQ(update_plan_group(g), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd701Plg where PlgUsr is null"), 1);
 }
 
@@ -399,10 +399,10 @@ TEST_P(StructureTest, PlaceReadAndUpdate) {
     exec(
         "insert into Qnd705Eso (EsoEso, EsoPlg, EsoTxt, EsoSta, EsoDat, EsoErf, EsoPdt, EsoPlr) "
         "values ('E1', 'PG1', 'Station 1', 1, '2024-01-31 07:08:09', 'erf', NULL, NULL)");
-    EsoSatz e;
+    Place e;
     e.EsoEso = "E1";
     e.EsoPdt = "junk";
-    ASSERT_EQ(Eso_PKey_Read(e), 0);
+    ASSERT_EQ(read_place(e), 0);
     EXPECT_EQ(e.EsoPlg.view(), "PG1");
     EXPECT_EQ(e.EsoTxt.view(), "Station 1");
     EXPECT_EQ(e.EsoSta, 1);
@@ -415,33 +415,33 @@ TEST_P(StructureTest, PlaceReadAndUpdate) {
     e.EsoPdt = "20240229120000";
     e.EsoPlr = "select";
     e.EsoErf = "";
-    ASSERT_EQ(Eso_PKey_Upd(e), 0);
-    EsoSatz back;
+    ASSERT_EQ(update_place(e), 0);
+    Place back;
     back.EsoEso = "E1";
-    ASSERT_EQ(Eso_PKey_Read(back), 0);
+    ASSERT_EQ(read_place(back), 0);
     EXPECT_EQ(back.EsoTxt.view(), "a;b'c");
     EXPECT_EQ(back.EsoPdt.view(), "20240229120000");
     EXPECT_EQ(back.EsoPlr.view(), "select");
     EXPECT_EQ(back.EsoErf.view(), "");
     EXPECT_EQ(query_int("select count(*) from Qnd705Eso where EsoErf is null"), 1);
 
-    EsoSatz none;
+    Place none;
     none.EsoEso = "E9";
     none.EsoTxt = "kept";
-    EXPECT_EQ(Eso_PKey_Read(none), 1403);
+    EXPECT_EQ(read_place(none), 1403);
     EXPECT_EQ(none.EsoTxt.view(), "kept");
-    EXPECT_EQ(Eso_PKey_Upd(none), 1403);
+    EXPECT_EQ(update_place(none), 1403);
 }
 
 // ---------------------------------------------------------------- plan-group assignments
 
 TEST_P(StructureTest, AssignmentReadAndUpdate) {
     pgz("PG1", "E1", "A1", 10, 11);
-    PgzSatz z;
+    GroupAssignment z;
     z.PgzPlg = "PG1";
     z.PgzEso = "E1";
     z.PgzEsa = "A1";
-    ASSERT_EQ(Pgz_PKey_Read(z), 0);
+    ASSERT_EQ(read_group_assignment(z), 0);
     EXPECT_EQ(z.PgzTxt.view(), "Text A1");
     EXPECT_EQ(z.PgzKst.view(), "KST");
     EXPECT_EQ(z.PgzAzk, 10);
@@ -456,26 +456,26 @@ TEST_P(StructureTest, AssignmentReadAndUpdate) {
     z.PgzPlr = "it's me";
     z.PgzKst = "";
     z.PgzAzk = 12;
-    ASSERT_EQ(Pgz_PKey_Upd(z), 0);
-    PgzSatz back;
+    ASSERT_EQ(update_group_assignment(z), 0);
+    GroupAssignment back;
     back.PgzPlg = "PG1";
     back.PgzEso = "E1";
     back.PgzEsa = "A1";
-    ASSERT_EQ(Pgz_PKey_Read(back), 0);
+    ASSERT_EQ(read_group_assignment(back), 0);
     EXPECT_EQ(back.PgzPdt.view(), "20250101000000");
     EXPECT_EQ(back.PgzPlr.view(), "it's me");
     EXPECT_EQ(back.PgzKst.view(), "");
     EXPECT_EQ(back.PgzAzk, 12);
 
-    PgzSatz none = z;
+    GroupAssignment none = z;
     none.PgzEsa = "A2";  // a partial key match is no match
     none.PgzTxt = "kept";
-    EXPECT_EQ(Pgz_PKey_Read(none), 1403);
+    EXPECT_EQ(read_group_assignment(none), 1403);
     EXPECT_EQ(none.PgzTxt.view(), "kept");
-    EXPECT_EQ(Pgz_PKey_Upd(none), 1403);
+    EXPECT_EQ(update_group_assignment(none), 1403);
 }
 
-std::vector<std::string> assignment_keys(int32_t (*read)(PgzSatz&), PgzSatz& z) {
+std::vector<std::string> assignment_keys(int32_t (*read)(GroupAssignment&), GroupAssignment& z) {
     std::vector<std::string> keys;
     while (read(z) == 0)
         keys.push_back(z.PgzPlg.str() + "/" + z.PgzEso.str() + "/" + z.PgzEsa.str());
@@ -488,37 +488,37 @@ TEST_P(StructureTest, AssignmentCursorsByGroupAndPlace) {
     pgz("PG1", "E1", "A1", 8, 11);
     pgz("PG2", "E1", "A1", 1, 1);
 
-    PgzSatz in;
+    GroupAssignment in;
     in.PgzPlg = "PG1";
-    ASSERT_EQ(Pgz_PlgCur_Open(in), 0);
-    PgzSatz z;
+    ASSERT_EQ(group_assignments_open(in), 0);
+    GroupAssignment z;
     z.PgzPdt = "20240101000000";
     z.PgzPlr = "mine";
     const std::vector<std::string> by_group = {"PG1/E1/A1", "PG1/E1/A2", "PG1/E2/A1"};
-    EXPECT_EQ(assignment_keys(Pgz_PlgCur_Read, z), by_group);
-    Pgz_PlgCur_Close();
+    EXPECT_EQ(assignment_keys(group_assignments_read, z), by_group);
+    group_assignments_close();
     // The last row read stays, with the fields the cursor does not read untouched.
     EXPECT_EQ(z.PgzTxt.view(), "Text A1");
     EXPECT_EQ(z.PgzPdt.view(), "20240101000000");
     EXPECT_EQ(z.PgzPlr.view(), "mine");
     EXPECT_EQ(z.PgzDat.view(), "");
 
-    ASSERT_EQ(Pgz_PlgCur_Open(in), 0);
-    ASSERT_EQ(Pgz_PlgCur_Read(z), 0);
+    ASSERT_EQ(group_assignments_open(in), 0);
+    ASSERT_EQ(group_assignments_read(z), 0);
     EXPECT_EQ(z.PgzAzk, 8);
     EXPECT_EQ(z.PgzRzk, 11);
     EXPECT_EQ(z.PgzKst.view(), "KST");
     EXPECT_EQ(z.PgzSta, 1);
-    Pgz_PlgCur_Close();
+    group_assignments_close();
 
-    ASSERT_EQ(Pgz_EsoCur_Open("PG1", "E1"), 0);
+    ASSERT_EQ(place_assignments_open("PG1", "E1"), 0);
     const std::vector<std::string> by_place = {"PG1/E1/A1", "PG1/E1/A2"};
-    EXPECT_EQ(assignment_keys(Pgz_EsoCur_Read, z), by_place);
-    Pgz_EsoCur_Close();
+    EXPECT_EQ(assignment_keys(place_assignments_read, z), by_place);
+    place_assignments_close();
 
-    ASSERT_EQ(Pgz_EsoCur_Open("PG1", "E9"), 0);
-    EXPECT_EQ(Pgz_EsoCur_Read(z), 1403);
-    Pgz_EsoCur_Close();
+    ASSERT_EQ(place_assignments_open("PG1", "E9"), 0);
+    EXPECT_EQ(place_assignments_read(z), 1403);
+    place_assignments_close();
 }
 
 // ---------------------------------------------------------------- person assignments
@@ -533,14 +533,14 @@ TEST_P(StructureTest, PersonsOfAPlaceAndKindInAPeriod) {
     pbv("P7", "2024-01-01", "NULL", "E1", "A2", 1, 1, "'S7'");          // another kind
     pbv("P8", "2024-01-01", "NULL", "E2", "A1", 1, 1, "'S8'");          // another place
 
-    ASSERT_EQ(Pbv_EsoEsa_Open("E1", "A1", "20240301", "20240331"), 0);
-    std::vector<PnrSatz> got;
-    PnrSatz p;
+    ASSERT_EQ(place_kind_persons_open("E1", "A1", "20240301", "20240331"), 0);
+    std::vector<PersonDay> got;
+    PersonDay p;
     p.Plg = "PG1";
     p.Dat = "20240301";
     p.Azk = 10;
-    while (Pbv_EsoEsa_Read(p) == 0) got.push_back(p);
-    EXPECT_EQ(Pbv_EsoEsa_Close(), 0);
+    while (place_kind_persons_read(p) == 0) got.push_back(p);
+    EXPECT_EQ(place_kind_persons_close(), 0);
 
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].Pnr.view(), "P1");
@@ -569,15 +569,15 @@ TEST_P(StructureTest, PersonsOfAPlaceAndKindInAPeriod) {
 
 TEST_P(StructureTest, OpenEndedAssignmentIsDeliveredForLaterPeriods) {
     pbv("P1", "2024-01-01", "NULL", "E1", "A1", 1, 1, "NULL");
-    for (const char* von : {"20240101", "20250601", "20991201"}) {
-        SCOPED_TRACE(von);
-        ASSERT_EQ(Pbv_EsoEsa_Open("E1", "A1", von, "20991231"), 0);
-        PnrSatz p;
-        ASSERT_EQ(Pbv_EsoEsa_Read(p), 0);
+    for (const char* start_at : {"20240101", "20250601", "20991201"}) {
+        SCOPED_TRACE(start_at);
+        ASSERT_EQ(place_kind_persons_open("E1", "A1", start_at, "20991231"), 0);
+        PersonDay p;
+        ASSERT_EQ(place_kind_persons_read(p), 0);
         EXPECT_EQ(p.Pnr.view(), "P1");
         EXPECT_EQ(p.Gbi.view(), "");
-        EXPECT_EQ(Pbv_EsoEsa_Read(p), 1403);
-        Pbv_EsoEsa_Close();
+        EXPECT_EQ(place_kind_persons_read(p), 1403);
+        place_kind_persons_close();
     }
 }
 
@@ -588,11 +588,11 @@ TEST_P(StructureTest, CompletePersonRecordForADay) {
     pgz("PG1", "E1", "A1", 10, 11);
     pgz("PG1", "E2", "A2", 8, 12);
 
-    PnrSatz p;
+    PersonDay p;
     p.Pnr = "P1";
     p.Plg = "PG1";
     p.Dat = "20240229";
-    ASSERT_EQ(Komplett_PnrSatz(p), 0);
+    ASSERT_EQ(complete_person_day(p), 0);
     EXPECT_EQ(p.Eso.view(), "E1");
     EXPECT_EQ(p.Esa.view(), "A1");
     EXPECT_EQ(p.Sst.view(), "S1");
@@ -602,7 +602,7 @@ TEST_P(StructureTest, CompletePersonRecordForADay) {
     EXPECT_EQ(p.Rzk, 11);
 
     p.Dat = "20240301";
-    ASSERT_EQ(Komplett_PnrSatz(p), 0);
+    ASSERT_EQ(complete_person_day(p), 0);
     EXPECT_EQ(p.Eso.view(), "E2");
     EXPECT_EQ(p.Esa.view(), "A2");
     EXPECT_EQ(p.Sst.view(), "");
@@ -625,7 +625,7 @@ TEST_P(StructureTest, CompletePersonRecordForADay) {
     };
     for (const auto& c : misses) {
         SCOPED_TRACE(c.name);
-        PnrSatz q;
+        PersonDay q;
         q.Pnr = c.pnr;
         q.Plg = c.plg;
         q.Dat = c.dat;
@@ -636,7 +636,7 @@ TEST_P(StructureTest, CompletePersonRecordForADay) {
         q.Awp = 7;
         q.Azk = 7;
         q.Rzk = 7;
-        EXPECT_EQ(Komplett_PnrSatz(q), 1403);
+        EXPECT_EQ(complete_person_day(q), 1403);
         EXPECT_EQ(q.Eso.view(), "OLD");
         EXPECT_EQ(q.Esa.view(), "OLD");
         EXPECT_EQ(q.Sst.view(), "OLD");
@@ -652,12 +652,12 @@ TEST_P(StructureTest, CompletePersonRecordWithNullWorkingModeIsAnError) {
         "insert into Qnd710Pbv (PbvPnr, PbvGvo, PbvEso, PbvEsa) values ('P1', '2024-01-01', "
         "'E1', 'A1')");
     pgz("PG1", "E1", "A1", 10, 11);
-    PnrSatz p;
+    PersonDay p;
     p.Pnr = "P1";
     p.Plg = "PG1";
     p.Dat = "20240301";
     p.Azk = 7;
-    EXPECT_LT(Komplett_PnrSatz(p), 0);
+    EXPECT_LT(complete_person_day(p), 0);
     EXPECT_EQ(p.Azk, 7);
     EXPECT_EQ(p.Eso.view(), "");
 }
@@ -690,7 +690,7 @@ TEST_P(StructureTest, QualificationOfAPersonOnADay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Qzp_PnrQfk_Read(c.pnr, c.qfk, c.day), c.rc);
+        EXPECT_EQ(read_held_qualification(c.pnr, c.qfk, c.day), c.rc);
     }
 }
 
@@ -699,20 +699,20 @@ TEST_P(StructureTest, QualificationsRequiredForAKind) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'Q1')");
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A2', 'Q3')");
 
-    ASSERT_EQ(Qea_Qlf2Esa_Open("A1"), 0);
+    ASSERT_EQ(required_qualifications_open("A1"), 0);
     std::vector<std::string> got;
     Text<5> qfk;
-    while (Qea_Qlf2Esa_Read(qfk) == 0) got.push_back(qfk.str());
-    EXPECT_EQ(Qea_Qlf2Esa_Close(), 0);
+    while (required_qualifications_read(qfk) == 0) got.push_back(qfk.str());
+    EXPECT_EQ(required_qualifications_close(), 0);
     std::sort(got.begin(), got.end());  // the statement has no order
     const std::vector<std::string> expected = {"Q1", "Q2"};
     EXPECT_EQ(got, expected);
 
-    ASSERT_EQ(Qea_Qlf2Esa_Open("A9"), 0);
+    ASSERT_EQ(required_qualifications_open("A9"), 0);
     qfk = "kept";
-    EXPECT_EQ(Qea_Qlf2Esa_Read(qfk), 1403);
+    EXPECT_EQ(required_qualifications_read(qfk), 1403);
     EXPECT_EQ(qfk.view(), "kept");
-    Qea_Qlf2Esa_Close();
+    required_qualifications_close();
 }
 
 STAFFOMAT_BOTH_BACKENDS(StructureTest);

@@ -72,42 +72,42 @@ TEST_P(TimeStampTest, StampsComeBackAsWrittenInEverySessionTimeZone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session_time_zone(c.zone);
-        PlgSatz g;
+        PlanGroup g;
         g.PlgPlg = "G1";
         g.PlgDat = g.PlgPdt = g.PlgBeg = c.stamp;
-        ASSERT_EQ(Plg_PKey_Upd(g), 0);
-        PlgSatz got;
+        ASSERT_EQ(update_plan_group(g), 0);
+        PlanGroup got;
         got.PlgPlg = "G1";
-        ASSERT_EQ(Plg_PKey_Read(got, 1), 0);
+        ASSERT_EQ(fetch_plan_group(got, 1), 0);
         EXPECT_EQ(got.PlgDat.str(), c.stamp);
         EXPECT_EQ(got.PlgPdt.str(), c.stamp);
         EXPECT_EQ(got.PlgBeg.str(), c.stamp);
 
-        EsoSatz e;
+        Place e;
         e.EsoEso = "E1";
         e.EsoDat = e.EsoPdt = c.stamp;
-        ASSERT_EQ(Eso_PKey_Upd(e), 0);
-        EsoSatz read;
+        ASSERT_EQ(update_place(e), 0);
+        Place read;
         read.EsoEso = "E1";
-        ASSERT_EQ(Eso_PKey_Read(read), 0);
+        ASSERT_EQ(read_place(read), 0);
         EXPECT_EQ(read.EsoDat.str(), c.stamp);
         EXPECT_EQ(read.EsoPdt.str(), c.stamp);
     }
 }
 
-BdpSatz plan_row() {
+PlanRow plan_row() {
     return test::plan_row_key("P1", "20260302", "G1", "E1", 360);
 }
 
-BdkSatz proposal() {
-    BdkSatz k;
+Proposal proposal() {
+    Proposal k;
     k.BdkKey = "OPTVS1";
     k.BdkLfd = 1;
     return k;
 }
 
-BsmSatz staffing_sum() {
-    BsmSatz b;
+StaffingSum staffing_sum() {
+    StaffingSum b;
     b.BsmPlg = "G1";
     b.BsmEso = "E1";
     b.BsmEsa = "A1";
@@ -117,8 +117,8 @@ BsmSatz staffing_sum() {
     return b;
 }
 
-ErrSatz error_row() {
-    ErrSatz e;
+ErrorRow error_row() {
+    ErrorRow e;
     e.ErrPlg = "G1";
     e.ErrKng = "PLANG";
     e.ErrFnr = 1501;
@@ -137,12 +137,12 @@ TEST_P(TimeStampTest, WritesStampTheLocalTimeOfThisProcess) {
         const char* column;
         const char* table;
     } writes[] = {
-        {"plan row inserted", [] { return Bdp_Insert(plan_row()); }, "BdpDat", "Qnd730Bdp"},
-        {"plan row updated", [] { return Bdp_PKeyUpd(plan_row()); }, "BdpDat", "Qnd730Bdp"},
-        {"proposal inserted", [] { return Bdk_Insert(proposal()); }, "BdkDat", "Qnd735Bdk"},
-        {"staffing sum inserted", [] { return Bsm_Insert(staffing_sum()); }, "BsmDat", "Qnd725Bsm"},
-        {"staffing sum updated", [] { return Bsm_PKeyUpd(staffing_sum()); }, "BsmDat", "Qnd725Bsm"},
-        {"error row inserted", [] { return Err_Insert(error_row()); }, "ErrDat", "Qnd746Err"},
+        {"plan row inserted", [] { return store_plan_row(plan_row()); }, "BdpDat", "Qnd730Bdp"},
+        {"plan row updated", [] { return update_plan_row(plan_row()); }, "BdpDat", "Qnd730Bdp"},
+        {"proposal inserted", [] { return insert_proposal(proposal()); }, "BdkDat", "Qnd735Bdk"},
+        {"staffing sum inserted", [] { return insert_staffing_sum(staffing_sum()); }, "BsmDat", "Qnd725Bsm"},
+        {"staffing sum updated", [] { return update_staffing_sum(staffing_sum()); }, "BsmDat", "Qnd725Bsm"},
+        {"error row inserted", [] { return insert_error(error_row()); }, "ErrDat", "Qnd746Err"},
     };
     for (const Write& w : writes) {
         SCOPED_TRACE(w.name);
@@ -169,7 +169,7 @@ TEST_P(TimeStampTest, ErrorRowsBeforeTodayOfThisProcessAreDeleted) {
     RunParameters p;
     p.period_begin = "20990101";
     p.period_end = "20990131";
-    ASSERT_EQ(Err_Delete(p, "G1", "PLANG"), 0);
+    ASSERT_EQ(delete_run_errors(p, "G1", "PLANG"), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrLfn = 2"), 0) << "yesterday";
     EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrLfn = 1"), 1) << "today";
 }

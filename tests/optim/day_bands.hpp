@@ -10,8 +10,8 @@
 namespace staffomat::test {
 
 // A band of PG1 on 2 March 2026 with its factor.
-inline BsmSatz day_band(const char* eso, const char* esa, int szv, int asw, int fkt) {
-    BsmSatz b{};
+inline StaffingSum day_band(const char* eso, const char* esa, int szv, int asw, int fkt) {
+    StaffingSum b{};
     b.BsmPlg = "PG1";
     b.BsmBdt = "20260302";
     b.BsmEso = eso;
@@ -25,7 +25,7 @@ inline BsmSatz day_band(const char* eso, const char* esa, int szv, int asw, int 
 class DayBandsTest : public DbTest {
   protected:
     // Stores the band (an hour long) with its factor.
-    void band(const BsmSatz& b) {
+    void band(const StaffingSum& b) {
         exec(
             "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,"
             "BsmMin,BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','" +
@@ -34,7 +34,7 @@ class DayBandsTest : public DbTest {
             "," + std::to_string(b.BsmFkt) + ",1)");
     }
     // Gives the stored band another factor.
-    void faktor(const BsmSatz& b, int fkt) {
+    void faktor(const StaffingSum& b, int fkt) {
         exec("update Qnd725Bsm set BsmFkt=" + std::to_string(fkt) + " where BsmEso='" +
              b.BsmEso.str() + "' and BsmEsa='" + b.BsmEsa.str() + "' and BsmSzv=" +
              std::to_string(b.BsmSzv) + " and BsmAsw=" + std::to_string(b.BsmAsw));

@@ -21,15 +21,15 @@ namespace {
 // A band of PG1 on 2 March 2026 with its factor.
 constexpr auto key = test::day_band;
 
-const UebCursor kPlanGroup{Bsm_PlgUebC_Open, Bsm_PlgUebC_Read, Bsm_PlgUebC_Close, 0};
-const UebCursor kPlace{Bsm_EsoUebC_Open, Bsm_EsoUebC_Read, Bsm_EsoUebC_Close, 1};
-const UebCursor kKind{Bsm_EsaUebC_Open, Bsm_EsaUebC_Read, Bsm_EsaUebC_Close, 2};
+const UebCursor kPlanGroup{group_overstaffed_open, group_overstaffed_read, group_overstaffed_close, 0};
+const UebCursor kPlace{place_overstaffed_open, place_overstaffed_read, place_overstaffed_close, 1};
+const UebCursor kKind{kind_overstaffed_open, kind_overstaffed_read, kind_overstaffed_close, 2};
 
 class OverBandsTest : public test::DayBandsTest {
   protected:
     static std::vector<std::string> keys(const OverBands::Rows& r) {
         std::vector<std::string> out{std::to_string(r.rc)};
-        for (const BsmSatz& b : r.rows())
+        for (const StaffingSum& b : r.rows())
             out.push_back(b.BsmEso.str() + "/" + b.BsmEsa.str() + "/" + std::to_string(b.BsmSzv) +
                           " " + std::to_string(b.BsmFkt));
         return out;
@@ -47,10 +47,10 @@ TEST(OverBandsOrder, MostOverStaffedFirstEqualFactorsByPlaceKindAndStartByteByBy
 TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
     struct Fall {
         const char* name;
-        BsmSatz under, over;  // the two bands as the proposal rewrote them
+        StaffingSum under, over;  // the two bands as the proposal rewrote them
         bool under_stored, over_stored;
     };
-    const BsmSatz under = key("E1", "A1", 480, 1, -50);
+    const StaffingSum under = key("E1", "A1", 480, 1, -50);
     const Fall faelle[] = {
         {"over-staffed band less so, among equal factors by key", under,
          key("E1", "A1", 600, 1, 90), true, true},

@@ -66,8 +66,8 @@ class UmbesetzungTest : public test::DbTest {
     }
 
     // A person of the early shift of E1/A1 on the day, already completed.
-    PnrSatz person(int arb_von, int arb_bis) const {
-        PnrSatz p;
+    PersonDay person(int arb_von, int arb_bis) const {
+        PersonDay p;
         PnrSatz_Init(p, 1);
         p.Pnr = "P1";
         p.Dat = tag_;
@@ -79,14 +79,14 @@ class UmbesetzungTest : public test::DbTest {
         p.Zrm = 1;
         p.Kev = arb_von;
         p.Keb = arb_bis;
-        p.ArbVon = arb_von;
-        p.ArbBis = arb_bis;
+        p.working_start = arb_von;
+        p.working_end = arb_bis;
         p.Azk = 10;
         p.Rzk = 11;
         return p;
     }
-    static BssSatz ziel() {
-        BssSatz s;
+    static Requirement ziel() {
+        Requirement s;
         s.BssPlg = "PG1";
         s.BssEso = "E1";
         s.BssEsa = "A1";
@@ -99,8 +99,8 @@ class UmbesetzungTest : public test::DbTest {
         s.BssAsw = 1;
         return s;
     }
-    BdpSatz besetzung() const {
-        BdpSatz r;
+    PlanRow besetzung() const {
+        PlanRow r;
         r.BdpPnr = "P1";
         r.BdpBdt = tag_;
         r.BdpEso = "E2";
@@ -158,7 +158,7 @@ TEST_P(UmbesetzungTest, ProposalRowFieldByField) {
         SCOPED_TRACE(c.name);
         exec("delete from Qnd735Bdk");
         const std::string key = schluessel(4711);
-        PnrSatz p = person(c.arb_von, c.arb_bis);
+        PersonDay p = person(c.arb_von, c.arb_bis);
         p.Fnr = 1599;  // whatever an earlier check left
         ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
         EXPECT_EQ(p.Fnr, c.fnr);
@@ -221,7 +221,7 @@ TEST_P(UmbesetzungTest, OpenProposalOfTheSameStaffingBlocks) {
         SCOPED_TRACE(c.name);
         exec("delete from Qnd735Bdk");
         vorschlag_einfuegen("HAND1", tools::add_days(tag_, c.tag_versatz), c.szv, c.sta);
-        PnrSatz p = person(840, 1320);
+        PersonDay p = person(840, 1320);
         EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), c.erwartet);
         EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkErf='OPTIMIERUNG'"),
                   c.erwartet);
@@ -234,8 +234,8 @@ TEST_P(UmbesetzungTest, OpenProposalOfTheSameStaffingBlocks) {
 // of the person are still asked. Without the day every call asks the database.
 TEST_P(UmbesetzungTest, TheDaysOpenProposalsRememberTheStaffingOnly) {
     const auto erstelle = [&](int tag_versatz, int szv, OptimisationDay* day) {
-        PnrSatz p = person(840, 1320);
-        BdpSatz b = besetzung();
+        PersonDay p = person(840, 1320);
+        PlanRow b = besetzung();
         b.BdpBdt = tools::add_days(tag_, tag_versatz);
         b.BdpSzv = szv;
         p.Dat = b.BdpBdt;
@@ -285,18 +285,18 @@ TEST_P(UmbesetzungTest, TheDaysCandidatesAreReadOncePerBand) {
     };
     staffing("P1", 840, 20);
     staffing("P2", 840, 10);
-    BsmSatz spaet{};
+    StaffingSum spaet{};
     spaet.BsmPlg = "PG1";
     spaet.BsmEso = "E2";
     spaet.BsmEsa = "A2";
     spaet.BsmBdt = tag_;
     spaet.BsmSzv = 840;
     spaet.BsmAsw = 1;
-    BsmSatz frueh = spaet;
+    StaffingSum frueh = spaet;
     frueh.BsmSzv = 360;
     const auto personen = [](const Candidates& k) {
         std::vector<std::string> out;
-        for (const BdpSatz& r : k.rows) out.push_back(r.BdpPnr.str());
+        for (const PlanRow& r : k.rows) out.push_back(r.BdpPnr.str());
         return out;
     };
     {
@@ -325,12 +325,12 @@ TEST_P(UmbesetzungTest, TheChecksJudgeTheDayAsItWouldBeAfterTheMove) {
             std::to_string(szb) + ",'PG1',1,' ',0,'   ','   ','   '," + std::to_string(szv) + "," +
             std::to_string(szb - szv) + ",1)");
     };
-    BssSatz spaet = ziel();
+    Requirement spaet = ziel();
     spaet.BssVon = 840;
     spaet.BssBis = 1320;
     const struct {
         const char* name;
-        BssSatz target;
+        Requirement target;
         bool keeps_another;  // a second staffing 14:00-22:00 at E3 that stays
         int32_t limit_hours;
         int32_t fnr;
@@ -347,8 +347,8 @@ TEST_P(UmbesetzungTest, TheChecksJudgeTheDayAsItWouldBeAfterTheMove) {
         exec("delete from Qnd735Bdk");
         staffed("E2", 840, 1320);
         if (c.keeps_another) staffed("E3", 840, 1320);
-        PnrSatz p = person(360, 1320);
-        p.Awp = AWP_STRENG;
+        PersonDay p = person(360, 1320);
+        p.Awp = AWP_STRICT;
         p.Azk = c.limit_hours;
         ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, c.target, besetzung()), 1);
         EXPECT_EQ(query_int("select BdkFnr from Qnd735Bdk"), c.fnr);
@@ -368,7 +368,7 @@ TEST_P(UmbesetzungTest, APersonIsNeverProposedTwiceIntoOneBand) {
             ",1)");
     };
     const auto band = [&](const char* eso, const char* esa, int szv) {
-        BsmSatz b{};
+        StaffingSum b{};
         b.BsmPlg = "PG1";
         b.BsmEso = eso;
         b.BsmEsa = esa;
@@ -378,10 +378,10 @@ TEST_P(UmbesetzungTest, APersonIsNeverProposedTwiceIntoOneBand) {
         b.BsmAsw = 1;
         return b;
     };
-    const BsmSatz under = band("E1", "A1", 360);
-    const BsmSatz other_under = band("E1", "A1", 480);
-    const BsmSatz morning = band("E2", "A2", 360);
-    const BsmSatz evening = band("E2", "A2", 1080);
+    const StaffingSum under = band("E1", "A1", 360);
+    const StaffingSum other_under = band("E1", "A1", 480);
+    const StaffingSum morning = band("E2", "A2", 360);
+    const StaffingSum evening = band("E2", "A2", 1080);
     for (const bool kept : {true, false}) {
         SCOPED_TRACE(kept ? "the day kept" : "every question to the database");
         exec("delete from Qnd730Bdp");
@@ -390,7 +390,7 @@ TEST_P(UmbesetzungTest, APersonIsNeverProposedTwiceIntoOneBand) {
         staffing(1080, 1320);
         OptimisationDay day("PG1", tag_);
         OptimisationDay* d = kept ? &day : nullptr;
-        ErrSatz err;
+        ErrorRow err;
         const RunParameters copy;
         EXPECT_TRUE(Prf_UebBsz_Pers(copy, under, morning, err, d).proposal);
         const SearchOutcome second = Prf_UebBsz_Pers(copy, under, evening, err, d);
@@ -418,7 +418,7 @@ TEST_P(UmbesetzungTest, ClashingKeyIsReplacedWithoutMovingTheSequence) {
         return std::to_string(random_draw());
     }();
     seed_random(815);
-    PnrSatz p = person(840, 1320);
+    PersonDay p = person(840, 1320);
     EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 2);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey<>'" + key +
@@ -448,7 +448,7 @@ TEST_P(UmbesetzungTest, AfterAClashLaterKeysAreIndependentFromTheStart) {
     vorschlag_einfuegen(first_key, tools::add_days(tag_, 2), 840, 0);
     seed_random(815);
     EXPECT_FALSE(sequence_shared());
-    PnrSatz p = person(840, 1320);
+    PersonDay p = person(840, 1320);
     ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
     EXPECT_TRUE(sequence_shared());
     exec("delete from Qnd735Bdk where BdkKey<>'" + first_key + "'");
@@ -465,7 +465,7 @@ TEST_P(UmbesetzungTest, AfterAClashLaterKeysAreIndependentFromTheStart) {
 
 TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
     exec("alter table Qnd735Bdk rename column BdkFnr to BdkFnx");
-    PnrSatz p = person(840, 1320);
+    PersonDay p = person(840, 1320);
     EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
     // The database's reason first, then the report of the status.
@@ -513,8 +513,8 @@ class FillPnrBssTest : public UmbesetzungTest {
             r.esa = "A1";
             r.ttp = "WT";
             r.bsz = "F";
-            r.von = 360;
-            r.bis = 840;
+            r.start_at = 360;
+            r.end_at = 840;
             r.sol = 2;
             r.min = 1;
             r.max = 3;
@@ -522,8 +522,8 @@ class FillPnrBssTest : public UmbesetzungTest {
             tools::add_requirement(b, r);
         }
     }
-    BsmSatz unter() const {
-        BsmSatz u;
+    StaffingSum unter() const {
+        StaffingSum u;
         u.BsmPlg = "PG1";
         u.BsmEso = "E1";
         u.BsmEsa = "A1";
@@ -538,10 +538,10 @@ class FillPnrBssTest : public UmbesetzungTest {
 
 TEST_P(FillPnrBssTest, CandidateAndTargetFromTheDatabase) {
     aufbauen(true, true, true, 1);
-    PnrSatz p;
+    PersonDay p;
     PnrSatz_Init(p, 1);
     p.Pnr = "P1";
-    BssSatz ziel;
+    Requirement ziel;
     ziel.BssTxt = "alt";
     EXPECT_EQ(Fill_PnrBss(p, ziel, unter()), 1);
     EXPECT_EQ(ziel.BssBis, 840);
@@ -561,8 +561,8 @@ TEST_P(FillPnrBssTest, CandidateAndTargetFromTheDatabase) {
     EXPECT_EQ(p.Azt.view(), "MS");
     EXPECT_EQ(p.Kst.view(), "KST9");
     EXPECT_EQ(p.Ttp.view(), "WT");
-    EXPECT_EQ(p.ArbVon, 840);
-    EXPECT_EQ(p.ArbBis, 1320);
+    EXPECT_EQ(p.working_start, 840);
+    EXPECT_EQ(p.working_end, 1320);
     EXPECT_EQ(p.Fnr, 0);
     EXPECT_TRUE(log_zeilen().empty());
 }
@@ -619,10 +619,10 @@ TEST_P(FillPnrBssTest, MissingRowsAreLogged) {
             exec(std::string("delete from ") + t);
         test::write_file(g_log_path, "");
         aufbauen(c.anforderung, c.zuordnung, c.arbeitstag, c.awp);
-        PnrSatz p;
+        PersonDay p;
         PnrSatz_Init(p, 1);
         p.Pnr = "P1";
-        BssSatz ziel;
+        Requirement ziel;
         ziel.BssBis = 1;
         ziel.BssBsz = "alt";
         EXPECT_EQ(Fill_PnrBss(p, ziel, unter()), c.ergebnis);

@@ -23,9 +23,9 @@ constexpr auto key = test::day_band;
 
 class UnderBandsTest : public test::DayBandsTest {
   public:
-    static std::vector<std::string> keys(const std::vector<BsmSatz>& rows) {
+    static std::vector<std::string> keys(const std::vector<StaffingSum>& rows) {
         std::vector<std::string> out;
-        for (const BsmSatz& r : rows)
+        for (const StaffingSum& r : rows)
             out.push_back(r.BsmEso.str() + "/" + r.BsmEsa.str() + "/" + std::to_string(r.BsmSzv) +
                           "/" + std::to_string(r.BsmAsw) + " " + std::to_string(r.BsmFkt));
         return out;
@@ -33,13 +33,13 @@ class UnderBandsTest : public test::DayBandsTest {
 };
 
 UntCursor plan_group_cursor() {
-    return {[](std::string_view day) { return Bsm_PlgUntC_Open("PG1", day); }, Bsm_PlgUntC_Read,
-            Bsm_PlgUntC_Close, [](const BsmSatz&) { return true; }};
+    return {[](std::string_view day) { return group_understaffed_open("PG1", day); }, group_understaffed_read,
+            group_understaffed_close, [](const StaffingSum&) { return true; }};
 }
 UntCursor place_cursor() {
-    return {[](std::string_view day) { return Bsm_EsoUntC_Open("PG1", "E1", day); },
-            Bsm_EsoUntC_Read, Bsm_EsoUntC_Close,
-            [](const BsmSatz& b) { return b.BsmEso.view() == "E1"; }};
+    return {[](std::string_view day) { return place_understaffed_open("PG1", "E1", day); },
+            place_understaffed_read, place_understaffed_close,
+            [](const StaffingSum& b) { return b.BsmEso.view() == "E1"; }};
 }
 
 TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
@@ -130,34 +130,34 @@ TEST(UnderBandsOrder, EqualFactorsGoByPlaceKindStartAndTypeByteByByte) {
 // bound puts it: for every band of a list, every new factor (forward, back,
 // the same, out of the list), and for a band the list lacks or holds twice.
 TEST(MoveBand, EndsAsEraseAndInsertWould) {
-    const std::vector<BsmSatz> list = {key("E1", "A1", 480, 1, -150), key("E2", "A1", 480, 1, -100),
+    const std::vector<StaffingSum> list = {key("E1", "A1", 480, 1, -150), key("E2", "A1", 480, 1, -100),
                                        key("E1", "A2", 540, 1, -100), key("E1", "A1", 540, 1, -50),
                                        key("EZ", "A1", 480, 1, -50),  key("Ea", "A1", 480, 1, -20)};
-    const auto erase_and_insert = [](std::vector<BsmSatz> rows, const BsmSatz& band) {
+    const auto erase_and_insert = [](std::vector<StaffingSum> rows, const StaffingSum& band) {
         rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [&](const BsmSatz& r) { return same_band(r, band); }),
+                                  [&](const StaffingSum& r) { return same_band(r, band); }),
                    rows.end());
         if (band.BsmFkt < 0)
             rows.insert(std::upper_bound(rows.begin(), rows.end(), band, UnderBands::before), band);
         return rows;
     };
-    std::vector<BsmSatz> bands = list;
+    std::vector<StaffingSum> bands = list;
     bands.push_back(key("E3", "A1", 480, 1, -100));  // not in the list
-    for (const BsmSatz& b : bands)
+    for (const StaffingSum& b : bands)
         for (const int fkt : {-200, -150, -120, -100, -75, -50, -30, -20, -10, 0, 40}) {
-            BsmSatz band = b;
+            StaffingSum band = b;
             band.BsmFkt = fkt;
             SCOPED_TRACE(UnderBandsTest::keys({band}).front());
-            std::vector<BsmSatz> rows = list;
+            std::vector<StaffingSum> rows = list;
             move_band(rows, band, band.BsmFkt < 0, UnderBands::before);
             EXPECT_EQ(UnderBandsTest::keys(rows),
                       UnderBandsTest::keys(erase_and_insert(list, band)));
         }
-    std::vector<BsmSatz> twice = list;
+    std::vector<StaffingSum> twice = list;
     twice.push_back(list.front());
-    BsmSatz band = list.front();
+    StaffingSum band = list.front();
     band.BsmFkt = -75;
-    std::vector<BsmSatz> rows = twice;
+    std::vector<StaffingSum> rows = twice;
     move_band(rows, band, true, UnderBands::before);
     EXPECT_EQ(UnderBandsTest::keys(rows), UnderBandsTest::keys(erase_and_insert(twice, band)));
 }

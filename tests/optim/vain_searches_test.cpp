@@ -14,8 +14,8 @@
 namespace staffomat {
 namespace {
 
-BsmSatz band(const char* eso, const char* esa, int32_t szv, int32_t asw) {
-    BsmSatz b{};
+StaffingSum band(const char* eso, const char* esa, int32_t szv, int32_t asw) {
+    StaffingSum b{};
     b.BsmPlg = "PG1";
     b.BsmBdt = "20270104";
     b.BsmEso = eso;
@@ -35,12 +35,12 @@ SearchOutcome outcome(bool prepared, bool attempted, bool troubled) {
 
 struct Other {
     const char* name;
-    BsmSatz band;
+    StaffingSum band;
     bool place_and_kind, place, plan_group;  // known after E1/A1/360/1 exhausted its scope
 };
 
 TEST(VainSearches, ExhaustedScopeCoversTheBandsThatSearchAlike) {
-    const BsmSatz searched = band("E1", "A1", 360, 1);
+    const StaffingSum searched = band("E1", "A1", 360, 1);
     const Other others[] = {
         {"same band", searched, true, true, true},
         {"other band of the place and kind", band("E1", "A1", 840, 1), true, true, true},
@@ -66,8 +66,8 @@ TEST(VainSearches, ExhaustedScopeCoversTheBandsThatSearchAlike) {
 }
 
 TEST(VainSearches, SearchesThatDidMoreThanReadAreNotSettled) {
-    const BsmSatz searched = band("E1", "A1", 360, 1);
-    const BsmSatz neighbour = band("E1", "A1", 840, 1);
+    const StaffingSum searched = band("E1", "A1", 360, 1);
+    const StaffingSum neighbour = band("E1", "A1", 840, 1);
     const struct {
         const char* name;
         SearchOutcome outcome;

@@ -51,7 +51,7 @@ TEST(BsmFktErmitteln, FactorTable) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        BsmSatz bsm{};
+        StaffingSum bsm{};
         bsm.BsmSol = f.sol;
         bsm.BsmMin = f.min;
         bsm.BsmMax = f.max;
@@ -69,7 +69,7 @@ TEST(BsmFktErmitteln, FactorTable) {
 
 // A negative minimum lies outside the data model; it must still not end the run.
 TEST(BsmFktErmitteln, NegativeMinimumDoesNotDivideByZero) {
-    BsmSatz bsm{};
+    StaffingSum bsm{};
     bsm.BsmSol = 0;
     bsm.BsmMin = -1;
     bsm.BsmMax = 0;
@@ -89,7 +89,7 @@ class BesetzSumDb : public test::DbTest {
         g_log_path = db_.dir + "/plan.log";
         saved_parameter_ = g_run_parameters;
         saved_err_ = g_ErrSatz;
-        g_ErrSatz = ErrSatz{};
+        g_ErrSatz = ErrorRow{};
         g_ErrSatz.ErrPlg = "PG1";
         g_ErrSatz.ErrKng = "PLANG";
         g_ErrSatz.ErrErf = "tester";
@@ -119,13 +119,13 @@ class BesetzSumDb : public test::DbTest {
 
     void plangruppe() { exec("insert into Qnd701Plg (PlgPlg,PlgKal) values ('PG1','K1')"); }
 
-    void bedarf(const std::string& eso, const std::string& ttp, int von, int bis, int sol, int min,
+    void bedarf(const std::string& eso, const std::string& ttp, int start_at, int end_at, int sol, int min,
                 int max, int asw, int atg = 0, const std::string& mwt = "0.0") {
         exec(
             "insert into Qnd720Bss (BssPlg,BssEso,BssEsa,BssTtp,BssBsz,BssVon,BssBis,BssSol,"
             "BssMin,BssMax,BssMwt,BssAtg,BssKgw,BssAsw) values ('PG1','" +
-            eso + "','A1','" + ttp + "','B" + std::to_string(asw) + "'," + std::to_string(von) +
-            "," + std::to_string(bis) + "," + std::to_string(sol) + "," + std::to_string(min) +
+            eso + "','A1','" + ttp + "','B" + std::to_string(asw) + "'," + std::to_string(start_at) +
+            "," + std::to_string(end_at) + "," + std::to_string(sol) + "," + std::to_string(min) +
             "," + std::to_string(max) + "," + mwt + "," + std::to_string(atg) + ",0," +
             std::to_string(asw) + ")");
     }
@@ -145,9 +145,9 @@ class BesetzSumDb : public test::DbTest {
 
     // A proposal from band 480 of `eso`/A1 into band 480 of `oso`/A1 on
     // 2 March 2026, open, by `erf`.
-    static BdkSatz proposal_480(const std::string& eso, const std::string& oso,
+    static Proposal proposal_480(const std::string& eso, const std::string& oso,
                                 const char* erf = "OPTIMIERUNG") {
-        BdkSatz bdk{};
+        Proposal bdk{};
         bdk.BdkLfd = 1;
         bdk.BdkSta = 9;
         bdk.BdkErf = erf;
@@ -165,8 +165,8 @@ class BesetzSumDb : public test::DbTest {
 
     // The staffing sum of band B1 of E1/A1 (08:00 to 12:00) on 2 March 2026,
     // with its required values, as the optimisation hands it to an update.
-    static BsmSatz band_480() {
-        BsmSatz bsm{};
+    static StaffingSum band_480() {
+        StaffingSum bsm{};
         bsm.BsmBdt = "20260302";
         bsm.BsmPlg = "PG1";
         bsm.BsmEso = "E1";
@@ -187,13 +187,13 @@ class BesetzSumDb : public test::DbTest {
                          iso + "' and BsmSzv=" + std::to_string(szv));
     }
 
-    void zeitraum(const char* von, const char* bis) {
-        g_run_parameters.period_begin = von;
-        g_run_parameters.period_end = bis;
+    void zeitraum(const char* start_at, const char* end_at) {
+        g_run_parameters.period_begin = start_at;
+        g_run_parameters.period_end = end_at;
     }
 
-    PgzSatz pgz() const {
-        PgzSatz p{};
+    GroupAssignment pgz() const {
+        GroupAssignment p{};
         p.PgzPlg = "PG1";
         p.PgzEso = "E1";
         p.PgzEsa = "A1";
@@ -203,7 +203,7 @@ class BesetzSumDb : public test::DbTest {
   private:
     std::string saved_log_;
     RunParameters saved_parameter_;
-    ErrSatz saved_err_;
+    ErrorRow saved_err_;
 };
 
 // --- BsmSatz_Init ------------------------------------------------------------------
@@ -229,32 +229,32 @@ TEST_P(BesetzSumDb, InitRequiredValues) {
         {"day value beats the weighting", 1, 3, 0, 5, 50, "4", 4, 0, 5},
         {"NULL day value counts as none", 0, 3, 2, 5, 100, "NULL", 3, 2, 5},
     };
-    int von = 0;
+    int start_at = 0;
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        von += 60;  // one band per case, so that each has its own day value
+        start_at += 60;  // one band per case, so that each has its own day value
         if (f.bsa != nullptr)
             exec(
                 "insert into Qnd724Bsa (BsaPlg,BsaEso,BsaEsa,BsaTtp,BsaVon,BsaAsw,BsaDtm,BsaSol) "
                 "values ('PG1','E1','A1','WT'," +
-                std::to_string(von) + ",1,'2026-03-02'," + f.bsa + ")");
-        BssSatz bss{};
+                std::to_string(start_at) + ",1,'2026-03-02'," + f.bsa + ")");
+        Requirement bss{};
         bss.BssPlg = "PG1";
         bss.BssEso = "E1";
         bss.BssEsa = "A1";
         bss.BssTtp = "WT";
-        bss.BssVon = von;
-        bss.BssBis = von + 60;
+        bss.BssVon = start_at;
+        bss.BssBis = start_at + 60;
         bss.BssAsw = 1;
         bss.BssKgw = f.kgw;
         bss.BssSol = f.sol;
         bss.BssMin = f.min;
         bss.BssMax = f.max;
-        KalenderTagSatz kal{};
+        CalendarDay kal{};
         kal.Dtm = "20260302";
         kal.Gwt = f.gwt;
-        BsmSatz bsm{};
-        ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, BszSumSatz{}), 1);
+        StaffingSum bsm{};
+        ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, BandTotals{}), 1);
         EXPECT_EQ(bsm.BsmSol, f.want_sol);
         EXPECT_EQ(bsm.BsmMin, f.want_min);
         EXPECT_EQ(bsm.BsmMax, f.want_max);
@@ -262,7 +262,7 @@ TEST_P(BesetzSumDb, InitRequiredValues) {
 }
 
 TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
-    BssSatz bss{};
+    Requirement bss{};
     bss.BssPlg = "PG1";
     bss.BssEso = "E1";
     bss.BssEsa = "A1";
@@ -274,14 +274,14 @@ TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
     bss.BssSol = 3;
     bss.BssMin = 2;
     bss.BssMax = 5;
-    KalenderTagSatz kal{};
+    CalendarDay kal{};
     kal.Dtm = "20261231";
     kal.Jhr = 2026;
     kal.Mon = 12;
     kal.Wch = 53;
     kal.Wtg = 4;
-    kal.WchJhr = 2026;
-    BszSumSatz sum{};
+    kal.year_of_week = 2026;
+    BandTotals sum{};
     sum.total_count = 2;
     sum.whole_day_count = 1;
     sum.morning_count = 1;
@@ -290,7 +290,7 @@ TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
     sum.free_cost = 12.5;
     sum.cost_without_m = 20.25;
     for (int i = 0; i < 8; ++i) sum.id_sum[i] = i + 1;
-    BsmSatz bsm{};
+    StaffingSum bsm{};
     bsm.BsmOva = 7;
     bsm.BsmOve = 7;
     bsm.BsmKng = 7;
@@ -332,16 +332,16 @@ TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
 TEST_P(BesetzSumDb, InitGivesTypesThreeAndFourNoFactor) {
     for (const int32_t asw : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(asw);
-        BssSatz bss{};
+        Requirement bss{};
         bss.BssPlg = "PG1";
         bss.BssAsw = asw;
         bss.BssSol = 3;
         bss.BssMin = 2;
         bss.BssMax = 5;
-        KalenderTagSatz kal{};
+        CalendarDay kal{};
         kal.Dtm = "20260302";
-        BsmSatz bsm{};
-        ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, BszSumSatz{}), 1);
+        StaffingSum bsm{};
+        ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, BandTotals{}), 1);
         EXPECT_EQ(bsm.BsmFkt, (asw == 3 || asw == 4) ? 0 : -166);
     }
 }
@@ -458,7 +458,7 @@ TEST_P(BesetzSumDb, CostCheckReportsPersonsWithoutCost) {
         const std::string iso = "2026-03-1" + std::to_string(++tag);
         for (std::size_t i = 0; i < f.kosten.size(); ++i)
             planung("P" + std::to_string(i + 1), iso, 480, 720, f.kosten[i]);
-        BszSumSatz sum{};
+        BandTotals sum{};
         sum.date = "2026031" + std::to_string(tag);
         sum.plan_group = "PG1";
         sum.place = "E1";
@@ -466,7 +466,7 @@ TEST_P(BesetzSumDb, CostCheckReportsPersonsWithoutCost) {
         sum.staffing_type = 1;
         sum.band_start = 480;
         sum.band_end = 720;
-        ASSERT_EQ(Fill_BssInfo(sum), 0);
+        ASSERT_EQ(fill_band_totals(sum), 0);
         const int32_t lfn_vorher = g_ErrSatz.ErrLfn;
 
         EXPECT_EQ(Prf_BszKosten(sum, g_ErrSatz), f.ergebnis);
@@ -493,7 +493,7 @@ TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,BdkOso,"
         "BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P1','2026-03-02','E1','A1',480,1,"
         "'E2','A1',480,1,9,'OPTIMIERUNG')");
-    BsmSatz bsm = band_480();
+    StaffingSum bsm = band_480();
     bsm.BsmId1 = 42;
     bsm.BsmSta = 1;
     bsm.BsmErf = "Quendal";
@@ -525,8 +525,8 @@ TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
         "BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','E1','A1','B1',480,720,"
         "'WT',3,2,5,0,'PG1',1,0,1)");
     planung("P1", "2026-03-02", 480, 720, "10.0");
-    BsmSatz bsm = band_480();
-    BsmSatz other = band_480();
+    StaffingSum bsm = band_480();
+    StaffingSum other = band_480();
     other.BsmEso = "E9";
     bool stored = false, other_stored = false;
     BandCounts counts;
@@ -566,7 +566,7 @@ TEST_P(BesetzSumDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
     BandCounts memo;
     BandCounts* counts = &memo;
     const auto zaehle = [counts](const char* eso) {
-        BsmSatz bsm = band_480();
+        StaffingSum bsm = band_480();
         bsm.BsmEso = eso;
         int32_t verlassend = -1, kommend = -1;
         const int32_t rc = counts->proposals(bsm, verlassend, kommend);
@@ -596,9 +596,9 @@ TEST_P(BesetzSumDb, KeptProposalCountsCountNoBandWithANullInItsKey) {
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
         "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
         "'E1','A1',480,1,'E2','A1',null,1,9,'OPTIMIERUNG')");
-    BsmSatz bsm = band_480();
+    StaffingSum bsm = band_480();
     int32_t direct_leaving = -1, direct_entering = -1;
-    ASSERT_EQ(Count_OptVorschlaege(bsm, direct_leaving, direct_entering), 0);
+    ASSERT_EQ(count_band_proposals(bsm, direct_leaving, direct_entering), 0);
     BandCounts memo;
     int32_t leaving = -1, entering = -1;
     ASSERT_EQ(memo.proposals(bsm, leaving, entering), 0);
@@ -616,7 +616,7 @@ TEST_P(BesetzSumDb, KeptProposalCountsKeepOnlyWhollyReadCounts) {
     BandCounts memo;
     BandCounts* counts = &memo;
     const auto zaehle = [counts](const char* eso) {
-        BsmSatz bsm = band_480();
+        StaffingSum bsm = band_480();
         bsm.BsmEso = eso;
         int32_t verlassend = -1, kommend = -1;
         const int32_t rc = counts->proposals(bsm, verlassend, kommend);
@@ -625,7 +625,7 @@ TEST_P(BesetzSumDb, KeptProposalCountsKeepOnlyWhollyReadCounts) {
     // The band counts are prepared; then the day's read and the count of
     // proposals leaving a band fail, the count of those entering it does not.
     int32_t leaving = 0, entering = 0;
-    ASSERT_EQ(Count_OptVorschlaege(band_480(), leaving, entering), 0);
+    ASSERT_EQ(count_band_proposals(band_480(), leaving, entering), 0);
     exec("alter table Qnd735Bdk rename column BdkSzv to BdkSzx");
     EXPECT_EQ(zaehle("E2"), "0: -1");
     exec("alter table Qnd735Bdk rename column BdkSzx to BdkSzv");
@@ -636,7 +636,7 @@ TEST_P(BesetzSumDb, KeptProposalCountsKeepOnlyWhollyReadCounts) {
 }
 
 TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
-    BsmSatz bsm{};
+    StaffingSum bsm{};
     bsm.BsmBdt = "20260302";
     bsm.BsmPlg = "PG1";
     bsm.BsmEso = "E1";
@@ -653,11 +653,11 @@ TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
 // The pair of a proposal: a row the one statement did not find is written on
 // its own, with the log line of a single update; the other is stored.
 TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
-    BsmSatz under = band_480();
-    BsmSatz over = band_480();
+    StaffingSum under = band_480();
+    StaffingSum over = band_480();
     over.BsmEso = "E2";
     over.BsmIst = 7;
-    ASSERT_EQ(Bsm_Insert(over), 0);
+    ASSERT_EQ(insert_staffing_sum(over), 0);
     bool under_stored = true, over_stored = false;
     BandCounts counts;
     Update_BsmPaar(under, over, under_stored, over_stored, &counts);
@@ -671,7 +671,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     // No plan rows: the stored row counts nobody now.
     EXPECT_EQ(query_int("select BsmIst from Qnd725Bsm where BsmEso = 'E2'"), 0);
 
-    ASSERT_EQ(Bsm_Insert(under), 0);
+    ASSERT_EQ(insert_staffing_sum(under), 0);
     exec("update Qnd725Bsm set BsmIst = 9");
     under_stored = over_stored = false;
     Update_BsmPaar(under, over, under_stored, over_stored, &counts);
@@ -683,7 +683,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     // A record the database refuses fails the pair; the other row is still
     // stored, and the refused one is logged as a single update logs it.
     exec("update Qnd725Bsm set BsmIst = 9");
-    BsmSatz no_day = band_480();
+    StaffingSum no_day = band_480();
     no_day.BsmBdt = "20260230";
     under_stored = over_stored = false;
     Update_BsmPaar(no_day, over, under_stored, over_stored, &counts);
@@ -703,12 +703,12 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
 // refuses) nothing is written, the proposal leaves the counts again, and
 // the caller writes them one after the other.
 TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
-    BsmSatz under = band_480();
-    BsmSatz over = band_480();
+    StaffingSum under = band_480();
+    StaffingSum over = band_480();
     over.BsmEso = "E2";
-    ASSERT_EQ(Bsm_Insert(under), 0);
-    ASSERT_EQ(Bsm_Insert(over), 0);
-    BdkSatz bdk = proposal_480("E2", "E1");
+    ASSERT_EQ(insert_staffing_sum(under), 0);
+    ASSERT_EQ(insert_staffing_sum(over), 0);
+    Proposal bdk = proposal_480("E2", "E1");
     bdk.BdkKey = "OPTVS1";
     bdk.BdkPnr = "P1";
     bdk.BdkPlg = "PG1";
@@ -779,11 +779,11 @@ TEST_P(BesetzSumDb, AveragesOverTheWindow) {
 
     EXPECT_EQ(BssMwt_Ermitteln("PG1", "20260310"), 1);
 
-    auto mwt100 = [&](int von) {
+    auto mwt100 = [&](int start_at) {
         return query_int(
             "select cast(round(BssMwt * 100) as integer) from Qnd720Bss where "
             "BssVon=" +
-            std::to_string(von));
+            std::to_string(start_at));
     };
     // (12 - 1 - (1 + 0.5 * 2)) / 3
     EXPECT_EQ(mwt100(480), 300);

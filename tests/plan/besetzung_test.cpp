@@ -159,7 +159,7 @@ class BesetzungDb : public test::DbTest {
         saved_log_ = g_log_path;
         g_log_path = db_.dir + "/plan.log";
         saved_err_ = g_ErrSatz;
-        g_ErrSatz = ErrSatz{};
+        g_ErrSatz = ErrorRow{};
         g_ErrSatz.ErrPlg = "PG1";
         g_ErrSatz.ErrKng = "PLANG";
         g_ErrSatz.ErrErf = "planer";
@@ -185,16 +185,16 @@ class BesetzungDb : public test::DbTest {
                         "('K1', '{}', 'AT', 'AT', 1)",
                         tag));
     }
-    void anforderung(const char* bsz, int von, int bis, int asw) {
+    void anforderung(const char* bsz, int start_at, int end_at, int asw) {
         exec(
             fmt::format("insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, "
                         "BssBis, BssSol, BssAsw) values ('PG1', 'E1', 'A1', 'AT', '{}', {}, {}, "
                         "1, {})",
-                        bsz, von, bis, asw));
+                        bsz, start_at, end_at, asw));
     }
 
-    static PnrSatz person(int32_t awp, int32_t von, int32_t bis) {
-        PnrSatz p;
+    static PersonDay person(int32_t awp, int32_t start_at, int32_t end_at) {
+        PersonDay p;
         PnrSatz_Init(p, 1);
         p.Pnr = "P1";
         p.Plg = "PG1";
@@ -205,26 +205,26 @@ class BesetzungDb : public test::DbTest {
         p.Ttp = "AT";
         p.Kst = "K100";
         p.Awp = awp;
-        p.ArbVon = von;
-        p.ArbBis = bis;
+        p.working_start = start_at;
+        p.working_end = end_at;
         return p;
     }
-    static BssSatz band(int32_t von, int32_t bis, int32_t asw) {
-        BssSatz b;
+    static Requirement band(int32_t start_at, int32_t end_at, int32_t asw) {
+        Requirement b;
         b.BssPlg = "PG1";
         b.BssEso = "E1";
         b.BssEsa = "A1";
         b.BssTtp = "AT";
         b.BssBsz = "B1";
-        b.BssVon = von;
-        b.BssBis = bis;
+        b.BssVon = start_at;
+        b.BssBis = end_at;
         b.BssAsw = asw;
         return b;
     }
 
     // The row of the band start, read back through the row key.
-    BdpSatz zeile(int32_t szv, int32_t asw) {
-        BdpSatz r;
+    PlanRow zeile(int32_t szv, int32_t asw) {
+        PlanRow r;
         r.BdpPlg = "PG1";
         r.BdpEso = "E1";
         r.BdpEsa = "A1";
@@ -233,7 +233,7 @@ class BesetzungDb : public test::DbTest {
         r.BdpSzv = szv;
         r.BdpAsw = asw;
         r.BdpAkt = szv;
-        EXPECT_EQ(Bdp_PKeyRead(r), 0) << "no row from " << szv;
+        EXPECT_EQ(read_plan_row(r), 0) << "no row from " << szv;
         return r;
     }
 
@@ -246,21 +246,21 @@ class BesetzungDb : public test::DbTest {
 
   private:
     std::string saved_log_;
-    ErrSatz saved_err_;
+    ErrorRow saved_err_;
 };
 
 TEST_P(BesetzungDb, NoRequirementForTheDayTypeGivesNothing) {
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 0);
     EXPECT_EQ(alle_fehler(), 0);
-    EXPECT_EQ(p.Akt, BDP_INAKTIV);
+    EXPECT_EQ(p.Akt, BDP_INACTIVE);
 }
 
 TEST_P(BesetzungDb, RequirementsOfOtherStaffingTypesOnlyGive1415) {
     anforderung("B1", 480, 960, 2);
     anforderung("B3", 480, 960, 3);
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 0);
     ASSERT_EQ(alle_fehler(), 1);
@@ -271,7 +271,7 @@ TEST_P(BesetzungDb, RequirementsOfOtherStaffingTypesOnlyGive1415) {
 
 TEST_P(BesetzungDb, TypeThreeAndFourAreNeverStaffedEvenForTheirMode) {
     anforderung("B3", 480, 960, 3);
-    PnrSatz p = person(3, 480, 960);
+    PersonDay p = person(3, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 0);
     EXPECT_EQ(fehler(1415), 1);
@@ -282,22 +282,22 @@ TEST_P(BesetzungDb, TypeOneStaffsOnlyTheFirstOfEqualBestShares) {
     anforderung("B1", 380, 880, 1);
     anforderung("B2", 560, 1060, 1);
     anforderung("B3", 300, 500, 1);  // 20 of 200 minutes: 10 %, not accepted anyway
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
     ASSERT_EQ(zeilen(), 1);
-    const BdpSatz r = zeile(380, 1);
+    const PlanRow r = zeile(380, 1);
     EXPECT_EQ(r.BdpBsz, "B1");
     // Kind 9 reaches outside the working time.
     EXPECT_EQ(r.BdpFnr, 1501);
     EXPECT_EQ(fehler(1501), 1);
     EXPECT_EQ(p.Akt, 380);
-    EXPECT_EQ(p.VorEnde, "20260302144000");
+    EXPECT_EQ(p.previous_row_end, "20260302144000");
 }
 
 TEST_P(BesetzungDb, TypeOneTakesTheBestShare) {
     anforderung("B1", 380, 880, 1);  // 80 %
     anforderung("B2", 540, 900, 1);  // inside: 100 %
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
     ASSERT_EQ(zeilen(), 1);
     EXPECT_EQ(zeile(540, 1).BdpFnr, 0);
@@ -308,11 +308,11 @@ TEST_P(BesetzungDb, TypeTwoStaffsEveryCoveredBand) {
     anforderung("B1", 480, 720, 2);
     anforderung("B2", 720, 1020, 2);   // kind 8, 240 of 300 minutes inside
     anforderung("B3", 1000, 1200, 2);  // after the working time
-    PnrSatz p = person(2, 480, 960);
+    PersonDay p = person(2, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 2);
     EXPECT_EQ(zeile(480, 2).BdpFnr, 0);
-    const BdpSatz r = zeile(720, 2);
+    const PlanRow r = zeile(720, 2);
     EXPECT_EQ(r.BdpFnr, 1501);
     EXPECT_EQ(r.BdpAzt, 240);
     EXPECT_EQ(r.BdpBzt, 300);
@@ -326,10 +326,10 @@ TEST_P(BesetzungDb, ExistingRowWithTheSameKeyIsLeftAlone) {
         "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
         "BdpAkt, BdpSts, BdpTxt) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, "
         "540, 'U', 'von aussen')");
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 1);
-    const BdpSatz r = zeile(540, 1);
+    const PlanRow r = zeile(540, 1);
     EXPECT_EQ(r.BdpSts, "U");
     EXPECT_EQ(r.BdpTxt, "von aussen");
     EXPECT_EQ(alle_fehler(), 0);
@@ -342,7 +342,7 @@ TEST_P(BesetzungDb, InactiveCopyDoesNotBlockTheActiveRow) {
     exec(
         "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
         "BdpAkt, BdpSts) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, 9999, 'O')");
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 2);
     EXPECT_EQ(zeile(540, 1).BdpSts, " ");
@@ -350,11 +350,11 @@ TEST_P(BesetzungDb, InactiveCopyDoesNotBlockTheActiveRow) {
 
 TEST_P(BesetzungDb, NightBandWithCostRate) {
     anforderung("N1", 1320, 360, 1);
-    PnrSatz p = person(1, 1260, 420);
+    PersonDay p = person(1, 1260, 420);
     p.Wrt = 12.34;
     Besetzung_Ermitteln(p);
     ASSERT_EQ(zeilen(), 1);
-    const BdpSatz r = zeile(1320, 1);
+    const PlanRow r = zeile(1320, 1);
     EXPECT_EQ(r.BdpBzt, 480);
     EXPECT_DOUBLE_EQ(r.BdpKos, 98.72);
     EXPECT_EQ(r.BdpAzt, 480);
@@ -362,7 +362,7 @@ TEST_P(BesetzungDb, NightBandWithCostRate) {
     EXPECT_EQ(r.BdpFnr, 0);
     EXPECT_EQ(alle_fehler(), 0);
     // The band ends on the next day.
-    EXPECT_EQ(p.VorEnde, "20260303060000");
+    EXPECT_EQ(p.previous_row_end, "20260303060000");
 }
 
 TEST_P(BesetzungDb, RuleViolationAndBandOutsideCarry1501) {
@@ -372,9 +372,9 @@ TEST_P(BesetzungDb, RuleViolationAndBandOutsideCarry1501) {
         "BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3) values ('P1', '2026-03-02', 'E9', 'A9', 600, "
         "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
     anforderung("B1", 360, 840, 1);  // kind 9 and overlapping the other row
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
-    const BdpSatz r = zeile(360, 1);
+    const PlanRow r = zeile(360, 1);
     EXPECT_EQ(r.BdpFnr, 1501);
     EXPECT_EQ(r.BdpId4, 1);
     EXPECT_EQ(fehler(1501), 1);
@@ -388,9 +388,9 @@ TEST_P(BesetzungDb, RuleNumberIsCappedInTheRowButNotInTheErrorRow) {
         "BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3) values ('P1', '2026-03-02', 'E9', 'A9', 600, "
         "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
     anforderung("B1", 540, 900, 1);
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Besetzung_Ermitteln(p);
-    const BdpSatz r = zeile(540, 1);
+    const PlanRow r = zeile(540, 1);
     EXPECT_EQ(r.BdpFnr, 1505);
     EXPECT_EQ(r.BdpId4, 1);
     EXPECT_EQ(fehler(1541), 1);
@@ -414,7 +414,7 @@ TEST_P(BesetzungDb, FailedInsertIsLoggedAndPlanningGoesOn) {
             "create trigger bdp_gesperrt before insert on Qnd730Bdp for each row "
             "execute function bdp_gesperrt()");
     }
-    PnrSatz p = person(2, 480, 960);
+    PersonDay p = person(2, 480, 960);
     Besetzung_Ermitteln(p);
     EXPECT_EQ(zeilen(), 0);
     const std::string log = log_text();
@@ -424,7 +424,7 @@ TEST_P(BesetzungDb, FailedInsertIsLoggedAndPlanningGoesOn) {
         << log;
     EXPECT_NE(log.find("UHRVON: 720\n"), std::string::npos) << log;
     EXPECT_EQ(p.Akt, 720);
-    EXPECT_EQ(p.VorEnde, "20260302160000");
+    EXPECT_EQ(p.previous_row_end, "20260302160000");
 }
 
 TEST_P(BesetzungDb, FillTakesEveryFieldFromPersonAndBand) {
@@ -443,14 +443,14 @@ TEST_P(BesetzungDb, FillTakesEveryFieldFromPersonAndBand) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        PnrSatz p = person(2, 480, 960);
+        PersonDay p = person(2, 480, 960);
         p.Dat = f.dat;
         p.Fc2 = "HV";
         p.Id1 = 1;
         p.Id8 = 1;
         p.Fnr = 1541;
         p.Wrt = 30.0;
-        BdpSatz r;
+        PlanRow r;
         r.BdpTxt = "alt";
         Fill_BdpSatz(r, band(420, 900, 2), p, "planer");
         EXPECT_EQ(r.BdpPnr, "P1");
@@ -513,7 +513,7 @@ TEST_P(BesetzungDb, TheBreaksOfTheModelAreRead) {
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P4', 120, 165)");
     struct Fall {
         const char* name;
-        int von, bis;
+        int start_at, end_at;
         const char* azt;
         int pause;
     };
@@ -527,7 +527,7 @@ TEST_P(BesetzungDb, TheBreaksOfTheModelAreRead) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(BdpPauZt_Ermitteln(f.von, f.bis, f.azt), f.pause);
+        EXPECT_EQ(BdpPauZt_Ermitteln(f.start_at, f.end_at, f.azt), f.pause);
     }
 }
 

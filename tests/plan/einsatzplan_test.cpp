@@ -39,7 +39,7 @@ TEST(ErrSatzInit, KindsOfRunAndHeader) {
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.kind);
         // Whatever an earlier plan group left in the record goes.
-        ErrSatz err{};
+        ErrorRow err{};
         err.ErrLfn = 17;
         err.ErrFnr = 1501;
         err.ErrPnr = "P1";
@@ -151,24 +151,24 @@ class EinsatzplanDb : public test::DbTest {
              plg + "','" + eso + "','" + esa + "','Zuordnung',10,11,1)");
     }
 
-    PlgSatz plg_lesen(const std::string& plg) {
-        PlgSatz g{};
+    PlanGroup plg_lesen(const std::string& plg) {
+        PlanGroup g{};
         g.PlgPlg = plg;
-        EXPECT_EQ(Plg_PKey_Read(g, 0), 0) << plg;
+        EXPECT_EQ(fetch_plan_group(g, 0), 0) << plg;
         return g;
     }
-    EsoSatz eso_lesen(const std::string& eso) {
-        EsoSatz e{};
+    Place eso_lesen(const std::string& eso) {
+        Place e{};
         e.EsoEso = eso;
-        EXPECT_EQ(Eso_PKey_Read(e), 0) << eso;
+        EXPECT_EQ(read_place(e), 0) << eso;
         return e;
     }
-    PgzSatz pgz_lesen(const std::string& plg, const std::string& eso, const std::string& esa) {
-        PgzSatz z{};
+    GroupAssignment pgz_lesen(const std::string& plg, const std::string& eso, const std::string& esa) {
+        GroupAssignment z{};
         z.PgzPlg = plg;
         z.PgzEso = eso;
         z.PgzEsa = esa;
-        EXPECT_EQ(Pgz_PKey_Read(z), 0) << plg << "/" << eso << "/" << esa;
+        EXPECT_EQ(read_group_assignment(z), 0) << plg << "/" << eso << "/" << esa;
         return z;
     }
 
@@ -244,8 +244,8 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
         const char* plg;
         const char* beginn;
         const char* ende;
-        const char* von;
-        const char* bis;
+        const char* start_at;
+        const char* end_at;
     };
     const Fall faelle[] = {
         {"horizon 2 from a Wednesday ends on the Sunday 18 days on", "H2", "20260304", "00000000",
@@ -267,7 +267,7 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
-        PlgSatz plg{};
+        PlanGroup plg{};
         plg.PlgPlg = f.plg;
         RunParameters p = g_run_parameters;
         p.plan_begin = f.beginn;
@@ -275,8 +275,8 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
         p.period_begin = "";
         p.period_end = "";
         Planzeitraum_Ermitteln(plg, p);
-        EXPECT_EQ(p.period_begin.view(), f.von);
-        EXPECT_EQ(p.period_end.view(), f.bis);
+        EXPECT_EQ(p.period_begin.view(), f.start_at);
+        EXPECT_EQ(p.period_end.view(), f.end_at);
     }
 }
 
@@ -367,18 +367,18 @@ TEST_P(EinsatzplanDb, StampingCases) {
 
         Protokollierung(f.plg, f.eso, f.esa, p);
 
-        const PlgSatz g = plg_lesen("PG1");
+        const PlanGroup g = plg_lesen("PG1");
         EXPECT_EQ(g.PlgPlr.view(), f.plg_gestempelt ? "o'brien; drop" : "");
         EXPECT_EQ(g.PlgPdt.view(), f.plg_gestempelt ? "20261231235958" : "");
         // Everything else of the row is written back as it was.
         EXPECT_EQ(g.PlgTxt.view(), "Gruppe PG1");
         EXPECT_EQ(g.PlgPgm.view(), "PGM");
         EXPECT_EQ(g.PlgFts, 5);
-        const EsoSatz e = eso_lesen("E1");
+        const Place e = eso_lesen("E1");
         EXPECT_EQ(e.EsoPlr.view(), f.eso_gestempelt ? "o'brien; drop" : "");
         EXPECT_EQ(e.EsoPdt.view(), f.eso_gestempelt ? "20261231235958" : "");
         EXPECT_EQ(e.EsoTxt.view(), "Ort E1");
-        const PgzSatz z = pgz_lesen("PG1", "E1", "A1");
+        const GroupAssignment z = pgz_lesen("PG1", "E1", "A1");
         EXPECT_EQ(z.PgzPlr.view(), f.pgz_gestempelt ? "o'brien; drop" : "");
         EXPECT_EQ(z.PgzPdt.view(), f.pgz_gestempelt ? "20261231235958" : "");
         EXPECT_EQ(z.PgzAzk, 10);
@@ -400,7 +400,7 @@ TEST_P(EinsatzplanDb, PlacesAreStampedWhenTheNextPlaceBegins) {
     zuordnung("PG1", "EA", "K1");
     stempel_aufzeichnen();
 
-    PlgSatz plg{};
+    PlanGroup plg{};
     plg.PlgPlg = "PG1";
     Plangruppe_Planen(plg);
 
@@ -418,7 +418,7 @@ TEST_P(EinsatzplanDb, PlanGroupWithoutAssignments) {
     plangruppe("PG1");
     plangruppe("PG2");
     zuordnung("PG2", "E1", "A1");
-    PlgSatz plg{};
+    PlanGroup plg{};
     plg.PlgPlg = "PG1";
     Plangruppe_Planen(plg);
     EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 -/-"});
@@ -440,7 +440,7 @@ TEST_P(EinsatzplanDb, OnePlaceStampsThePlaceButNotThePlanGroup) {
     zuordnung("PG1", "E2", "A1");
     stempel_aufzeichnen();
 
-    PlgSatz plg{};
+    PlanGroup plg{};
     plg.PlgPlg = "PG1";
     Einsatzort_Planen(plg, "E1");
 
@@ -456,7 +456,7 @@ TEST_P(EinsatzplanDb, PlaceWithoutAssignments) {
     plangruppe("PG1");
     einsatzort("E2");
     zuordnung("PG1", "E1", "A1");
-    PlgSatz plg{};
+    PlanGroup plg{};
     plg.PlgPlg = "PG1";
     Einsatzort_Planen(plg, "E2");
     EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 E2/-"});
@@ -468,7 +468,7 @@ TEST_P(EinsatzplanDb, PlaceWithoutAssignments) {
 TEST_P(EinsatzplanDb, NamedAssignmentThatDoesNotExist) {
     plangruppe("PG1");
     zuordnung("PG1", "E1", "A1");
-    PlgSatz plg{};
+    PlanGroup plg{};
     plg.PlgPlg = "PG1";
     PlgEsoEsa_Planen(plg, "E1", "A9");
     EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 E1/A9"});
@@ -485,7 +485,7 @@ TEST_P(EinsatzplanDb, NamedAssignmentIsPlanned) {
     plangruppe("PG1");
     zuordnung("PG1", "E1", "A1");
     zuordnung("PG1", "E1", "A2");
-    PlgSatz plg{};
+    PlanGroup plg{};
     plg.PlgPlg = "PG1";
     PlgEsoEsa_Planen(plg, "E1", "A2");
     EXPECT_EQ(pgz_lesen("PG1", "E1", "A2").PgzPlr.view(), "planer");
@@ -524,7 +524,7 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
     EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpBdt = '2026-03-10'"), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpBdt = '2026-03-16'"), 1);
 
-    const PlgSatz g = plg_lesen("PG1");
+    const PlanGroup g = plg_lesen("PG1");
     EXPECT_TRUE(g.PlgUsr.empty());
     EXPECT_TRUE(g.PlgPgm.empty());
     EXPECT_EQ(g.PlgPlr.view(), "planer");
@@ -555,7 +555,7 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfOnePlace) {
     EXPECT_TRUE(pgz_lesen("PG1", "E2", "A1").PgzPlr.empty());
     EXPECT_EQ(eso_lesen("E1").EsoPlr.view(), "planer");
     // The plan group is still marked as planned by the driver itself.
-    const PlgSatz g = plg_lesen("PG1");
+    const PlanGroup g = plg_lesen("PG1");
     EXPECT_EQ(g.PlgPlr.view(), "planer");
     EXPECT_TRUE(g.PlgUsr.empty());
 }

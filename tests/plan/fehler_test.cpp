@@ -44,7 +44,7 @@ class FehlerDb : public test::DbTest {
                          " from Qnd746Err where ErrLfn=" + std::to_string(lfn));
     }
 
-    ErrSatz err_{};
+    ErrorRow err_{};
 
   private:
     std::string saved_log_;
@@ -54,7 +54,7 @@ class FehlerDb : public test::DbTest {
 
 struct SchreibFall {
     const char* name;
-    std::function<void(ErrSatz&)> schreiben;
+    std::function<void(ErrorRow&)> schreiben;
     const char* pnr;
     const char* eso;
     const char* esa;
@@ -63,8 +63,8 @@ struct SchreibFall {
     int ztv, ztb, fnr;
 };
 
-PnrSatz person(int32_t zrm) {
-    PnrSatz p{};
+PersonDay person(int32_t zrm) {
+    PersonDay p{};
     p.Pnr = "P0001";
     p.Eso = "E1";
     p.Esa = "A1";
@@ -75,17 +75,17 @@ PnrSatz person(int32_t zrm) {
     p.Keb = 960;
     p.Glv = 420;
     p.Glb = 1080;
-    p.ArbVon = 1;
-    p.ArbBis = 2;
+    p.working_start = 1;
+    p.working_end = 2;
     return p;
 }
 
 TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
-    PgzSatz pgz{};
+    GroupAssignment pgz{};
     pgz.PgzPlg = "PG1";
     pgz.PgzEso = "E1";
     pgz.PgzEsa = "A1";
-    BdpSatz bdp{};
+    PlanRow bdp{};
     bdp.BdpPnr = "P0002";
     bdp.BdpEso = "E2";
     bdp.BdpEsa = "A2";
@@ -95,7 +95,7 @@ TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
     bdp.BdpSzb = 600;
     bdp.BdpZtv = 1;
     bdp.BdpZtb = 2;
-    BsmSatz bsm{};
+    StaffingSum bsm{};
     bsm.BsmEso = "E3";
     bsm.BsmEsa = "A3";
     bsm.BsmBsz = "SP";
@@ -103,17 +103,17 @@ TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
     bsm.BsmSzv = 1200;
     bsm.BsmSzb = 1440;
     const SchreibFall faelle[] = {
-        {"assignment", [&](ErrSatz& e) { Err_Write(pgz, 1101, e); }, "", "E1", "A1", "", "", 0, 0,
+        {"assignment", [&](ErrorRow& e) { Err_Write(pgz, 1101, e); }, "", "E1", "A1", "", "", 0, 0,
          1101},
-        {"person, core time", [&](ErrSatz& e) { Err_Write(person(1), 1412, e); }, "P0001", "E1",
+        {"person, core time", [&](ErrorRow& e) { Err_Write(person(1), 1412, e); }, "P0001", "E1",
          "A1", "AZ7", "2024-02-29", 480, 960, 1412},
-        {"person, flexitime", [&](ErrSatz& e) { Err_Write(person(2), 1411, e); }, "P0001", "E1",
+        {"person, flexitime", [&](ErrorRow& e) { Err_Write(person(2), 1411, e); }, "P0001", "E1",
          "A1", "AZ7", "2024-02-29", 420, 1080, 1411},
-        {"person, no time frame", [&](ErrSatz& e) { Err_Write(person(0), 1402, e); }, "P0001", "E1",
+        {"person, no time frame", [&](ErrorRow& e) { Err_Write(person(0), 1402, e); }, "P0001", "E1",
          "A1", "AZ7", "2024-02-29", 0, 0, 1402},
-        {"plan-data row", [&](ErrSatz& e) { Err_Write(bdp, 1591, e); }, "P0002", "E2", "A2", "FR",
+        {"plan-data row", [&](ErrorRow& e) { Err_Write(bdp, 1591, e); }, "P0002", "E2", "A2", "FR",
          "2025-12-31", 360, 600, 1591},
-        {"staffing sum", [&](ErrSatz& e) { Err_Write(bsm, 1605, e); }, "", "E3", "A3", "SP",
+        {"staffing sum", [&](ErrorRow& e) { Err_Write(bsm, 1605, e); }, "", "E3", "A3", "SP",
          "2026-01-01", 1200, 1440, 1605},
     };
     int lfn = 0;
@@ -156,7 +156,7 @@ TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
 }
 
 TEST_P(FehlerDb, RunningNumberStartsAgainAfter9999) {
-    PgzSatz pgz{};
+    GroupAssignment pgz{};
     err_.ErrLfn = 9998;
     Err_Write(pgz, 1101, err_);
     EXPECT_EQ(err_.ErrLfn, 0);
@@ -168,7 +168,7 @@ TEST_P(FehlerDb, RunningNumberStartsAgainAfter9999) {
 
 TEST_P(FehlerDb, FailedInsertIsLoggedAndUsesUpItsNumber) {
     exec("drop table Qnd746Err");
-    PgzSatz pgz{};
+    GroupAssignment pgz{};
     pgz.PgzEso = "E1";
     Err_Write(pgz, 1101, err_);
     EXPECT_EQ(err_.ErrLfn, 1);
@@ -276,7 +276,7 @@ TEST_P(FehlerDb, DeviationRule) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        BsmSatz bsm{};
+        StaffingSum bsm{};
         bsm.BsmBdt = "20260302";
         bsm.BsmEso = "E1";
         bsm.BsmEsa = "A1";

@@ -185,7 +185,7 @@ class PlandatenLoeschenDb : public test::DbTest {
         return l;
     }
 
-    PlgSatz plg_{};
+    PlanGroup plg_{};
 
   private:
     RunParameters saved_parameter_{};
@@ -452,14 +452,14 @@ TEST_P(PlandatenLoeschenDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
 TEST_P(PlandatenLoeschenDb, StaffingSumReadByKey) {
     summe("S3", "PG1", "2026-03-03", "E2", "A1", 600, 3, 2, 4);
     exec("update Qnd725Bsm set BsmOva = 2, BsmOve = 1");
-    BsmSatz bsm{};
+    StaffingSum bsm{};
     bsm.BsmPlg = "PG1";
     bsm.BsmBdt = "20260303";
     bsm.BsmEso = "E2";
     bsm.BsmEsa = "A1";
     bsm.BsmSzv = 600;
     bsm.BsmAsw = 1;
-    ASSERT_EQ(Bsm_PKeyRead(bsm), 0);
+    ASSERT_EQ(read_staffing_sum(bsm), 0);
     EXPECT_EQ(bsm.BsmBdt.view(), "20260303");
     EXPECT_EQ(bsm.BsmSzb, 660);
     EXPECT_EQ(bsm.BsmTtp.view(), "WT");
@@ -475,9 +475,9 @@ TEST_P(PlandatenLoeschenDb, StaffingSumReadByKey) {
     EXPECT_TRUE(bsm.BsmDat.empty());  // NULL in the fixture row
 
     // Any other staffing type is another row; the record stays as it was.
-    BsmSatz andere = bsm;
+    StaffingSum andere = bsm;
     andere.BsmAsw = 2;
-    EXPECT_EQ(Bsm_PKeyRead(andere), 1403);
+    EXPECT_EQ(read_staffing_sum(andere), 1403);
     EXPECT_EQ(andere.BsmIst, 9);
     EXPECT_EQ(andere.BsmAsw, 2);
 }

@@ -15,8 +15,8 @@
 namespace staffomat {
 namespace {
 
-PnrSatz person(int32_t awp, int32_t von, int32_t bis) {
-    PnrSatz p;
+PersonDay person(int32_t awp, int32_t start_at, int32_t end_at) {
+    PersonDay p;
     PnrSatz_Init(p, 1);
     p.Pnr = "P1";
     p.Plg = "PG1";
@@ -26,22 +26,22 @@ PnrSatz person(int32_t awp, int32_t von, int32_t bis) {
     p.Ptp = "AT";
     p.Awp = awp;
     p.Zrm = 1;
-    p.ArbVon = von;
-    p.ArbBis = bis;
+    p.working_start = start_at;
+    p.working_end = end_at;
     p.Azk = 10;
     p.Rzk = 11;
     return p;
 }
 
-BssSatz band(int32_t von, int32_t bis, int32_t asw, const char* esa = "A1") {
-    BssSatz b;
+Requirement band(int32_t start_at, int32_t end_at, int32_t asw, const char* esa = "A1") {
+    Requirement b;
     b.BssPlg = "PG1";
     b.BssEso = "E1";
     b.BssEsa = esa;
     b.BssTtp = "AT";
     b.BssBsz = "B1";
-    b.BssVon = von;
-    b.BssBis = bis;
+    b.BssVon = start_at;
+    b.BssBis = end_at;
     b.BssAsw = asw;
     return b;
 }
@@ -53,7 +53,7 @@ struct RuheFall {
     int32_t awp, asw;
     const char* vor_ende;
     const char* nch_beginn;
-    int32_t von, bis;
+    int32_t start_at, end_at;
     int ergebnis;
 };
 
@@ -83,19 +83,19 @@ TEST(RuhezeitPruefen, StrictAndLenientRule) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        PnrSatz p = person(f.awp, 480, 1200);
-        p.VorEnde = f.vor_ende;
-        p.NchBeginn = f.nch_beginn;
-        EXPECT_EQ(Ruhezeit_Pruefen(p, band(f.von, f.bis, f.asw)), f.ergebnis);
+        PersonDay p = person(f.awp, 480, 1200);
+        p.previous_row_end = f.vor_ende;
+        p.next_row_start = f.nch_beginn;
+        EXPECT_EQ(Ruhezeit_Pruefen(p, band(f.start_at, f.end_at, f.asw)), f.ergebnis);
         EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1531);
     }
 }
 
 TEST(MehrfachPruefen, OverlapFails) {
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     EXPECT_EQ(Mehrfach_Pruefen(p, band(480, 720, 1)), 1);
     EXPECT_EQ(p.Fnr, 0);
-    p.Mehrfach = 1;
+    p.double_booked = 1;
     EXPECT_EQ(Mehrfach_Pruefen(p, band(480, 720, 1)), 0);
     EXPECT_EQ(p.Fnr, 1541);
 }
@@ -150,12 +150,12 @@ TEST_P(RegelnDb, AllSwitchesOffStillComputesTheDayFields) {
     zeile("2026-03-01", 600, 700);                     // earlier on the day before
     zeile("2026-03-02", 600, 700, 100);                // overlaps the band under check
     zeile("2026-03-03", 100, 200, 0, 3, 3, 480, 720);  // moved: its span is 08:00-12:00
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Regeln_Pruefen(p, band(540, 900, 1), 1);
-    EXPECT_EQ(p.TagArbZt, 100 + 360);
-    EXPECT_EQ(p.Mehrfach, 1);
-    EXPECT_EQ(p.VorEnde, "20260302060000");
-    EXPECT_EQ(p.NchBeginn, "20260303080000");
+    EXPECT_EQ(p.day_work_minutes, 100 + 360);
+    EXPECT_EQ(p.double_booked, 1);
+    EXPECT_EQ(p.previous_row_end, "20260302060000");
+    EXPECT_EQ(p.next_row_start, "20260303080000");
     EXPECT_EQ(p.Fnr, 0);
     EXPECT_EQ(p.Id4, 0);
 }
@@ -174,11 +174,11 @@ TEST_P(RegelnDb, BackToBackStaffingIsNoOverlap) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        PnrSatz p = person(f.awp, 480, 1200);
+        PersonDay p = person(f.awp, 480, 1200);
         Regeln_Pruefen(p, band(720, 960, f.awp), 1);
-        EXPECT_EQ(p.Mehrfach, 0);
+        EXPECT_EQ(p.double_booked, 0);
         EXPECT_EQ(p.Id4, 0);
-        EXPECT_EQ(p.VorEnde, "20260302120000");
+        EXPECT_EQ(p.previous_row_end, "20260302120000");
         EXPECT_EQ(p.Id3, f.id3);
         EXPECT_EQ(p.Fnr, f.fnr);
     }
@@ -188,9 +188,9 @@ TEST_P(RegelnDb, SeveralFailuresLeaveTheLastNumber) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QA')");
     zeile("2026-03-02", 480, 600, 120);
     schalter("PlgQu1 = 1, PlgAr1 = 1, PlgRu1 = 1, PlgMe1 = 1, PlgAm1 = 1, PlgRe1 = 1");
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     p.Azk = 1;
-    p.VorEnde = "20260302060000";  // three hours before the band
+    p.previous_row_end = "20260302060000";  // three hours before the band
     p.Id5 = 1;
     p.Id6 = 1;
     p.Id7 = 1;
@@ -208,7 +208,7 @@ TEST_P(RegelnDb, SeveralFailuresLeaveTheLastNumber) {
 TEST_P(RegelnDb, PhaseSelectsTheSwitches) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QA')");
     schalter("PlgQu2 = 1");
-    PnrSatz p = person(1, 480, 960);
+    PersonDay p = person(1, 480, 960);
     Regeln_Pruefen(p, band(540, 900, 1), 1);
     EXPECT_EQ(p.Id1, 0);
     EXPECT_EQ(p.Fnr, 0);
@@ -219,13 +219,13 @@ TEST_P(RegelnDb, PhaseSelectsTheSwitches) {
 
 TEST_P(RegelnDb, MissingPlanGroupSwitchesEveryCheckOff) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QA')");
-    PnrSatz p = person(1, 480, 960);
-    BssSatz b = band(540, 900, 1);
+    PersonDay p = person(1, 480, 960);
+    Requirement b = band(540, 900, 1);
     b.BssPlg = "PGX";
     Regeln_Pruefen(p, b, 1);
     EXPECT_EQ(p.Id1, 0);
     EXPECT_EQ(p.Fnr, 0);
-    EXPECT_EQ(p.TagArbZt, 360);
+    EXPECT_EQ(p.day_work_minutes, 360);
     EXPECT_NE(log_text().find("-Fehler: Regeln_Pruefen->Plg_PKey_Read() RC: 1403! PLG: PGX"),
               std::string::npos);
 }
@@ -252,7 +252,7 @@ TEST_P(RegelnDb, OneHeldQualificationIsEnough) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        PnrSatz p = person(1, 480, 960);
+        PersonDay p = person(1, 480, 960);
         EXPECT_EQ(Qualifikationen_OK(p, band(480, 960, 1, f.esa)), f.ergebnis);
         EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1511);
     }
@@ -280,14 +280,14 @@ TEST_P(RegelnDb, WorkingTimeLimitWithDayCodes) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        PnrSatz p = person(1, f.arb_von, f.arb_bis);
+        PersonDay p = person(1, f.arb_von, f.arb_bis);
         p.Fc1 = f.fc1;
         p.Fc2 = f.fc2;
         p.Fc3 = f.fc3;
-        p.TagArbZt = f.tag_arb_zt;
+        p.day_work_minutes = f.tag_arb_zt;
         EXPECT_EQ(Arbeitszeit_Pruefen(p, band(480, 720, 1)), f.ergebnis);
         EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1521);
-        EXPECT_EQ(p.TagArbZt, f.danach);
+        EXPECT_EQ(p.day_work_minutes, f.danach);
     }
 }
 
@@ -325,20 +325,20 @@ TEST_P(RegelnDb, DayWorkingTimeIsTheUnionOfTheStaffings) {
             else
                 zeile("2026-03-02", z[0], z[1], 0, z[2], 1, z[3], z[4]);
         }
-        PnrSatz p = person(1, f.arb_von, f.arb_bis);
-        p.TagArbZt = 77;
+        PersonDay p = person(1, f.arb_von, f.arb_bis);
+        p.day_work_minutes = 77;
         TagArbZt_Neu(p);
-        EXPECT_EQ(p.TagArbZt, f.minuten);
+        EXPECT_EQ(p.day_work_minutes, f.minuten);
     }
 }
 
 TEST_P(RegelnDb, RestTimeOfANightBandCountsFromTheNextDay) {
-    PnrSatz p = person(1, 1320, 360);
-    p.NchBeginn = "20260303120000";
+    PersonDay p = person(1, 1320, 360);
+    p.next_row_start = "20260303120000";
     EXPECT_EQ(Ruhezeit_Pruefen(p, band(1320, 360, 1)), 0);
     EXPECT_EQ(p.Fnr, 1531);
     p = person(1, 1320, 360);
-    p.NchBeginn = "20260303170000";
+    p.next_row_start = "20260303170000";
     EXPECT_EQ(Ruhezeit_Pruefen(p, band(1320, 360, 1)), 1);
 }
 
@@ -352,7 +352,7 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
         "'2020-01-01', 1320, 360)");
     struct Fall {
         const char* name;
-        int awp, von, bis, mode;
+        int awp, start_at, end_at, mode;
         bool spaetdienst;  // a replacement model 14:00-22:00 exists as well
         int ergebnis, kind, fnr;
         const char* azt;
@@ -376,14 +376,14 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
                 "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvKev, AzvKeb) values ('M3', "
                 "480, '2020-01-01', 840, 1320)");
         }
-        PnrSatz p = person(f.awp, 480, 960);
+        PersonDay p = person(f.awp, 480, 960);
         p.Azt = "M1";
         int32_t kind = -1;
-        EXPECT_EQ(Arbeitszeitrahmen_Pruefen(p, f.von, f.bis, f.mode, kind), f.ergebnis);
+        EXPECT_EQ(Arbeitszeitrahmen_Pruefen(p, f.start_at, f.end_at, f.mode, kind), f.ergebnis);
         EXPECT_EQ(kind, f.kind);
         EXPECT_EQ(p.Fnr, f.fnr);
         EXPECT_EQ(p.Azt, f.azt);
-        EXPECT_EQ(p.ArbVon, f.arb_von);
+        EXPECT_EQ(p.working_start, f.arb_von);
     }
 }
 

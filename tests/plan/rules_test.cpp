@@ -11,21 +11,21 @@
 namespace staffomat {
 namespace {
 
-PnrSatz person(const char* day) {
-    PnrSatz p;
+PersonDay person(const char* day) {
+    PersonDay p;
     PnrSatz_Init(p, 1);
     p.Pnr = "P1";
     p.Dat = day;
     return p;
 }
 
-BdpSatz row(const char* day, int32_t von, int32_t bis) {
-    BdpSatz r{};
+PlanRow row(const char* day, int32_t start_at, int32_t end_at) {
+    PlanRow r{};
     r.BdpPnr = "P1";
     r.BdpBdt = day;
-    r.BdpSzv = von;
-    r.BdpSzb = bis;
-    r.BdpAsw = ASW_BESTER_ANTEIL;
+    r.BdpSzv = start_at;
+    r.BdpSzb = end_at;
+    r.BdpAsw = ASW_BEST_SHARE;
     return r;
 }
 
@@ -49,7 +49,7 @@ TEST(Rules, ADayTheCalendarDoesNotKnowIsItsOwnNextDay) {
 TEST(Rules, NeighbourRowsGiveOverlapAndTheGapsBeforeAndAfter) {
     const struct {
         const char* name;
-        std::vector<BdpSatz> rows;
+        std::vector<PlanRow> rows;
         int32_t overlap;
         const char *before_end, *after_start;
     } cases[] = {
@@ -63,11 +63,11 @@ TEST(Rules, NeighbourRowsGiveOverlapAndTheGapsBeforeAndAfter) {
     const NextDays n = calendar();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PnrSatz p = person("20270104");
+        PersonDay p = person("20270104");
         judge_neighbours(p, c.rows, stamps_of("20270104", {840, 1320}, n), n);
-        EXPECT_EQ(p.Mehrfach, c.overlap);
-        EXPECT_EQ(p.VorEnde.str(), c.before_end);
-        EXPECT_EQ(p.NchBeginn.str(), c.after_start);
+        EXPECT_EQ(p.double_booked, c.overlap);
+        EXPECT_EQ(p.previous_row_end.str(), c.before_end);
+        EXPECT_EQ(p.next_row_start.str(), c.after_start);
     }
 }
 
@@ -97,43 +97,43 @@ TEST(Rules, TheDailyLimitTakesDayCodesIntoAccount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PnrSatz p = person("20270104");
+        PersonDay p = person("20270104");
         p.Azk = 10;
         p.Fc1 = c.fc1;
         p.Fc2 = c.fc2;
         p.Fc3 = c.fc3;
-        p.TagArbZt = c.minutes;
+        p.day_work_minutes = c.minutes;
         EXPECT_EQ(within_daily_limit(p), c.kept);
     }
 }
 
 TEST(Rules, RestTimeStrictAndLenient) {
-    BssSatz late{};
+    Requirement late{};
     late.BssVon = 840;
     late.BssBis = 1320;
-    late.BssAsw = ASW_BESTER_ANTEIL;
+    late.BssAsw = ASW_BEST_SHARE;
     const struct {
         const char* name;
         int32_t awp;
         const char *before_end, *after_start;
         bool kept;
     } cases[] = {
-        {"no neighbours", AWP_STRENG, "", "", true},
-        {"early band just before, strict", AWP_STRENG, "20270104140000", "", false},
+        {"no neighbours", AWP_STRICT, "", "", true},
+        {"early band just before, strict", AWP_STRICT, "20270104140000", "", false},
         {"early band just before, lenient: a split shift", 0, "20270104140000", "", true},
         {"gap of 7 h, lenient: too long for a split, too short for rest", 0, "20270104070000", "",
          false},
-        {"gap of 11 h", AWP_STRENG, "20270104030000", "", true},
-        {"next early band at 06:00, strict", AWP_STRENG, "", "20270105060000", false},
-        {"next band at 09:00", AWP_STRENG, "", "20270105090000", true},
+        {"gap of 11 h", AWP_STRICT, "20270104030000", "", true},
+        {"next early band at 06:00, strict", AWP_STRICT, "", "20270105060000", false},
+        {"next band at 09:00", AWP_STRICT, "", "20270105090000", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PnrSatz p = person("20270104");
+        PersonDay p = person("20270104");
         p.Rzk = 11;
         p.Awp = c.awp;
-        p.VorEnde = c.before_end;
-        p.NchBeginn = c.after_start;
+        p.previous_row_end = c.before_end;
+        p.next_row_start = c.after_start;
         EXPECT_EQ(rest_kept(p, late, "20270104"), c.kept);
     }
 }

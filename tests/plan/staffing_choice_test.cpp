@@ -11,22 +11,22 @@
 namespace staffomat {
 namespace {
 
-PnrSatz person(int32_t awp, int32_t von, int32_t bis) {
-    PnrSatz p;
+PersonDay person(int32_t awp, int32_t start_at, int32_t end_at) {
+    PersonDay p;
     PnrSatz_Init(p, 1);
     p.Pnr = "P1";
     p.Dat = "20270104";
     p.Awp = awp;
-    p.ArbVon = von;
-    p.ArbBis = bis;
+    p.working_start = start_at;
+    p.working_end = end_at;
     return p;
 }
 
-BssSatz band(const char* name, int32_t von, int32_t bis, int32_t asw) {
-    BssSatz b;
+Requirement band(const char* name, int32_t start_at, int32_t end_at, int32_t asw) {
+    Requirement b;
     b.BssBsz = name;
-    b.BssVon = von;
-    b.BssBis = bis;
+    b.BssVon = start_at;
+    b.BssBis = end_at;
     b.BssAsw = asw;
     return b;
 }
@@ -42,36 +42,36 @@ TEST(StaffingChoice, TheBandsAPersonDayCovers) {
     const struct {
         const char* name;
         int32_t awp;
-        std::vector<BssSatz> rows;
+        std::vector<Requirement> rows;
         const char* chosen;
         bool fits;
     } cases[] = {
-        {"no requirement for the day type", ASW_JEDES_BAND, {}, "", true},
+        {"no requirement for the day type", ASW_EVERY_BAND, {}, "", true},
         {"every band the working time covers, in the rows' order",
-         ASW_JEDES_BAND,
-         {band("B2", 720, 960, ASW_JEDES_BAND), band("B1", 480, 720, ASW_JEDES_BAND),
-          band("B3", 1080, 1320, ASW_JEDES_BAND)},
+         ASW_EVERY_BAND,
+         {band("B2", 720, 960, ASW_EVERY_BAND), band("B1", 480, 720, ASW_EVERY_BAND),
+          band("B3", 1080, 1320, ASW_EVERY_BAND)},
          "B2 B1 ",
          true},
         {"the best share; of equal shares the first one read",
-         ASW_BESTER_ANTEIL,
-         {band("B1", 360, 600, ASW_BESTER_ANTEIL), band("B2", 480, 720, ASW_BESTER_ANTEIL),
-          band("B3", 600, 840, ASW_BESTER_ANTEIL)},
+         ASW_BEST_SHARE,
+         {band("B1", 360, 600, ASW_BEST_SHARE), band("B2", 480, 720, ASW_BEST_SHARE),
+          band("B3", 600, 840, ASW_BEST_SHARE)},
          "best B2",
          true},
         {"a row of the mode that covers nothing still fits the mode",
-         ASW_BESTER_ANTEIL,
-         {band("B1", 1080, 1320, ASW_BESTER_ANTEIL)},
+         ASW_BEST_SHARE,
+         {band("B1", 1080, 1320, ASW_BEST_SHARE)},
          "",
          true},
         {"rows of another mode only",
-         ASW_BESTER_ANTEIL,
-         {band("B1", 480, 720, ASW_JEDES_BAND)},
+         ASW_BEST_SHARE,
+         {band("B1", 480, 720, ASW_EVERY_BAND)},
          "",
          false},
         {"the person's own time is never a band",
-         ASW_EIGENE_ZEIT,
-         {band("B1", 480, 720, ASW_EIGENE_ZEIT), band("B2", 480, 720, ASW_OHNE_FAKTOR)},
+         ASW_OWN_TIME,
+         {band("B1", 480, 720, ASW_OWN_TIME), band("B2", 480, 720, ASW_NO_FACTOR)},
          "",
          false},
     };
@@ -85,7 +85,7 @@ TEST(StaffingChoice, TheBandsAPersonDayCovers) {
 
 TEST(StaffingChoice, ABandReachingOutsideKeepsItsKind) {
     const BandChoice choice =
-        choose_bands(person(ASW_JEDES_BAND, 480, 960), {band("B1", 420, 900, ASW_JEDES_BAND)});
+        choose_bands(person(ASW_EVERY_BAND, 480, 960), {band("B1", 420, 900, ASW_EVERY_BAND)});
     ASSERT_EQ(choice.every_band.size(), 1u);
     EXPECT_TRUE(band_reaches_outside(choice.every_band[0].kind));
 }
@@ -97,7 +97,7 @@ TEST(StaffingChoice, BreaksInsideTheBand) {
     const std::vector<Break> both = {{1380, 1410}, {120, 165}};
     const struct {
         const char* name;
-        int32_t von, bis;
+        int32_t start_at, end_at;
         std::vector<Break> breaks;
         int32_t pause;
     } cases[] = {
@@ -115,19 +115,19 @@ TEST(StaffingChoice, BreaksInsideTheBand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(break_minutes(c.von, c.bis, c.breaks), c.pause);
+        EXPECT_EQ(break_minutes(c.start_at, c.end_at, c.breaks), c.pause);
     }
 }
 
 TEST(StaffingChoice, ThePlanRowOfAStaffing) {
-    PnrSatz p = person(ASW_BESTER_ANTEIL, 480, 960);
+    PersonDay p = person(ASW_BEST_SHARE, 480, 960);
     p.Plg = "PG1";
     p.Wrt = 30.0;
     p.Fnr = 1541;
-    const BssSatz b = band("B1", 420, 900, ASW_BESTER_ANTEIL);
+    const Requirement b = band("B1", 420, 900, ASW_BEST_SHARE);
     PlanRowInputs in;
     in.breaks = {{720, 750}};
-    BdpSatz r;
+    PlanRow r;
     make_plan_row(r, b, p, in, "planer", 42);
     EXPECT_EQ(r.BdpAzt, 420);
     EXPECT_EQ(r.BdpBzt, 480);
@@ -138,7 +138,7 @@ TEST(StaffingChoice, ThePlanRowOfAStaffing) {
     // Outside the calendar the calendar fields stay empty.
     EXPECT_EQ(r.BdpJhr, 0);
     EXPECT_EQ(r.BdpJwc, 0);
-    in.calendar = KalenderTagSatz{};
+    in.calendar = CalendarDay{};
     in.calendar->Jhr = 2026;
     in.calendar->Mon = 12;
     in.calendar->Wch = 1;

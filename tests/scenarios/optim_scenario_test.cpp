@@ -45,7 +45,7 @@ std::string info_ende(const std::string& plg) {
 // One requirement band as the proposals name it.
 struct Band {
     std::string eso, esa, bsz;
-    int von = 0, bis = 0, asw = 1;
+    int start_at = 0, end_at = 0, asw = 1;
 };
 
 // Early and late shift of one place and kind.
@@ -57,8 +57,8 @@ Band spaet(const std::string& eso, const std::string& esa) {
 }
 
 // "E1/A1/840": a band's place, kind and start, as the proposals' two sides.
-std::string seite(const std::string& eso, const std::string& esa, long long von) {
-    return eso + "/" + esa + "/" + std::to_string(von);
+std::string seite(const std::string& eso, const std::string& esa, long long start_at) {
+    return eso + "/" + esa + "/" + std::to_string(start_at);
 }
 std::string quelle(const Record& v) {
     return seite(v.at("bdkeso"), v.at("bdkesa"), as_int(v.at("bdkszv")));
@@ -100,8 +100,8 @@ class OptimScenario : public ScenarioTest {
 
     void bedarf(tools::PlanBuilder& b, const std::string& plg, const Band& band, int sol, int min,
                 int max) {
-        tools::add_requirement(b, requirement(plg, band.eso, band.esa, "WT", band.bsz, band.von,
-                                              band.bis, sol, min, max, band.asw));
+        tools::add_requirement(b, requirement(plg, band.eso, band.esa, "WT", band.bsz, band.start_at,
+                                              band.end_at, sol, min, max, band.asw));
     }
 
     // A person of the place and kind who works the model on the days around d0.
@@ -132,9 +132,9 @@ class OptimScenario : public ScenarioTest {
     Record summe(const Band& band, const std::string& day) {
         const std::vector<Record> rows = records(
             "select BsmFkt, BsmOva, BsmOve, BsmIst from Qnd725Bsm where BsmPlg='PG1' and BsmEso='" +
-            band.eso + "' and BsmEsa='" + band.esa + "' and BsmSzv=" + std::to_string(band.von) +
+            band.eso + "' and BsmEsa='" + band.esa + "' and BsmSzv=" + std::to_string(band.start_at) +
             " and BsmAsw=" + std::to_string(band.asw) + " and BsmBdt='" + iso(day) + "'");
-        EXPECT_EQ(rows.size(), 1u) << band.eso << "/" << band.esa << "/" << band.von;
+        EXPECT_EQ(rows.size(), 1u) << band.eso << "/" << band.esa << "/" << band.start_at;
         return rows.empty() ? Record{} : rows.front();
     }
 
@@ -173,16 +173,16 @@ void pruefe_vorschlag(const Record& v, const std::string& day, const std::string
     EXPECT_EQ(v.at("bdkzbi"), day);
     EXPECT_EQ(v.at("bdkeso"), from.eso);
     EXPECT_EQ(v.at("bdkesa"), from.esa);
-    EXPECT_EQ(as_int(v.at("bdkszv")), from.von);
-    EXPECT_EQ(as_int(v.at("bdkszb")), from.bis);
+    EXPECT_EQ(as_int(v.at("bdkszv")), from.start_at);
+    EXPECT_EQ(as_int(v.at("bdkszb")), from.end_at);
     EXPECT_EQ(v.at("bdkbsz"), from.bsz);
     EXPECT_EQ(as_int(v.at("bdkasw")), from.asw);
-    EXPECT_EQ(as_int(v.at("bdkakt")), from.von);
+    EXPECT_EQ(as_int(v.at("bdkakt")), from.start_at);
     EXPECT_EQ(v.at("bdkttp"), "WT");
     EXPECT_EQ(v.at("bdkoso"), to.eso);
     EXPECT_EQ(v.at("bdkosa"), to.esa);
-    EXPECT_EQ(as_int(v.at("bdkosv")), to.von);
-    EXPECT_EQ(as_int(v.at("bdkosb")), to.bis);
+    EXPECT_EQ(as_int(v.at("bdkosv")), to.start_at);
+    EXPECT_EQ(as_int(v.at("bdkosb")), to.end_at);
     EXPECT_EQ(v.at("bdkosz"), to.bsz);
     EXPECT_EQ(as_int(v.at("bdkosw")), to.asw);
     EXPECT_EQ(v.at("bdkplg"), plg);
@@ -467,9 +467,9 @@ TEST_P(OptimLevels, EachLevelSearchesItsScopeInPhaseOrder) {
                   0);
         for (const Record& v : vorschlaege()) {
             SCOPED_TRACE(v.at("bdkpnr"));
-            const Band von = spaet(v.at("bdkeso"), v.at("bdkesa"));
+            const Band start_at = spaet(v.at("bdkeso"), v.at("bdkesa"));
             const Band nach = frueh(v.at("bdkoso"), v.at("bdkosa"));
-            pruefe_vorschlag(v, d0, "PG1", von, nach, 1412);
+            pruefe_vorschlag(v, d0, "PG1", start_at, nach, 1412);
         }
     }
 }
@@ -851,7 +851,7 @@ class OptimDirect : public OptimScenario {
     std::string log_text() const { return read_file(g_log_path); }
 
     RunParameters saved_parameter_;
-    ErrSatz saved_err_;
+    ErrorRow saved_err_;
     std::string saved_log_, saved_backup_;
 };
 
@@ -895,7 +895,7 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
 
         g_run_parameters = parameter();
         seed_random(4711);
-        PlgSatz g{};
+        PlanGroup g{};
         g.PlgPlg = "PG1";
         Plangruppe_Optimieren(g_run_parameters, g);
         // A fresh session sees what the next run of the planner commits.

@@ -38,10 +38,10 @@ const std::vector<Tag>& tage() {
     return t;
 }
 
-tools::RequirementSpec band(const std::string& bsz, int von, int bis, int sol, int min, int max,
+tools::RequirementSpec band(const std::string& bsz, int start_at, int end_at, int sol, int min, int max,
                             int kgw = 0, int asw = 1) {
     tools::RequirementSpec s =
-        requirement("SUM", "O1", "K1", "WT", bsz, von, bis, sol, min, max, asw);
+        requirement("SUM", "O1", "K1", "WT", bsz, start_at, end_at, sol, min, max, asw);
     s.kgw = kgw;
     s.atg = 2;
     return s;

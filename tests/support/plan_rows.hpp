@@ -10,9 +10,9 @@ namespace staffomat::test {
 
 // The row key: person, day, plan group, place, kind (A1 unless given), band
 // start, staffing type; the activity is the band start, as for an active row.
-inline BdpSatz plan_row_key(const char* pnr, const char* day, const char* plg, const char* eso,
+inline PlanRow plan_row_key(const char* pnr, const char* day, const char* plg, const char* eso,
                             int32_t szv, const char* esa = "A1", int32_t asw = 1) {
-    BdpSatz r{};
+    PlanRow r{};
     r.BdpPnr = pnr;
     r.BdpBdt = day;
     r.BdpPlg = plg;
@@ -25,9 +25,9 @@ inline BdpSatz plan_row_key(const char* pnr, const char* day, const char* plg, c
 }
 
 // A staffing of the band szv-szb planned by the system, working the band.
-inline BdpSatz planned_staffing(const char* pnr, const char* day, const char* plg, const char* eso,
+inline PlanRow planned_staffing(const char* pnr, const char* day, const char* plg, const char* eso,
                                 int32_t szv, int32_t szb) {
-    BdpSatz r = plan_row_key(pnr, day, plg, eso, szv);
+    PlanRow r = plan_row_key(pnr, day, plg, eso, szv);
     r.BdpSzb = szb;
     r.BdpSts = " ";
     r.BdpFc1 = "   ";

@@ -7,8 +7,8 @@ namespace staffomat::test {
 
 // A proposal as the optimisation writes it, with a distinct value wherever
 // the optimisation would leave 0 or empty, so that each column is seen.
-inline BdkSatz distinct_proposal(const char* key) {
-    BdkSatz k;
+inline Proposal distinct_proposal(const char* key) {
+    Proposal k;
     k.BdkKey = key;
     k.BdkLfd = 1;
     k.BdkPnr = "P0000001";

@@ -293,7 +293,7 @@ tools::ModelSpec flexi_model(const std::string& num, int glv, int glb, const std
 
 tools::RequirementSpec requirement(const std::string& plg, const std::string& eso,
                                    const std::string& esa, const std::string& ttp,
-                                   const std::string& bsz, int von, int bis, int sol, int min,
+                                   const std::string& bsz, int start_at, int end_at, int sol, int min,
                                    int max, int asw) {
     tools::RequirementSpec s;
     s.plg = plg;
@@ -301,8 +301,8 @@ tools::RequirementSpec requirement(const std::string& plg, const std::string& es
     s.esa = esa;
     s.ttp = ttp;
     s.bsz = bsz;
-    s.von = von;
-    s.bis = bis;
+    s.start_at = start_at;
+    s.end_at = end_at;
     s.sol = sol;
     s.min = min;
     s.max = max;
