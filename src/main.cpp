@@ -19,7 +19,7 @@
 #include "frame/random.hpp"
 #include "frame/reference_mode.hpp"
 #include "optim/optimierung.hpp"
-#include "plan/einsatzplan.hpp"
+#include "plan/plan_creation.hpp"
 
 namespace staffomat {
 
@@ -98,19 +98,19 @@ bool lock_plan_group(db::PlanGroupGuard& guard, const PlanGroup& plg) {
 }
 
 void process_plan_groups() {
-    Plangruppen_Ermitteln(g_run_parameters);
-    for (PlanGroup& plg : g_Plangruppen) {
+    load_plan_groups(g_run_parameters);
+    for (PlanGroup& plg : g_plan_groups) {
         // No two runs plan or optimise one plan group at the same time.
         db::PlanGroupGuard guard;
         if (!lock_plan_group(guard, plg)) continue;
         // Calendars, settings and master data, read once while the plan group is worked on.
         db::PlanGroupData master_data(plg.PlgPlg.str());
         // A plan group whose old plan stays is neither planned nor optimised.
-        if (!Einsatzplan_Erstellen(plg, g_run_parameters.Eso, g_run_parameters.Esa)) continue;
+        if (!create_plan(plg, g_run_parameters.Eso, g_run_parameters.Esa)) continue;
         if (should_optimise(g_run_parameters, plg)) Plangruppe_Optimieren(g_run_parameters, plg);
     }
-    g_Plangruppen.clear();
-    g_Plangruppen.shrink_to_fit();
+    g_plan_groups.clear();
+    g_plan_groups.shrink_to_fit();
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ int Main(int argc, char** argv) {
         return 0;
     }
     read_run_parameters(argc, argv, g_run_parameters);
-    g_Plangruppen.clear();
+    g_plan_groups.clear();
     if (!plan_period_ok(g_run_parameters))
         Log_Write("-Fehler: Main()->Planzeitraum_OK(): Planbeginn/-Ende unzulaessig!");
     else

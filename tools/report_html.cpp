@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "plan/besetzsum.hpp"
+#include "plan/sums.hpp"
 #include "report_assets.hpp"
 #include "report_grids.hpp"
 #include "report_lists.hpp"
@@ -240,7 +240,7 @@ int32_t factor_as_planned(const BandSum& s) {
     bsm.BsmHtg = s.htg;
     bsm.BsmHtv = s.htv;
     bsm.BsmHtn = s.htn;
-    BsmFkt_Ermitteln(bsm);
+    compute_staffing_factor(bsm);
     return bsm.BsmFkt;
 }
 

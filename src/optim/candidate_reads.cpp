@@ -9,7 +9,7 @@
 #include "frame/log.hpp"
 #include "optim/optimisation_day.hpp"
 #include "plan/error_numbers.hpp"
-#include "plan/pnrsatz.hpp"
+#include "plan/person_day.hpp"
 
 namespace staffomat {
 
@@ -25,8 +25,8 @@ bool already_proposed(const PlanRow& current, OpenProposals* open, bool* remembe
     if (remembered) *remembered = known_proposed;
     if (known_proposed) return true;
     if (open && (day_read || open->known_free(key))) return false;
-    int32_t anzahl = 0;
-    const int32_t rc = count_proposals_of_row(current, anzahl);
+    int32_t how_many = 0;
+    const int32_t rc = count_proposals_of_row(current, how_many);
     if (db::failed(rc)) {
         Log_Writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrVerplant() RC: %ld! PLG: %s PNR: %s ESO: "
@@ -37,13 +37,13 @@ bool already_proposed(const PlanRow& current, OpenProposals* open, bool* remembe
         return true;
     }
     if (open) {
-        if (anzahl > 0)
+        if (how_many > 0)
             open->add(key);
         else
             open->add_free(key);
-        if (remembered) *remembered = anzahl > 0;
+        if (remembered) *remembered = how_many > 0;
     }
-    return anzahl > 0;
+    return how_many > 0;
 }
 
 // Whether the person has an open proposal into the band already: a second
@@ -52,8 +52,8 @@ bool already_proposed(const PlanRow& current, OpenProposals* open, bool* remembe
 bool already_entering(const PlanRow& current, const StaffingSum& band, OpenProposals* open) {
     if (open && open->day_known(band.BsmBdt.view()))
         return open->entered(entry_key(current.BdpPnr.view(), band));
-    int32_t anzahl = 0;
-    const int32_t rc = count_proposals_into_band(current.BdpPnr.view(), band, anzahl);
+    int32_t how_many = 0;
+    const int32_t rc = count_proposals_into_band(current.BdpPnr.view(), band, how_many);
     if (db::failed(rc)) {
         Log_Writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrImBand() RC: %ld! PLG: %s PNR: %s ESO: %s "
@@ -62,7 +62,7 @@ bool already_entering(const PlanRow& current, const StaffingSum& band, OpenPropo
             band.BsmEsa.c_str(), band.BsmBdt.c_str(), static_cast<long>(band.BsmSzv));
         return true;
     }
-    return anzahl > 0;
+    return how_many > 0;
 }
 
 // Fill_PnrBss; `reported` learns whether it wrote a log line.

@@ -9,9 +9,9 @@
 #include "optim/umbesetzung.hpp"
 #include "optim/under_bands.hpp"
 #include "optim/vain_searches.hpp"
-#include "plan/besetzsum.hpp"
-#include "plan/einsatzplan.hpp"
-#include "plan/fehler.hpp"
+#include "plan/sums.hpp"
+#include "plan/plan_creation.hpp"
+#include "plan/error_rows.hpp"
 
 namespace staffomat {
 
@@ -127,7 +127,7 @@ void Plangruppe_Optimieren(const RunParameters& parameter, const PlanGroup& plg)
     RunParameters copy = parameter;
     copy.Plg = plg.PlgPlg;
     const RunParameters keys = copy;  // the keys stay put while the copy changes
-    Einsatzplan_Optimieren(copy, keys.Plg, keys.Eso, keys.Esa, g_ErrSatz);
+    Einsatzplan_Optimieren(copy, keys.Plg, keys.Eso, keys.Esa, g_error_header);
     Log_Writef("-Info: Ende Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
 }
 
@@ -144,13 +144,13 @@ void Einsatzplan_Optimieren(RunParameters& copy, std::string_view plg, std::stri
     g.PlgBeg = copy.timestamp;
     g.PlgFts = 0;
     write_optimisation_mark(g, 1);
-    Planzeitraum_Ermitteln(g, copy);
-    ErrSatz_Init(plg, err, copy, 2);
+    set_plan_period(g, copy);
+    init_error_header(plg, err, copy, 2);
     // A failed delete is logged; the optimisation's rows replace what is left.
-    (void)ErrLog_Loeschen(copy, plg, 2);
+    (void)delete_error_rows(copy, plg, 2);
     refresh_statistics(g);
     start_walk(copy, plg, eso, esa, g.PlgOpk == 1, err);
-    BsmError_Work(copy, plg, err);
+    write_sum_errors(copy, plg, err);
 
     g.PlgPgm.clear();
     g.PlgUsr.clear();

@@ -27,7 +27,7 @@
 #include "db/working_day_memo.hpp"
 #include "frame/scoped_instance.hpp"
 #include "optim/over_bands.hpp"
-#include "plan/besetzsum.hpp"
+#include "plan/sums.hpp"
 
 namespace staffomat {
 

@@ -7,7 +7,7 @@
 #include "frame/log.hpp"
 #include "frame/random.hpp"
 #include "optim/optimisation_day.hpp"
-#include "plan/besetzsum.hpp"
+#include "plan/sums.hpp"
 
 namespace staffomat {
 
@@ -95,13 +95,13 @@ bool write_proposal_and_sums(Proposal& bdk, SearchOutcome::Rewrite& r, Optimisat
     bool key_taken = false;
     if (day && pair_insert_possible(r.under, r.over, day->counts)) {
         day->apply(bdk);
-        if (Insert_BdkBsmPaar(bdk, r.under, r.over, r.under_stored, r.over_stored, key_taken,
+        if (store_proposal_with_pair(bdk, r.under, r.over, r.under_stored, r.over_stored, key_taken,
                               day->counts))
             return true;
         day->withdraw(bdk);
     }
     if (!write_proposal(bdk, day, key_taken)) return false;
-    Update_BsmPaar(r.under, r.over, r.under_stored, r.over_stored, day ? &day->counts : nullptr);
+    update_sum_pair(r.under, r.over, r.under_stored, r.over_stored, day ? &day->counts : nullptr);
     return true;
 }
 

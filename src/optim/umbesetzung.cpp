@@ -6,8 +6,8 @@
 #include "optim/candidate_reads.hpp"
 #include "optim/optimisation_day.hpp"
 #include "optim/proposal_writes.hpp"
-#include "plan/pnrsatz.hpp"
-#include "plan/regeln.hpp"
+#include "plan/person_day.hpp"
+#include "plan/rule_checks.hpp"
 
 namespace staffomat {
 
@@ -17,9 +17,9 @@ namespace {
 // They do not stop the proposal; they leave their number in Fnr.
 void run_checks(PersonDay& p, const Requirement& target, const PlanRow& current) {
     int32_t kind = 0;
-    (void)Arbeitszeitrahmen_Pruefen(p, target.BssVon, target.BssBis, 2, kind);
+    (void)check_working_time_frame(p, target.BssVon, target.BssBis, 2, kind);
     // The person's day as it would be after the move.
-    Regeln_Pruefen(p, target, 2, &current);
+    check_rules(p, target, 2, &current);
 }
 
 // The proposal with its error number: false when the staffing has an open
@@ -84,7 +84,7 @@ void check_candidate(const StaffingSum& under, const StaffingSum& over, const Pl
         return;
     }
     PersonDay p;
-    PnrSatz_Init(p, 1);
+    init_person_day(p, 1);
     p.Pnr = current.BdpPnr;
     Requirement target;
     out.prepared = true;

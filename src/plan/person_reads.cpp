@@ -9,7 +9,7 @@
 #include "db/plandata_cursors.hpp"
 #include "db/status.hpp"
 #include "frame/log.hpp"
-#include "plan/pnrsatz.hpp"
+#include "plan/person_day.hpp"
 
 namespace staffomat {
 
@@ -19,13 +19,13 @@ using db::RC_NO_DATA;
 
 // The lists grow one entry at a time; running out of memory ends the run.
 template <class T>
-void append(std::vector<T>& liste, const T& eintrag, const char* funktion) {
+void append(std::vector<T>& list, const T& entry, const char* caller) {
     try {
-        liste.push_back(eintrag);
+        list.push_back(entry);
     } catch (const std::bad_alloc&) {
-        Log_Writef(liste.empty() ? "-Fehler bei der Speicherallokierung in %s()! Zaehler: %ld."
+        Log_Writef(list.empty() ? "-Fehler bei der Speicherallokierung in %s()! Zaehler: %ld."
                                  : "-Fehler bei der Speicherreallokierung in %s()! Zaehler: %ld.",
-                   funktion, static_cast<long>(liste.size() + 1));
+                   caller, static_cast<long>(list.size() + 1));
         std::exit(0);
     }
 }
@@ -37,11 +37,11 @@ WorkingDay working_day_of(const PersonDay& d) {
 void read_daily_messages(PersonDay& p, std::string_view start_at, std::string_view end_at) {
     int32_t rc = daily_messages_open(p.Pnr, start_at, end_at);
     while (rc == 0) {
-        DailyMessage eintrag;
-        rc = daily_messages_read(eintrag);
+        DailyMessage entry;
+        rc = daily_messages_read(entry);
         if (rc != 0) break;
         // Rows inserted since the count are kept too: the list grows.
-        append(p.daily_messages, eintrag, "checkTagesmeldungen");
+        append(p.daily_messages, entry, "checkTagesmeldungen");
         p.message_count = static_cast<int32_t>(p.daily_messages.size());
     }
     if (rc != RC_NO_DATA)
@@ -58,13 +58,13 @@ void read_daily_messages(PersonDay& p, std::string_view start_at, std::string_vi
 AssignedPersons read_assigned_persons(const GroupAssignment& pgz, const RunParameters& pp) {
     AssignedPersons out;
     PersonDay p;
-    PnrSatz_Init(p, 1);
+    init_person_day(p, 1);
     out.rc = place_kind_persons_open(pgz.PgzEso, pgz.PgzEsa, pp.period_begin, pp.period_end);
     p.Dat = pp.period_begin;
     if (out.rc == 0) out.rc = place_kind_persons_read(p);
     while (out.rc == 0) {
         out.persons.push_back(p);
-        PnrSatz_Init(p, 1);
+        init_person_day(p, 1);
         out.rc = place_kind_persons_read(p);
     }
     place_kind_persons_close();
@@ -87,12 +87,12 @@ WorkingDays read_working_days(const PersonDay& p, std::string_view start_at, std
     d.Plg = p.Plg;
     d.Pnr = p.Pnr;
     d.Zrm = p.Zrm;
-    PnrSatz_Init(d, 2);
+    init_person_day(d, 2);
     out.rc = working_days_open(p.Plg, p.Pnr, start_at, end_at);
     if (out.rc == 0) out.rc = working_days_read(d);
     while (out.rc == 0) {
         out.days.push_back(working_day_of(d));
-        PnrSatz_Init(d, 2);
+        init_person_day(d, 2);
         out.rc = working_days_read(d);
     }
     working_days_close();
@@ -112,7 +112,7 @@ db::PlanRowsMemo keep_plan_rows(const PersonDay& p, std::string_view start_at, s
         db::PlanRowsMemo::Person{p.Pnr.str(), std::string(start_at), std::string(end_at)});
 }
 
-void checkKorrekturTage(PersonDay& p, std::string_view start_at, std::string_view end_at,
+void read_correction_days(PersonDay& p, std::string_view start_at, std::string_view end_at,
                         std::string_view status) {
     if (correction_days_open(p.Pnr, start_at, end_at, status) != 0) {
         correction_days_close();
@@ -135,29 +135,29 @@ void checkKorrekturTage(PersonDay& p, std::string_view start_at, std::string_vie
     correction_days_close();
 }
 
-void checkTagesmeldungen(PersonDay& p, std::string_view start_at, std::string_view end_at) {
-    int32_t anzahl = 0;
-    const int32_t rc = count_message_days(p.Pnr, start_at, end_at, anzahl);
+void load_daily_messages(PersonDay& p, std::string_view start_at, std::string_view end_at) {
+    int32_t how_many = 0;
+    const int32_t rc = count_message_days(p.Pnr, start_at, end_at, how_many);
     if (rc != 0) {
         Log_Writef(
             "-Fehler: checkTagesmeldungen->CountTagesmeldungen() RC: %ld! PNR: %s VON: %s "
             "BIS: %s",
             static_cast<long>(rc), p.Pnr.c_str(), std::string(start_at).c_str(),
             std::string(end_at).c_str());
-        anzahl = 0;
+        how_many = 0;
     }
-    if (anzahl <= 0) return;
+    if (how_many <= 0) return;
     try {
-        p.daily_messages.reserve(p.daily_messages.size() + static_cast<std::size_t>(anzahl));
+        p.daily_messages.reserve(p.daily_messages.size() + static_cast<std::size_t>(how_many));
     } catch (const std::bad_alloc&) {
         Log_Writef("-Fehler bei der Speicherallokierung in checkTagesmeldungen()! Zaehler: %ld.",
-                   static_cast<long>(anzahl));
+                   static_cast<long>(how_many));
         std::exit(0);
     }
     read_daily_messages(p, start_at, end_at);
 }
 
-bool isDateInBsv(PersonDay& p) {
+bool is_employed_on_day(PersonDay& p) {
     const int32_t d = day_as_number(p.Dat);
     if (p.BsvVon <= d && d <= p.BsvBis) return true;
     const int32_t rc = read_employment(p);

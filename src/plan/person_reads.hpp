@@ -50,13 +50,13 @@ struct WorkingDays {
                                               std::string_view end_at);
 
 // The days of the person's rows with status `status` into p.correction_days.
-void checkKorrekturTage(PersonDay& p, std::string_view start_at, std::string_view end_at,
+void read_correction_days(PersonDay& p, std::string_view start_at, std::string_view end_at,
                         std::string_view status);
 // The person's daily messages start_at..end_at into p.daily_messages.
-void checkTagesmeldungen(PersonDay& p, std::string_view start_at, std::string_view end_at);
+void load_daily_messages(PersonDay& p, std::string_view start_at, std::string_view end_at);
 // Whether p.Dat lies in the person's employment: the span known in p, or
 // else the one read for the day (into p). False when it cannot be read.
-[[nodiscard]] bool isDateInBsv(PersonDay& p);
+[[nodiscard]] bool is_employed_on_day(PersonDay& p);
 // The cost rate of the day into p.Wrt; a day without a valid rate keeps
 // Wrt as it was, and the read is not reported.
 void read_cost_rate(PersonDay& p);

@@ -56,12 +56,12 @@ void read_plan_end(const PlanGroup& plg, RunParameters& parameter) {
     // A failed read of the horizon or the weekday leaves it 0 and the end is
     // derived all the same; neither read is reported, nor the fallback to
     // the calendar's last day.
-    int32_t horizont = 0;
-    (void)read_planning_horizon(plg.PlgPlg, horizont);
-    int32_t wochentag = 0;
-    (void)read_weekday(parameter.period_begin, wochentag);
-    const int32_t tage = horizont * 7 + (7 - wochentag);
-    if (add_calendar_days(tage, parameter.period_begin, parameter.period_end) != 0)
+    int32_t horizon = 0;
+    (void)read_planning_horizon(plg.PlgPlg, horizon);
+    int32_t weekday = 0;
+    (void)read_weekday(parameter.period_begin, weekday);
+    const int32_t days = horizon * 7 + (7 - weekday);
+    if (add_calendar_days(days, parameter.period_begin, parameter.period_end) != 0)
         (void)read_last_calendar_day(parameter.period_end);
 }
 

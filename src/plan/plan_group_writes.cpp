@@ -6,8 +6,8 @@
 #include "db/structure.hpp"
 #include "frame/log.hpp"
 #include "frame/clock.hpp"
-#include "plan/fehler.hpp"
-#include "plan/plandaten_loeschen.hpp"
+#include "plan/error_rows.hpp"
+#include "plan/plan_removal.hpp"
 
 namespace staffomat {
 
@@ -41,7 +41,7 @@ bool remove_old_plan(const PlanGroup& plg, std::string_view eso, std::string_vie
     int32_t rc = unit.begun();
     if (rc == db::RC_OK) {
         const bool removed =
-            ErrLog_Loeschen(g_run_parameters, plg.PlgPlg, 1) && Plandaten_Loeschen(plg, eso, esa);
+            delete_error_rows(g_run_parameters, plg.PlgPlg, 1) && remove_plan_data(plg, eso, esa);
         rc = removed ? unit.commit() : db::RC_OTHER;
     }
     if (rc == db::RC_OK) return true;

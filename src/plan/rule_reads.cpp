@@ -116,11 +116,11 @@ bool read_replacement_models_until(PersonDay& p, const std::function<bool(Person
         replacement_models_close();
         return false;
     }
-    bool passt = false;
-    while (!passt && (rc = replacement_models_read(p)) == 0) passt = fits(p);
+    bool fitted = false;
+    while (!fitted && (rc = replacement_models_read(p)) == 0) fitted = fits(p);
     replacement_models_close();
     if (db::failed(rc)) log_person("Arbeitszeitrahmen_Pruefen->Ers_AzeCur_Read", rc, p);
-    return passt;
+    return fitted;
 }
 
 }  // namespace staffomat

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frame/clock.hpp"
-#include "plan/besetzung.hpp"
+#include "plan/staffing.hpp"
 
 namespace staffomat {
 
@@ -12,9 +12,9 @@ namespace {
 constexpr std::size_t MAX_SPANS = 20;
 constexpr const char* NO_CODE = "   ";
 
-Text<14> stamp_at(std::string_view tag, int32_t minuten) {
+Text<14> stamp_at(std::string_view tag, int32_t mins) {
     std::string s(tag);
-    s += time_from_minutes(minuten).view();
+    s += time_from_minutes(mins).view();
     return Text<14>(s);
 }
 
@@ -22,7 +22,7 @@ Text<14> stamp_at(std::string_view tag, int32_t minuten) {
 int32_t stamp_length(const Stamps& s) {
     const int32_t start_at = minutes_from_time(s.start.view().size() > 8 ? s.start.c_str() + 8 : "");
     const int32_t end_at = minutes_from_time(s.end.view().size() > 8 ? s.end.c_str() + 8 : "");
-    return Zeitanteil_Berechnen(start_at, end_at, start_at, end_at);
+    return minutes_within(start_at, end_at, start_at, end_at);
 }
 
 // A span of the day's union with its stamps.
@@ -31,18 +31,18 @@ struct DaySpan {
     Stamps stamps;
 };
 
-int32_t union_minutes(const std::vector<DaySpan>& liste) {
-    int32_t summe = 0;
-    Stamps aktuell;
-    for (const auto& s : liste) {
-        if (s.stamps.start >= aktuell.end) {
-            summe += stamp_length(aktuell);
-            aktuell = s.stamps;
-        } else if (s.stamps.end > aktuell.end) {
-            aktuell.end = s.stamps.end;
+int32_t union_minutes(const std::vector<DaySpan>& list) {
+    int32_t total = 0;
+    Stamps current;
+    for (const auto& s : list) {
+        if (s.stamps.start >= current.end) {
+            total += stamp_length(current);
+            current = s.stamps;
+        } else if (s.stamps.end > current.end) {
+            current.end = s.stamps.end;
         }
     }
-    return summe + stamp_length(aktuell);
+    return total + stamp_length(current);
 }
 
 // Minutes from b to a.
@@ -91,67 +91,67 @@ bool ends_next_day(Span s) {
 Stamps stamps_of(std::string_view day, Span s, const NextDays& next_days) {
     Stamps st;
     st.start = stamp_at(day, s.start_at);
-    const Text<8> endtag = ends_next_day(s) ? next_days.after(day) : Text<8>(day);
-    st.end = stamp_at(endtag, s.end_at);
+    const Text<8> end_day = ends_next_day(s) ? next_days.after(day) : Text<8>(day);
+    st.end = stamp_at(end_day, s.end_at);
     return st;
 }
 
-void judge_neighbours(PersonDay& p, const std::vector<PlanRow>& rows, const Stamps& neu,
+void judge_neighbours(PersonDay& p, const std::vector<PlanRow>& rows, const Stamps& fresh,
                       const NextDays& next_days) {
     for (const PlanRow& row : rows) {
         const Stamps r = stamps_of(row.BdpBdt, span_of(row), next_days);
-        if (neu.end > r.start && r.end > neu.start) p.double_booked = 1;
-        if (neu.start >= r.end) p.previous_row_end = r.end;
-        if (r.start >= neu.end) p.next_row_start = r.start;
+        if (fresh.end > r.start && r.end > fresh.start) p.double_booked = 1;
+        if (fresh.start >= r.end) p.previous_row_end = r.end;
+        if (r.start >= fresh.end) p.next_row_start = r.start;
     }
 }
 
 int32_t day_union_minutes(std::string_view day, const std::vector<PlanRow>& day_rows, Span n,
                           const NextDays& next_days) {
     const DaySpan working{n, stamps_of(day, n, next_days)};
-    std::vector<DaySpan> liste;
-    liste.reserve(MAX_SPANS);
-    bool n_drin = false;
-    int32_t von_davor = 0;
+    std::vector<DaySpan> list;
+    list.reserve(MAX_SPANS);
+    bool working_added = false;
+    int32_t previous_start = 0;
     for (const PlanRow& row : day_rows) {
         const Span s = day_span_of(row);
-        if (!n_drin && liste.size() < MAX_SPANS && s.start_at > n.start_at && n.start_at >= von_davor) {
-            liste.push_back(working);
-            n_drin = true;
+        if (!working_added && list.size() < MAX_SPANS && s.start_at > n.start_at && n.start_at >= previous_start) {
+            list.push_back(working);
+            working_added = true;
         }
-        if (liste.size() < MAX_SPANS) liste.push_back({s, stamps_of(day, s, next_days)});
-        von_davor = s.start_at;
+        if (list.size() < MAX_SPANS) list.push_back({s, stamps_of(day, s, next_days)});
+        previous_start = s.start_at;
     }
-    if (!n_drin && liste.size() < MAX_SPANS) liste.push_back(working);
-    return union_minutes(liste);
+    if (!working_added && list.size() < MAX_SPANS) list.push_back(working);
+    return union_minutes(list);
 }
 
 bool within_daily_limit(const PersonDay& p) {
-    int32_t faktor = 1;
-    int32_t teiler = 1;
+    int32_t factor = 1;
+    int32_t divisor = 1;
     if (p.Fc1 != NO_CODE) {
-        faktor = 0;
+        factor = 0;
     } else if (p.Fc2 != NO_CODE) {
-        teiler = 2;
-        if (p.Fc3 != NO_CODE) faktor = 0;
+        divisor = 2;
+        if (p.Fc3 != NO_CODE) factor = 0;
     }
-    return p.day_work_minutes * faktor / teiler <= p.Azk * 60;
+    return p.day_work_minutes * factor / divisor <= p.Azk * 60;
 }
 
 bool rest_kept(const PersonDay& p, const Requirement& bss, std::string_view band_end_day) {
     const int32_t r = p.Rzk * 60;
-    const bool streng =
+    const bool strict =
         p.Awp == AWP_STRICT || (p.Awp == AWP_OWN_TIME && bss.BssAsw == ASW_BEST_SHARE);
     // Under the lenient rule a short gap counts as a split shift, not as rest.
-    auto verletzt = [&](int32_t luecke) {
-        return streng ? luecke < r : (luecke < r && luecke > r / 2);
+    auto violated = [&](int32_t gap) {
+        return strict ? gap < r : (gap < r && gap > r / 2);
     };
     const Span band = band_of(p, bss);
     if (!p.previous_row_end.empty() &&
-        verletzt(minutes_between(stamp_at(p.Dat.view(), band.start_at), p.previous_row_end)))
+        violated(minutes_between(stamp_at(p.Dat.view(), band.start_at), p.previous_row_end)))
         return false;
     return p.next_row_start.empty() ||
-           !verletzt(minutes_between(p.next_row_start, stamp_at(band_end_day, band.end_at)));
+           !violated(minutes_between(p.next_row_start, stamp_at(band_end_day, band.end_at)));
 }
 
 bool is_staffing(const PlanRow& row, const PlanRow& staffing) {

@@ -5,7 +5,7 @@
 #include "db/status.hpp"
 #include "frame/log.hpp"
 #include "frame/random.hpp"
-#include "plan/besetzung.hpp"
+#include "plan/staffing.hpp"
 
 namespace staffomat {
 
@@ -56,11 +56,11 @@ RequirementRows read_requirement_rows(const PersonDay& p) {
 std::vector<Break> read_breaks(std::string_view azt) {
     std::vector<Break> breaks;
     if (azt.empty()) return breaks;
-    const Text<5> modell = azt;
+    const Text<5> model = azt;
     int32_t rc = model_breaks_open(azt);
     if (rc != 0) {
         Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Open() RC: %ld! Azt: %s",
-                   static_cast<long>(rc), modell.c_str());
+                   static_cast<long>(rc), model.c_str());
         model_breaks_close();
         return breaks;
     }
@@ -69,7 +69,7 @@ std::vector<Break> read_breaks(std::string_view azt) {
     model_breaks_close();
     if (rc != db::RC_NO_DATA) {
         Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Read() RC: %ld! Azt: %s",
-                   static_cast<long>(rc), modell.c_str());
+                   static_cast<long>(rc), model.c_str());
     }
     return breaks;
 }
@@ -89,11 +89,11 @@ Text<8> read_band_end_day(const PersonDay& p, const Requirement& bss) {
     return tag;
 }
 
-int32_t BdpPauZt_Ermitteln(int32_t start_at, int32_t end_at, std::string_view azt) {
+int32_t model_break_minutes(int32_t start_at, int32_t end_at, std::string_view azt) {
     return break_minutes(start_at, end_at, read_breaks(azt));
 }
 
-void Fill_BdpSatz(PlanRow& bdp, const Requirement& bss, const PersonDay& p, std::string_view erf) {
+void fill_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, std::string_view erf) {
     const PlanRowInputs in = read_plan_row_inputs(p);
     make_plan_row(bdp, bss, p, in, erf, random_draw() % 100);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/records.hpp"
-#include "plan/besetzung.hpp"
+#include "plan/staffing.hpp"
 
 namespace staffomat {
 
@@ -30,8 +30,8 @@ struct RequirementRows {
 [[nodiscard]] Text<8> read_band_end_day(const PersonDay& p, const Requirement& bss);
 
 // The minutes of the model's breaks inside the band start_at..end_at.
-[[nodiscard]] int32_t BdpPauZt_Ermitteln(int32_t start_at, int32_t end_at, std::string_view azt);
+[[nodiscard]] int32_t model_break_minutes(int32_t start_at, int32_t end_at, std::string_view azt);
 // The plan row of a staffing, its inputs read and its random number drawn.
-void Fill_BdpSatz(PlanRow& bdp, const Requirement& bss, const PersonDay& p, std::string_view erf);
+void fill_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, std::string_view erf);
 
 }  // namespace staffomat

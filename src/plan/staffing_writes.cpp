@@ -20,8 +20,8 @@ void log_plan_row_failure(const char* operation, int32_t rc, const PlanRow& bdp)
 }  // namespace
 
 void insert_plan_row(const PlanRow& bdp) {
-    PlanRow vorhanden = bdp;
-    int32_t rc = read_plan_row(vorhanden);
+    PlanRow existing = bdp;
+    int32_t rc = read_plan_row(existing);
     if (rc == db::RC_NO_DATA) {
         rc = store_plan_row(bdp);
         if (rc != 0) log_plan_row_failure("Bdp_Insert", rc, bdp);
@@ -30,17 +30,17 @@ void insert_plan_row(const PlanRow& bdp) {
     }
 }
 
-void BdpBnr_Upd(const PersonDay& p, std::string_view dat) {
+void number_day_rows(const PersonDay& p, std::string_view dat) {
     int32_t rc = day_rows_open(p.Pnr, dat);
-    int32_t nummer = 0;
+    int32_t number = 0;
     while (rc == 0) {
         PlanRow row;
         rc = day_rows_read(row);
         if (rc != 0) break;
         // A row that already carries its number is left alone: writing the
         // same number again would only cost a write and its commit.
-        if (row.BdpBnr == ++nummer) continue;
-        row.BdpBnr = nummer;
+        if (row.BdpBnr == ++number) continue;
+        row.BdpBnr = number;
         const int32_t upd = update_plan_row(row);
         if (upd != 0)
             Log_Writef(

@@ -12,6 +12,6 @@ namespace staffomat {
 // instance a changed row written outside the planner), which stays as it is.
 void insert_plan_row(const PlanRow& bdp);
 // Numbers the person's active rows of the day 1, 2, ... in their order.
-void BdpBnr_Upd(const PersonDay& p, std::string_view dat);
+void number_day_rows(const PersonDay& p, std::string_view dat);
 
 }  // namespace staffomat

@@ -65,15 +65,15 @@ int32_t read_plan_counts(BandTotals& sum, BandCounts* kept) {
 }
 
 int32_t read_day_required(const StaffingSum& bsm) {
-    int32_t tagessoll = -1;
-    const int32_t rc = read_day_required_value(bsm, tagessoll);
+    int32_t day_required = -1;
+    const int32_t rc = read_day_required_value(bsm, day_required);
     if (db::failed(rc))
         Log_Writef(
             "-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "UHRVON: %ld DAT: %s BSASOLL: %ld",
             static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
-            static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str(), static_cast<long>(tagessoll));
-    return tagessoll;
+            static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str(), static_cast<long>(day_required));
+    return day_required;
 }
 
 std::vector<PlanRow> read_rows_without_cost(const BandTotals& sum) {
@@ -94,11 +94,11 @@ std::vector<PlanRow> read_rows_without_cost(const BandTotals& sum) {
     return rows;
 }
 
-int checkOptimierungsVorschlaege(StaffingSum& bsm, BandCounts* kept) {
-    int32_t verlassend = 0;
-    int32_t kommend = 0;
-    const int32_t rc = kept ? kept->proposals(bsm, verlassend, kommend)
-                            : count_band_proposals(bsm, verlassend, kommend);
+int count_open_proposals(StaffingSum& bsm, BandCounts* kept) {
+    int32_t outgoing = 0;
+    int32_t incoming = 0;
+    const int32_t rc = kept ? kept->proposals(bsm, outgoing, incoming)
+                            : count_band_proposals(bsm, outgoing, incoming);
     if (rc != db::RC_OK) {
         Log_Writef(
             "-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
@@ -107,15 +107,15 @@ int checkOptimierungsVorschlaege(StaffingSum& bsm, BandCounts* kept) {
             static_cast<long>(bsm.BsmSzv), bsm.BsmBdt.c_str());
         return 0;
     }
-    bsm.BsmOva = verlassend;
-    bsm.BsmOve = kommend;
+    bsm.BsmOva = outgoing;
+    bsm.BsmOve = incoming;
     return 1;
 }
 
 std::vector<Requirement> read_group_requirements(std::string_view plg) {
     std::vector<Requirement> rows;
-    const std::string gruppe(plg);
-    int32_t rc = group_requirements_open(gruppe);
+    const std::string group(plg);
+    int32_t rc = group_requirements_open(group);
     while (rc == db::RC_OK) {
         Requirement bss{};
         rc = group_requirements_read(bss);
@@ -124,25 +124,25 @@ std::vector<Requirement> read_group_requirements(std::string_view plg) {
     group_requirements_close();
     if (db::failed(rc))
         Log_Writef("-Fehler: BssMwt_Ermitteln->Bss_PlgC_Read() RC: %ld! PLG: %s",
-                   static_cast<long>(rc), gruppe.c_str());
+                   static_cast<long>(rc), group.c_str());
     return rows;
 }
 
-WindowSums read_window_sums(const Requirement& bss, std::string_view heute) {
+WindowSums read_window_sums(const Requirement& bss, std::string_view today) {
     WindowSums out;
-    Text<8> beginn;
+    Text<8> first_day;
     // Outside the calendar the window starts today (the helper returns the input).
-    (void)add_calendar_days(-(bss.BssAtg + 1), heute, beginn);
+    (void)add_calendar_days(-(bss.BssAtg + 1), today, first_day);
     StaffingSum& bsm = out.sums;
-    bsm.BsmBdt = beginn;
+    bsm.BsmBdt = first_day;
     bsm.BsmPlg = bss.BssPlg;
     bsm.BsmEso = bss.BssEso;
     bsm.BsmEsa = bss.BssEsa;
     bsm.BsmTtp = bss.BssTtp;
     bsm.BsmSzv = bss.BssVon;
     bsm.BsmAsw = bss.BssAsw;
-    int32_t anzahl = 0;
-    if (read_sum_totals(bsm, heute, anzahl) == db::RC_OK) out.days = anzahl;
+    int32_t how_many = 0;
+    if (read_sum_totals(bsm, today, how_many) == db::RC_OK) out.days = how_many;
     return out;
 }
 

@@ -33,15 +33,15 @@ void read_band_sums(BandTotals& sum);
 [[nodiscard]] std::vector<PlanRow> read_rows_without_cost(const BandTotals& sum);
 // The open proposals leaving and entering the band into BsmOva and BsmOve,
 // from `kept` where given; 0 when they could not be counted.
-[[nodiscard]] int checkOptimierungsVorschlaege(StaffingSum& bsm, BandCounts* kept = nullptr);
+[[nodiscard]] int count_open_proposals(StaffingSum& bsm, BandCounts* kept = nullptr);
 // The requirement rows of the plan group.
 [[nodiscard]] std::vector<Requirement> read_group_requirements(std::string_view plg);
-// The sums of the band's rows over its window up to `heute`; days is 0 when
+// The sums of the band's rows over its window up to `today`; days is 0 when
 // there are none or they could not be read.
 struct WindowSums {
     StaffingSum sums;
     int32_t days = 0;
 };
-[[nodiscard]] WindowSums read_window_sums(const Requirement& bss, std::string_view heute);
+[[nodiscard]] WindowSums read_window_sums(const Requirement& bss, std::string_view today);
 
 }  // namespace staffomat

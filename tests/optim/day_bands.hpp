@@ -34,7 +34,7 @@ class DayBandsTest : public DbTest {
             "," + std::to_string(b.BsmFkt) + ",1)");
     }
     // Gives the stored band another factor.
-    void faktor(const StaffingSum& b, int fkt) {
+    void factor(const StaffingSum& b, int fkt) {
         exec("update Qnd725Bsm set BsmFkt=" + std::to_string(fkt) + " where BsmEso='" +
              b.BsmEso.str() + "' and BsmEsa='" + b.BsmEsa.str() + "' and BsmSzv=" +
              std::to_string(b.BsmSzv) + " and BsmAsw=" + std::to_string(b.BsmAsw));

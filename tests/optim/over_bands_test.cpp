@@ -74,8 +74,8 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
         OverBands memo;
         for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) OverBands::of(*c, under, &memo);
 
-        if (f.under_stored) faktor(f.under, f.under.BsmFkt);
-        if (f.over_stored) faktor(f.over, f.over.BsmFkt);
+        if (f.under_stored) factor(f.under, f.under.BsmFkt);
+        if (f.over_stored) factor(f.over, f.over.BsmFkt);
         SearchOutcome outcome;
         outcome.proposal = true;
         outcome.rewrite = {f.under, f.over, f.under_stored, f.over_stored};

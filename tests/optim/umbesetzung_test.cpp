@@ -17,7 +17,7 @@
 #include "frame/random.hpp"
 #include "optim/optimisation_day.hpp"
 #include "plan/error_numbers.hpp"
-#include "plan/pnrsatz.hpp"
+#include "plan/person_day.hpp"
 #include "plan_builder.hpp"
 #include "plan_data.hpp"
 #include "temp_dir.hpp"
@@ -68,7 +68,7 @@ class UmbesetzungTest : public test::DbTest {
     // A person of the early shift of E1/A1 on the day, already completed.
     PersonDay person(int arb_von, int arb_bis) const {
         PersonDay p;
-        PnrSatz_Init(p, 1);
+        init_person_day(p, 1);
         p.Pnr = "P1";
         p.Dat = tag_;
         p.Plg = "PG1";
@@ -308,8 +308,8 @@ TEST_P(UmbesetzungTest, TheDaysCandidatesAreReadOncePerBand) {
         EXPECT_EQ(personen(memo.of(spaet)), (std::vector<std::string>{"P2", "P1"}));
         EXPECT_EQ(personen(memo.of(frueh)), std::vector<std::string>{"P3"});
     }
-    BandCandidates neu;
-    EXPECT_EQ(personen(neu.of(spaet)), std::vector<std::string>{"P1"});
+    BandCandidates fresh;
+    EXPECT_EQ(personen(fresh.of(spaet)), std::vector<std::string>{"P1"});
 }
 
 // The checks of a proposal judge the person's day as it would be after the
@@ -539,7 +539,7 @@ class FillPnrBssTest : public UmbesetzungTest {
 TEST_P(FillPnrBssTest, CandidateAndTargetFromTheDatabase) {
     aufbauen(true, true, true, 1);
     PersonDay p;
-    PnrSatz_Init(p, 1);
+    init_person_day(p, 1);
     p.Pnr = "P1";
     Requirement ziel;
     ziel.BssTxt = "alt";
@@ -620,7 +620,7 @@ TEST_P(FillPnrBssTest, MissingRowsAreLogged) {
         test::write_file(g_log_path, "");
         aufbauen(c.anforderung, c.zuordnung, c.arbeitstag, c.awp);
         PersonDay p;
-        PnrSatz_Init(p, 1);
+        init_person_day(p, 1);
         p.Pnr = "P1";
         Requirement ziel;
         ziel.BssBis = 1;

@@ -86,12 +86,12 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         p.under_stored = f.under_stored;
         p.over = key(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, f.over_after);
         p.over_stored = f.over_stored;
-        if (f.under_stored) faktor(p.under, f.under_after);
-        if (f.over_stored) faktor(p.over, f.over_after);
+        if (f.under_stored) factor(p.under, f.under_after);
+        if (f.over_stored) factor(p.over, f.over_after);
         under_bands.after_proposal(0, outcome);
 
-        const UnderBands neu(cursor, "20260302", true);
-        EXPECT_EQ(keys(under_bands.rows()), keys(neu.rows()));
+        const UnderBands fresh(cursor, "20260302", true);
+        EXPECT_EQ(keys(under_bands.rows()), keys(fresh.rows()));
     }
 }
 
@@ -108,7 +108,7 @@ TEST_P(UnderBandsTest, WithoutKeepingTheCursorIsReadAgainAfterEveryProposal) {
     outcome.proposal = true;
     outcome.rewrite.under = under_bands.rows().front();
     outcome.rewrite.over = key("E2", "A1", 600, 1, 190);
-    faktor(key("E1", "A1", 540, 1, 0), -200);
+    factor(key("E1", "A1", 540, 1, 0), -200);
     under_bands.after_proposal(0, outcome);
     ASSERT_EQ(under_bands.rows().size(), 2u);
     EXPECT_EQ(under_bands.rows().front().BsmSzv, 540);

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "plan/pnrsatz.hpp"
+#include "plan/person_day.hpp"
 
 namespace staffomat {
 namespace {
 
 PersonDay person(const char* day) {
     PersonDay p;
-    PnrSatz_Init(p, 1);
+    init_person_day(p, 1);
     p.Pnr = "P1";
     p.Dat = day;
     return p;

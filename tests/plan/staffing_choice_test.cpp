@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "plan/besetzung.hpp"
-#include "plan/pnrsatz.hpp"
+#include "plan/staffing.hpp"
+#include "plan/person_day.hpp"
 
 namespace staffomat {
 namespace {
 
 PersonDay person(int32_t awp, int32_t start_at, int32_t end_at) {
     PersonDay p;
-    PnrSatz_Init(p, 1);
+    init_person_day(p, 1);
     p.Pnr = "P1";
     p.Dat = "20270104";
     p.Awp = awp;

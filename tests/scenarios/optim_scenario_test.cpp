@@ -18,7 +18,7 @@
 #include "frame/run_parameters.hpp"
 #include "frame/random.hpp"
 #include "optim/optimierung.hpp"
-#include "plan/einsatzplan.hpp"
+#include "plan/plan_creation.hpp"
 #include "plan_data.hpp"
 #include "scenario.hpp"
 #include "temp_dir.hpp"
@@ -60,7 +60,7 @@ Band spaet(const std::string& eso, const std::string& esa) {
 std::string seite(const std::string& eso, const std::string& esa, long long start_at) {
     return eso + "/" + esa + "/" + std::to_string(start_at);
 }
-std::string quelle(const Record& v) {
+std::string source(const Record& v) {
     return seite(v.at("bdkeso"), v.at("bdkesa"), as_int(v.at("bdkszv")));
 }
 std::string ziel(const Record& v) {
@@ -75,7 +75,7 @@ class OptimScenario : public ScenarioTest {
     }
 
     // A plan group on calendar K1 with the optimisation level and switches.
-    void gruppe(tools::PlanBuilder& b, const std::string& plg, int opl, int opt = 0,
+    void group(tools::PlanBuilder& b, const std::string& plg, int opl, int opt = 0,
                 std::array<int, 6> checks2 = {}) {
         tools::PlanGroupSpec s = plan_group(plg, "K1");
         s.opl = opl;
@@ -90,7 +90,7 @@ class OptimScenario : public ScenarioTest {
         fill_calendar(b, "K1");
         tools::add_model(b, core_model("MF", 360, 840));
         tools::add_model(b, core_model("MS", 840, 1320));
-        gruppe(b, "PG1", opl, opt, checks2);
+        group(b, "PG1", opl, opt, checks2);
     }
 
     void zuordnung(tools::PlanBuilder& b, const std::string& plg, const std::string& eso,
@@ -129,7 +129,7 @@ class OptimScenario : public ScenarioTest {
     }
 
     // The staffing sum of a band on a day.
-    Record summe(const Band& band, const std::string& day) {
+    Record total(const Band& band, const std::string& day) {
         const std::vector<Record> rows = records(
             "select BsmFkt, BsmOva, BsmOve, BsmIst from Qnd725Bsm where BsmPlg='PG1' and BsmEso='" +
             band.eso + "' and BsmEsa='" + band.esa + "' and BsmSzv=" + std::to_string(band.start_at) +
@@ -211,8 +211,8 @@ struct EineArtFall {
     std::array<int, 3> f;  // required, minimum, maximum of the early shift
     std::array<int, 3> s;  // the same of the late shift
     std::vector<Kraft> kraefte;
-    std::set<std::string> erwartet;  // the persons proposed; empty: any `anzahl` of them
-    std::size_t anzahl;
+    std::set<std::string> erwartet;  // the persons proposed; empty: any `how_many` of them
+    std::size_t how_many;
     std::array<int, 3> f_nachher;  // BsmFkt, BsmOva, BsmOve of the early shift after the run
     std::array<int, 3> s_nachher;
 };
@@ -277,7 +277,7 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
         std::vector<Record> v =
             records(std::string("select ") + BDK_SPALTEN +
                     " from Qnd735Bdk where BdkErf='OPTIMIERUNG' order by BdkPnr");
-        ASSERT_EQ(v.size(), c.anzahl);
+        ASSERT_EQ(v.size(), c.how_many);
         std::set<std::string> personen;
         std::set<std::string> schluessel;
         for (const Record& row : v) {
@@ -285,8 +285,8 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
             personen.insert(row.at("bdkpnr"));
             schluessel.insert(row.at("bdkkey"));
         }
-        EXPECT_EQ(personen.size(), c.anzahl) << "a person was proposed twice";
-        EXPECT_EQ(schluessel.size(), c.anzahl);
+        EXPECT_EQ(personen.size(), c.how_many) << "a person was proposed twice";
+        EXPECT_EQ(schluessel.size(), c.how_many);
         if (!c.erwartet.empty()) {
             EXPECT_EQ(personen, c.erwartet);
         }
@@ -305,11 +305,11 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
         }
         EXPECT_LE(hoechste_vorgeschlagene, niedrigste_uebrige);
 
-        const Record fs = summe(f, d0);
+        const Record fs = total(f, d0);
         EXPECT_EQ(as_int(fs.at("bsmfkt")), c.f_nachher[0]);
         EXPECT_EQ(as_int(fs.at("bsmova")), c.f_nachher[1]);
         EXPECT_EQ(as_int(fs.at("bsmove")), c.f_nachher[2]);
-        const Record ss = summe(s, d0);
+        const Record ss = total(s, d0);
         EXPECT_EQ(as_int(ss.at("bsmfkt")), c.s_nachher[0]);
         EXPECT_EQ(as_int(ss.at("bsmova")), c.s_nachher[1]);
         EXPECT_EQ(as_int(ss.at("bsmove")), c.s_nachher[2]);
@@ -333,8 +333,8 @@ TEST_P(OptimScenario, PlanningAloneLeavesTheFactorsOfThePlan) {
     sauber(r);
     EXPECT_FALSE(r.has(info_start("PG1")));
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
-    EXPECT_EQ(as_int(summe(frueh("E1", "A1"), d0).at("bsmfkt")), -150);
-    EXPECT_EQ(as_int(summe(spaet("E1", "A1"), d0).at("bsmfkt")), 190);
+    EXPECT_EQ(as_int(total(frueh("E1", "A1"), d0).at("bsmfkt")), -150);
+    EXPECT_EQ(as_int(total(spaet("E1", "A1"), d0).at("bsmfkt")), 190);
 }
 
 // Two over-staffed bands of the kind: the one above its maximum (190) is
@@ -357,7 +357,7 @@ TEST_P(OptimScenario, MostOverStaffedBandIsOfferedFirst) {
     struct Fall {
         const char* name;
         bool p3_gesperrt;
-        std::string quelle;
+        std::string source;
     };
     const Fall faelle[] = {
         {"the band above its maximum", false, "E1/A1/1320"},
@@ -370,7 +370,7 @@ TEST_P(OptimScenario, MostOverStaffedBandIsOfferedFirst) {
         const std::vector<Record> v = records(std::string("select ") + BDK_SPALTEN +
                                               " from Qnd735Bdk where BdkErf='OPTIMIERUNG'");
         ASSERT_EQ(v.size(), 1u);
-        EXPECT_EQ(quelle(v.front()), c.quelle);
+        EXPECT_EQ(source(v.front()), c.source);
         EXPECT_EQ(ziel(v.front()), "E1/A1/360");
     }
 }
@@ -408,7 +408,7 @@ class OptimLevels : public OptimScenario {
     // How many proposals lead from which band into which.
     std::map<std::string, int> wege() {
         std::map<std::string, int> out;
-        for (const Record& v : vorschlaege()) ++out[quelle(v) + ">" + ziel(v)];
+        for (const Record& v : vorschlaege()) ++out[source(v) + ">" + ziel(v)];
         return out;
     }
 
@@ -580,7 +580,7 @@ TEST_P(OptimScenario, CheckedProposalsServeTheBandBelowItsMinimumFirst) {
         sauber(r);
         const std::vector<Record> v = vorschlaege();
         ASSERT_EQ(v.size(), 1u);
-        EXPECT_EQ(quelle(v.front()), "E1/A1/840");
+        EXPECT_EQ(source(v.front()), "E1/A1/840");
         EXPECT_EQ(ziel(v.front()), c.receiver);
         EXPECT_EQ(as_int(v.front().at("bdkfnr")), 0);
     }
@@ -662,7 +662,7 @@ TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
 TEST_P(OptimScenario, OptimisationWordDecidesWhichPlanGroupsAreOptimised) {
     tools::PlanBuilder b = builder();
     grundlage(b, 3, 1);
-    gruppe(b, "PG2", 3, 0);
+    group(b, "PG2", 3, 0);
     for (const char* plg : {"PG1", "PG2"}) {
         const std::string eso = std::string("E") + plg[2];
         tools::add_place(b, eso, plg, "Station");
@@ -724,11 +724,11 @@ TEST_P(OptimScenario, SameSeedGivesTheSameProposals) {
 // The calendar ends two days after d0; the period reaches a week further.
 TEST_P(OptimScenario, WalkStopsAtTheLastCalendarDay) {
     tools::PlanBuilder b = builder();
-    const std::string ende = tools::add_days(d0, 2);
-    b.shared_calendar(tools::add_days(d0, -40), ende);
-    b.calendar_days("K1", tools::add_days(d0, -40), ende);
+    const std::string stop = tools::add_days(d0, 2);
+    b.shared_calendar(tools::add_days(d0, -40), stop);
+    b.calendar_days("K1", tools::add_days(d0, -40), stop);
     tools::add_model(b, core_model("MS", 840, 1320));
-    gruppe(b, "PG1", 3);
+    group(b, "PG1", 3);
     tools::add_place(b, "E1", "PG1", "Station");
     zuordnung(b, "PG1", "E1", "A1");
     bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
@@ -740,9 +740,9 @@ TEST_P(OptimScenario, WalkStopsAtTheLastCalendarDay) {
     EXPECT_EQ(r.status, 0) << r.describe();
     EXPECT_TRUE(r.has(ENDE)) << r.describe();
     EXPECT_TRUE(r.has(info_ende("PG1"))) << r.describe();
-    std::vector<std::string> tage;
-    for (const Record& v : vorschlaege()) tage.push_back(v.at("bdkbdt"));
-    EXPECT_EQ(tage, (std::vector<std::string>{iso(d0), iso(tools::add_days(d0, 1)), iso(ende)}));
+    std::vector<std::string> days;
+    for (const Record& v : vorschlaege()) days.push_back(v.at("bdkbdt"));
+    EXPECT_EQ(days, (std::vector<std::string>{iso(d0), iso(tools::add_days(d0, 1)), iso(stop)}));
 }
 
 // --- the walk ends ---------------------------------------------------------------
@@ -768,7 +768,7 @@ TEST_P(OptimScenario, ManyUnderStaffedBandsAndFewPersons) {
     sauber(r);
     const std::vector<Record> v = vorschlaege();
     EXPECT_EQ(v.size(), 6u);
-    for (const Record& row : v) EXPECT_EQ(quelle(row), "E1/A1/840");
+    for (const Record& row : v) EXPECT_EQ(source(row), "E1/A1/840");
 }
 
 // Many persons in several over-staffed bands and many under-staffed bands of
@@ -799,9 +799,9 @@ TEST_P(OptimScenario, CrowdedDaysEndWithEveryStaffingProposedAtMostOnce) {
     sauber(r);
     const long long kandidaten =
         query_int("select count(*) from Qnd730Bdp where BdpSzv=840 and BdpAkt<>9999");
-    const long long anzahl = query_int("select count(*) from Qnd735Bdk");
+    const long long how_many = query_int("select count(*) from Qnd735Bdk");
     // Far more persons are wanted than there are: every late-shift staffing moves once.
-    EXPECT_EQ(anzahl, kandidaten);
+    EXPECT_EQ(how_many, kandidaten);
     EXPECT_EQ(kandidaten, 100);
     EXPECT_EQ(query_int("select count(*) from (select BdkPnr from Qnd735Bdk group by BdkPnr,"
                         "BdkEso,BdkEsa,BdkBdt,BdkSzv having count(*)>1) x"),
@@ -820,7 +820,7 @@ class OptimDirect : public OptimScenario {
         OptimScenario::SetUp();
         if (HasFatalFailure()) return;
         saved_parameter_ = g_run_parameters;
-        saved_err_ = g_ErrSatz;
+        saved_err_ = g_error_header;
         saved_log_ = g_log_path;
         saved_backup_ = g_backup_path;
         g_log_path = (dir() / "log" / "direkt.log").string();
@@ -828,7 +828,7 @@ class OptimDirect : public OptimScenario {
     }
     void TearDown() override {
         g_run_parameters = saved_parameter_;
-        g_ErrSatz = saved_err_;
+        g_error_header = saved_err_;
         g_log_path = saved_log_;
         g_backup_path = saved_backup_;
         OptimScenario::TearDown();

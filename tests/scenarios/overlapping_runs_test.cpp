@@ -36,13 +36,13 @@ class OverlappingRuns : public ScenarioTest {
         tools::PlanBuilder b = builder();
         fill_calendar(b, "K1");
         tools::add_model(b, core_model("MS", 840, 1320));
-        gruppe(b, "PG1", "E1", "P");
-        gruppe(b, "PG2", "E2", "Q");
+        group(b, "PG1", "E1", "P");
+        group(b, "PG2", "E2", "Q");
     }
 
     // A plan group with one place whose late shift is over-staffed by six
     // persons and whose early shift (same staffing type) wants two.
-    void gruppe(tools::PlanBuilder& b, const std::string& plg, const std::string& eso,
+    void group(tools::PlanBuilder& b, const std::string& plg, const std::string& eso,
                 const std::string& pnr_prefix) {
         tools::PlanGroupSpec s = plan_group(plg, "K1");
         s.opl = 1;

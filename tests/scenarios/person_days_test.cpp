@@ -149,11 +149,11 @@ class PersonDayScenario : public ScenarioTest {
         return r[0].at("bsmist") + "/" + r[0].at("bsmkor");
     }
 
-    RunResult run(const std::string& art) {
+    RunResult run(const std::string& plan_kind) {
         RunArgs a;
         a.begin = d0_;
         a.end = day(3);
-        a.art = art;
+        a.plan_kind = plan_kind;
         a.plg = "CG";
         RunResult r = plan(a);
         EXPECT_EQ(r.status, 0) << r.describe();

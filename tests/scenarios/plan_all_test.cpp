@@ -44,12 +44,12 @@ class PlanAll : public ScenarioTest {
         tools::PlanBuilder b = builder();
         fill_calendar(b, "K1");
         tools::add_model(b, core_model("MS", 840, 1320));
-        for (std::size_t g = 0; g < groups.size(); ++g) gruppe(b, g);
+        for (std::size_t g = 0; g < groups.size(); ++g) group(b, g);
     }
 
     // Plan group g: one place whose late shift is over-staffed and whose
     // early shift is short, with persons of their own.
-    void gruppe(tools::PlanBuilder& b, std::size_t g) {
+    void group(tools::PlanBuilder& b, std::size_t g) {
         const std::string plg = groups[g];
         const std::string eso = "E" + std::to_string(g + 1);
         tools::PlanGroupSpec s = plan_group(plg, "K1");

@@ -300,12 +300,12 @@ class PlanCreationScenario : public ScenarioTest {
 
     std::string day(int i) const { return tools::add_days(d0_, i); }
 
-    RunArgs run_args(const std::string& art = "NEU") const {
+    RunArgs run_args(const std::string& plan_kind = "NEU") const {
         RunArgs a;
         a.jbk = JBK;
         a.begin = d0_;
         a.end = day(5);  // Monday to Saturday
-        a.art = art;
+        a.plan_kind = plan_kind;
         return a;
     }
 
@@ -595,9 +595,9 @@ TEST_P(PlanCreationScenario, SecondRunOverTheSamePeriodGivesTheSamePlan) {
     const auto after_first = snapshot();
     ASSERT_FALSE(after_first[0].empty());
 
-    for (const char* art : {"NEU", "AEN"}) {
-        SCOPED_TRACE(art);
-        const RunResult again = plan(run_args(art));
+    for (const char* plan_kind : {"NEU", "AEN"}) {
+        SCOPED_TRACE(plan_kind);
+        const RunResult again = plan(run_args(plan_kind));
         EXPECT_EQ(again.status, 0) << again.describe();
         EXPECT_TRUE(again.has(ENDE));
         const auto now = snapshot();

@@ -141,7 +141,7 @@ struct Summe {
 
 struct Fall {
     const char* name;
-    const char* art;
+    const char* plan_kind;
     const char* eso;  // "00000": the whole plan group
     const char* esa;
     std::vector<std::string> bleiben;  // rows left, by name
@@ -301,7 +301,7 @@ TEST_P(PlanDeletionScenario, MovesAreResolvedAsTheLevelAndKindOfRunSay) {
         RunArgs a;
         a.begin = d0_;
         a.end = tools::add_days(d0_, 2);
-        a.art = f.art;
+        a.plan_kind = f.plan_kind;
         a.plg = "DL";
         a.eso = f.eso;
         a.esa = f.esa;

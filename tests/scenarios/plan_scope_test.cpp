@@ -187,10 +187,10 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
         EXPECT_EQ(query_int("select count(*) from Qnd730Bdp"), 22);
         EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrErf = 'fremd'"), 3);
         EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrErf = 'alt'"), 0);
-        const std::vector<Record> neu = records("select * from Qnd746Err where ErrErf = 'zweiter'");
-        ASSERT_EQ(neu.size(), 1u);
-        EXPECT_EQ(as_int(neu[0].at("errfnr")), 1111);
-        EXPECT_EQ(as_int(neu[0].at("errlfn")), 1);
+        const std::vector<Record> fresh = records("select * from Qnd746Err where ErrErf = 'zweiter'");
+        ASSERT_EQ(fresh.size(), 1u);
+        EXPECT_EQ(as_int(fresh[0].at("errfnr")), 1111);
+        EXPECT_EQ(as_int(fresh[0].at("errlfn")), 1);
         EXPECT_EQ(query_int("select count(*) from Qnd746Err"), 4);
     }
     {

@@ -88,7 +88,7 @@ class ReferenceMode : public ScenarioTest {
         void (ReferenceMode::*change)(tools::PlanBuilder&);
         int opl;
         int opk;
-        const char* art;
+        const char* plan_kind;
         const char* eso;
         const char* esa;
         const char* opt;
@@ -130,7 +130,7 @@ class ReferenceMode : public ScenarioTest {
         RunArgs a;
         a.begin = first_;
         a.end = last_;
-        a.art = run.art;
+        a.plan_kind = run.plan_kind;
         a.plg = PLG;
         a.eso = run.eso;
         a.esa = run.esa;

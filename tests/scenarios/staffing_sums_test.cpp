@@ -24,7 +24,7 @@ struct Tag {
     std::map<std::string, std::vector<std::string>> codes;  // whole, morning, afternoon
 };
 
-const std::vector<Tag>& tage() {
+const std::vector<Tag>& days() {
     static const std::vector<Tag> t = {
         {{"Q1", "Q2", "Q3"}, {}},
         {{"Q1", "Q2"}, {}},
@@ -88,10 +88,10 @@ void build_sums(tools::PlanBuilder& b, const std::string& t0) {
         const int zrm = std::string(q) == "Q6" ? 2 : 1;
         add_person(b, person(q, "O1", "K1", d(-30), zrm, 1, cost ? "S1" : ""));
     }
-    for (std::size_t i = 0; i < tage().size(); ++i) {
-        for (const std::string& q : tage()[i].persons)
+    for (std::size_t i = 0; i < days().size(); ++i) {
+        for (const std::string& q : days()[i].persons)
             add_working_day(b, q, d(static_cast<int>(i)), q == "Q6" ? "MF" : "M8");
-        for (const auto& [q, c] : tage()[i].codes)
+        for (const auto& [q, c] : days()[i].codes)
             add_daily_message(b, q, d(static_cast<int>(i)), c[0], c[1], c[2]);
     }
     add_requirement(b, band("B", 480, 960, 3, 2, 5));
@@ -198,8 +198,8 @@ TEST_P(StaffingSumScenario, SumsFactorsCostsAndAverages) {
     // Persons without cost in a band where others have one: one 1591 each,
     // day by day, persons in order; a band where all or none have a cost: none.
     std::vector<std::string> expected_errors;
-    for (std::size_t i = 0; i < tage().size(); ++i) {
-        const std::vector<std::string>& p = tage()[i].persons;
+    for (std::size_t i = 0; i < days().size(); ++i) {
+        const std::vector<std::string>& p = days()[i].persons;
         if (p.size() <= 2) continue;
         for (std::size_t k = 2; k < p.size(); ++k)
             expected_errors.push_back(std::to_string(i) + " " + p[k]);
@@ -212,7 +212,7 @@ TEST_P(StaffingSumScenario, SumsFactorsCostsAndAverages) {
         EXPECT_EQ(e.at("errknz"), "B");
         EXPECT_EQ(as_int(e.at("errztv")), 480);
         EXPECT_EQ(as_int(e.at("errztb")), 960);
-        for (std::size_t i = 0; i < tage().size(); ++i)
+        for (std::size_t i = 0; i < days().size(); ++i)
             if (e.at("errbdt") == iso(tools::add_days(t0_, static_cast<int>(i))))
                 errors.push_back(std::to_string(i) + " " + e.at("errpnr"));
     }

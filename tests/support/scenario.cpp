@@ -215,7 +215,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 }
 
 std::vector<std::string> RunArgs::list() const {
-    std::vector<std::string> out{usr, begin, end, art, jbd, jbk, plg, eso, esa};
+    std::vector<std::string> out{usr, begin, end, plan_kind, jbd, jbk, plg, eso, esa};
     if (!opt.empty()) out.push_back(opt);
     return out;
 }

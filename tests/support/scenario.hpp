@@ -93,7 +93,7 @@ struct RunArgs {
     std::string usr = "planer";
     std::string begin;
     std::string end;
-    std::string art = "NEU";
+    std::string plan_kind = "NEU";
     std::string jbd = "JOB-4711";
     std::string jbk = "KENNUNG-42";
     std::string plg = "00000";

@@ -1,4 +1,4 @@
-#include "plan/pnrsatz.hpp"
+#include "plan/person_day.hpp"
 
 namespace staffomat {
 
@@ -38,7 +38,7 @@ int32_t day_as_number(std::string_view text) {
     return n;
 }
 
-void PnrSatz_Init(PersonDay& p, int32_t mode) {
+void init_person_day(PersonDay& p, int32_t mode) {
     if (mode == 1) {
         // Assigning a fresh record releases both lists with the old ones.
         p = PersonDay{};

@@ -1,4 +1,4 @@
-#include "plan/regeln.hpp"
+#include "plan/rule_checks.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include "db/records.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "plan/pnrsatz.hpp"
+#include "plan/person_day.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
@@ -17,7 +17,7 @@ namespace {
 
 PersonDay person(int32_t awp, int32_t start_at, int32_t end_at) {
     PersonDay p;
-    PnrSatz_Init(p, 1);
+    init_person_day(p, 1);
     p.Pnr = "P1";
     p.Plg = "PG1";
     p.Eso = "E1";
@@ -51,7 +51,7 @@ Requirement band(int32_t start_at, int32_t end_at, int32_t asw, const char* esa 
 struct RuheFall {
     const char* name;
     int32_t awp, asw;
-    const char* vor_ende;
+    const char* before_end;
     const char* nch_beginn;
     int32_t start_at, end_at;
     int ergebnis;
@@ -84,19 +84,19 @@ TEST(RuhezeitPruefen, StrictAndLenientRule) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         PersonDay p = person(f.awp, 480, 1200);
-        p.previous_row_end = f.vor_ende;
+        p.previous_row_end = f.before_end;
         p.next_row_start = f.nch_beginn;
-        EXPECT_EQ(Ruhezeit_Pruefen(p, band(f.start_at, f.end_at, f.asw)), f.ergebnis);
+        EXPECT_EQ(check_rest_time(p, band(f.start_at, f.end_at, f.asw)), f.ergebnis);
         EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1531);
     }
 }
 
 TEST(MehrfachPruefen, OverlapFails) {
     PersonDay p = person(1, 480, 960);
-    EXPECT_EQ(Mehrfach_Pruefen(p, band(480, 720, 1)), 1);
+    EXPECT_EQ(check_overlap(p, band(480, 720, 1)), 1);
     EXPECT_EQ(p.Fnr, 0);
     p.double_booked = 1;
-    EXPECT_EQ(Mehrfach_Pruefen(p, band(480, 720, 1)), 0);
+    EXPECT_EQ(check_overlap(p, band(480, 720, 1)), 0);
     EXPECT_EQ(p.Fnr, 1541);
 }
 
@@ -151,7 +151,7 @@ TEST_P(RegelnDb, AllSwitchesOffStillComputesTheDayFields) {
     zeile("2026-03-02", 600, 700, 100);                // overlaps the band under check
     zeile("2026-03-03", 100, 200, 0, 3, 3, 480, 720);  // moved: its span is 08:00-12:00
     PersonDay p = person(1, 480, 960);
-    Regeln_Pruefen(p, band(540, 900, 1), 1);
+    check_rules(p, band(540, 900, 1), 1);
     EXPECT_EQ(p.day_work_minutes, 100 + 360);
     EXPECT_EQ(p.double_booked, 1);
     EXPECT_EQ(p.previous_row_end, "20260302060000");
@@ -175,7 +175,7 @@ TEST_P(RegelnDb, BackToBackStaffingIsNoOverlap) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         PersonDay p = person(f.awp, 480, 1200);
-        Regeln_Pruefen(p, band(720, 960, f.awp), 1);
+        check_rules(p, band(720, 960, f.awp), 1);
         EXPECT_EQ(p.double_booked, 0);
         EXPECT_EQ(p.Id4, 0);
         EXPECT_EQ(p.previous_row_end, "20260302120000");
@@ -194,7 +194,7 @@ TEST_P(RegelnDb, SeveralFailuresLeaveTheLastNumber) {
     p.Id5 = 1;
     p.Id6 = 1;
     p.Id7 = 1;
-    Regeln_Pruefen(p, band(540, 900, 1), 1);
+    check_rules(p, band(540, 900, 1), 1);
     EXPECT_EQ(p.Id1, 1);
     EXPECT_EQ(p.Id2, 1);
     EXPECT_EQ(p.Id3, 1);
@@ -209,10 +209,10 @@ TEST_P(RegelnDb, PhaseSelectsTheSwitches) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QA')");
     schalter("PlgQu2 = 1");
     PersonDay p = person(1, 480, 960);
-    Regeln_Pruefen(p, band(540, 900, 1), 1);
+    check_rules(p, band(540, 900, 1), 1);
     EXPECT_EQ(p.Id1, 0);
     EXPECT_EQ(p.Fnr, 0);
-    Regeln_Pruefen(p, band(540, 900, 1), 2);
+    check_rules(p, band(540, 900, 1), 2);
     EXPECT_EQ(p.Id1, 1);
     EXPECT_EQ(p.Fnr, 1511);
 }
@@ -222,7 +222,7 @@ TEST_P(RegelnDb, MissingPlanGroupSwitchesEveryCheckOff) {
     PersonDay p = person(1, 480, 960);
     Requirement b = band(540, 900, 1);
     b.BssPlg = "PGX";
-    Regeln_Pruefen(p, b, 1);
+    check_rules(p, b, 1);
     EXPECT_EQ(p.Id1, 0);
     EXPECT_EQ(p.Fnr, 0);
     EXPECT_EQ(p.day_work_minutes, 360);
@@ -253,7 +253,7 @@ TEST_P(RegelnDb, OneHeldQualificationIsEnough) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         PersonDay p = person(1, 480, 960);
-        EXPECT_EQ(Qualifikationen_OK(p, band(480, 960, 1, f.esa)), f.ergebnis);
+        EXPECT_EQ(check_qualifications(p, band(480, 960, 1, f.esa)), f.ergebnis);
         EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1511);
     }
 }
@@ -285,7 +285,7 @@ TEST_P(RegelnDb, WorkingTimeLimitWithDayCodes) {
         p.Fc2 = f.fc2;
         p.Fc3 = f.fc3;
         p.day_work_minutes = f.tag_arb_zt;
-        EXPECT_EQ(Arbeitszeit_Pruefen(p, band(480, 720, 1)), f.ergebnis);
+        EXPECT_EQ(check_working_time(p, band(480, 720, 1)), f.ergebnis);
         EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1521);
         EXPECT_EQ(p.day_work_minutes, f.danach);
     }
@@ -295,7 +295,7 @@ TEST_P(RegelnDb, DayWorkingTimeIsTheUnionOfTheStaffings) {
     struct Fall {
         const char* name;
         std::vector<std::vector<int>> zeilen;  // szv, szb[, asw, osv, osb]
-        int arb_von, arb_bis, minuten;
+        int arb_von, arb_bis, mins;
     };
     std::vector<std::vector<int>> viele;
     for (int k = 1; k <= 25; ++k) viele.push_back({k * 60, k * 60 + 10});
@@ -327,19 +327,19 @@ TEST_P(RegelnDb, DayWorkingTimeIsTheUnionOfTheStaffings) {
         }
         PersonDay p = person(1, f.arb_von, f.arb_bis);
         p.day_work_minutes = 77;
-        TagArbZt_Neu(p);
-        EXPECT_EQ(p.day_work_minutes, f.minuten);
+        recount_day_minutes(p);
+        EXPECT_EQ(p.day_work_minutes, f.mins);
     }
 }
 
 TEST_P(RegelnDb, RestTimeOfANightBandCountsFromTheNextDay) {
     PersonDay p = person(1, 1320, 360);
     p.next_row_start = "20260303120000";
-    EXPECT_EQ(Ruhezeit_Pruefen(p, band(1320, 360, 1)), 0);
+    EXPECT_EQ(check_rest_time(p, band(1320, 360, 1)), 0);
     EXPECT_EQ(p.Fnr, 1531);
     p = person(1, 1320, 360);
     p.next_row_start = "20260303170000";
-    EXPECT_EQ(Ruhezeit_Pruefen(p, band(1320, 360, 1)), 1);
+    EXPECT_EQ(check_rest_time(p, band(1320, 360, 1)), 1);
 }
 
 TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
@@ -379,7 +379,7 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
         PersonDay p = person(f.awp, 480, 960);
         p.Azt = "M1";
         int32_t kind = -1;
-        EXPECT_EQ(Arbeitszeitrahmen_Pruefen(p, f.start_at, f.end_at, f.mode, kind), f.ergebnis);
+        EXPECT_EQ(check_working_time_frame(p, f.start_at, f.end_at, f.mode, kind), f.ergebnis);
         EXPECT_EQ(kind, f.kind);
         EXPECT_EQ(p.Fnr, f.fnr);
         EXPECT_EQ(p.Azt, f.azt);

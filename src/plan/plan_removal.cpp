@@ -1,4 +1,4 @@
-#include "plan/plandaten_loeschen.hpp"
+#include "plan/plan_removal.hpp"
 
 #include "db/client.hpp"
 #include "db/plandata.hpp"
@@ -8,7 +8,7 @@
 #include "db/staffing_sums.hpp"
 #include "frame/log.hpp"
 #include "frame/run_parameters.hpp"
-#include "plan/besetzsum.hpp"
+#include "plan/sums.hpp"
 
 namespace staffomat {
 namespace {
@@ -22,7 +22,7 @@ struct Scope {
     Text<5> esa;
     Text<8> start_at;
     Text<8> end_at;
-    Text<3> art;
+    Text<3> plan_kind;
     bool kind_level = false;  // place and kind given
     // Operations of the client layer that had failed before the removal
     // began: one more, and the removal stops (its caller undoes it whole).
@@ -66,9 +66,9 @@ int log_correction_failure(const Correction& k, const char* operation, int32_t r
     return 0;
 }
 
-bool delete_source_and_row(const Correction& k, const PlanRow& row, const PlanRow& quelle) {
-    int32_t rc = delete_plan_row(quelle);
-    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(M+U)", rc, quelle);
+bool delete_source_and_row(const Correction& k, const PlanRow& row, const PlanRow& source) {
+    int32_t rc = delete_plan_row(source);
+    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(M+U)", rc, source);
     rc = delete_plan_row(row);
     if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(O)", rc, row);
     return true;
@@ -76,24 +76,24 @@ bool delete_source_and_row(const Correction& k, const PlanRow& row, const PlanRo
 
 // The replacing row goes; the source row becomes a plain staffing again
 // (it stays inactive).
-bool restore_source(const Correction& k, const PlanRow& row, PlanRow& quelle) {
+bool restore_source(const Correction& k, const PlanRow& row, PlanRow& source) {
     int32_t rc = delete_plan_row(row);
     if (rc != 0) return log_correction_failure(k, "Bdp_PKeyDel(M+U)", rc, row);
-    quelle.BdpOso = "";
-    quelle.BdpOsa = "";
-    quelle.BdpSts = " ";
-    quelle.BdpOsv = 0;
-    quelle.BdpOsb = 0;
-    quelle.BdpOsw = 0;
-    rc = update_plan_row(quelle);
-    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyUpd()", rc, quelle);
+    source.BdpOso = "";
+    source.BdpOsa = "";
+    source.BdpSts = " ";
+    source.BdpOsv = 0;
+    source.BdpOsb = 0;
+    source.BdpOsw = 0;
+    rc = update_plan_row(source);
+    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyUpd()", rc, source);
     return true;
 }
 
 // The stored staffing sum of the source band is recomputed from its own row:
 // a record holding only the key would write zeros over the required values
 // and the calendar fields. Without a stored row there is nothing to correct.
-int resum_source_band(const Correction& k, const PlanRow& row, const PlanRow& quelle) {
+int resum_source_band(const Correction& k, const PlanRow& row, const PlanRow& source) {
     StaffingSum bsm{};
     bsm.BsmPlg = row.BdpPlg;
     bsm.BsmBdt = row.BdpBdt;
@@ -103,20 +103,20 @@ int resum_source_band(const Correction& k, const PlanRow& row, const PlanRow& qu
     bsm.BsmAsw = row.BdpOsw;
     const int32_t rc = read_staffing_sum(bsm);
     if (rc == RC_NO_DATA) return 1;
-    if (rc != 0) return log_correction_failure(k, "Bsm_PKeyRead()", rc, quelle);
-    return Update_BsmSatz(bsm) == 0 ? 0 : 1;
+    if (rc != 0) return log_correction_failure(k, "Bsm_PKeyRead()", rc, source);
+    return update_sum_row(bsm) == 0 ? 0 : 1;
 }
 
-int correct(const Correction& k, const PlanRow& row, std::string_view plan_art) {
-    PlanRow quelle = source_key(row, k.status_o ? row.BdpOsv : BDP_INACTIVE);
-    const int32_t rc = read_plan_row(quelle);
-    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyRead()", rc, quelle);
-    const Text<1>& status = k.status_o ? quelle.BdpSts : row.BdpSts;
-    if (plan_art == "NEU" && status == "M") return 1;
-    const bool erledigt = k.status_o || !k.external ? delete_source_and_row(k, row, quelle)
-                                                    : restore_source(k, row, quelle);
-    if (!erledigt) return 0;
-    return k.external ? resum_source_band(k, row, quelle) : 1;
+int correct(const Correction& k, const PlanRow& row, std::string_view plan_kind) {
+    PlanRow source = source_key(row, k.status_o ? row.BdpOsv : BDP_INACTIVE);
+    const int32_t rc = read_plan_row(source);
+    if (rc != 0) return log_correction_failure(k, "Bdp_PKeyRead()", rc, source);
+    const Text<1>& status = k.status_o ? source.BdpSts : row.BdpSts;
+    if (plan_kind == "NEU" && status == "M") return 1;
+    const bool done = k.status_o || !k.external ? delete_source_and_row(k, row, source)
+                                                    : restore_source(k, row, source);
+    if (!done) return 0;
+    return k.external ? resum_source_band(k, row, source) : 1;
 }
 
 // --- plan-group level -------------------------------------------------------
@@ -129,8 +129,8 @@ void log_plan_group_failure(const char* operation, int32_t rc, const Scope& b) {
 // An 'O' row goes together with its source row, unless the source row
 // belongs to a move of the second kind.
 void resolve_move(const PlanRow& row) {
-    PlanRow quelle = source_key(row, row.BdpOsv);
-    const int32_t rc = read_plan_row(quelle);
+    PlanRow source = source_key(row, row.BdpOsv);
+    const int32_t rc = read_plan_row(source);
     if (rc != 0) {
         Log_Writef(
             "-Fehler: Plandaten_Loeschen->Bdp_PKeyRead() RC: %ld! PNR: %s BDT: %s "
@@ -139,11 +139,11 @@ void resolve_move(const PlanRow& row) {
             row.BdpOso.c_str());
         return;
     }
-    if (quelle.BdpSts == "M") return;
+    if (source.BdpSts == "M") return;
     // The plan-group level has never reported these two deletes (the
     // corrections of the place and kind levels do); a row left behind comes
     // up again in the next "AEN" run.
-    (void)delete_plan_row(quelle);
+    (void)delete_plan_row(source);
     (void)delete_plan_row(row);
 }
 
@@ -165,7 +165,7 @@ void resolve_moves(const Scope& b) {
 // The steps stop at the first failure.
 bool delete_plan_group_level(const Scope& b) {
     int32_t rc = 0;
-    if (b.art == "AEN") {
+    if (b.plan_kind == "AEN") {
         resolve_moves(b);
         if (b.broken()) return false;
         rc = delete_group_generated_rows(b.plg, b.start_at, b.end_at);
@@ -222,9 +222,9 @@ void correct_row(const Scope& b, char sts, const PlanRow& row) {
     // A failed step shows in the client's failure count (Scope::broken),
     // which ends the walk over the rows; the status adds nothing to it.
     if (sts == 'O')
-        (void)(extern_ ? KorrekturO_ExtBsz(row, b.art) : KorrekturO_IntBsz(row, b.art));
+        (void)(extern_ ? correct_o_external(row, b.plan_kind) : correct_o_internal(row, b.plan_kind));
     else
-        (void)(extern_ ? KorrekturUM_ExtBsz(row, b.art) : KorrekturUM_IntBsz(row, b.art));
+        (void)(extern_ ? correct_um_external(row, b.plan_kind) : correct_um_internal(row, b.plan_kind));
 }
 
 // The cursor delivers the rows that matched at open while the corrections
@@ -246,7 +246,7 @@ void correct_status(const Scope& b, char sts) {
 
 bool delete_place_level(const Scope& b) {
     for (const char sts : {'O', 'U', 'M'}) {
-        if (sts == 'M' && b.art != "NEU") break;
+        if (sts == 'M' && b.plan_kind != "NEU") break;
         correct_status(b, sts);
         if (b.broken()) return false;
     }
@@ -270,32 +270,32 @@ bool delete_place_level(const Scope& b) {
 
 }  // namespace
 
-bool Plandaten_Loeschen(const PlanGroup& plg, std::string_view eso, std::string_view esa) {
+bool remove_plan_data(const PlanGroup& plg, std::string_view eso, std::string_view esa) {
     Scope b;
     b.plg = plg.PlgPlg;
     b.eso = eso;
     b.esa = esa;
     b.start_at = g_run_parameters.period_begin;
     b.end_at = g_run_parameters.period_end;
-    b.art = g_run_parameters.plan_kind;
+    b.plan_kind = g_run_parameters.plan_kind;
     b.kind_level = !b.eso.empty() && !b.esa.empty();
     return b.eso.empty() ? delete_plan_group_level(b) : delete_place_level(b);
 }
 
-int KorrekturO_ExtBsz(const PlanRow& row, std::string_view plan_art) {
-    return correct(O_EXT, row, plan_art);
+int correct_o_external(const PlanRow& row, std::string_view plan_kind) {
+    return correct(O_EXT, row, plan_kind);
 }
 
-int KorrekturO_IntBsz(const PlanRow& row, std::string_view plan_art) {
-    return correct(O_INT, row, plan_art);
+int correct_o_internal(const PlanRow& row, std::string_view plan_kind) {
+    return correct(O_INT, row, plan_kind);
 }
 
-int KorrekturUM_ExtBsz(const PlanRow& row, std::string_view plan_art) {
-    return correct(UM_EXT, row, plan_art);
+int correct_um_external(const PlanRow& row, std::string_view plan_kind) {
+    return correct(UM_EXT, row, plan_kind);
 }
 
-int KorrekturUM_IntBsz(const PlanRow& row, std::string_view plan_art) {
-    return correct(UM_INT, row, plan_art);
+int correct_um_internal(const PlanRow& row, std::string_view plan_kind) {
+    return correct(UM_INT, row, plan_kind);
 }
 
 }  // namespace staffomat

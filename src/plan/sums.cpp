@@ -1,4 +1,4 @@
-#include "plan/besetzsum.hpp"
+#include "plan/sums.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 
 #include "db/status.hpp"
 #include "frame/run_parameters.hpp"
-#include "plan/einsatzplan.hpp"
+#include "plan/plan_creation.hpp"
 #include "plan/error_numbers.hpp"
-#include "plan/fehler.hpp"
+#include "plan/error_rows.hpp"
 #include "plan/sum_reads.hpp"
 #include "plan/sum_writes.hpp"
 
@@ -40,9 +40,9 @@ void sum_band(const Requirement& bss, const CalendarDay& kal, BandTotals& sum) {
     read_band_sums(sum);
     // Its error rows are its result; whether the band had any does not
     // change the sum.
-    (void)Prf_BszKosten(sum, g_ErrSatz);
+    (void)check_band_costs(sum, g_error_header);
     StaffingSum bsm{};
-    (void)BsmSatz_Init(bsm, bss, kal, sum);  // always 1
+    (void)make_sum_row(bsm, bss, kal, sum);  // always 1
     insert_sum_row(bsm);
 }
 
@@ -53,11 +53,11 @@ void sum_day(const CalendarDay& kal, BandTotals& sum) {
 
 // Required, minimum and maximum of the day: a day-specific value stands and
 // widens the range; a weighted value is clamped into it, maximum first.
-void set_required(StaffingSum& bsm, const Requirement& bss, const CalendarDay& kal, int32_t tagessoll) {
+void set_required(StaffingSum& bsm, const Requirement& bss, const CalendarDay& kal, int32_t day_required) {
     bsm.BsmMin = bss.BssMin;
     bsm.BsmMax = bss.BssMax;
-    if (tagessoll >= 0) {
-        bsm.BsmSol = tagessoll;
+    if (day_required >= 0) {
+        bsm.BsmSol = day_required;
         if (bsm.BsmSol > bsm.BsmMax) bsm.BsmMax = bsm.BsmSol;
         if (bsm.BsmSol < bsm.BsmMin) bsm.BsmMin = bsm.BsmSol;
     } else if (bss.BssKgw == 1) {
@@ -103,8 +103,8 @@ int32_t divisor(int32_t n) {
 }
 
 // The average actual staffing of one requirement row over its window.
-void compute_average(Requirement& bss, std::string_view heute) {
-    const WindowSums w = read_window_sums(bss, heute);
+void compute_average(Requirement& bss, std::string_view today) {
+    const WindowSums w = read_window_sums(bss, today);
     // Whole-day and morning codes count whole, only the afternoon codes half.
     if (w.days > 0)
         bss.BssMwt =
@@ -114,7 +114,7 @@ void compute_average(Requirement& bss, std::string_view heute) {
 
 }  // namespace
 
-void BesetzSum_Ermitteln(const GroupAssignment& pgz) {
+void sum_staffing(const GroupAssignment& pgz) {
     Text<8> tag = g_run_parameters.period_begin;
     BandTotals sum{};
     sum.plan_group = pgz.PgzPlg;
@@ -133,7 +133,7 @@ void BesetzSum_Ermitteln(const GroupAssignment& pgz) {
     }
 }
 
-int BsmSatz_Init(StaffingSum& bsm, const Requirement& bss, const CalendarDay& kal,
+int make_sum_row(StaffingSum& bsm, const Requirement& bss, const CalendarDay& kal,
                  const BandTotals& sum) {
     bsm.BsmBdt = kal.Dtm;
     bsm.BsmEso = bss.BssEso;
@@ -145,8 +145,8 @@ int BsmSatz_Init(StaffingSum& bsm, const Requirement& bss, const CalendarDay& ka
     bsm.BsmSzb = bss.BssBis;
     bsm.BsmAsw = bss.BssAsw;
     bsm.BsmErf = "Quendal";
-    const int32_t tagessoll = read_day_required(bsm);
-    set_required(bsm, bss, kal, tagessoll);
+    const int32_t day_required = read_day_required(bsm);
+    set_required(bsm, bss, kal, day_required);
     take_sums(bsm, sum);
     take_indicator_sums(bsm, sum);
     bsm.BsmKng = 0;
@@ -161,7 +161,7 @@ int BsmSatz_Init(StaffingSum& bsm, const Requirement& bss, const CalendarDay& ka
     bsm.BsmJwc = kal.year_of_week;
     // New sums need no proposal counts: the period's proposals were deleted
     // before planning.
-    if (has_factor(bsm)) BsmFkt_Ermitteln(bsm);
+    if (has_factor(bsm)) compute_staffing_factor(bsm);
     return 1;
 }
 
@@ -179,7 +179,7 @@ bool below_minimum(const StaffingSum& bsm) {
     return counted_staffing(bsm) < bsm.BsmMin + 1;
 }
 
-void BsmFkt_Ermitteln(StaffingSum& bsm) {
+void compute_staffing_factor(StaffingSum& bsm) {
     const int32_t s = bsm.BsmSol + 1;
     const int32_t n = bsm.BsmMin + 1;
     const int32_t x = bsm.BsmMax + 1;
@@ -197,7 +197,7 @@ namespace {
 
 // The counts, sums, proposal counts and factor of a stored row as they are
 // now, from `kept` where given.
-void BsmSatz_Auffrischen(StaffingSum& bsm, BandCounts* kept = nullptr) {
+void refresh_sum_row(StaffingSum& bsm, BandCounts* kept = nullptr) {
     BandTotals sum{};
     sum.plan_group = bsm.BsmPlg;
     sum.place = bsm.BsmEso;
@@ -214,30 +214,30 @@ void BsmSatz_Auffrischen(StaffingSum& bsm, BandCounts* kept = nullptr) {
     take_sums(bsm, sum);
     if (has_factor(bsm)) {
         // A failed count is logged inside; the band keeps its stored counts.
-        (void)checkOptimierungsVorschlaege(bsm, kept);
-        BsmFkt_Ermitteln(bsm);
+        (void)count_open_proposals(bsm, kept);
+        compute_staffing_factor(bsm);
     }
 }
 
 }  // namespace
 
-int Update_BsmSatz(StaffingSum& bsm) {
-    BsmSatz_Auffrischen(bsm);
+int update_sum_row(StaffingSum& bsm) {
+    refresh_sum_row(bsm);
     return write_sum_row(bsm) ? 1 : 0;
 }
 
-void Update_BsmPaar(StaffingSum& under, StaffingSum& over, bool& under_stored, bool& over_stored,
+void update_sum_pair(StaffingSum& under, StaffingSum& over, bool& under_stored, bool& over_stored,
                     BandCounts* kept) {
     // Without kept counts they are written one by one, which the pair must equal.
     if (!kept) {
-        under_stored = Update_BsmSatz(under) == 1;
-        over_stored = Update_BsmSatz(over) == 1;
+        under_stored = update_sum_row(under) == 1;
+        over_stored = update_sum_row(over) == 1;
         return;
     }
     // Neither row enters the other's values: its counts come from the plan
     // data and the proposals, never from the staffing sums.
-    BsmSatz_Auffrischen(under, kept);
-    BsmSatz_Auffrischen(over, kept);
+    refresh_sum_row(under, kept);
+    refresh_sum_row(over, kept);
     if (write_sum_pair(under, over)) {
         under_stored = over_stored = true;
         return;
@@ -262,14 +262,14 @@ bool pair_insert_possible(const StaffingSum& under, const StaffingSum& over, Ban
            counts_from_memory(counts, over);
 }
 
-bool Insert_BdkBsmPaar(const Proposal& bdk, StaffingSum& under, StaffingSum& over, bool& under_stored,
+bool store_proposal_with_pair(const Proposal& bdk, StaffingSum& under, StaffingSum& over, bool& under_stored,
                        bool& over_stored, bool& key_taken, BandCounts& counts) {
     key_taken = false;
     // The rows as they are once the proposal is stored.
     StaffingSum u = under;
     StaffingSum o = over;
-    BsmSatz_Auffrischen(u, &counts);
-    BsmSatz_Auffrischen(o, &counts);
+    refresh_sum_row(u, &counts);
+    refresh_sum_row(o, &counts);
     const int32_t rc = insert_proposal_with_pair(bdk, u, o);
     if (db::failed(rc)) {
         // The update of the staffing sums changes no key: a clash is the proposal's.
@@ -288,15 +288,15 @@ bool Insert_BdkBsmPaar(const Proposal& bdk, StaffingSum& under, StaffingSum& ove
     return true;
 }
 
-int BssMwt_Ermitteln(std::string_view plg, std::string_view heute) {
-    for (Requirement& bss : read_group_requirements(plg)) compute_average(bss, heute);
+int update_averages(std::string_view plg, std::string_view today) {
+    for (Requirement& bss : read_group_requirements(plg)) compute_average(bss, today);
     return 1;
 }
 
-int Prf_BszKosten(const BandTotals& sum, ErrorRow& err) {
+int check_band_costs(const BandTotals& sum, ErrorRow& err) {
     // Either every staffed person of the band has a cost or none has.
     if (sum.cost_count == 0 || sum.cost_count == sum.total_count) return 1;
-    for (const PlanRow& bdp : read_rows_without_cost(sum)) Err_Write(bdp, ERR_NO_COST, err);
+    for (const PlanRow& bdp : read_rows_without_cost(sum)) write_error_row(bdp, ERR_NO_COST, err);
     return 0;
 }
 

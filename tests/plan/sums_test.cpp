@@ -1,4 +1,4 @@
-#include "plan/besetzsum.hpp"
+#include "plan/sums.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "frame/log.hpp"
 #include "frame/run_parameters.hpp"
 #include "frame/reference_mode.hpp"
-#include "plan/einsatzplan.hpp"
+#include "plan/plan_creation.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
@@ -62,7 +62,7 @@ TEST(BsmFktErmitteln, FactorTable) {
         bsm.BsmOva = f.ova;
         bsm.BsmOve = f.ove;
         bsm.BsmFkt = 12345;
-        BsmFkt_Ermitteln(bsm);
+        compute_staffing_factor(bsm);
         EXPECT_EQ(bsm.BsmFkt, f.fkt);
     }
 }
@@ -75,7 +75,7 @@ TEST(BsmFktErmitteln, NegativeMinimumDoesNotDivideByZero) {
     bsm.BsmMax = 0;
     bsm.BsmIst = 0;
     bsm.BsmHtg = 1;
-    BsmFkt_Ermitteln(bsm);
+    compute_staffing_factor(bsm);
     EXPECT_LT(bsm.BsmFkt, 0);
 }
 
@@ -88,16 +88,16 @@ class BesetzSumDb : public test::DbTest {
         saved_log_ = g_log_path;
         g_log_path = db_.dir + "/plan.log";
         saved_parameter_ = g_run_parameters;
-        saved_err_ = g_ErrSatz;
-        g_ErrSatz = ErrorRow{};
-        g_ErrSatz.ErrPlg = "PG1";
-        g_ErrSatz.ErrKng = "PLANG";
-        g_ErrSatz.ErrErf = "tester";
+        saved_err_ = g_error_header;
+        g_error_header = ErrorRow{};
+        g_error_header.ErrPlg = "PG1";
+        g_error_header.ErrKng = "PLANG";
+        g_error_header.ErrErf = "tester";
     }
     void TearDown() override {
         g_log_path = saved_log_;
         g_run_parameters = saved_parameter_;
-        g_ErrSatz = saved_err_;
+        g_error_header = saved_err_;
         test::DbTest::TearDown();
     }
 
@@ -105,13 +105,13 @@ class BesetzSumDb : public test::DbTest {
 
     // A day of the shared calendar; with a plan day type also of calendar K1.
     void kalendertag(const std::string& iso, int wtg, const std::string& ptp, int gwt = 100) {
-        const std::string jahr = iso.substr(0, 4);
-        const std::string monat = std::to_string(std::stoi(iso.substr(5, 2)));
+        const std::string year = iso.substr(0, 4);
+        const std::string month = std::to_string(std::stoi(iso.substr(5, 2)));
         const std::string tag = std::to_string(std::stoi(iso.substr(8, 2)));
         exec(
             "insert into QNSYSTEM.Qnd133Bak (BakDtm,BakJhr,BakMon,BakTag,BakWch,BakWtg,BakJtg) "
             "values ('" +
-            iso + "'," + jahr + "," + monat + "," + tag + ",10," + std::to_string(wtg) + ",1)");
+            iso + "'," + year + "," + month + "," + tag + ",10," + std::to_string(wtg) + ",1)");
         if (!ptp.empty())
             exec("insert into Qnd133Ka2 (Ka2Num,Ka2Dtm,Ka2Ttp,Ka2Ptp,Ka2Gwt) values ('K1','" + iso +
                  "','" + ptp + "','" + ptp + "'," + std::to_string(gwt) + ")");
@@ -206,7 +206,7 @@ class BesetzSumDb : public test::DbTest {
     ErrorRow saved_err_;
 };
 
-// --- BsmSatz_Init ------------------------------------------------------------------
+// --- make_sum_row ------------------------------------------------------------------
 
 struct SollFall {
     const char* name;
@@ -254,7 +254,7 @@ TEST_P(BesetzSumDb, InitRequiredValues) {
         kal.Dtm = "20260302";
         kal.Gwt = f.gwt;
         StaffingSum bsm{};
-        ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, BandTotals{}), 1);
+        ASSERT_EQ(make_sum_row(bsm, bss, kal, BandTotals{}), 1);
         EXPECT_EQ(bsm.BsmSol, f.want_sol);
         EXPECT_EQ(bsm.BsmMin, f.want_min);
         EXPECT_EQ(bsm.BsmMax, f.want_max);
@@ -294,7 +294,7 @@ TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
     bsm.BsmOva = 7;
     bsm.BsmOve = 7;
     bsm.BsmKng = 7;
-    ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, sum), 1);
+    ASSERT_EQ(make_sum_row(bsm, bss, kal, sum), 1);
 
     EXPECT_EQ(bsm.BsmBdt, "20261231");
     EXPECT_EQ(bsm.BsmPlg, "PG1");
@@ -341,12 +341,12 @@ TEST_P(BesetzSumDb, InitGivesTypesThreeAndFourNoFactor) {
         CalendarDay kal{};
         kal.Dtm = "20260302";
         StaffingSum bsm{};
-        ASSERT_EQ(BsmSatz_Init(bsm, bss, kal, BandTotals{}), 1);
+        ASSERT_EQ(make_sum_row(bsm, bss, kal, BandTotals{}), 1);
         EXPECT_EQ(bsm.BsmFkt, (asw == 3 || asw == 4) ? 0 : -166);
     }
 }
 
-// --- BesetzSum_Ermitteln ----------------------------------------------------------
+// --- sum_staffing ----------------------------------------------------------
 
 TEST_P(BesetzSumDb, SumsOneRowPerDayAndBand) {
     plangruppe();
@@ -362,7 +362,7 @@ TEST_P(BesetzSumDb, SumsOneRowPerDayAndBand) {
     planung("P3", "2026-03-02", 480, 720, "0.0");
     zeitraum("20260302", "20260303");
 
-    BesetzSum_Ermitteln(pgz());
+    sum_staffing(pgz());
 
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 3);
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmEso<>'E1'"), 0);
@@ -387,7 +387,7 @@ TEST_P(BesetzSumDb, SumsOneRowPerDayAndBand) {
     EXPECT_EQ(query_text("select ErrPnr from Qnd746Err where ErrFnr=1591"), "P3");
     EXPECT_EQ(query_int("select ErrZtv from Qnd746Err where ErrFnr=1591"), 480);
     EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrBdt='2026-03-02'"), 1);
-    EXPECT_EQ(g_ErrSatz.ErrLfn, 1);
+    EXPECT_EQ(g_error_header.ErrLfn, 1);
 }
 
 TEST_P(BesetzSumDb, StopsAtCalendarEndAndKeepsCalendarOfDayBefore) {
@@ -399,7 +399,7 @@ TEST_P(BesetzSumDb, StopsAtCalendarEndAndKeepsCalendarOfDayBefore) {
     bedarf("E1", "WT", 720, 960, 1, 0, 2, 1);
     zeitraum("20260302", "20260310");
 
-    BesetzSum_Ermitteln(pgz());
+    sum_staffing(pgz());
 
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 6);
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmBdt='2026-03-04'"), 2);
@@ -425,7 +425,7 @@ TEST_P(BesetzSumDb, FailedInsertIsLoggedAndTheRestGoesOn) {
         "values ('2026-03-02','E1','A1',480,'PG1',1,99)");
     zeitraum("20260302", "20260303");
 
-    BesetzSum_Ermitteln(pgz());
+    sum_staffing(pgz());
 
     EXPECT_EQ(bsm_wert("BsmSol", "2026-03-02", 480), 99);
     EXPECT_EQ(bsm_wert("BsmSol", "2026-03-03", 480), 1);
@@ -435,7 +435,7 @@ TEST_P(BesetzSumDb, FailedInsertIsLoggedAndTheRestGoesOn) {
         << log_text();
 }
 
-// --- Prf_BszKosten -------------------------------------------------------------------
+// --- check_band_costs -------------------------------------------------------------------
 
 struct KostenFall {
     const char* name;
@@ -467,11 +467,11 @@ TEST_P(BesetzSumDb, CostCheckReportsPersonsWithoutCost) {
         sum.band_start = 480;
         sum.band_end = 720;
         ASSERT_EQ(fill_band_totals(sum), 0);
-        const int32_t lfn_vorher = g_ErrSatz.ErrLfn;
+        const int32_t lfn_vorher = g_error_header.ErrLfn;
 
-        EXPECT_EQ(Prf_BszKosten(sum, g_ErrSatz), f.ergebnis);
+        EXPECT_EQ(check_band_costs(sum, g_error_header), f.ergebnis);
 
-        EXPECT_EQ(g_ErrSatz.ErrLfn - lfn_vorher, static_cast<int32_t>(f.gemeldet.size()));
+        EXPECT_EQ(g_error_header.ErrLfn - lfn_vorher, static_cast<int32_t>(f.gemeldet.size()));
         for (std::size_t i = 0; i < f.gemeldet.size(); ++i)
             EXPECT_EQ(query_text("select ErrPnr from Qnd746Err where ErrFnr=1591 and ErrLfn=" +
                                  std::to_string(lfn_vorher + 1 + static_cast<int>(i))),
@@ -479,7 +479,7 @@ TEST_P(BesetzSumDb, CostCheckReportsPersonsWithoutCost) {
     }
 }
 
-// --- Update_BsmSatz --------------------------------------------------------------------
+// --- update_sum_row --------------------------------------------------------------------
 
 TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
     exec(
@@ -498,7 +498,7 @@ TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
     bsm.BsmSta = 1;
     bsm.BsmErf = "Quendal";
 
-    EXPECT_EQ(Update_BsmSatz(bsm), 1);
+    EXPECT_EQ(update_sum_row(bsm), 1);
 
     EXPECT_EQ(bsm.BsmIst, 2);
     EXPECT_EQ(bsm.BsmHtg, 1);
@@ -530,7 +530,7 @@ TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
     other.BsmEso = "E9";
     bool stored = false, other_stored = false;
     BandCounts counts;
-    Update_BsmPaar(bsm, other, stored, other_stored, &counts);
+    update_sum_pair(bsm, other, stored, other_stored, &counts);
     EXPECT_TRUE(stored);
     EXPECT_EQ(bsm.BsmIst, 1);
     planung("P2", "2026-03-02", 480, 720, "10.0");
@@ -538,13 +538,13 @@ TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
         "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
         "'E2','A1',480,1,'E1','A1',480,1,9,'OPTIMIERUNG')");
-    Update_BsmPaar(bsm, other, stored, other_stored, &counts);
+    update_sum_pair(bsm, other, stored, other_stored, &counts);
     EXPECT_EQ(bsm.BsmIst, 1) << "plan counts kept";
     EXPECT_EQ(bsm.BsmOve, 0) << "proposals of the day kept";
     counts.proposal_written(proposal_480("E2", "E1"));
-    Update_BsmPaar(bsm, other, stored, other_stored, &counts);
+    update_sum_pair(bsm, other, stored, other_stored, &counts);
     EXPECT_EQ(bsm.BsmOve, 1) << "a reported proposal counts";
-    Update_BsmPaar(bsm, other, stored, other_stored, nullptr);
+    update_sum_pair(bsm, other, stored, other_stored, nullptr);
     EXPECT_EQ(bsm.BsmIst, 2);
     EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 2);
 }
@@ -568,10 +568,10 @@ TEST_P(BesetzSumDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
     const auto zaehle = [counts](const char* eso) {
         StaffingSum bsm = band_480();
         bsm.BsmEso = eso;
-        int32_t verlassend = -1, kommend = -1;
-        const int32_t rc = counts->proposals(bsm, verlassend, kommend);
-        return std::to_string(rc) + ": " + std::to_string(verlassend) + " " +
-               std::to_string(kommend);
+        int32_t outgoing = -1, incoming = -1;
+        const int32_t rc = counts->proposals(bsm, outgoing, incoming);
+        return std::to_string(rc) + ": " + std::to_string(outgoing) + " " +
+               std::to_string(incoming);
     };
     vorschlag("OPTVS1", "E1", "E2");
     EXPECT_EQ(zaehle("E1"), "0: 1 0");
@@ -618,9 +618,9 @@ TEST_P(BesetzSumDb, KeptProposalCountsKeepOnlyWhollyReadCounts) {
     const auto zaehle = [counts](const char* eso) {
         StaffingSum bsm = band_480();
         bsm.BsmEso = eso;
-        int32_t verlassend = -1, kommend = -1;
-        const int32_t rc = counts->proposals(bsm, verlassend, kommend);
-        return std::to_string(rc) + ": " + std::to_string(verlassend);
+        int32_t outgoing = -1, incoming = -1;
+        const int32_t rc = counts->proposals(bsm, outgoing, incoming);
+        return std::to_string(rc) + ": " + std::to_string(outgoing);
     };
     // The band counts are prepared; then the day's read and the count of
     // proposals leaving a band fail, the count of those entering it does not.
@@ -643,7 +643,7 @@ TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
     bsm.BsmEsa = "A1";
     bsm.BsmSzv = 480;
     bsm.BsmAsw = 1;
-    EXPECT_EQ(Update_BsmSatz(bsm), 0);
+    EXPECT_EQ(update_sum_row(bsm), 0);
     EXPECT_NE(log_text().find("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: 1403! PLG: PG1 ESO: E1 "
                               "ESA: A1 UHRVON: 480 DAT: 20260302"),
               std::string::npos)
@@ -660,7 +660,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     ASSERT_EQ(insert_staffing_sum(over), 0);
     bool under_stored = true, over_stored = false;
     BandCounts counts;
-    Update_BsmPaar(under, over, under_stored, over_stored, &counts);
+    update_sum_pair(under, over, under_stored, over_stored, &counts);
     EXPECT_FALSE(under_stored);
     EXPECT_TRUE(over_stored);
     EXPECT_NE(log_text().find("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: 1403! PLG: PG1 ESO: E1 "
@@ -674,7 +674,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     ASSERT_EQ(insert_staffing_sum(under), 0);
     exec("update Qnd725Bsm set BsmIst = 9");
     under_stored = over_stored = false;
-    Update_BsmPaar(under, over, under_stored, over_stored, &counts);
+    update_sum_pair(under, over, under_stored, over_stored, &counts);
     EXPECT_TRUE(under_stored);
     EXPECT_TRUE(over_stored);
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmIst = 0"), 2)
@@ -686,7 +686,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     StaffingSum no_day = band_480();
     no_day.BsmBdt = "20260230";
     under_stored = over_stored = false;
-    Update_BsmPaar(no_day, over, under_stored, over_stored, &counts);
+    update_sum_pair(no_day, over, under_stored, over_stored, &counts);
     EXPECT_FALSE(under_stored);
     EXPECT_TRUE(over_stored);
     EXPECT_NE(log_text().find("-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: -"), std::string::npos)
@@ -696,7 +696,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
     EXPECT_EQ(query_int("select BsmIst from Qnd725Bsm where BsmEso = 'E1'"), 9);
 }
 
-// --- BssMwt_Ermitteln --------------------------------------------------------------------
+// --- update_averages --------------------------------------------------------------------
 
 // On the server the proposal goes in with both staffing sums, which count
 // it already; where that cannot be (SQLite, a proposal the database
@@ -717,7 +717,7 @@ TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     const auto written = [&] {
         if (!pair_insert_possible(under, over, counts)) return false;
         counts.proposal_written(bdk);
-        if (Insert_BdkBsmPaar(bdk, under, over, under_stored, over_stored, key_taken, counts))
+        if (store_proposal_with_pair(bdk, under, over, under_stored, over_stored, key_taken, counts))
             return true;
         counts.proposal_withdrawn(bdk);
         return false;
@@ -759,7 +759,7 @@ TEST_P(BesetzSumDb, AveragesOverTheWindow) {
     bedarf("E1", "WT", 720, 960, 1, 0, 2, 1, 100, "1.5");
     // No staffing sums in the window: the average stays.
     bedarf("E1", "WT", 960, 1200, 1, 0, 2, 1, 2, "1.5");
-    auto summe = [&](const char* iso, int szv, const char* ttp, int ist, int htg, int htv,
+    auto total = [&](const char* iso, int szv, const char* ttp, int ist, int htg, int htv,
                      int htn) {
         exec(std::string("insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmPlg,BsmAsw,BsmTtp,"
                          "BsmSol,BsmIst,BsmHtg,BsmHtv,BsmHtn) values ('") +
@@ -767,17 +767,17 @@ TEST_P(BesetzSumDb, AveragesOverTheWindow) {
              std::to_string(ist) + "," + std::to_string(htg) + "," + std::to_string(htv) + "," +
              std::to_string(htn) + ")");
     };
-    summe("2026-03-06", 480, "WT", 50, 0, 0, 0);  // before the window
-    summe("2026-03-07", 480, "WT", 4, 1, 1, 0);
-    summe("2026-03-08", 480, "WT", 3, 0, 0, 1);
-    summe("2026-03-09", 480, "SO", 50, 0, 0, 0);  // another day type
-    summe("2026-03-10", 480, "WT", 5, 0, 0, 1);
-    summe("2026-03-11", 480, "WT", 50, 0, 0, 0);  // after today
-    summe("2026-03-08", 720, "WT", 9, 0, 0, 0);
-    summe("2026-03-10", 720, "WT", 2, 0, 0, 0);
-    summe("2026-03-02", 960, "WT", 7, 0, 0, 0);
+    total("2026-03-06", 480, "WT", 50, 0, 0, 0);  // before the window
+    total("2026-03-07", 480, "WT", 4, 1, 1, 0);
+    total("2026-03-08", 480, "WT", 3, 0, 0, 1);
+    total("2026-03-09", 480, "SO", 50, 0, 0, 0);  // another day type
+    total("2026-03-10", 480, "WT", 5, 0, 0, 1);
+    total("2026-03-11", 480, "WT", 50, 0, 0, 0);  // after today
+    total("2026-03-08", 720, "WT", 9, 0, 0, 0);
+    total("2026-03-10", 720, "WT", 2, 0, 0, 0);
+    total("2026-03-02", 960, "WT", 7, 0, 0, 0);
 
-    EXPECT_EQ(BssMwt_Ermitteln("PG1", "20260310"), 1);
+    EXPECT_EQ(update_averages("PG1", "20260310"), 1);
 
     auto mwt100 = [&](int start_at) {
         return query_int(

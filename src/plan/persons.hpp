@@ -5,9 +5,9 @@
 
 namespace staffomat {
 
-void Personen_Ermitteln(const GroupAssignment& pgz);
-void Person_ArbZtErmitteln(PersonDay& p);
+void plan_assigned_persons(const GroupAssignment& pgz);
+void plan_working_days(PersonDay& p);
 // The day's codes of the person's daily message for p.Dat into Fc1..Fc3.
-void setTagesmeldung(PersonDay& p);
+void apply_daily_message(PersonDay& p);
 
 }  // namespace staffomat

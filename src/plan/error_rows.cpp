@@ -1,4 +1,4 @@
-#include "plan/fehler.hpp"
+#include "plan/error_rows.hpp"
 
 #include <algorithm>
 #include <string>
@@ -29,9 +29,9 @@ void clear_details(ErrorRow& err) {
 
 // Inserts the row whose details the caller has filled. A failed insert
 // still uses up its running number.
-void insert_row(int32_t nummer, ErrorRow& err) {
+void insert_row(int32_t number, ErrorRow& err) {
     err.ErrLfn += 1;
-    err.ErrFnr = nummer;
+    err.ErrFnr = number;
     const int32_t rc = insert_error(err);
     if (rc != db::RC_OK)
         Log_Writef("-Fehler: Err_Write->Err_Insert() RC: %ld!", static_cast<long>(rc));
@@ -47,12 +47,12 @@ bool delete_rows(const RunParameters& parameter, std::string_view plg, std::stri
 }
 
 // The staffing-sum cursor of the run's selection, as one set of operations.
-struct BsmCursor {
+struct SumCursor {
     int32_t (*read)(StaffingSum&);
     int32_t (*close)();
 };
 
-int32_t open_bsm_cursor(const RunParameters& p, std::string_view plg, BsmCursor& cur) {
+int32_t open_sum_cursor(const RunParameters& p, std::string_view plg, SumCursor& cur) {
     if (p.Eso.empty()) {
         cur = {group_sums_read, group_sums_close};
         return group_sums_open(plg, p.period_begin, p.period_end);
@@ -65,7 +65,7 @@ int32_t open_bsm_cursor(const RunParameters& p, std::string_view plg, BsmCursor&
     return kind_sums_open(plg, p.Eso, p.Esa, p.period_begin, p.period_end);
 }
 
-void log_bsm_cursor_failure(const RunParameters& p, const char* plg, int32_t rc) {
+void log_sum_cursor_failure(const RunParameters& p, const char* plg, int32_t rc) {
     const long status = static_cast<long>(rc);
     if (p.Eso.empty())
         Log_Writef("-Fehler: BsmError_Work->Bsm_PlgVonBis_Read() RC: %ld! PLG: %s VON: %s BIS: %s",
@@ -87,14 +87,14 @@ void log_bsm_cursor_failure(const RunParameters& p, const char* plg, int32_t rc)
 // The source type fixes which fields fill the details; every caller passes
 // the record its number's hundreds name (11 assignment, 14 person-day,
 // 15 plan-data row, 16 staffing sum).
-void Err_Write(const GroupAssignment& source, int32_t nummer, ErrorRow& err) {
+void write_error_row(const GroupAssignment& source, int32_t number, ErrorRow& err) {
     clear_details(err);
     err.ErrEso = source.PgzEso;
     err.ErrEsa = source.PgzEsa;
-    insert_row(nummer, err);
+    insert_row(number, err);
 }
 
-void Err_Write(const PersonDay& source, int32_t nummer, ErrorRow& err) {
+void write_error_row(const PersonDay& source, int32_t number, ErrorRow& err) {
     clear_details(err);
     err.ErrPnr = source.Pnr;
     err.ErrEso = source.Eso;
@@ -109,10 +109,10 @@ void Err_Write(const PersonDay& source, int32_t nummer, ErrorRow& err) {
         err.ErrZtv = source.Glv;
         err.ErrZtb = source.Glb;
     }
-    insert_row(nummer, err);
+    insert_row(number, err);
 }
 
-void Err_Write(const PlanRow& source, int32_t nummer, ErrorRow& err) {
+void write_error_row(const PlanRow& source, int32_t number, ErrorRow& err) {
     clear_details(err);
     err.ErrPnr = source.BdpPnr;
     err.ErrEso = source.BdpEso;
@@ -121,10 +121,10 @@ void Err_Write(const PlanRow& source, int32_t nummer, ErrorRow& err) {
     err.ErrBdt = source.BdpBdt;
     err.ErrZtv = source.BdpSzv;
     err.ErrZtb = source.BdpSzb;
-    insert_row(nummer, err);
+    insert_row(number, err);
 }
 
-void Err_Write(const StaffingSum& source, int32_t nummer, ErrorRow& err) {
+void write_error_row(const StaffingSum& source, int32_t number, ErrorRow& err) {
     clear_details(err);
     err.ErrEso = source.BsmEso;
     err.ErrEsa = source.BsmEsa;
@@ -132,10 +132,10 @@ void Err_Write(const StaffingSum& source, int32_t nummer, ErrorRow& err) {
     err.ErrBdt = source.BsmBdt;
     err.ErrZtv = source.BsmSzv;
     err.ErrZtb = source.BsmSzb;
-    insert_row(nummer, err);
+    insert_row(number, err);
 }
 
-bool ErrLog_Loeschen(const RunParameters& parameter, std::string_view plg, int kind) {
+bool delete_error_rows(const RunParameters& parameter, std::string_view plg, int kind) {
     // A new plan also drops the old optimisation's rows of the selection.
     if (kind == 1)
         return delete_rows(parameter, plg, "PLANG") && delete_rows(parameter, plg, "PLANO");
@@ -143,34 +143,34 @@ bool ErrLog_Loeschen(const RunParameters& parameter, std::string_view plg, int k
     return true;
 }
 
-void BsmError_Work(const RunParameters& parameter, std::string_view plg, ErrorRow& err) {
-    const std::string gruppe(plg);
-    BsmCursor cur{};
-    int32_t rc = open_bsm_cursor(parameter, gruppe, cur);
+void write_sum_errors(const RunParameters& parameter, std::string_view plg, ErrorRow& err) {
+    const std::string group(plg);
+    SumCursor cur{};
+    int32_t rc = open_sum_cursor(parameter, group, cur);
     StaffingSum bsm{};
     while (rc == db::RC_OK) {
         rc = cur.read(bsm);
         // Whether the band got an error row is told by the row itself.
-        if (rc == db::RC_OK) (void)BsmError_Pruefen(bsm, err);
+        if (rc == db::RC_OK) (void)check_sum_deviation(bsm, err);
     }
     cur.close();
     if (rc != db::RC_OK && rc != db::RC_NO_DATA)
-        log_bsm_cursor_failure(parameter, gruppe.c_str(), rc);
+        log_sum_cursor_failure(parameter, group.c_str(), rc);
 }
 
-int BsmError_Pruefen(const StaffingSum& bsm, ErrorRow& err) {
+int check_sum_deviation(const StaffingSum& bsm, ErrorRow& err) {
     // Persons with a whole-day code are absent; half-day codes only in pairs.
     const int32_t c = bsm.BsmIst - bsm.BsmHtg - std::min(bsm.BsmHtv, bsm.BsmHtn);
     if (c == 0 && bsm.BsmSol > 0) {
-        Err_Write(bsm, ERR_NOBODY_STAFFED, err);
+        write_error_row(bsm, ERR_NOBODY_STAFFED, err);
         return 1;
     }
     if (c < bsm.BsmSol) {
-        Err_Write(bsm, c < bsm.BsmMin ? ERR_BELOW_MINIMUM : ERR_BELOW_REQUIREMENT, err);
+        write_error_row(bsm, c < bsm.BsmMin ? ERR_BELOW_MINIMUM : ERR_BELOW_REQUIREMENT, err);
         return 1;
     }
     if (c > bsm.BsmSol) {
-        Err_Write(bsm, c > bsm.BsmMax ? ERR_ABOVE_MAXIMUM : ERR_ABOVE_REQUIREMENT, err);
+        write_error_row(bsm, c > bsm.BsmMax ? ERR_ABOVE_MAXIMUM : ERR_ABOVE_REQUIREMENT, err);
         return 1;
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "plan/besetzung.hpp"
+#include "plan/staffing.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,20 +10,20 @@
 #include "db/records.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "plan/einsatzplan.hpp"
-#include "plan/pnrsatz.hpp"
+#include "plan/plan_creation.hpp"
+#include "plan/person_day.hpp"
 #include "plan/staffing_reads.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
 namespace {
 
-// --- Zeitlage_Pruefen -------------------------------------------------------------
+// --- check_band_position -------------------------------------------------------------
 
 struct LageFall {
     const char* name;
     int32_t a, b, c, d;  // band a..b against working time c..d
-    int32_t kind, anteil, ergebnis;
+    int32_t kind, share, ergebnis;
 };
 
 TEST(ZeitlagePruefen, PositionKinds) {
@@ -45,10 +45,10 @@ TEST(ZeitlagePruefen, PositionKinds) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         int32_t kind = -1;
-        int32_t anteil = -1;
-        EXPECT_EQ(Zeitlage_Pruefen(f.a, f.b, f.c, f.d, kind, anteil), f.ergebnis);
+        int32_t share = -1;
+        EXPECT_EQ(check_band_position(f.a, f.b, f.c, f.d, kind, share), f.ergebnis);
         EXPECT_EQ(kind, f.kind);
-        EXPECT_EQ(anteil, f.anteil);
+        EXPECT_EQ(share, f.share);
         // Every band here lies on one day: it reaches outside when it starts
         // before or ends after the working time.
         EXPECT_EQ(band_reaches_outside(kind), f.a < f.c || f.b > f.d);
@@ -68,10 +68,10 @@ TEST(ZeitlagePruefen, BandsOutsideTheWorkingTimeOnOneDay) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         int32_t kind = -1;
-        int32_t anteil = -1;
-        EXPECT_EQ(Zeitlage_Pruefen(f.a, f.b, f.c, f.d, kind, anteil), 0);
+        int32_t share = -1;
+        EXPECT_EQ(check_band_position(f.a, f.b, f.c, f.d, kind, share), 0);
         EXPECT_EQ(kind, 0);
-        EXPECT_EQ(anteil, 0);
+        EXPECT_EQ(share, 0);
     }
 }
 
@@ -90,33 +90,33 @@ TEST(ZeitlagePruefen, OverMidnight) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         int32_t kind = -1;
-        int32_t anteil = -1;
-        EXPECT_EQ(Zeitlage_Pruefen(f.a, f.b, f.c, f.d, kind, anteil), f.ergebnis);
+        int32_t share = -1;
+        EXPECT_EQ(check_band_position(f.a, f.b, f.c, f.d, kind, share), f.ergebnis);
         EXPECT_EQ(kind, f.kind);
-        EXPECT_EQ(anteil, f.anteil);
+        EXPECT_EQ(share, f.share);
     }
 }
 
 TEST(ZeitlagePruefen, ShareIsCutNotRounded) {
     // 29 of 100 minutes: a division in floating point would give 28.99...
     int32_t kind = 0;
-    int32_t anteil = 0;
-    EXPECT_EQ(Zeitlage_Pruefen(451, 551, 480, 960, kind, anteil), 1);
+    int32_t share = 0;
+    EXPECT_EQ(check_band_position(451, 551, 480, 960, kind, share), 1);
     EXPECT_EQ(kind, 9);
-    EXPECT_EQ(anteil, 71);
-    EXPECT_EQ(Zeitlage_Pruefen(409, 509, 480, 960, kind, anteil), 0);
-    EXPECT_EQ(anteil, 29);
+    EXPECT_EQ(share, 71);
+    EXPECT_EQ(check_band_position(409, 509, 480, 960, kind, share), 0);
+    EXPECT_EQ(share, 29);
     // A long band around a very short working time covers 0 %.
-    EXPECT_EQ(Zeitlage_Pruefen(0, 1439, 600, 601, kind, anteil), 1);
+    EXPECT_EQ(check_band_position(0, 1439, 600, 601, kind, share), 1);
     EXPECT_EQ(kind, 2);
-    EXPECT_EQ(anteil, 0);
+    EXPECT_EQ(share, 0);
 }
 
-// --- Zeitanteil_Berechnen ---------------------------------------------------------
+// --- minutes_within ---------------------------------------------------------
 
 struct AnteilFall {
     const char* name;
-    int32_t a_von, a_bis, b_von, b_bis, minuten;
+    int32_t a_start, a_end, b_start, b_end, mins;
 };
 
 TEST(ZeitanteilBerechnen, MinutesOfTheFirstSpanInsideTheSecond) {
@@ -132,7 +132,7 @@ TEST(ZeitanteilBerechnen, MinutesOfTheFirstSpanInsideTheSecond) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(Zeitanteil_Berechnen(f.a_von, f.a_bis, f.b_von, f.b_bis), f.minuten);
+        EXPECT_EQ(minutes_within(f.a_start, f.a_end, f.b_start, f.b_end), f.mins);
     }
 }
 
@@ -146,7 +146,7 @@ TEST(ZeitanteilBerechnen, SpanWithEqualFromAndToIsAWholeDay) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(Zeitanteil_Berechnen(f.a_von, f.a_bis, f.b_von, f.b_bis), f.minuten);
+        EXPECT_EQ(minutes_within(f.a_start, f.a_end, f.b_start, f.b_end), f.mins);
     }
 }
 
@@ -158,11 +158,11 @@ class BesetzungDb : public test::DbTest {
         test::DbTest::SetUp();
         saved_log_ = g_log_path;
         g_log_path = db_.dir + "/plan.log";
-        saved_err_ = g_ErrSatz;
-        g_ErrSatz = ErrorRow{};
-        g_ErrSatz.ErrPlg = "PG1";
-        g_ErrSatz.ErrKng = "PLANG";
-        g_ErrSatz.ErrErf = "planer";
+        saved_err_ = g_error_header;
+        g_error_header = ErrorRow{};
+        g_error_header.ErrPlg = "PG1";
+        g_error_header.ErrKng = "PLANG";
+        g_error_header.ErrErf = "planer";
         kalender("2026-03-02", 2026, 3, 2, 10, 1);
         kalender("2026-03-03", 2026, 3, 3, 10, 2);
         exec(
@@ -171,7 +171,7 @@ class BesetzungDb : public test::DbTest {
     }
     void TearDown() override {
         g_log_path = saved_log_;
-        g_ErrSatz = saved_err_;
+        g_error_header = saved_err_;
         test::DbTest::TearDown();
     }
 
@@ -195,7 +195,7 @@ class BesetzungDb : public test::DbTest {
 
     static PersonDay person(int32_t awp, int32_t start_at, int32_t end_at) {
         PersonDay p;
-        PnrSatz_Init(p, 1);
+        init_person_day(p, 1);
         p.Pnr = "P1";
         p.Plg = "PG1";
         p.Eso = "E1";
@@ -251,7 +251,7 @@ class BesetzungDb : public test::DbTest {
 
 TEST_P(BesetzungDb, NoRequirementForTheDayTypeGivesNothing) {
     PersonDay p = person(1, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     EXPECT_EQ(zeilen(), 0);
     EXPECT_EQ(alle_fehler(), 0);
     EXPECT_EQ(p.Akt, BDP_INACTIVE);
@@ -261,7 +261,7 @@ TEST_P(BesetzungDb, RequirementsOfOtherStaffingTypesOnlyGive1415) {
     anforderung("B1", 480, 960, 2);
     anforderung("B3", 480, 960, 3);
     PersonDay p = person(1, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     EXPECT_EQ(zeilen(), 0);
     ASSERT_EQ(alle_fehler(), 1);
     EXPECT_EQ(fehler(1415), 1);
@@ -272,7 +272,7 @@ TEST_P(BesetzungDb, RequirementsOfOtherStaffingTypesOnlyGive1415) {
 TEST_P(BesetzungDb, TypeThreeAndFourAreNeverStaffedEvenForTheirMode) {
     anforderung("B3", 480, 960, 3);
     PersonDay p = person(3, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     EXPECT_EQ(zeilen(), 0);
     EXPECT_EQ(fehler(1415), 1);
 }
@@ -283,7 +283,7 @@ TEST_P(BesetzungDb, TypeOneStaffsOnlyTheFirstOfEqualBestShares) {
     anforderung("B2", 560, 1060, 1);
     anforderung("B3", 300, 500, 1);  // 20 of 200 minutes: 10 %, not accepted anyway
     PersonDay p = person(1, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     ASSERT_EQ(zeilen(), 1);
     const PlanRow r = zeile(380, 1);
     EXPECT_EQ(r.BdpBsz, "B1");
@@ -298,7 +298,7 @@ TEST_P(BesetzungDb, TypeOneTakesTheBestShare) {
     anforderung("B1", 380, 880, 1);  // 80 %
     anforderung("B2", 540, 900, 1);  // inside: 100 %
     PersonDay p = person(1, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     ASSERT_EQ(zeilen(), 1);
     EXPECT_EQ(zeile(540, 1).BdpFnr, 0);
     EXPECT_EQ(alle_fehler(), 0);
@@ -309,7 +309,7 @@ TEST_P(BesetzungDb, TypeTwoStaffsEveryCoveredBand) {
     anforderung("B2", 720, 1020, 2);   // kind 8, 240 of 300 minutes inside
     anforderung("B3", 1000, 1200, 2);  // after the working time
     PersonDay p = person(2, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     EXPECT_EQ(zeilen(), 2);
     EXPECT_EQ(zeile(480, 2).BdpFnr, 0);
     const PlanRow r = zeile(720, 2);
@@ -327,7 +327,7 @@ TEST_P(BesetzungDb, ExistingRowWithTheSameKeyIsLeftAlone) {
         "BdpAkt, BdpSts, BdpTxt) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, "
         "540, 'U', 'von aussen')");
     PersonDay p = person(1, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     EXPECT_EQ(zeilen(), 1);
     const PlanRow r = zeile(540, 1);
     EXPECT_EQ(r.BdpSts, "U");
@@ -343,7 +343,7 @@ TEST_P(BesetzungDb, InactiveCopyDoesNotBlockTheActiveRow) {
         "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
         "BdpAkt, BdpSts) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, 9999, 'O')");
     PersonDay p = person(1, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     EXPECT_EQ(zeilen(), 2);
     EXPECT_EQ(zeile(540, 1).BdpSts, " ");
 }
@@ -352,7 +352,7 @@ TEST_P(BesetzungDb, NightBandWithCostRate) {
     anforderung("N1", 1320, 360, 1);
     PersonDay p = person(1, 1260, 420);
     p.Wrt = 12.34;
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     ASSERT_EQ(zeilen(), 1);
     const PlanRow r = zeile(1320, 1);
     EXPECT_EQ(r.BdpBzt, 480);
@@ -373,7 +373,7 @@ TEST_P(BesetzungDb, RuleViolationAndBandOutsideCarry1501) {
         "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
     anforderung("B1", 360, 840, 1);  // kind 9 and overlapping the other row
     PersonDay p = person(1, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     const PlanRow r = zeile(360, 1);
     EXPECT_EQ(r.BdpFnr, 1501);
     EXPECT_EQ(r.BdpId4, 1);
@@ -389,7 +389,7 @@ TEST_P(BesetzungDb, RuleNumberIsCappedInTheRowButNotInTheErrorRow) {
         "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
     anforderung("B1", 540, 900, 1);
     PersonDay p = person(1, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     const PlanRow r = zeile(540, 1);
     EXPECT_EQ(r.BdpFnr, 1505);
     EXPECT_EQ(r.BdpId4, 1);
@@ -415,7 +415,7 @@ TEST_P(BesetzungDb, FailedInsertIsLoggedAndPlanningGoesOn) {
             "execute function bdp_gesperrt()");
     }
     PersonDay p = person(2, 480, 960);
-    Besetzung_Ermitteln(p);
+    staff_person_day(p);
     EXPECT_EQ(zeilen(), 0);
     const std::string log = log_text();
     EXPECT_NE(log.find("-Fehler: AddBesetzung()->Bdp_Insert() RC: -"), std::string::npos) << log;
@@ -452,7 +452,7 @@ TEST_P(BesetzungDb, FillTakesEveryFieldFromPersonAndBand) {
         p.Wrt = 30.0;
         PlanRow r;
         r.BdpTxt = "alt";
-        Fill_BdpSatz(r, band(420, 900, 2), p, "planer");
+        fill_plan_row(r, band(420, 900, 2), p, "planer");
         EXPECT_EQ(r.BdpPnr, "P1");
         EXPECT_EQ(r.BdpBdt, f.dat);
         EXPECT_EQ(r.BdpZtv, 480);
@@ -527,7 +527,7 @@ TEST_P(BesetzungDb, TheBreaksOfTheModelAreRead) {
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(BdpPauZt_Ermitteln(f.start_at, f.end_at, f.azt), f.pause);
+        EXPECT_EQ(model_break_minutes(f.start_at, f.end_at, f.azt), f.pause);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "plan/fehler.hpp"
+#include "plan/error_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ class FehlerDb : public test::DbTest {
     std::string saved_log_;
 };
 
-// --- Err_Write ----------------------------------------------------------------------
+// --- write_error_row ----------------------------------------------------------------------
 
 struct SchreibFall {
     const char* name;
@@ -103,17 +103,17 @@ TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
     bsm.BsmSzv = 1200;
     bsm.BsmSzb = 1440;
     const SchreibFall faelle[] = {
-        {"assignment", [&](ErrorRow& e) { Err_Write(pgz, 1101, e); }, "", "E1", "A1", "", "", 0, 0,
+        {"assignment", [&](ErrorRow& e) { write_error_row(pgz, 1101, e); }, "", "E1", "A1", "", "", 0, 0,
          1101},
-        {"person, core time", [&](ErrorRow& e) { Err_Write(person(1), 1412, e); }, "P0001", "E1",
+        {"person, core time", [&](ErrorRow& e) { write_error_row(person(1), 1412, e); }, "P0001", "E1",
          "A1", "AZ7", "2024-02-29", 480, 960, 1412},
-        {"person, flexitime", [&](ErrorRow& e) { Err_Write(person(2), 1411, e); }, "P0001", "E1",
+        {"person, flexitime", [&](ErrorRow& e) { write_error_row(person(2), 1411, e); }, "P0001", "E1",
          "A1", "AZ7", "2024-02-29", 420, 1080, 1411},
-        {"person, no time frame", [&](ErrorRow& e) { Err_Write(person(0), 1402, e); }, "P0001", "E1",
+        {"person, no time frame", [&](ErrorRow& e) { write_error_row(person(0), 1402, e); }, "P0001", "E1",
          "A1", "AZ7", "2024-02-29", 0, 0, 1402},
-        {"plan-data row", [&](ErrorRow& e) { Err_Write(bdp, 1591, e); }, "P0002", "E2", "A2", "FR",
+        {"plan-data row", [&](ErrorRow& e) { write_error_row(bdp, 1591, e); }, "P0002", "E2", "A2", "FR",
          "2025-12-31", 360, 600, 1591},
-        {"staffing sum", [&](ErrorRow& e) { Err_Write(bsm, 1605, e); }, "", "E3", "A3", "SP",
+        {"staffing sum", [&](ErrorRow& e) { write_error_row(bsm, 1605, e); }, "", "E3", "A3", "SP",
          "2026-01-01", 1200, 1440, 1605},
     };
     int lfn = 0;
@@ -158,9 +158,9 @@ TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
 TEST_P(FehlerDb, RunningNumberStartsAgainAfter9999) {
     GroupAssignment pgz{};
     err_.ErrLfn = 9998;
-    Err_Write(pgz, 1101, err_);
+    write_error_row(pgz, 1101, err_);
     EXPECT_EQ(err_.ErrLfn, 0);
-    Err_Write(pgz, 1111, err_);
+    write_error_row(pgz, 1111, err_);
     EXPECT_EQ(err_.ErrLfn, 1);
     EXPECT_EQ(zahl("ErrFnr", 9999), 1101);
     EXPECT_EQ(zahl("ErrFnr", 1), 1111);
@@ -170,7 +170,7 @@ TEST_P(FehlerDb, FailedInsertIsLoggedAndUsesUpItsNumber) {
     exec("drop table Qnd746Err");
     GroupAssignment pgz{};
     pgz.PgzEso = "E1";
-    Err_Write(pgz, 1101, err_);
+    write_error_row(pgz, 1101, err_);
     EXPECT_EQ(err_.ErrLfn, 1);
     EXPECT_TRUE(err_.ErrEso.empty());
     EXPECT_EQ(err_.ErrFnr, 0);
@@ -178,7 +178,7 @@ TEST_P(FehlerDb, FailedInsertIsLoggedAndUsesUpItsNumber) {
         << log_text();
 }
 
-// --- ErrLog_Loeschen --------------------------------------------------------------------
+// --- delete_error_rows --------------------------------------------------------------------
 
 struct LoeschFall {
     const char* name;
@@ -223,7 +223,7 @@ TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
         p.period_begin = "20990110";
         p.period_end = "20990120";
 
-        ErrLog_Loeschen(p, "PG1", f.kind);
+        delete_error_rows(p, "PG1", f.kind);
 
         long long maske = 0;
         for (const int b : f.bleiben) maske += b;
@@ -239,7 +239,7 @@ TEST_P(FehlerDb, FailedDeleteIsLoggedAndEndsTheRemoval) {
     RunParameters p{};
     p.period_begin = "20990110";
     p.period_end = "20990120";
-    EXPECT_FALSE(ErrLog_Loeschen(p, "PG1", 1));
+    EXPECT_FALSE(delete_error_rows(p, "PG1", 1));
     const std::string log = log_text();
     const std::string zeile = "-Fehler: ErrLog_Loeschen->Err_Delete() RC: -942!";
     const auto erste = log.find(zeile);
@@ -289,7 +289,7 @@ TEST_P(FehlerDb, DeviationRule) {
         bsm.BsmMax = f.max;
         const long long vorher = zeilen();
 
-        EXPECT_EQ(BsmError_Pruefen(bsm, err_), f.fnr == 0 ? 0 : 1);
+        EXPECT_EQ(check_sum_deviation(bsm, err_), f.fnr == 0 ? 0 : 1);
 
         if (f.fnr == 0) {
             EXPECT_EQ(zeilen(), vorher);
@@ -300,7 +300,7 @@ TEST_P(FehlerDb, DeviationRule) {
     }
 }
 
-// --- BsmError_Work ----------------------------------------------------------------------------
+// --- write_sum_errors ----------------------------------------------------------------------------
 
 struct AuswahlFall {
     const char* name;
@@ -352,7 +352,7 @@ TEST_P(FehlerDb, StaffingSumErrorsOfTheSelectionInOrder) {
         p.period_begin = "20260302";
         p.period_end = "20260303";
 
-        BsmError_Work(p, "PG1", err_);
+        write_sum_errors(p, "PG1", err_);
 
         ASSERT_EQ(zeilen(), static_cast<long long>(f.zeilen.size()));
         for (std::size_t i = 0; i < f.zeilen.size(); ++i) {

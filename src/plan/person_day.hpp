@@ -11,7 +11,7 @@ namespace staffomat {
 // Mode 1: new person (the record's lists are released, everything cleared).
 // Mode 2: next day (day fields cleared; person, lists, previous_row_end and next_row_start kept).
 // Any other mode changes nothing.
-void PnrSatz_Init(PersonDay& p, int32_t mode);
+void init_person_day(PersonDay& p, int32_t mode);
 
 // A day text 'yyyymmdd' as the number yyyymmdd (leading digits, 0 without).
 [[nodiscard]] int32_t day_as_number(std::string_view text);

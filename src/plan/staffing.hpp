@@ -12,7 +12,7 @@
 namespace staffomat {
 
 // Determines, writes and checks the staffing of the person-day in p.
-void Besetzung_Ermitteln(PersonDay& p);
+void staff_person_day(PersonDay& p);
 
 // A requirement band the person covers, with its position kind.
 struct ChosenBand {
@@ -46,15 +46,15 @@ void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, con
 
 // Band a..b against working time c..d: 1 when the band counts as covered;
 // kind 0..9 and the covered share in percent as outputs.
-[[nodiscard]] int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind,
-                                   int32_t& anteil);
-// True for the kinds of Zeitlage_Pruefen whose band reaches outside the
+[[nodiscard]] int check_band_position(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind,
+                                   int32_t& share);
+// True for the kinds of check_band_position whose band reaches outside the
 // working time (2, 3, 4, 8, 9): a staffing there carries ERR_OUTSIDE_WORKING_TIME.
 [[nodiscard]] bool band_reaches_outside(int32_t kind);
-void AddBesetzung(PersonDay& p, const Requirement& bss, ErrorRow& err);
-void VorEnde_Setzen(PersonDay& p, const Requirement& bss);
+void add_staffing(PersonDay& p, const Requirement& bss, ErrorRow& err);
+void set_previous_end(PersonDay& p, const Requirement& bss);
 // Minutes of span a..b that lie inside span c..d.
-[[nodiscard]] int32_t Zeitanteil_Berechnen(int32_t a_von, int32_t a_bis, int32_t b_von,
-                                           int32_t b_bis);
+[[nodiscard]] int32_t minutes_within(int32_t a_start, int32_t a_end, int32_t b_start,
+                                           int32_t b_end);
 
 }  // namespace staffomat

@@ -1,12 +1,12 @@
-#include "plan/besetzung.hpp"
+#include "plan/staffing.hpp"
 
 #include <algorithm>
 
 #include "frame/clock.hpp"
-#include "plan/einsatzplan.hpp"
+#include "plan/plan_creation.hpp"
 #include "plan/error_numbers.hpp"
-#include "plan/fehler.hpp"
-#include "plan/regeln.hpp"
+#include "plan/error_rows.hpp"
+#include "plan/rule_checks.hpp"
 #include "plan/staffing_reads.hpp"
 #include "plan/staffing_writes.hpp"
 
@@ -19,21 +19,21 @@ constexpr int32_t MINUTES_PER_DAY = 1440;
 // Position kind of a band a..b that is neither equal to nor excluded by the
 // working time c..d.
 int32_t position_kind(int32_t a, int32_t b, int32_t c, int32_t d) {
-    const bool endet_danach =
+    const bool ends_after =
         (b > d && d > c && b > a) || (b > d && d < c && b < a) || (b < d && d > c && b < a);
-    if (a < c) return endet_danach ? 2 : (b == d ? 4 : 9);
-    if (a == c) return endet_danach ? 3 : 6;
-    return endet_danach ? 8 : (b == d ? 7 : 5);
+    if (a < c) return ends_after ? 2 : (b == d ? 4 : 9);
+    if (a == c) return ends_after ? 3 : 6;
+    return ends_after ? 8 : (b == d ? 7 : 5);
 }
 
 void staffing_write(PersonDay& p, const ChosenBand& band) {
     // Each requirement row is judged afresh.
     p.Fnr = 0;
-    Regeln_Pruefen(p, band.bss, 1);
+    check_rules(p, band.bss, 1);
     // A band outside the working time outranks any rule number.
     if (band_reaches_outside(band.kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
-    AddBesetzung(p, band.bss, g_ErrSatz);
-    VorEnde_Setzen(p, band.bss);
+    add_staffing(p, band.bss, g_error_header);
+    set_previous_end(p, band.bss);
 }
 
 int32_t band_length(int32_t start_at, int32_t end_at) {
@@ -54,16 +54,16 @@ int32_t break_share(int32_t a, int32_t b, int32_t v, int32_t w) {
 // 02:00-02:45 counts in a band of 22:00-06:00 on the next day's clock. The two
 // positions of the break never overlap, so their shares add up.
 int32_t break_share_in_band(int32_t a, int32_t b, int32_t v, int32_t w) {
-    int32_t anteil = break_share(a, b, v, w);
-    if (b > MINUTES_PER_DAY) anteil += break_share(a, b, v + MINUTES_PER_DAY, w + MINUTES_PER_DAY);
-    return anteil;
+    int32_t share = break_share(a, b, v, w);
+    if (b > MINUTES_PER_DAY) share += break_share(a, b, v + MINUTES_PER_DAY, w + MINUTES_PER_DAY);
+    return share;
 }
 
 // The year the calendar week belongs to.
-int32_t week_year(int32_t jahr, int32_t monat, int32_t woche) {
-    if (monat == 12 && woche == 1) return jahr + 1;
-    if (monat == 1 && woche > 51) return jahr - 1;
-    return jahr;
+int32_t week_year(int32_t year, int32_t month, int32_t week) {
+    if (month == 12 && week == 1) return year + 1;
+    if (month == 1 && week > 51) return year - 1;
+    return year;
 }
 
 void set_person_fields(PlanRow& bdp, const PersonDay& p) {
@@ -106,7 +106,7 @@ void set_band_fields(PlanRow& bdp, const Requirement& bss, const PersonDay& p,
     bdp.BdpSzb = bss.BssBis;
     bdp.BdpAsw = bss.BssAsw;
     bdp.BdpAkt = bss.BssVon;
-    bdp.BdpAzt = Zeitanteil_Berechnen(bss.BssVon, bss.BssBis, p.working_start, p.working_end);
+    bdp.BdpAzt = minutes_within(bss.BssVon, bss.BssBis, p.working_start, p.working_end);
     bdp.BdpBzt = band_length(bss.BssVon, bss.BssBis);
     bdp.BdpPau = break_minutes(bss.BssVon, bss.BssBis, breaks);
     bdp.BdpKos = cost_of_minutes(bdp.BdpBzt, p.Wrt);
@@ -124,80 +124,80 @@ BandChoice choose_bands(const PersonDay& p, const std::vector<Requirement>& rows
             continue;
         choice.fits = true;
         int32_t kind = 0;
-        int32_t anteil = 0;
-        if (Zeitlage_Pruefen(bss.BssVon, bss.BssBis, p.working_start, p.working_end, kind, anteil) != 1)
+        int32_t share = 0;
+        if (check_band_position(bss.BssVon, bss.BssBis, p.working_start, p.working_end, kind, share) != 1)
             continue;
         if (bss.BssAsw == ASW_EVERY_BAND) {
             choice.every_band.push_back({bss, kind});
-        } else if (bss.BssAsw == ASW_BEST_SHARE && anteil > best_share) {
+        } else if (bss.BssAsw == ASW_BEST_SHARE && share > best_share) {
             // Strictly greater: of equal shares the first one read stays.
             choice.best = ChosenBand{bss, kind};
-            best_share = anteil;
+            best_share = share;
         }
     }
     return choice;
 }
 
-void Besetzung_Ermitteln(PersonDay& p) {
+void staff_person_day(PersonDay& p) {
     const RequirementRows read = read_requirement_rows(p);
     const BandChoice choice = choose_bands(p, read.rows);
     for (const ChosenBand& band : choice.every_band) staffing_write(p, band);
     // A failed read leaves the day's best band and its fault undecided.
     if (!read.complete) return;
     if (choice.best) staffing_write(p, *choice.best);
-    if (!choice.fits) Err_Write(p, ERR_NO_BAND_FOR_MODE, g_ErrSatz);
+    if (!choice.fits) write_error_row(p, ERR_NO_BAND_FOR_MODE, g_error_header);
 }
 
 bool band_reaches_outside(int32_t kind) {
     return kind == 2 || kind == 3 || kind == 4 || kind == 8 || kind == 9;
 }
 
-int Zeitlage_Pruefen(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind, int32_t& anteil) {
+int check_band_position(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind, int32_t& share) {
     kind = 0;
-    anteil = 0;
+    share = 0;
     if (b > a && b <= c) return 0;
     if (a >= d && d > c) return 0;
     const int32_t e = c > d ? d + MINUTES_PER_DAY : d;
     const int32_t f = a > b ? b + MINUTES_PER_DAY : b;
-    const int32_t anfang = std::max(a, c);
-    const int32_t ende = std::min(f, e);
-    const int32_t g = ende - anfang + (anfang >= ende ? MINUTES_PER_DAY : 0);
+    const int32_t start = std::max(a, c);
+    const int32_t stop = std::min(f, e);
+    const int32_t g = stop - start + (start >= stop ? MINUTES_PER_DAY : 0);
     const int32_t h = f - a + (f <= a ? MINUTES_PER_DAY : 0);
     // Whole percent, cut toward zero, without the rounding noise of a division in floating point.
-    anteil = g * 100 / h;
+    share = g * 100 / h;
     if (a == c && b == d) {
         kind = 1;
         return 1;
     }
     kind = position_kind(a, b, c, d);
-    const int32_t halbe_laenge = h / 2;
+    const int32_t half_length = h / 2;
     if (kind == 9) {
-        const int32_t nach_beginn = f - c + (f <= c ? MINUTES_PER_DAY : 0);
-        if (halbe_laenge > nach_beginn) return 0;
+        const int32_t after_start = f - c + (f <= c ? MINUTES_PER_DAY : 0);
+        if (half_length > after_start) return 0;
     } else if (kind == 8) {
-        const int32_t vor_ende = e - a + (e <= a ? MINUTES_PER_DAY : 0);
-        if (halbe_laenge > vor_ende) return 0;
+        const int32_t before_end = e - a + (e <= a ? MINUTES_PER_DAY : 0);
+        if (half_length > before_end) return 0;
     }
     return 1;
 }
 
-void AddBesetzung(PersonDay& p, const Requirement& bss, ErrorRow& err) {
+void add_staffing(PersonDay& p, const Requirement& bss, ErrorRow& err) {
     PlanRow bdp;
-    Fill_BdpSatz(bdp, bss, p, err.ErrErf);
+    fill_plan_row(bdp, bss, p, err.ErrErf);
     insert_plan_row(bdp);
     p.Akt = bdp.BdpAkt;
     // The row keeps at most ERR_ROW_RULE_FAILED; the error row names the exact rule.
-    if (bdp.BdpFnr >= ERR_OUTSIDE_WORKING_TIME) Err_Write(bdp, p.Fnr, err);
+    if (bdp.BdpFnr >= ERR_OUTSIDE_WORKING_TIME) write_error_row(bdp, p.Fnr, err);
 }
 
-void VorEnde_Setzen(PersonDay& p, const Requirement& bss) {
+void set_previous_end(PersonDay& p, const Requirement& bss) {
     p.previous_row_end = band_end_stamp(read_band_end_day(p, bss), bss);
 }
 
 Text<14> band_end_stamp(const Text<8>& end_day, const Requirement& bss) {
-    std::string stempel = end_day.str();
-    stempel += time_from_minutes(bss.BssBis).view();
-    return Text<14>(stempel);
+    std::string stamp = end_day.str();
+    stamp += time_from_minutes(bss.BssBis).view();
+    return Text<14>(stamp);
 }
 
 void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, const PlanRowInputs& in,
@@ -214,29 +214,29 @@ void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, con
     bdp.BdpRnd = random;
 }
 
-int32_t Zeitanteil_Berechnen(int32_t a, int32_t b, int32_t c, int32_t d) {
+int32_t minutes_within(int32_t a, int32_t b, int32_t c, int32_t d) {
     if (c == d) return 0;
-    const int32_t anfang = std::max(a, c);
+    const int32_t start = std::max(a, c);
     // A span whose from equals its to is a whole day, like a band of that
     // form (its length is 1440): it is handled as running over midnight.
-    const bool a_ueber_mitternacht = b <= a;
-    int32_t ende = 0;
+    const bool a_past_midnight = b <= a;
+    int32_t stop = 0;
     if (b == d) {
-        ende = b;
-    } else if (!a_ueber_mitternacht) {
-        ende = d > c ? std::min(b, d) : b;
+        stop = b;
+    } else if (!a_past_midnight) {
+        stop = d > c ? std::min(b, d) : b;
     } else {
-        ende = d > c ? d : std::min(b, d);
+        stop = d > c ? d : std::min(b, d);
     }
-    if (ende < anfang) ende += MINUTES_PER_DAY;
-    return ende - anfang;
+    if (stop < start) stop += MINUTES_PER_DAY;
+    return stop - start;
 }
 
 int32_t break_minutes(int32_t start_at, int32_t end_at, const std::vector<Break>& breaks) {
     if (end_at < start_at) end_at += MINUTES_PER_DAY;
-    int32_t summe = 0;
-    for (const Break& b : breaks) summe += break_share_in_band(start_at, end_at, b.start_at, b.end_at);
-    return summe;
+    int32_t total = 0;
+    for (const Break& b : breaks) total += break_share_in_band(start_at, end_at, b.start_at, b.end_at);
+    return total;
 }
 
 }  // namespace staffomat

@@ -1,4 +1,4 @@
-#include "plan/einsatzplan.hpp"
+#include "plan/plan_creation.hpp"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* ZEITSTEMPEL = "20260304080910";
 
-// --- ErrSatz_Init (no database) ---------------------------------------------
+// --- init_error_header (no database) ---------------------------------------------
 
 TEST(ErrSatzInit, KindsOfRunAndHeader) {
     struct Fall {
@@ -47,7 +47,7 @@ TEST(ErrSatzInit, KindsOfRunAndHeader) {
         err.ErrBdt = "20260304";
         err.ErrZtv = 480;
         err.ErrKng = "ALT";
-        ErrSatz_Init("PG1", err, p, f.kind);
+        init_error_header("PG1", err, p, f.kind);
         EXPECT_EQ(err.ErrPlg.view(), "PG1");
         EXPECT_EQ(err.ErrKng.view(), f.kng);
         EXPECT_EQ(err.ErrLfn, 0);
@@ -88,11 +88,11 @@ class EinsatzplanDb : public test::DbTest {
         g_run_parameters.timestamp = ZEITSTEMPEL;
         g_run_parameters.Jbd = "JOB1";
         g_run_parameters.Jbk = "KENNUNG";
-        g_Plangruppen.clear();
-        ErrSatz_Init("PG1", g_ErrSatz, g_run_parameters, 1);
+        g_plan_groups.clear();
+        init_error_header("PG1", g_error_header, g_run_parameters, 1);
     }
     void TearDown() override {
-        g_Plangruppen.clear();
+        g_plan_groups.clear();
         g_run_parameters = saved_parameter_;
         g_log_path = saved_log_;
         g_backup_path = saved_backup_;
@@ -215,7 +215,7 @@ class EinsatzplanDb : public test::DbTest {
             }
         }
     }
-    std::vector<std::string> stempel() {
+    std::vector<std::string> stamp() {
         std::vector<std::string> out;
         soci::rowset<std::string> rs =
             (db::connection()->sql().prepare << "select was from t_stempel order by nr");
@@ -231,7 +231,7 @@ class EinsatzplanDb : public test::DbTest {
     bool had_log_dir_ = false;
 };
 
-// --- Planzeitraum_Ermitteln --------------------------------------------------
+// --- set_plan_period --------------------------------------------------
 
 TEST_P(EinsatzplanDb, PlanPeriod) {
     using namespace std::chrono;
@@ -242,8 +242,8 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
     struct Fall {
         const char* name;
         const char* plg;
-        const char* beginn;
-        const char* ende;
+        const char* first_day;
+        const char* stop;
         const char* start_at;
         const char* end_at;
     };
@@ -270,23 +270,23 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
         PlanGroup plg{};
         plg.PlgPlg = f.plg;
         RunParameters p = g_run_parameters;
-        p.plan_begin = f.beginn;
-        p.plan_end = f.ende;
+        p.plan_begin = f.first_day;
+        p.plan_end = f.stop;
         p.period_begin = "";
         p.period_end = "";
-        Planzeitraum_Ermitteln(plg, p);
+        set_plan_period(plg, p);
         EXPECT_EQ(p.period_begin.view(), f.start_at);
         EXPECT_EQ(p.period_end.view(), f.end_at);
     }
 }
 
-// --- Plangruppen_Ermitteln ----------------------------------------------------
+// --- load_plan_groups ----------------------------------------------------
 
 TEST_P(EinsatzplanDb, NamedPlanGroupThatDoesNotExist) {
     plangruppe("PG1");
     g_run_parameters.Plg = "XX";
-    Plangruppen_Ermitteln(g_run_parameters);
-    EXPECT_TRUE(g_Plangruppen.empty());
+    load_plan_groups(g_run_parameters);
+    EXPECT_TRUE(g_plan_groups.empty());
     const auto lines = log_lines();
     ASSERT_EQ(lines.size(), 1u) << log_text();
     EXPECT_NE(lines[0].find("  -Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: 1403! PLG: XX"),
@@ -298,12 +298,12 @@ TEST_P(EinsatzplanDb, NamedPlanGroupIsReadWithThePlanningSwitches) {
     plangruppe("PG1", 3);
     plangruppe("PG2");
     g_run_parameters.Plg = "PG1";
-    Plangruppen_Ermitteln(g_run_parameters);
-    ASSERT_EQ(g_Plangruppen.size(), 1u);
-    EXPECT_EQ(g_Plangruppen[0].PlgPlg.view(), "PG1");
-    EXPECT_EQ(g_Plangruppen[0].PlgHzt, 3);
-    EXPECT_EQ(g_Plangruppen[0].PlgQu, 1);  // PlgQu1, not PlgQu2
-    EXPECT_EQ(g_Plangruppen[0].PlgPgm.view(), "PGM");
+    load_plan_groups(g_run_parameters);
+    ASSERT_EQ(g_plan_groups.size(), 1u);
+    EXPECT_EQ(g_plan_groups[0].PlgPlg.view(), "PG1");
+    EXPECT_EQ(g_plan_groups[0].PlgHzt, 3);
+    EXPECT_EQ(g_plan_groups[0].PlgQu, 1);  // PlgQu1, not PlgQu2
+    EXPECT_EQ(g_plan_groups[0].PlgPgm.view(), "PGM");
     EXPECT_TRUE(log_text().empty()) << log_text();
 }
 
@@ -311,25 +311,25 @@ TEST_P(EinsatzplanDb, AllPlanGroupsInKeyOrder) {
     plangruppe("PG3");
     plangruppe("PG1");
     plangruppe("PG2");
-    Plangruppen_Ermitteln(g_run_parameters);
-    ASSERT_EQ(g_Plangruppen.size(), 3u);
-    EXPECT_EQ(g_Plangruppen[0].PlgPlg.view(), "PG1");
-    EXPECT_EQ(g_Plangruppen[1].PlgPlg.view(), "PG2");
-    EXPECT_EQ(g_Plangruppen[2].PlgPlg.view(), "PG3");
+    load_plan_groups(g_run_parameters);
+    ASSERT_EQ(g_plan_groups.size(), 3u);
+    EXPECT_EQ(g_plan_groups[0].PlgPlg.view(), "PG1");
+    EXPECT_EQ(g_plan_groups[1].PlgPlg.view(), "PG2");
+    EXPECT_EQ(g_plan_groups[2].PlgPlg.view(), "PG3");
     // The cursor reads no check switches and none of the run marks.
-    EXPECT_EQ(g_Plangruppen[0].PlgQu, 0);
-    EXPECT_TRUE(g_Plangruppen[0].PlgPgm.empty());
-    EXPECT_EQ(g_Plangruppen[0].PlgTxt.view(), "Gruppe PG1");
+    EXPECT_EQ(g_plan_groups[0].PlgQu, 0);
+    EXPECT_TRUE(g_plan_groups[0].PlgPgm.empty());
+    EXPECT_EQ(g_plan_groups[0].PlgTxt.view(), "Gruppe PG1");
     EXPECT_TRUE(log_text().empty()) << log_text();
 }
 
 TEST_P(EinsatzplanDb, NoPlanGroupAtAll) {
-    Plangruppen_Ermitteln(g_run_parameters);
-    EXPECT_TRUE(g_Plangruppen.empty());
+    load_plan_groups(g_run_parameters);
+    EXPECT_TRUE(g_plan_groups.empty());
     EXPECT_TRUE(log_text().empty()) << log_text();
 }
 
-// --- Protokollierung -------------------------------------------------------
+// --- stamp_planning -------------------------------------------------------
 
 TEST_P(EinsatzplanDb, StampingCases) {
     struct Fall {
@@ -365,7 +365,7 @@ TEST_P(EinsatzplanDb, StampingCases) {
         einsatzort("E1");
         zuordnung("PG1", "E1", "A1");
 
-        Protokollierung(f.plg, f.eso, f.esa, p);
+        stamp_planning(f.plg, f.eso, f.esa, p);
 
         const PlanGroup g = plg_lesen("PG1");
         EXPECT_EQ(g.PlgPlr.view(), f.plg_gestempelt ? "o'brien; drop" : "");
@@ -402,12 +402,12 @@ TEST_P(EinsatzplanDb, PlacesAreStampedWhenTheNextPlaceBegins) {
 
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
-    Plangruppe_Planen(plg);
+    plan_whole_group(plg);
 
     // The assignment rows are stamped when their persons are done.
     const std::vector<std::string> erwartet = {"pgz EA/K1", "pgz EA/K2", "eso EA",
                                                "pgz EB/K1", "eso EB",    "plg PG1"};
-    EXPECT_EQ(stempel(), erwartet);
+    EXPECT_EQ(stamp(), erwartet);
     EXPECT_EQ(eso_lesen("EA").EsoPlr.view(), "planer");
     EXPECT_EQ(eso_lesen("EA").EsoPdt.view(), ZEITSTEMPEL);
     EXPECT_EQ(plg_lesen("PG1").PlgPdt.view(), ZEITSTEMPEL);
@@ -420,7 +420,7 @@ TEST_P(EinsatzplanDb, PlanGroupWithoutAssignments) {
     zuordnung("PG2", "E1", "A1");
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
-    Plangruppe_Planen(plg);
+    plan_whole_group(plg);
     EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 -/-"});
     EXPECT_EQ(query_text("select ErrPlg from Qnd746Err"), "PG1");
     EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrBdt is null and ErrPnr is null"),
@@ -442,10 +442,10 @@ TEST_P(EinsatzplanDb, OnePlaceStampsThePlaceButNotThePlanGroup) {
 
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
-    Einsatzort_Planen(plg, "E1");
+    plan_whole_place(plg, "E1");
 
     const std::vector<std::string> erwartet = {"pgz E1/A1", "pgz E1/A2", "eso E1"};
-    EXPECT_EQ(stempel(), erwartet);
+    EXPECT_EQ(stamp(), erwartet);
     EXPECT_EQ(eso_lesen("E1").EsoPlr.view(), "planer");
     EXPECT_TRUE(eso_lesen("E2").EsoPlr.empty());
     EXPECT_TRUE(plg_lesen("PG1").PlgPlr.empty());
@@ -458,7 +458,7 @@ TEST_P(EinsatzplanDb, PlaceWithoutAssignments) {
     zuordnung("PG1", "E1", "A1");
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
-    Einsatzort_Planen(plg, "E2");
+    plan_whole_place(plg, "E2");
     EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 E2/-"});
     // The walk ended normally: the place counts as planned.
     EXPECT_EQ(eso_lesen("E2").EsoPlr.view(), "planer");
@@ -470,7 +470,7 @@ TEST_P(EinsatzplanDb, NamedAssignmentThatDoesNotExist) {
     zuordnung("PG1", "E1", "A1");
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
-    PlgEsoEsa_Planen(plg, "E1", "A9");
+    plan_single_assignment(plg, "E1", "A9");
     EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 E1/A9"});
     EXPECT_NE(log_text().find("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: 1403! PLG: PG1 "
                               "ESO: E1 ESA: A9"),
@@ -487,13 +487,13 @@ TEST_P(EinsatzplanDb, NamedAssignmentIsPlanned) {
     zuordnung("PG1", "E1", "A2");
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
-    PlgEsoEsa_Planen(plg, "E1", "A2");
+    plan_single_assignment(plg, "E1", "A2");
     EXPECT_EQ(pgz_lesen("PG1", "E1", "A2").PgzPlr.view(), "planer");
     EXPECT_TRUE(pgz_lesen("PG1", "E1", "A1").PgzPlr.empty());
     EXPECT_EQ(log_text().find("PlgEsoEsa_Planen"), std::string::npos) << log_text();
 }
 
-// --- Einsatzplan_Erstellen -------------------------------------------------
+// --- create_plan -------------------------------------------------
 
 TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
     using namespace std::chrono;
@@ -509,11 +509,11 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
     exec(
         "insert into Qnd730Bdp (BdpPnr,BdpBdt,BdpEso,BdpEsa,BdpSzv,BdpPlg,BdpAsw,BdpSts,BdpAkt)"
         " values ('P1','2026-03-16','E1','A1',480,'PG1',1,' ',480)");
-    Plangruppen_Ermitteln(g_run_parameters);
-    ASSERT_EQ(g_Plangruppen.size(), 1u);
+    load_plan_groups(g_run_parameters);
+    ASSERT_EQ(g_plan_groups.size(), 1u);
     const std::string vorher = local_timestamp(std::time(nullptr)).str();
 
-    EXPECT_TRUE(Einsatzplan_Erstellen(g_Plangruppen[0], "", ""));
+    EXPECT_TRUE(create_plan(g_plan_groups[0], "", ""));
 
     // Wednesday 4 March with a horizon of one week: up to Sunday 15 March.
     EXPECT_EQ(g_run_parameters.period_begin.view(), "20260304");
@@ -535,7 +535,7 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
     // Marked as planned with the time it finished, not the start of the run.
     EXPECT_EQ(g.PlgPdt.size(), 14u);
     EXPECT_GE(g.PlgPdt.str(), vorher);
-    EXPECT_EQ(g_Plangruppen[0].PlgPdt.view(), g.PlgPdt.view());
+    EXPECT_EQ(g_plan_groups[0].PlgPdt.view(), g.PlgPdt.view());
 }
 
 TEST_P(EinsatzplanDb, CreatesThePlanOfOnePlace) {
@@ -546,10 +546,10 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfOnePlace) {
     zuordnung("PG1", "E1", "A1");
     zuordnung("PG1", "E2", "A1");
     g_run_parameters.Eso = "E1";
-    Plangruppen_Ermitteln(g_run_parameters);
-    ASSERT_EQ(g_Plangruppen.size(), 1u);
+    load_plan_groups(g_run_parameters);
+    ASSERT_EQ(g_plan_groups.size(), 1u);
 
-    EXPECT_TRUE(Einsatzplan_Erstellen(g_Plangruppen[0], "E1", ""));
+    EXPECT_TRUE(create_plan(g_plan_groups[0], "E1", ""));
 
     EXPECT_EQ(pgz_lesen("PG1", "E1", "A1").PgzPlr.view(), "planer");
     EXPECT_TRUE(pgz_lesen("PG1", "E2", "A1").PgzPlr.empty());

@@ -1,4 +1,4 @@
-#include "plan/plandaten_loeschen.hpp"
+#include "plan/plan_removal.hpp"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -125,7 +125,7 @@ class PlandatenLoeschenDb : public test::DbTest {
     }
 
     // A stored staffing sum, labelled in BsmErf, with stale actual values.
-    void summe(const char* label, const char* plg, const char* tag, const char* eso,
+    void total(const char* label, const char* plg, const char* tag, const char* eso,
                const char* esa, int szv, int sol, int min, int max) {
         exec(std::string("insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,"
                          "BsmJhr,BsmMon,BsmWoc,BsmJwc,BsmTag,BsmTtp,BsmSol,BsmMin,BsmMax,BsmIst,"
@@ -157,12 +157,12 @@ class PlandatenLoeschenDb : public test::DbTest {
         vorschlag("K5", 5, "PG2", "2026-03-02", "E1", "A1", "E2", "A1");
         if (!mit_summen) return;
         exec("delete from Qnd725Bsm");
-        summe("S1", "PG1", "2026-03-02", "E1", "A1", 480, 1, 1, 1);
+        total("S1", "PG1", "2026-03-02", "E1", "A1", 480, 1, 1, 1);
         // the source band of OI (kind A2 of E1) and of OX (place E2)
-        summe("S2", "PG1", "2026-03-04", "E1", "A2", 600, 1, 1, 2);
-        summe("S3", "PG1", "2026-03-03", "E2", "A1", 600, 3, 2, 4);
-        summe("S4", "PG1", "2026-03-09", "E1", "A1", 480, 1, 1, 1);
-        summe("S5", "PG2", "2026-03-02", "E1", "A1", 480, 1, 1, 1);
+        total("S2", "PG1", "2026-03-04", "E1", "A2", 600, 1, 1, 2);
+        total("S3", "PG1", "2026-03-03", "E2", "A1", 600, 3, 2, 4);
+        total("S4", "PG1", "2026-03-09", "E1", "A1", 480, 1, 1, 1);
+        total("S5", "PG2", "2026-03-02", "E1", "A1", 480, 1, 1, 1);
     }
 
     Labels labels(const std::string& sql) {
@@ -210,7 +210,7 @@ const char* const LOG_MX =
 
 struct Fall {
     const char* name;
-    const char* art;
+    const char* plan_kind;
     const char* eso;
     const char* esa;
     Labels zeilen;       // plan-data rows left
@@ -302,9 +302,9 @@ TEST_P(PlandatenLoeschenDb, DeletionTable) {
         SCOPED_TRACE(f.name);
         daten();
         log_leeren();
-        g_run_parameters.plan_kind = f.art;
+        g_run_parameters.plan_kind = f.plan_kind;
 
-        EXPECT_TRUE(Plandaten_Loeschen(plg_, f.eso, f.esa));
+        EXPECT_TRUE(remove_plan_data(plg_, f.eso, f.esa));
 
         EXPECT_EQ(zeilen(), sortiert(f.zeilen));
         EXPECT_EQ(summen(), sortiert(f.summen));
@@ -320,7 +320,7 @@ TEST_P(PlandatenLoeschenDb, DeletionTable) {
 TEST_P(PlandatenLoeschenDb, RestoredSourceRow) {
     daten();
     g_run_parameters.plan_kind = "AEN";
-    EXPECT_TRUE(Plandaten_Loeschen(plg_, "E1", ""));
+    EXPECT_TRUE(remove_plan_data(plg_, "E1", ""));
     const std::string wo = " from Qnd730Bdp where BdpTxt='UXS'";
     EXPECT_EQ(query_text("select BdpSts" + wo), " ");
     EXPECT_EQ(query_int("select count(*)" + wo + " and BdpOso is null and BdpOsa is null"), 1);
@@ -340,7 +340,7 @@ TEST_P(PlandatenLoeschenDb, SourceBandIsRecountedFromItsStoredRow) {
         const char* name;
         const char* eso;
         const char* esa;
-        const char* summe;
+        const char* total;
         int sol;
         int max;
         int ist;
@@ -356,17 +356,17 @@ TEST_P(PlandatenLoeschenDb, SourceBandIsRecountedFromItsStoredRow) {
         SCOPED_TRACE(f.name);
         daten();
         g_run_parameters.plan_kind = "AEN";
-        EXPECT_TRUE(Plandaten_Loeschen(plg_, f.eso, f.esa));
-        EXPECT_EQ(summenwert(f.summe, "BsmIst"), f.ist);
-        EXPECT_EQ(summenwert(f.summe, "BsmFkt"), f.fkt);
-        EXPECT_EQ(summenwert(f.summe, "BsmKor"), 0);
-        EXPECT_EQ(summenwert(f.summe, "BsmSol"), f.sol);
-        EXPECT_EQ(summenwert(f.summe, "BsmMax"), f.max);
-        EXPECT_EQ(summenwert(f.summe, "BsmJhr"), 2026);
-        EXPECT_EQ(summenwert(f.summe, "BsmTag"), 3);
-        EXPECT_EQ(summenwert(f.summe, "BsmSta"), 1);
+        EXPECT_TRUE(remove_plan_data(plg_, f.eso, f.esa));
+        EXPECT_EQ(summenwert(f.total, "BsmIst"), f.ist);
+        EXPECT_EQ(summenwert(f.total, "BsmFkt"), f.fkt);
+        EXPECT_EQ(summenwert(f.total, "BsmKor"), 0);
+        EXPECT_EQ(summenwert(f.total, "BsmSol"), f.sol);
+        EXPECT_EQ(summenwert(f.total, "BsmMax"), f.max);
+        EXPECT_EQ(summenwert(f.total, "BsmJhr"), 2026);
+        EXPECT_EQ(summenwert(f.total, "BsmTag"), 3);
+        EXPECT_EQ(summenwert(f.total, "BsmSta"), 1);
         EXPECT_EQ(
-            query_text(std::string("select BsmTtp from Qnd725Bsm where BsmErf='") + f.summe + "'"),
+            query_text(std::string("select BsmTtp from Qnd725Bsm where BsmErf='") + f.total + "'"),
             "WT");
     }
     // No stored row for a source band: nothing is written for it.
@@ -376,7 +376,7 @@ TEST_P(PlandatenLoeschenDb, SourceBandIsRecountedFromItsStoredRow) {
 TEST_P(PlandatenLoeschenDb, SumsAndProposalsGoWithoutPlanData) {
     const struct {
         const char* name;
-        const char* art;
+        const char* plan_kind;
         const char* eso;
         const char* esa;
     } ebenen[] = {{"plan group, NEU", "NEU", "", ""},
@@ -389,13 +389,13 @@ TEST_P(PlandatenLoeschenDb, SumsAndProposalsGoWithoutPlanData) {
         exec("delete from Qnd725Bsm");
         exec("delete from Qnd735Bdk");
         log_leeren();
-        summe("S1", "PG1", "2026-03-08", "E1", "A1", 480, 1, 1, 1);
-        summe("S4", "PG1", "2026-03-09", "E1", "A1", 480, 1, 1, 1);
+        total("S1", "PG1", "2026-03-08", "E1", "A1", 480, 1, 1, 1);
+        total("S4", "PG1", "2026-03-09", "E1", "A1", 480, 1, 1, 1);
         vorschlag("K1", 1, "PG1", "2026-03-02", "E1", "A1", "E2", "A2");
         vorschlag("K0", 2, "PG1", "2026-03-01", "E1", "A1", "E2", "A2");
-        g_run_parameters.plan_kind = e.art;
+        g_run_parameters.plan_kind = e.plan_kind;
 
-        EXPECT_TRUE(Plandaten_Loeschen(plg_, e.eso, e.esa));
+        EXPECT_TRUE(remove_plan_data(plg_, e.eso, e.esa));
 
         EXPECT_EQ(summen(), Labels{"S4"});
         EXPECT_EQ(vorschlaege(), Labels{"K0"});
@@ -434,7 +434,7 @@ TEST_P(PlandatenLoeschenDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
         {
             db::WriteUnit unit;
             ASSERT_EQ(unit.begun(), 0);
-            EXPECT_FALSE(Plandaten_Loeschen(plg_, f.eso, f.esa));
+            EXPECT_FALSE(remove_plan_data(plg_, f.eso, f.esa));
             EXPECT_NE(unit.commit(), 0);
         }
         const std::string log = log_text();
@@ -450,7 +450,7 @@ TEST_P(PlandatenLoeschenDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
 // --- the key read of a staffing sum ------------------------------------------
 
 TEST_P(PlandatenLoeschenDb, StaffingSumReadByKey) {
-    summe("S3", "PG1", "2026-03-03", "E2", "A1", 600, 3, 2, 4);
+    total("S3", "PG1", "2026-03-03", "E2", "A1", 600, 3, 2, 4);
     exec("update Qnd725Bsm set BsmOva = 2, BsmOve = 1");
     StaffingSum bsm{};
     bsm.BsmPlg = "PG1";
@@ -494,7 +494,7 @@ class PlandatenLoeschenLegacyDb : public PlandatenLoeschenDb {
 TEST_P(PlandatenLoeschenLegacyDb, SourceBandIsRecountedWithoutTheProposalColumns) {
     daten();
     g_run_parameters.plan_kind = "AEN";
-    EXPECT_TRUE(Plandaten_Loeschen(plg_, "E1", ""));
+    EXPECT_TRUE(remove_plan_data(plg_, "E1", ""));
     EXPECT_EQ(summenwert("S3", "BsmIst"), 1);
     EXPECT_EQ(summenwert("S3", "BsmFkt"), -133);
     EXPECT_EQ(summenwert("S3", "BsmSol"), 3);

@@ -14,13 +14,13 @@ namespace staffomat {
 // the caller runs it inside a write unit, which then undoes every step.
 // A row that cannot be resolved (a move without its other side) is logged
 // and kept, as it always was; that is no failure.
-[[nodiscard]] bool Plandaten_Loeschen(const PlanGroup& plg, std::string_view eso,
+[[nodiscard]] bool remove_plan_data(const PlanGroup& plg, std::string_view eso,
                                       std::string_view esa);
 
 // The corrections of one 'O', 'U' or 'M' row; 1 when done or kept, 0 when a step failed.
-[[nodiscard]] int KorrekturO_ExtBsz(const PlanRow& row, std::string_view plan_art);
-[[nodiscard]] int KorrekturO_IntBsz(const PlanRow& row, std::string_view plan_art);
-[[nodiscard]] int KorrekturUM_ExtBsz(const PlanRow& row, std::string_view plan_art);
-[[nodiscard]] int KorrekturUM_IntBsz(const PlanRow& row, std::string_view plan_art);
+[[nodiscard]] int correct_o_external(const PlanRow& row, std::string_view plan_kind);
+[[nodiscard]] int correct_o_internal(const PlanRow& row, std::string_view plan_kind);
+[[nodiscard]] int correct_um_external(const PlanRow& row, std::string_view plan_kind);
+[[nodiscard]] int correct_um_internal(const PlanRow& row, std::string_view plan_kind);
 
 }  // namespace staffomat

@@ -11,17 +11,17 @@ namespace staffomat {
 // proposal moves the person away from: the checks judge the person's day as
 // it would be after the move, so that staffing counts neither for overlap,
 // nor for rest, nor for the daily limit.
-void Regeln_Pruefen(PersonDay& p, const Requirement& bss, int32_t phase,
+void check_rules(PersonDay& p, const Requirement& bss, int32_t phase,
                     const PlanRow* leaving = nullptr);
-void Prefix_IndikatorPrf(PersonDay& p, const Requirement& bss, const PlanRow* leaving = nullptr);
-[[nodiscard]] int Qualifikationen_OK(PersonDay& p, const Requirement& bss);
-[[nodiscard]] int Arbeitszeit_Pruefen(PersonDay& p, const Requirement& bss,
+void prepare_checks(PersonDay& p, const Requirement& bss, const PlanRow* leaving = nullptr);
+[[nodiscard]] int check_qualifications(PersonDay& p, const Requirement& bss);
+[[nodiscard]] int check_working_time(PersonDay& p, const Requirement& bss,
                                       const PlanRow* leaving = nullptr);
-void TagArbZt_Neu(PersonDay& p, const PlanRow* leaving = nullptr);
-[[nodiscard]] int Ruhezeit_Pruefen(PersonDay& p, const Requirement& bss);
-[[nodiscard]] int Mehrfach_Pruefen(PersonDay& p, const Requirement& bss);
+void recount_day_minutes(PersonDay& p, const PlanRow* leaving = nullptr);
+[[nodiscard]] int check_rest_time(PersonDay& p, const Requirement& bss);
+[[nodiscard]] int check_overlap(PersonDay& p, const Requirement& bss);
 // Mode 3 accepts the band anyway.
-[[nodiscard]] int Arbeitszeitrahmen_Pruefen(PersonDay& p, int32_t start_at, int32_t end_at, int32_t mode,
+[[nodiscard]] int check_working_time_frame(PersonDay& p, int32_t start_at, int32_t end_at, int32_t mode,
                                             int32_t& kind);
 
 }  // namespace staffomat
