@@ -18,7 +18,7 @@
 #include "frame/run_parameters.hpp"
 #include "frame/random.hpp"
 #include "frame/reference_mode.hpp"
-#include "optim/optimierung.hpp"
+#include "optim/optimisation.hpp"
 #include "plan/plan_creation.hpp"
 
 namespace staffomat {
@@ -107,7 +107,7 @@ void process_plan_groups() {
         db::PlanGroupData master_data(plg.PlgPlg.str());
         // A plan group whose old plan stays is neither planned nor optimised.
         if (!create_plan(plg, g_run_parameters.Eso, g_run_parameters.Esa)) continue;
-        if (should_optimise(g_run_parameters, plg)) Plangruppe_Optimieren(g_run_parameters, plg);
+        if (should_optimise(g_run_parameters, plg)) optimise_group(g_run_parameters, plg);
     }
     g_plan_groups.clear();
     g_plan_groups.shrink_to_fit();

@@ -65,7 +65,7 @@ bool already_entering(const PlanRow& current, const StaffingSum& band, OpenPropo
     return how_many > 0;
 }
 
-// Fill_PnrBss; `reported` learns whether it wrote a log line.
+// fill_candidate; `reported` learns whether it wrote a log line.
 int prepare_candidate(PersonDay& p, Requirement& target, const StaffingSum& under, bool& reported) {
     reported = false;
     target = Requirement{};
@@ -104,7 +104,7 @@ int prepare_candidate(PersonDay& p, Requirement& target, const StaffingSum& unde
     return 0;
 }
 
-int Fill_PnrBss(PersonDay& p, Requirement& target, const StaffingSum& under) {
+int fill_candidate(PersonDay& p, Requirement& target, const StaffingSum& under) {
     bool reported = false;
     return prepare_candidate(p, target, under, reported);
 }

@@ -37,7 +37,7 @@ class FailureWatch {
     std::uint64_t start_;
 };
 
-// Fill_PnrBss; `reported` learns whether it wrote a log line.
+// fill_candidate; `reported` learns whether it wrote a log line.
 [[nodiscard]] int prepare_candidate(PersonDay& p, Requirement& target, const StaffingSum& under,
                                     bool& reported);
 

@@ -29,7 +29,7 @@ void refresh_statistics(const PlanGroup& g) {
                    static_cast<long>(rc), g.PlgPlg.c_str());
 }
 
-UntCursor under_cursor(const std::string& plg, const std::string& eso, const std::string& esa) {
+UnderCursor under_cursor(const std::string& plg, const std::string& eso, const std::string& esa) {
     if (eso.empty())
         return {[plg](std::string_view t) { return group_understaffed_open(plg, t); }, group_understaffed_read,
                 group_understaffed_close, [](const StaffingSum&) { return true; }};

@@ -19,7 +19,7 @@ void write_optimisation_mark(const PlanGroup& g, int which);
 // Fresh statistics for the planner of the database, after the plan was written.
 void refresh_statistics(const PlanGroup& g);
 // The under-staffing cursor of the plan group, of one place, of one place and kind.
-[[nodiscard]] UntCursor under_cursor(const std::string& plg, const std::string& eso,
+[[nodiscard]] UnderCursor under_cursor(const std::string& plg, const std::string& eso,
                                      const std::string& esa);
 // The calendar's day after `tag` into `next`; false at the calendar's end.
 [[nodiscard]] bool next_optimised_day(const Text<8>& tag, Text<8>& next);

@@ -14,15 +14,15 @@ using db::RC_NO_DATA;
 
 }  // namespace
 
-UebCursor over_cursor_of_kind() {
+OverCursor over_cursor_of_kind() {
     return {kind_overstaffed_open, kind_overstaffed_read, kind_overstaffed_close, 2};
 }
 
-UebCursor over_cursor_of_place() {
+OverCursor over_cursor_of_place() {
     return {place_overstaffed_open, place_overstaffed_read, place_overstaffed_close, 1};
 }
 
-UebCursor over_cursor_of_group() {
+OverCursor over_cursor_of_group() {
     return {group_overstaffed_open, group_overstaffed_read, group_overstaffed_close, 0};
 }
 
@@ -32,7 +32,7 @@ bool OverBands::before(const StaffingSum& a, const StaffingSum& b) {
            std::make_tuple(b.BsmEso.view(), b.BsmEsa.view(), b.BsmSzv);
 }
 
-OverBands::Rows OverBands::read(const UebCursor& cursor, const StaffingSum& under) {
+OverBands::Rows OverBands::read(const OverCursor& cursor, const StaffingSum& under) {
     Rows r;
     r.rc = cursor.open(under);
     while (r.rc == 0) {
@@ -56,7 +56,7 @@ OverBands::Key OverBands::key(const StaffingSum& band, int reach) {
             reach};
 }
 
-OverBands::Rows OverBands::of(const UebCursor& cursor, const StaffingSum& under, OverBands* memo) {
+OverBands::Rows OverBands::of(const OverCursor& cursor, const StaffingSum& under, OverBands* memo) {
     if (memo == nullptr) return read(cursor, under);
     Key k = key(under, cursor.reach);
     const auto found = memo->lists_.find(k);

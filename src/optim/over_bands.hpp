@@ -18,22 +18,22 @@
 #include <vector>
 
 #include "db/records.hpp"
-#include "optim/umbesetzung.hpp"
+#include "optim/restaffing.hpp"
 
 namespace staffomat {
 
 // One over-staffing cursor and how far it reaches: 0 the plan group, 1 the
 // place, 2 the place and kind of the under-staffed band.
-struct UebCursor {
+struct OverCursor {
     int32_t (*open)(const StaffingSum&);
     int32_t (*read)(StaffingSum&);
     int32_t (*close)();
     int reach = 0;
 };
 // The over-staffing cursors of the place and kind, of the place, and of the plan group.
-[[nodiscard]] UebCursor over_cursor_of_kind();
-[[nodiscard]] UebCursor over_cursor_of_place();
-[[nodiscard]] UebCursor over_cursor_of_group();
+[[nodiscard]] OverCursor over_cursor_of_kind();
+[[nodiscard]] OverCursor over_cursor_of_place();
+[[nodiscard]] OverCursor over_cursor_of_group();
 
 class OverBands {
   public:
@@ -47,9 +47,9 @@ class OverBands {
         const std::vector<StaffingSum>& rows() const { return kept != nullptr ? *kept : read; }
     };
     // Read through `kept` when given, else straight from the cursor.
-    static Rows of(const UebCursor& cursor, const StaffingSum& under, OverBands* kept);
+    static Rows of(const OverCursor& cursor, const StaffingSum& under, OverBands* kept);
     // Straight from the cursor.
-    static Rows read(const UebCursor& cursor, const StaffingSum& under);
+    static Rows read(const OverCursor& cursor, const StaffingSum& under);
 
     // A search ended as `outcome` tells.
     void after_search(const SearchOutcome& outcome);

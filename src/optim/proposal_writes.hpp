@@ -7,7 +7,7 @@
 
 #include "db/records.hpp"
 #include "frame/random.hpp"
-#include "optim/umbesetzung.hpp"
+#include "optim/restaffing.hpp"
 
 namespace staffomat {
 

@@ -22,7 +22,7 @@ bool same_band(const StaffingSum& a, const StaffingSum& b) {
            a.BsmEsa.view() == b.BsmEsa.view();
 }
 
-UnderBands::UnderBands(const UntCursor& cursor, std::string_view day, bool keep)
+UnderBands::UnderBands(const UnderCursor& cursor, std::string_view day, bool keep)
     : cursor_(cursor), day_(day), keep_(keep) {
     read();
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "db/records.hpp"
-#include "optim/umbesetzung.hpp"
+#include "optim/restaffing.hpp"
 
 namespace staffomat {
 
@@ -53,7 +53,7 @@ void move_band(std::vector<StaffingSum>& rows, const StaffingSum& band, bool kee
 }
 
 // The under-staffing cursor of the run's scope, opened for one day.
-struct UntCursor {
+struct UnderCursor {
     std::function<int32_t(std::string_view day)> open;
     int32_t (*read)(StaffingSum&);
     int32_t (*close)();
@@ -66,7 +66,7 @@ class UnderBands {
   public:
     // Only with `keep` is the list kept in step; without it the cursor is
     // read again after every proposal.
-    UnderBands(const UntCursor& cursor, std::string_view day, bool keep);
+    UnderBands(const UnderCursor& cursor, std::string_view day, bool keep);
 
     const std::vector<StaffingSum>& rows() const { return rows_; }
     // A search for rows()[i] wrote the proposal `outcome` describes.
@@ -80,7 +80,7 @@ class UnderBands {
     void read();
     void replace(const StaffingSum& band);
 
-    const UntCursor& cursor_;
+    const UnderCursor& cursor_;
     std::string day_;
     std::vector<StaffingSum> rows_;
     bool keep_;

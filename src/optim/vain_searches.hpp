@@ -18,7 +18,7 @@
 
 #include "db/records.hpp"
 #include "frame/text.hpp"
-#include "optim/umbesetzung.hpp"
+#include "optim/restaffing.hpp"
 
 namespace staffomat {
 

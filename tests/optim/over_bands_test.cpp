@@ -21,9 +21,9 @@ namespace {
 // A band of PG1 on 2 March 2026 with its factor.
 constexpr auto key = test::day_band;
 
-const UebCursor kPlanGroup{group_overstaffed_open, group_overstaffed_read, group_overstaffed_close, 0};
-const UebCursor kPlace{place_overstaffed_open, place_overstaffed_read, place_overstaffed_close, 1};
-const UebCursor kKind{kind_overstaffed_open, kind_overstaffed_read, kind_overstaffed_close, 2};
+const OverCursor kPlanGroup{group_overstaffed_open, group_overstaffed_read, group_overstaffed_close, 0};
+const OverCursor kPlace{place_overstaffed_open, place_overstaffed_read, place_overstaffed_close, 1};
+const OverCursor kKind{kind_overstaffed_open, kind_overstaffed_read, kind_overstaffed_close, 2};
 
 class OverBandsTest : public test::DayBandsTest {
   protected:
@@ -72,7 +72,7 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
         band(key("E2", "A2", 540, 1, 190));
         band(key("E1", "A1", 720, 2, 190));  // another staffing type
         OverBands memo;
-        for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) OverBands::of(*c, under, &memo);
+        for (const OverCursor* c : {&kPlanGroup, &kPlace, &kKind}) OverBands::of(*c, under, &memo);
 
         if (f.under_stored) factor(f.under, f.under.BsmFkt);
         if (f.over_stored) factor(f.over, f.over.BsmFkt);
@@ -81,7 +81,7 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
         outcome.rewrite = {f.under, f.over, f.under_stored, f.over_stored};
         memo.after_search(outcome);
 
-        for (const UebCursor* c : {&kPlanGroup, &kPlace, &kKind}) {
+        for (const OverCursor* c : {&kPlanGroup, &kPlace, &kKind}) {
             SCOPED_TRACE(c->reach);
             const uint64_t before = db::statement_count();
             const OverBands::Rows kept = OverBands::of(*c, under, &memo);

@@ -32,11 +32,11 @@ class UnderBandsTest : public test::DayBandsTest {
     }
 };
 
-UntCursor plan_group_cursor() {
+UnderCursor plan_group_cursor() {
     return {[](std::string_view day) { return group_understaffed_open("PG1", day); }, group_understaffed_read,
             group_understaffed_close, [](const StaffingSum&) { return true; }};
 }
-UntCursor place_cursor() {
+UnderCursor place_cursor() {
     return {[](std::string_view day) { return place_understaffed_open("PG1", "E1", day); },
             place_understaffed_read, place_understaffed_close,
             [](const StaffingSum& b) { return b.BsmEso.view() == "E1"; }};
@@ -71,7 +71,7 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         band(key("Ea", "A1", 480, 1, -50));
         band(key("E2", "A1", 480, 1, -100));
         band(key(f.over_in_e1 ? "E1" : "E2", f.over_in_e1 ? "A2" : "A1", 600, 1, 190));
-        const UntCursor cursor = f.place_only ? place_cursor() : plan_group_cursor();
+        const UnderCursor cursor = f.place_only ? place_cursor() : plan_group_cursor();
         UnderBands under_bands(cursor, "20260302", true);
         ASSERT_EQ(under_bands.rows().front().BsmSzv, 480);
         ASSERT_EQ(under_bands.rows().front().BsmFkt, -150);
@@ -99,7 +99,7 @@ TEST_P(UnderBandsTest, WithoutKeepingTheCursorIsReadAgainAfterEveryProposal) {
     band(key("E1", "A1", 480, 1, -150));
     band(key("E1", "A1", 540, 1, -50));
     band(key("E2", "A1", 600, 1, 190));
-    const UntCursor cursor = plan_group_cursor();
+    const UnderCursor cursor = plan_group_cursor();
     UnderBands under_bands(cursor, "20260302", false);
     ASSERT_EQ(under_bands.rows().size(), 2u);
     // One proposal, described as leaving both bands as they were, while the

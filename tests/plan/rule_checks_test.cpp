@@ -54,7 +54,7 @@ struct RuheFall {
     const char* before_end;
     const char* nch_beginn;
     int32_t start_at, end_at;
-    int ergebnis;
+    int result;
 };
 
 TEST(RuhezeitPruefen, StrictAndLenientRule) {
@@ -86,8 +86,8 @@ TEST(RuhezeitPruefen, StrictAndLenientRule) {
         PersonDay p = person(f.awp, 480, 1200);
         p.previous_row_end = f.before_end;
         p.next_row_start = f.nch_beginn;
-        EXPECT_EQ(check_rest_time(p, band(f.start_at, f.end_at, f.asw)), f.ergebnis);
-        EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1531);
+        EXPECT_EQ(check_rest_time(p, band(f.start_at, f.end_at, f.asw)), f.result);
+        EXPECT_EQ(p.Fnr, f.result ? 0 : 1531);
     }
 }
 
@@ -242,7 +242,7 @@ TEST_P(RegelnDb, OneHeldQualificationIsEnough) {
     struct Fall {
         const char* name;
         const char* esa;
-        int ergebnis;
+        int result;
     };
     const std::vector<Fall> faelle = {
         {"A and B required, B held", "A1", 1},
@@ -253,8 +253,8 @@ TEST_P(RegelnDb, OneHeldQualificationIsEnough) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         PersonDay p = person(1, 480, 960);
-        EXPECT_EQ(check_qualifications(p, band(480, 960, 1, f.esa)), f.ergebnis);
-        EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1511);
+        EXPECT_EQ(check_qualifications(p, band(480, 960, 1, f.esa)), f.result);
+        EXPECT_EQ(p.Fnr, f.result ? 0 : 1511);
     }
 }
 
@@ -266,7 +266,7 @@ TEST_P(RegelnDb, WorkingTimeLimitWithDayCodes) {
         const char* fc2;
         const char* fc3;
         int arb_von, arb_bis, tag_arb_zt;
-        int ergebnis, danach;
+        int result, danach;
     };
     const std::vector<Fall> faelle = {
         {"within the limit", "   ", "   ", "   ", 360, 1080, 600, 1, 600},
@@ -285,8 +285,8 @@ TEST_P(RegelnDb, WorkingTimeLimitWithDayCodes) {
         p.Fc2 = f.fc2;
         p.Fc3 = f.fc3;
         p.day_work_minutes = f.tag_arb_zt;
-        EXPECT_EQ(check_working_time(p, band(480, 720, 1)), f.ergebnis);
-        EXPECT_EQ(p.Fnr, f.ergebnis ? 0 : 1521);
+        EXPECT_EQ(check_working_time(p, band(480, 720, 1)), f.result);
+        EXPECT_EQ(p.Fnr, f.result ? 0 : 1521);
         EXPECT_EQ(p.day_work_minutes, f.danach);
     }
 }
@@ -354,7 +354,7 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
         const char* name;
         int awp, start_at, end_at, mode;
         bool spaetdienst;  // a replacement model 14:00-22:00 exists as well
-        int ergebnis, kind, fnr;
+        int result, kind, fnr;
         const char* azt;
         int arb_von;
     };
@@ -379,7 +379,7 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
         PersonDay p = person(f.awp, 480, 960);
         p.Azt = "M1";
         int32_t kind = -1;
-        EXPECT_EQ(check_working_time_frame(p, f.start_at, f.end_at, f.mode, kind), f.ergebnis);
+        EXPECT_EQ(check_working_time_frame(p, f.start_at, f.end_at, f.mode, kind), f.result);
         EXPECT_EQ(kind, f.kind);
         EXPECT_EQ(p.Fnr, f.fnr);
         EXPECT_EQ(p.Azt, f.azt);

@@ -23,7 +23,7 @@ namespace {
 struct LageFall {
     const char* name;
     int32_t a, b, c, d;  // band a..b against working time c..d
-    int32_t kind, share, ergebnis;
+    int32_t kind, share, result;
 };
 
 TEST(ZeitlagePruefen, PositionKinds) {
@@ -46,7 +46,7 @@ TEST(ZeitlagePruefen, PositionKinds) {
         SCOPED_TRACE(f.name);
         int32_t kind = -1;
         int32_t share = -1;
-        EXPECT_EQ(check_band_position(f.a, f.b, f.c, f.d, kind, share), f.ergebnis);
+        EXPECT_EQ(check_band_position(f.a, f.b, f.c, f.d, kind, share), f.result);
         EXPECT_EQ(kind, f.kind);
         EXPECT_EQ(share, f.share);
         // Every band here lies on one day: it reaches outside when it starts
@@ -91,7 +91,7 @@ TEST(ZeitlagePruefen, OverMidnight) {
         SCOPED_TRACE(f.name);
         int32_t kind = -1;
         int32_t share = -1;
-        EXPECT_EQ(check_band_position(f.a, f.b, f.c, f.d, kind, share), f.ergebnis);
+        EXPECT_EQ(check_band_position(f.a, f.b, f.c, f.d, kind, share), f.result);
         EXPECT_EQ(kind, f.kind);
         EXPECT_EQ(share, f.share);
     }

@@ -440,7 +440,7 @@ TEST_P(BesetzSumDb, FailedInsertIsLoggedAndTheRestGoesOn) {
 struct KostenFall {
     const char* name;
     std::vector<const char*> kosten;  // of P1, P2, ...
-    int ergebnis;
+    int result;
     std::vector<std::string> gemeldet;
 };
 
@@ -469,7 +469,7 @@ TEST_P(BesetzSumDb, CostCheckReportsPersonsWithoutCost) {
         ASSERT_EQ(fill_band_totals(sum), 0);
         const int32_t lfn_vorher = g_error_header.ErrLfn;
 
-        EXPECT_EQ(check_band_costs(sum, g_error_header), f.ergebnis);
+        EXPECT_EQ(check_band_costs(sum, g_error_header), f.result);
 
         EXPECT_EQ(g_error_header.ErrLfn - lfn_vorher, static_cast<int32_t>(f.gemeldet.size()));
         for (std::size_t i = 0; i < f.gemeldet.size(); ++i)

@@ -17,7 +17,7 @@
 #include "frame/log.hpp"
 #include "frame/run_parameters.hpp"
 #include "frame/random.hpp"
-#include "optim/optimierung.hpp"
+#include "optim/optimisation.hpp"
 #include "plan/plan_creation.hpp"
 #include "plan_data.hpp"
 #include "scenario.hpp"
@@ -897,7 +897,7 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
         seed_random(4711);
         PlanGroup g{};
         g.PlgPlg = "PG1";
-        Plangruppe_Optimieren(g_run_parameters, g);
+        optimise_group(g_run_parameters, g);
         // A fresh session sees what the next run of the planner commits.
         dbDisconnect();
         ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0);

@@ -10,8 +10,8 @@
 namespace staffomat {
 
 // Works on a copy of the run parameters; the caller's record stays as it was.
-void Plangruppe_Optimieren(const RunParameters& parameter, const PlanGroup& plg);
-void Einsatzplan_Optimieren(RunParameters& copy, std::string_view plg, std::string_view eso,
+void optimise_group(const RunParameters& parameter, const PlanGroup& plg);
+void optimise_plan(RunParameters& copy, std::string_view plg, std::string_view eso,
                             std::string_view esa, ErrorRow& err);
 
 }  // namespace staffomat

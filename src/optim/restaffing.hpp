@@ -20,7 +20,7 @@ struct SearchOutcome {
         bool under_stored = false, over_stored = false;
     };
     bool proposal = false;  // a proposal was stored (and the search ended there)
-    bool prepared = false;  // a candidate was read for the band (Fill_PnrBss)
+    bool prepared = false;  // a candidate was read for the band (fill_candidate)
     // A candidate was passed over for this band only: the person has an open
     // proposal into it already, or (only proposals that pass their checks)
     // the move fails a check.
@@ -36,15 +36,15 @@ struct SearchOutcome {
 // the outcome says so. `day` holds what the optimisation keeps of the day,
 // or nullptr (every question to the database). With clean_only only a
 // candidate whose checks all pass is proposed.
-[[nodiscard]] SearchOutcome Prf_UebBsz_Pers(const RunParameters& copy, const StaffingSum& under,
+[[nodiscard]] SearchOutcome check_over_band_persons(const RunParameters& copy, const StaffingSum& under,
                                             const StaffingSum& over, ErrorRow& err, OptimisationDay* day,
                                             bool clean_only = false);
 // Prepares the candidate for the day of the under-staffed band and reads
 // its target requirement; 0 when the working time of the day is missing.
-[[nodiscard]] int Fill_PnrBss(PersonDay& p, Requirement& target, const StaffingSum& under);
+[[nodiscard]] int fill_candidate(PersonDay& p, Requirement& target, const StaffingSum& under);
 // 1 when the proposal was written; `day`, when given, answers whether the
 // staffing has an open proposal and holds the proposal written.
-[[nodiscard]] int Erstelle_Umbesetzungsvorschlag(PersonDay& p, const Requirement& target,
+[[nodiscard]] int create_proposal(PersonDay& p, const Requirement& target,
                                                  const PlanRow& current,
                                                  OptimisationDay* day = nullptr);
 

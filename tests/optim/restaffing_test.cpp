@@ -2,7 +2,7 @@
 // field by field, the staffings that may not be proposed twice, a failed
 // insert, and the preparation of a candidate for the under-staffed band.
 
-#include "optim/umbesetzung.hpp"
+#include "optim/restaffing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,7 @@ TEST_P(UmbesetzungTest, ProposalRowFieldByField) {
         const std::string key = schluessel(4711);
         PersonDay p = person(c.arb_von, c.arb_bis);
         p.Fnr = 1599;  // whatever an earlier check left
-        ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
+        ASSERT_EQ(create_proposal(p, ziel(), besetzung()), 1);
         EXPECT_EQ(p.Fnr, c.fnr);
 
         ASSERT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
@@ -222,7 +222,7 @@ TEST_P(UmbesetzungTest, OpenProposalOfTheSameStaffingBlocks) {
         exec("delete from Qnd735Bdk");
         vorschlag_einfuegen("HAND1", tools::add_days(tag_, c.tag_versatz), c.szv, c.sta);
         PersonDay p = person(840, 1320);
-        EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), c.erwartet);
+        EXPECT_EQ(create_proposal(p, ziel(), besetzung()), c.erwartet);
         EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkErf='OPTIMIERUNG'"),
                   c.erwartet);
     }
@@ -239,7 +239,7 @@ TEST_P(UmbesetzungTest, TheDaysOpenProposalsRememberTheStaffingOnly) {
         b.BdpBdt = tools::add_days(tag_, tag_versatz);
         b.BdpSzv = szv;
         p.Dat = b.BdpBdt;
-        return Erstelle_Umbesetzungsvorschlag(p, ziel(), b, day);
+        return create_proposal(p, ziel(), b, day);
     };
     {
         OptimisationDay day("PG1", tag_);
@@ -350,7 +350,7 @@ TEST_P(UmbesetzungTest, TheChecksJudgeTheDayAsItWouldBeAfterTheMove) {
         PersonDay p = person(360, 1320);
         p.Awp = AWP_STRICT;
         p.Azk = c.limit_hours;
-        ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, c.target, besetzung()), 1);
+        ASSERT_EQ(create_proposal(p, c.target, besetzung()), 1);
         EXPECT_EQ(query_int("select BdkFnr from Qnd735Bdk"), c.fnr);
     }
 }
@@ -392,12 +392,12 @@ TEST_P(UmbesetzungTest, APersonIsNeverProposedTwiceIntoOneBand) {
         OptimisationDay* d = kept ? &day : nullptr;
         ErrorRow err;
         const RunParameters copy;
-        EXPECT_TRUE(Prf_UebBsz_Pers(copy, under, morning, err, d).proposal);
-        const SearchOutcome second = Prf_UebBsz_Pers(copy, under, evening, err, d);
+        EXPECT_TRUE(check_over_band_persons(copy, under, morning, err, d).proposal);
+        const SearchOutcome second = check_over_band_persons(copy, under, evening, err, d);
         EXPECT_FALSE(second.proposal);
         EXPECT_TRUE(second.passed_over);
         EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
-        EXPECT_TRUE(Prf_UebBsz_Pers(copy, other_under, evening, err, d).proposal) << "another band";
+        EXPECT_TRUE(check_over_band_persons(copy, other_under, evening, err, d).proposal) << "another band";
         EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkPnr='P1' and BdkSzv=1080 "
                             "and BdkOsv=480"),
                   1);
@@ -419,7 +419,7 @@ TEST_P(UmbesetzungTest, ClashingKeyIsReplacedWithoutMovingTheSequence) {
     }();
     seed_random(815);
     PersonDay p = person(840, 1320);
-    EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
+    EXPECT_EQ(create_proposal(p, ziel(), besetzung()), 1);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 2);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey<>'" + key +
                         "' and BdkKey like 'OPTVS%' and BdkSta=9 and BdkPnr='P1'"),
@@ -449,11 +449,11 @@ TEST_P(UmbesetzungTest, AfterAClashLaterKeysAreIndependentFromTheStart) {
     seed_random(815);
     EXPECT_FALSE(sequence_shared());
     PersonDay p = person(840, 1320);
-    ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
+    ASSERT_EQ(create_proposal(p, ziel(), besetzung()), 1);
     EXPECT_TRUE(sequence_shared());
     exec("delete from Qnd735Bdk where BdkKey<>'" + first_key + "'");
     p = person(840, 1320);
-    ASSERT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 1);
+    ASSERT_EQ(create_proposal(p, ziel(), besetzung()), 1);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey='" + second_key + "'"), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk where BdkKey<>'" + first_key +
                         "' and BdkKey like 'OPTVS%' and BdkSta=9 and BdkPnr='P1'"),
@@ -466,7 +466,7 @@ TEST_P(UmbesetzungTest, AfterAClashLaterKeysAreIndependentFromTheStart) {
 TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
     exec("alter table Qnd735Bdk rename column BdkFnr to BdkFnx");
     PersonDay p = person(840, 1320);
-    EXPECT_EQ(Erstelle_Umbesetzungsvorschlag(p, ziel(), besetzung()), 0);
+    EXPECT_EQ(create_proposal(p, ziel(), besetzung()), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
     // The database's reason first, then the report of the status.
     const std::vector<std::string> zeilen = log_zeilen();
@@ -480,7 +480,7 @@ TEST_P(UmbesetzungTest, FailedInsertIsLoggedAndGivesZero) {
                   "VON: 360 KNZ: F Art: 1 ");
 }
 
-// --- Fill_PnrBss ----------------------------------------------------------------
+// --- fill_candidate ----------------------------------------------------------------
 
 class FillPnrBssTest : public UmbesetzungTest {
   protected:
@@ -543,7 +543,7 @@ TEST_P(FillPnrBssTest, CandidateAndTargetFromTheDatabase) {
     p.Pnr = "P1";
     Requirement ziel;
     ziel.BssTxt = "alt";
-    EXPECT_EQ(Fill_PnrBss(p, ziel, unter()), 1);
+    EXPECT_EQ(fill_candidate(p, ziel, unter()), 1);
     EXPECT_EQ(ziel.BssBis, 840);
     EXPECT_EQ(ziel.BssBsz.view(), "F");
     EXPECT_EQ(ziel.BssTxt.view(), "Frueh");
@@ -573,7 +573,7 @@ TEST_P(FillPnrBssTest, MissingRowsAreLogged) {
         const char* name;
         bool anforderung, zuordnung, arbeitstag;
         int awp;
-        int ergebnis, fnr;
+        int result, fnr;
         std::vector<std::string> log;
     };
     const std::string dat = tag_;
@@ -625,7 +625,7 @@ TEST_P(FillPnrBssTest, MissingRowsAreLogged) {
         Requirement ziel;
         ziel.BssBis = 1;
         ziel.BssBsz = "alt";
-        EXPECT_EQ(Fill_PnrBss(p, ziel, unter()), c.ergebnis);
+        EXPECT_EQ(fill_candidate(p, ziel, unter()), c.result);
         EXPECT_EQ(p.Fnr, c.fnr);
         EXPECT_EQ(log_zeilen(), c.log);
         // The target always carries the key of the under-staffed band.

@@ -1,4 +1,4 @@
-#include "optim/umbesetzung.hpp"
+#include "optim/restaffing.hpp"
 
 #include "db/status.hpp"
 #include "frame/log.hpp"
@@ -61,7 +61,7 @@ bool check_clean_proposal(Proposal& bdk, PersonDay& p, const Requirement& target
 
 }  // namespace
 
-int Erstelle_Umbesetzungsvorschlag(PersonDay& p, const Requirement& target, const PlanRow& current,
+int create_proposal(PersonDay& p, const Requirement& target, const PlanRow& current,
                                    OptimisationDay* day) {
     Proposal bdk;
     if (!check_proposal(bdk, p, target, current, day ? &day->open_proposals : nullptr)) return 0;
@@ -144,7 +144,7 @@ void check_candidates(const StaffingSum& under, const StaffingSum& over, Candida
 
 }  // namespace
 
-SearchOutcome Prf_UebBsz_Pers(const RunParameters&, const StaffingSum& under, const StaffingSum& over,
+SearchOutcome check_over_band_persons(const RunParameters&, const StaffingSum& under, const StaffingSum& over,
                               ErrorRow&, OptimisationDay* day, bool clean_only) {
     SearchOutcome out;
     if (day) {

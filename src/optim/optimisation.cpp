@@ -1,12 +1,12 @@
-#include "optim/optimierung.hpp"
+#include "optim/optimisation.hpp"
 
 #include <functional>
 
 #include "frame/log.hpp"
 #include "optim/optimisation_day.hpp"
 #include "optim/optimisation_io.hpp"
-#include "optim/ueberbesetzung.hpp"
-#include "optim/umbesetzung.hpp"
+#include "optim/over_staffing.hpp"
+#include "optim/restaffing.hpp"
 #include "optim/under_bands.hpp"
 #include "optim/vain_searches.hpp"
 #include "plan/sums.hpp"
@@ -39,7 +39,7 @@ struct PhaseSearch {
 // Searches that already came back empty in this phase are not repeated (see
 // VainSearches), and the lists of under- and over-staffed bands are kept in
 // step rather than read again (see UnderBands, OverBands).
-void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch phase, Step step,
+void optimise_phase(const UnderCursor& cursor, std::string_view tag, PhaseSearch phase, Step step,
                     const RunParameters& copy, ErrorRow& err, OptimisationDay* day) {
     const bool keep = day != nullptr;
     if (day) day->start_phase();
@@ -65,15 +65,15 @@ void optimise_phase(const UntCursor& cursor, std::string_view tag, PhaseSearch p
 }
 
 // The phases of one pass over the day, as far as the run's reach allows.
-void optimise_step(const UntCursor& cursor, std::string_view tag, Step step,
+void optimise_step(const UnderCursor& cursor, std::string_view tag, Step step,
                    const RunParameters& copy, ErrorRow& err, OptimisationDay* day) {
-    optimise_phase(cursor, tag, {Get_UebBszEsa, VainSearches::Scope::place_and_kind}, step, copy,
+    optimise_phase(cursor, tag, {search_over_bands_of_kind, VainSearches::Scope::place_and_kind}, step, copy,
                    err, day);
     if (copy.plan_kind == "PLG" || copy.plan_kind == "ESO")
-        optimise_phase(cursor, tag, {Get_UebBszEso, VainSearches::Scope::place}, step, copy, err,
+        optimise_phase(cursor, tag, {search_over_bands_of_place, VainSearches::Scope::place}, step, copy, err,
                        day);
     if (copy.plan_kind == "PLG")
-        optimise_phase(cursor, tag, {Get_UebBszPlg, VainSearches::Scope::plan_group}, step, copy,
+        optimise_phase(cursor, tag, {search_over_bands_of_group, VainSearches::Scope::plan_group}, step, copy,
                        err, day);
 }
 
@@ -81,7 +81,7 @@ void optimise_step(const UntCursor& cursor, std::string_view tag, Step step,
 // all pass, the bands below their minimum before the rest; then what is
 // still under-staffed gets proposals as designed, so that no move is lost,
 // again the bands below their minimum first.
-void optimise_days(const UntCursor& cursor, std::string_view plg, const RunParameters& copy,
+void optimise_days(const UnderCursor& cursor, std::string_view plg, const RunParameters& copy,
                    bool checked, ErrorRow& err) {
     Text<8> tag = copy.period_begin;
     while (!(tag > copy.period_end)) {
@@ -95,9 +95,9 @@ void optimise_days(const UntCursor& cursor, std::string_view plg, const RunParam
         }
         optimise_step(cursor, tag, {}, copy, err, day);
         commit_day();
-        Text<8> naechster;
-        if (!next_optimised_day(tag, naechster)) break;
-        tag = naechster;
+        Text<8> next_day;
+        if (!next_optimised_day(tag, next_day)) break;
+        tag = next_day;
     }
 }
 
@@ -122,23 +122,23 @@ void start_walk(const RunParameters& copy, std::string_view plg, std::string_vie
 
 }  // namespace
 
-void Plangruppe_Optimieren(const RunParameters& parameter, const PlanGroup& plg) {
+void optimise_group(const RunParameters& parameter, const PlanGroup& plg) {
     Log_Writef("-Info: Starte Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
     RunParameters copy = parameter;
     copy.Plg = plg.PlgPlg;
     const RunParameters keys = copy;  // the keys stay put while the copy changes
-    Einsatzplan_Optimieren(copy, keys.Plg, keys.Eso, keys.Esa, g_error_header);
+    optimise_plan(copy, keys.Plg, keys.Eso, keys.Esa, g_error_header);
     Log_Writef("-Info: Ende Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
 }
 
-void Einsatzplan_Optimieren(RunParameters& copy, std::string_view plg, std::string_view eso,
+void optimise_plan(RunParameters& copy, std::string_view plg, std::string_view eso,
                             std::string_view esa, ErrorRow& err) {
     PlanGroup g;
     g.PlgPlg = plg;
     read_optimised_group(g);
-    const char* stufe = plan_kind_of_level(g.PlgOpl);
-    if (!stufe) return;
-    copy.plan_kind = stufe;
+    const char* level = plan_kind_of_level(g.PlgOpl);
+    if (!level) return;
+    copy.plan_kind = level;
 
     g.PlgUsr = copy.Usr;
     g.PlgBeg = copy.timestamp;
