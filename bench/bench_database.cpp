@@ -122,7 +122,7 @@ void write_run_config(const BenchDatabase& db) {
 }
 
 void connect_to(const BenchDatabase& db) {
-    if (const int32_t rc = dbConnect("", "", db.connect, db.schema); rc != 0)
+    if (const int32_t rc = db_connect("", "", db.connect, db.schema); rc != 0)
         throw std::runtime_error("cannot connect to " + db.connect + " (status " +
                                  std::to_string(rc) + ")");
 }
@@ -137,10 +137,10 @@ DemoFacts fill_demo(const BenchDatabase& db, const tools::DemoOptions& o) {
         s = tools::build_demo(b, o);
         b.commit();
     } catch (const std::exception& e) {
-        dbDisconnect();
+        db_disconnect();
         throw std::runtime_error(std::string("building the demo plan failed: ") + e.what());
     }
-    dbDisconnect();
+    db_disconnect();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     return {s.first_day, s.last_day, s.rows, spent.count()};
 }

@@ -48,7 +48,7 @@ void leave_work_dir(const std::string& work, bool keep, bool named);
 // Prints a table and writes it to out, when given.
 void put_table(const std::string& table, const std::string& out);
 
-// Opens the run's session (dbConnect) on db; throws std::runtime_error.
+// Opens the run's session (db_connect) on db; throws std::runtime_error.
 void connect_to(const BenchDatabase& db);
 
 struct DemoFacts {

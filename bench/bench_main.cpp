@@ -46,10 +46,10 @@ void measure_output(const BenchOptions& o, const BenchDatabase& db, Measurement&
             m.has_floors = true;
         }
     } catch (...) {
-        dbDisconnect();
+        db_disconnect();
         throw;
     }
-    dbDisconnect();
+    db_disconnect();
 }
 
 void run_planner_on(const BenchOptions& o, const BenchDatabase& db, Measurement& m) {

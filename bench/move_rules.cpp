@@ -87,7 +87,7 @@ bool rest_kept(const PersonFacts& p, const MoveTarget& t, const Neighbours& n, c
 // not the band, beside the staffings).
 long union_minutes(const PersonFacts& p, const std::vector<const PlanRow*>& rows,
                    const MoveTarget& t) {
-    std::vector<Span> spans{span_on(t.day, p.arb_von, p.arb_bis)};
+    std::vector<Span> spans{span_on(t.day, p.work_begin, p.work_end)};
     for (const PlanRow* r : rows)
         if (r->day == t.day && r->akt != inactive_mark && r->sts != "O" && r->sts != "D")
             spans.push_back(r->asw == 3 ? span_on(r->day, r->osv, r->osb)
@@ -109,7 +109,7 @@ long union_minutes(const PersonFacts& p, const std::vector<const PlanRow*>& rows
 
 bool within_daily_limit(const PersonFacts& p, const std::vector<const PlanRow*>& rows,
                         const MoveTarget& t) {
-    long day_minutes = minutes_inside(t.start_at, t.end_at, p.arb_von, p.arb_bis);
+    long day_minutes = minutes_inside(t.start_at, t.end_at, p.work_begin, p.work_end);
     for (const PlanRow* r : rows)
         if (r->day == t.day && r->akt != inactive_mark) day_minutes += r->azt;
     const long limit = static_cast<long>(p.azk) * 60;
@@ -145,8 +145,8 @@ int band_in_working_time(int a, int b, int c, int d, int& kind) {
 
 int frame_error(int a, int b, int c, int d) {
     int kind = 0;
-    if (band_in_working_time(a, b, c, d, kind) == 0) return fnr_outside_frame;
-    return reaches_outside(kind) ? fnr_partly_outside : 0;
+    if (band_in_working_time(a, b, c, d, kind) == 0) return error_outside_frame;
+    return reaches_outside(kind) ? error_partly_outside : 0;
 }
 
 int minutes_inside(int a, int b, int c, int d) {
@@ -167,13 +167,13 @@ int minutes_inside(int a, int b, int c, int d) {
 int move_error(const PersonFacts& person, const std::vector<const PlanRow*>& rows,
                const MoveTarget& target, const RuleSwitches& rules) {
     // Replacement working-time models are not tried: see bench/README.md.
-    int fnr = frame_error(target.start_at, target.end_at, person.arb_von, person.arb_bis);
+    int fnr = frame_error(target.start_at, target.end_at, person.work_begin, person.work_end);
     const Span s = span_on(target.day, target.start_at, target.end_at);
     const Neighbours n = neighbours(rows, s);
-    if (rules.qualification && !person.qualified) fnr = fnr_qualification;
-    if (rules.working_time && !within_daily_limit(person, rows, target)) fnr = fnr_working_time;
-    if (rules.rest_time && !rest_kept(person, target, n, s)) fnr = fnr_rest_time;
-    if (rules.overlap && n.overlap) fnr = fnr_overlap;
+    if (rules.qualification && !person.qualified) fnr = error_qualification;
+    if (rules.working_time && !within_daily_limit(person, rows, target)) fnr = error_working_time;
+    if (rules.rest_time && !rest_kept(person, target, n, s)) fnr = error_rest_time;
+    if (rules.overlap && n.overlap) fnr = error_overlap;
     return fnr;
 }
 

@@ -12,12 +12,12 @@
 namespace staffomat::bench {
 
 // Error numbers a move can carry (0: every check passed).
-constexpr int fnr_outside_frame = 1412;
-constexpr int fnr_partly_outside = 1501;
-constexpr int fnr_qualification = 1511;
-constexpr int fnr_working_time = 1521;
-constexpr int fnr_rest_time = 1531;
-constexpr int fnr_overlap = 1541;
+constexpr int error_outside_frame = 1412;
+constexpr int error_partly_outside = 1501;
+constexpr int error_qualification = 1511;
+constexpr int error_working_time = 1521;
+constexpr int error_rest_time = 1531;
+constexpr int error_overlap = 1541;
 
 constexpr int minutes_per_day = 1440;
 constexpr int inactive_mark = 9999;  // BdpAkt of a row that no longer counts
@@ -46,9 +46,9 @@ struct RuleSwitches {
 // The person as the checks see them on the day of the move.
 struct PersonFacts {
     int awp = 0;
-    int arb_von = 0, arb_bis = 0;  // working time of the day
-    int azk = 0, rzk = 0;          // daily limit and rest time, hours
-    bool qualified = true;         // holds a qualification the target kind asks for
+    int work_begin = 0, work_end = 0;  // working time of the day
+    int azk = 0, rzk = 0;              // daily limit and rest time, hours
+    bool qualified = true;             // holds a qualification the target kind asks for
 };
 
 struct MoveTarget {
@@ -61,8 +61,8 @@ struct MoveTarget {
 [[nodiscard]] int band_in_working_time(int a, int b, int c, int d, int& kind);
 
 // The working-time frame check of band a..b against working time c..d:
-// 0 inside, fnr_partly_outside when it reaches outside but counts as
-// covered, fnr_outside_frame when it does not.
+// 0 inside, error_partly_outside when it reaches outside but counts as
+// covered, error_outside_frame when it does not.
 [[nodiscard]] int frame_error(int a, int b, int c, int d);
 
 // Minutes of span a..b that lie inside span c..d.

@@ -65,10 +65,10 @@ void plan_all_on(const BenchOptions& o, const BenchDatabase& db, const DemoFacts
     try {
         m.out = count_output(demo.first_day, demo.last_day);
     } catch (...) {
-        dbDisconnect();
+        db_disconnect();
         throw;
     }
-    dbDisconnect();
+    db_disconnect();
     m.failure_lines = failure_lines(db.dir + "/log");
 }
 

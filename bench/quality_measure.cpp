@@ -63,8 +63,8 @@ bool holds_qualification(const QualityData& d, const std::string& pnr, const std
 PersonFacts person_facts(const QualityData& d, const PlanRow& r, const std::string& target_esa) {
     PersonFacts p;
     p.awp = r.awp;
-    p.arb_von = r.ztv;
-    p.arb_bis = r.ztb;
+    p.work_begin = r.ztv;
+    p.work_end = r.ztb;
     if (const auto a = d.assignments.find(r.pnr); a != d.assignments.end())
         for (const PersonAssignment& pa : a->second)
             if (pa.from <= r.day && r.day <= pa.to) {

@@ -126,7 +126,7 @@ PlanQuality measure_plan(const QualityOptions& o, const BenchDatabase& db, const
     const DemoFacts facts = fill_demo(db, demo);
     connect_to(db);
     prepare_plan_group(row.checked);
-    dbDisconnect();
+    db_disconnect();
     write_run_config(db);
     const PlannerRun run = run_planner(optimising_call(
         o.planner, db.dir, facts.first_day, facts.last_day, static_cast<unsigned>(row.seed)));
@@ -139,10 +139,10 @@ PlanQuality measure_plan(const QualityOptions& o, const BenchDatabase& db, const
         data = read_quality_data(db::connection()->sql(), demo_plan_group, facts.first_day,
                                  facts.last_day);
     } catch (...) {
-        dbDisconnect();
+        db_disconnect();
         throw;
     }
-    dbDisconnect();
+    db_disconnect();
     return measure_quality(data);
 }
 
@@ -152,7 +152,7 @@ bool checked_column_exists(const std::string& work) {
     BenchDatabase db = create_database(db::Backend::sqlite, dir, "schema");
     connect_to(db);
     const bool exists = has_checked_column(db::connection()->sql());
-    dbDisconnect();
+    db_disconnect();
     return exists;
 }
 

@@ -14,7 +14,7 @@ struct FloorResult {
     double pattern_s = 0.0;  // one insert per row through db::write: savepoint, insert, commit
 };
 
-// On the run's session (dbConnect). Only the inserts and the commits are
+// On the run's session (db_connect). Only the inserts and the commits are
 // timed; the rows are read from the source tables in chunks between them,
 // so that memory stays small whatever the size. The clones are dropped at
 // the end. Throws on a failure.

@@ -15,9 +15,9 @@
 #include "frame/blowfish_format.hpp"
 #include "frame/config_file.hpp"
 #include "frame/log.hpp"
-#include "frame/run_parameters.hpp"
 #include "frame/random.hpp"
 #include "frame/reference_mode.hpp"
+#include "frame/run_parameters.hpp"
 #include "optim/optimisation.hpp"
 #include "plan/plan_creation.hpp"
 
@@ -73,7 +73,7 @@ void log_plan_group_busy(const PlanGroup& plg) {
     mark.PlgPlg = plg.PlgPlg;
     const int32_t rc = fetch_plan_group(mark, 0);
     if (rc != 0) mark = PlanGroup{};
-    Log_Writef(
+    log_writef(
         "-Fehler: Plangruppen_Bearbeiten() PLG: %s wird von einem anderen Lauf bearbeitet "
         "(USER: %s BEGINN: %s), nicht bearbeitet!",
         plg.PlgPlg.c_str(), mark.PlgUsr.c_str(), mark.PlgBeg.c_str());
@@ -92,7 +92,7 @@ bool lock_plan_group(db::PlanGroupGuard& guard, const PlanGroup& plg) {
         case db::GuardState::failed:
             break;
     }
-    Log_Writef("-Fehler: Plangruppen_Bearbeiten()->Plangruppe_Sperren() RC: %ld! PLG: %s%s",
+    log_writef("-Fehler: Plangruppen_Bearbeiten()->Plangruppe_Sperren() RC: %ld! PLG: %s%s",
                static_cast<long>(rc), plg.PlgPlg.c_str(), guard.failure().c_str());
     return false;
 }
@@ -115,7 +115,7 @@ void process_plan_groups() {
 
 }  // namespace
 
-int Main(int argc, char** argv) {
+int run_planner(int argc, char** argv) {
     seed_random();
     reference_mode_from_environment();
     ConnectionSettings v;
@@ -124,33 +124,33 @@ int Main(int argc, char** argv) {
     // read: it could hold up the run for ever.
     const bool config_file = check_config_file(config) != ConfigFileKind::not_regular;
     if (config_file) read_connection_settings(config, v);
-    Log_SetPaths(v.schema);
-    Log_Write("*** Programmstart Staffomat ***");
+    log_set_paths(v.schema);
+    log_write("*** Programmstart Staffomat ***");
     if (!config_file) {
-        Log_Writef("-Fehler: Main() Konfigurationsdatei ist keine regulaere Datei! DATEI: %s",
+        log_writef("-Fehler: Main() Konfigurationsdatei ist keine regulaere Datei! DATEI: %s",
                    config);
         return 0;
     }
 
-    const int32_t rc = dbConnect(v.login, v.pass, v.net8, v.schema);
+    const int32_t rc = db_connect(v.login, v.pass, v.net8, v.schema);
     v.forget_secrets();
     if (rc != 0) {
-        Log_Writef("-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: %ld",
+        log_writef("-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: %ld",
                    static_cast<long>(rc));
         return 0;
     }
     if (argc < MIN_ARGUMENTS) {
-        Log_Writef("-Fehler: Main() Mindestanzahl Parameter(10) unterschritten! Anzahl: %ld ",
+        log_writef("-Fehler: Main() Mindestanzahl Parameter(10) unterschritten! Anzahl: %ld ",
                    static_cast<long>(argc));
         return 0;
     }
     read_run_parameters(argc, argv, g_run_parameters);
     g_plan_groups.clear();
     if (!plan_period_ok(g_run_parameters))
-        Log_Write("-Fehler: Main()->Planzeitraum_OK(): Planbeginn/-Ende unzulaessig!");
+        log_write("-Fehler: Main()->Planzeitraum_OK(): Planbeginn/-Ende unzulaessig!");
     else
         process_plan_groups();
-    Log_Write("*** Programmende Staffomat ***");
+    log_write("*** Programmende Staffomat ***");
     write_statement_count();
     return 0;
 }
@@ -159,12 +159,12 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        staffomat::Main(argc, argv);
+        staffomat::run_planner(argc, argv);
     } catch (const std::exception& e) {
         // Nothing may end the run with another status; leave a trace.
-        staffomat::Log_Writef("-Fehler: Main() Unerwarteter Abbruch: %s", e.what());
+        staffomat::log_writef("-Fehler: Main() Unerwarteter Abbruch: %s", e.what());
     } catch (...) {
-        staffomat::Log_Write("-Fehler: Main() Unerwarteter Abbruch!");
+        staffomat::log_write("-Fehler: Main() Unerwarteter Abbruch!");
     }
     return 0;
 }

@@ -107,7 +107,7 @@ int with_database(std::string_view command, AdminLogon logon,
         }
     } wiper{logon};
     if (connected != nullptr) *connected = false;
-    const int32_t rc = dbConnect(logon.login, logon.password, logon.connect, logon.schema);
+    const int32_t rc = db_connect(logon.login, logon.password, logon.connect, logon.schema);
     clear_secret(logon.password);
     const std::string prefix = "staffomat-admin " + std::string(command) + ": ";
     if (rc != 0) {
@@ -122,7 +122,7 @@ int with_database(std::string_view command, AdminLogon logon,
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s%s\n", prefix.c_str(), e.what());
     }
-    dbDisconnect();
+    db_disconnect();
     return status;
 }
 

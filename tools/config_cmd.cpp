@@ -293,7 +293,8 @@ int show_config(const std::string& path) {
     }
     std::fclose(probe);
     for (const char* name : {"NET8", "SCHEMA", "LOGIN"}) {
-        const std::string value = config_setting(name, read_config_value("", name, 0, path.c_str()));
+        const std::string value =
+            config_setting(name, read_config_value("", name, 0, path.c_str()));
         std::printf("%-7s %s\n", (std::string(name) + ":").c_str(), printable(value).c_str());
     }
     std::string password = config_setting("PASS", read_config_value("", "PASS", 0, path.c_str()));

@@ -96,7 +96,8 @@ std::string config_problem(const std::string& path) {
     std::fclose(probe);
     bool any = false, all_readable = true;
     for (const char* name : {"NET8", "SCHEMA", "LOGIN"}) {
-        const std::string value = config_setting(name, read_config_value("", name, 0, path.c_str()));
+        const std::string value =
+            config_setting(name, read_config_value("", name, 0, path.c_str()));
         any = any || !value.empty();
         all_readable = all_readable && readable(value);
     }

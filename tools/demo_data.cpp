@@ -12,7 +12,7 @@ namespace staffomat::tools {
 
 namespace {
 
-constexpr const char* KALENDER = "K1";
+constexpr const char* DEMO_CALENDAR = "K1";
 constexpr int EARLY_FROM = 360, EARLY_TO = 840;   // 06:00-14:00
 constexpr int LATE_FROM = 840, LATE_TO = 1320;    // 14:00-22:00
 constexpr int NIGHT_FROM = 1320, NIGHT_TO = 360;  // 22:00-06:00
@@ -100,7 +100,7 @@ void build_structure(Context& c) {
     g.plg = c.plg;
     g.text =
         c.o.plan_groups == 1 ? "Demo hospital" : "Demo hospital " + std::to_string(c.group + 1);
-    g.calendar = KALENDER;
+    g.calendar = DEMO_CALENDAR;
     g.horizon_weeks = c.o.weeks;
     g.checks1 = {1, 1, 1, 1, 0, 0};
     g.checks2 = {1, 1, 1, 1, 0, 0};
@@ -159,9 +159,9 @@ void build_requirements(Context& c, int persons_per_assignment) {
                     const double want = present * band.share * vary(c.rng) * (weekday ? 1.0 : 0.9);
                     const int sol = std::max(1, static_cast<int>(std::lround(want)));
                     const int slack = std::max(1, sol / 5);
-                    add_requirement(c.b, {c.plg, c.place(p), kind_key(k), ttp, band.bsz, band.start_at,
-                                          band.end_at, sol, std::max(0, sol - slack), sol + slack,
-                                          band.asw, 7, weekday ? 1 : 0, ""});
+                    add_requirement(c.b, {c.plg, c.place(p), kind_key(k), ttp, band.bsz,
+                                          band.start_at, band.end_at, sol, std::max(0, sol - slack),
+                                          sol + slack, band.asw, 7, weekday ? 1 : 0, ""});
                     ++c.rows;
                 }
     // A kind whose requirements are all for another working mode (error 1415).
@@ -238,7 +238,7 @@ DemoSummary build_demo(PlanBuilder& b, const DemoOptions& o,
     c.cal_to = add_days(c.to, 14);
     // The shared calendar reaches further, for averaging windows and horizons.
     b.shared_calendar(add_days(c.from, -60), add_days(c.to, 60));
-    b.calendar_days(KALENDER, add_days(c.from, -60), add_days(c.to, 60),
+    b.calendar_days(DEMO_CALENDAR, add_days(c.from, -60), add_days(c.to, 60),
                     public_holidays(add_days(c.from, -60), add_days(c.to, 60)));
     build_models(c);
     DemoSummary s;

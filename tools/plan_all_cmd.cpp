@@ -27,9 +27,9 @@
 #include "config_file.hpp"
 #include "db/client.hpp"
 #include "frame/blowfish_format.hpp"
+#include "frame/clock.hpp"
 #include "frame/config_file.hpp"
 #include "frame/log.hpp"
-#include "frame/clock.hpp"
 #include "plan_group_key.hpp"
 
 namespace staffomat::tools {
@@ -371,7 +371,7 @@ struct LogPlace {
 };
 
 LogPlace log_place(const std::string& schema) {
-    Log_SetPaths(schema);
+    log_set_paths(schema);
     LogPlace place{g_log_path, g_backup_path, 0};
     std::error_code ec;
     place.size = std::filesystem::file_size(place.path, ec);

@@ -96,9 +96,9 @@ void count_cell(Page& p, const char* label, const char* key, long n) {
 void counts(Page& p, const ReportData& data) {
     ClassCounts c;
     for (const BandSum& s : data.sums) c.add(s.fkt);
-    long active = 0, plang = 0;
+    long active = 0, planning_errors = 0;
     for (const Staffing& s : data.staffings) active += s.active ? 1 : 0;
-    for (const ErrorRow& e : data.errors) plang += e.kng == "PLANG" ? 1 : 0;
+    for (const ErrorRow& e : data.errors) planning_errors += e.kng == "PLANG" ? 1 : 0;
     p.raw("<table class=\"counts\">\n");
     count_cell(p, "Plan rows", "plan-rows", data.plan_rows);
     count_cell(p, "&nbsp;&nbsp;of them active", "active-rows", active);
@@ -107,9 +107,9 @@ void counts(Page& p, const ReportData& data) {
     count_cell(p, "&nbsp;&nbsp;exactly staffed =", "exact", c.exact);
     count_cell(p, "&nbsp;&nbsp;over-staffed ▲", "over", c.over);
     count_cell(p, "Error rows", "errors", static_cast<long>(data.errors.size()));
-    count_cell(p, "&nbsp;&nbsp;of planning (PLANG)", "errors-plang", plang);
+    count_cell(p, "&nbsp;&nbsp;of planning (PLANG)", "errors-plang", planning_errors);
     count_cell(p, "&nbsp;&nbsp;of optimisation (PLANO)", "errors-plano",
-               static_cast<long>(data.errors.size()) - plang);
+               static_cast<long>(data.errors.size()) - planning_errors);
     count_cell(p, "Open proposals", "proposals", static_cast<long>(data.proposals.size()));
     p.raw("</table>\n");
 }

@@ -28,8 +28,8 @@ constexpr std::string_view newer_marker = "@newer";
 // A session that does not open: wrong file, host or database
 // (RC_BAD_CONNECT), or a login or password the server refused
 // (RC_LOGON_DENIED).
-struct connect_error : std::runtime_error {
-    connect_error(const std::string& what, int32_t status)
+struct ConnectError : std::runtime_error {
+    ConnectError(const std::string& what, int32_t status)
         : std::runtime_error(what), status(status) {}
     int32_t status;
 };
@@ -38,7 +38,7 @@ std::unique_ptr<soci::session> open_sqlite(const std::string& params) {
     try {
         return std::make_unique<soci::session>(*soci::factory_sqlite3(), params);
     } catch (const soci::soci_error& e) {
-        throw connect_error(e.what(), db::RC_BAD_CONNECT);
+        throw ConnectError(e.what(), db::RC_BAD_CONNECT);
     }
 }
 
@@ -47,7 +47,7 @@ std::unique_ptr<soci::session> open_postgresql(const std::string& params) {
     try {
         return db::pg::open_session(params, {}, {});
     } catch (const soci::soci_error& e) {
-        throw connect_error(e.what(), db::pg::open_failure_status(e));
+        throw ConnectError(e.what(), db::pg::open_failure_status(e));
     }
 }
 
@@ -233,7 +233,7 @@ template <class F>
 int mapping_errors(F&& f, const std::string& database, std::string& error) {
     try {
         return f();
-    } catch (const connect_error& e) {
+    } catch (const ConnectError& e) {
         error = "cannot connect to " + database + ": " + connect_failure(e.status) + ": " +
                 message_of(e);
         return e.status;

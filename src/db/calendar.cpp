@@ -202,8 +202,8 @@ struct ModelBreaksStmt {
     int start_at = 0, end_at = 0;
     soci::statement st;
     ModelBreaksStmt(soci::session& sql, const db::Dialect&)
-        : st((sql.prepare << db::ModelBreaks::select(":p1"), soci::into(start_at), soci::into(end_at),
-              soci::use(model.value, model.ind))) {}
+        : st((sql.prepare << db::ModelBreaks::select(":p1"), soci::into(start_at),
+              soci::into(end_at), soci::use(model.value, model.ind))) {}
 };
 
 // Days with at least one message code, shared by the count and the cursor.
@@ -332,31 +332,31 @@ void set_model_times(PersonDay& p, int32_t kev, int32_t keb, int32_t glv, int32_
 
 // The calendar day with the plan group's day types (see read_group_calendar_day).
 int32_t fetch_calendar_day(std::string_view plg, CalendarDay& k) {
-    CalendarDay tag = k;
+    CalendarDay day_row = k;
     int32_t rc = db::read([&](db::Connection& c) {
         auto& s = c.prepared<CalendarDayStmt>();
         s.plg.set(plg);
         s.day.set(k.Dtm);
         const int32_t r = db::fetch_single(s.st);
         if (r != db::RC_OK) return r;
-        tag.Ttp = s.ttp;
-        tag.Ptp = s.ptp;
-        tag.Gwt = s.gwt;
-        tag.Jhr = s.jhr;
-        tag.Mon = s.mon;
-        tag.Wch = s.wch;
-        tag.Wtg = s.wtg;
+        day_row.Ttp = s.ttp;
+        day_row.Ptp = s.ptp;
+        day_row.Gwt = s.gwt;
+        day_row.Jhr = s.jhr;
+        day_row.Mon = s.mon;
+        day_row.Wch = s.wch;
+        day_row.Wtg = s.wtg;
         return r;
     });
     if (rc != db::RC_OK) return rc;
     // The last days of December can belong to week 1 of the next year, the
     // first days of January to the last week of the year before.
-    tag.year_of_week = tag.Jhr;
-    if (tag.Mon == 12 && tag.Wch == 1) tag.year_of_week = tag.Jhr + 1;
-    if (tag.Mon == 1 && tag.Wch > 51) tag.year_of_week = tag.Jhr - 1;
-    rc = read_own_day_type(plg, tag.Dtm, tag.Ptp, tag.Gwt);
+    day_row.year_of_week = day_row.Jhr;
+    if (day_row.Mon == 12 && day_row.Wch == 1) day_row.year_of_week = day_row.Jhr + 1;
+    if (day_row.Mon == 1 && day_row.Wch > 51) day_row.year_of_week = day_row.Jhr - 1;
+    rc = read_own_day_type(plg, day_row.Dtm, day_row.Ptp, day_row.Gwt);
     if (rc == db::RC_NO_DATA) rc = db::RC_OK;
-    if (rc == db::RC_OK) k = tag;
+    if (rc == db::RC_OK) k = day_row;
     return rc;
 }
 
@@ -410,9 +410,9 @@ int32_t read_weekday(std::string_view day, int32_t& wtg) {
 }
 
 int32_t read_group_calendar_day(std::string_view plg, CalendarDay& k) {
-    return db::remembered_read(
-        &db::PlanGroupData::calendar_days, db::PlanGroupData::Texts2{plg, k.Dtm.view()}, k,
-        [&](CalendarDay& value) { return fetch_calendar_day(plg, value); });
+    return db::remembered_read(&db::PlanGroupData::calendar_days,
+                               db::PlanGroupData::Texts2{plg, k.Dtm.view()}, k,
+                               [&](CalendarDay& value) { return fetch_calendar_day(plg, value); });
 }
 
 int32_t read_own_day_type(std::string_view plg, std::string_view day, Text<3>& ptp, int32_t& gwt) {
@@ -454,7 +454,7 @@ int32_t read_employment(PersonDay& p) {
 }
 
 int32_t working_days_open(std::string_view plg, std::string_view pnr, std::string_view from,
-                        std::string_view to) {
+                          std::string_view to) {
     return g_working_days.open([&](std::vector<WorkingDayRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
@@ -616,7 +616,7 @@ int32_t model_breaks_close() {
 }
 
 int32_t count_message_days(std::string_view pnr, std::string_view from, std::string_view to,
-                            int32_t& count) {
+                           int32_t& count) {
     // The count takes the rows of the cursor's condition.
     if (const auto kept = preloaded_messages(pnr, from, to)) {
         count = static_cast<int32_t>(kept->size());
@@ -633,8 +633,7 @@ int32_t count_message_days(std::string_view pnr, std::string_view from, std::str
     });
 }
 
-int32_t daily_messages_open(std::string_view pnr, std::string_view from,
-                                   std::string_view to) {
+int32_t daily_messages_open(std::string_view pnr, std::string_view from, std::string_view to) {
     if (auto kept = preloaded_messages(pnr, from, to)) {
         g_daily_messages.open_with(std::move(*kept));
         return db::RC_OK;

@@ -33,14 +33,14 @@ namespace staffomat {
 
 // The plan group's own day type and weighting of a day; 1403 leaves both.
 [[nodiscard]] int32_t read_own_day_type(std::string_view plg, std::string_view day, Text<3>& ptp,
-                                      int32_t& gwt);
+                                        int32_t& gwt);
 
 // The employment of p.Pnr valid on p.Dat into BsvVon / BsvBis (20991231 when open).
 [[nodiscard]] int32_t read_employment(PersonDay& p);
 
 // The person's working days in [from, to] whose model has a target time.
 [[nodiscard]] int32_t working_days_open(std::string_view plg, std::string_view pnr,
-                                      std::string_view from, std::string_view to);
+                                        std::string_view from, std::string_view to);
 [[nodiscard]] int32_t working_days_read(PersonDay& p);
 int32_t working_days_close();
 
@@ -59,11 +59,11 @@ int32_t model_breaks_close();
 
 // The number of the person's days in [from, to] with at least one message code.
 [[nodiscard]] int32_t count_message_days(std::string_view pnr, std::string_view from,
-                                          std::string_view to, int32_t& count);
+                                         std::string_view to, int32_t& count);
 
 // The same days with their codes, by day.
 [[nodiscard]] int32_t daily_messages_open(std::string_view pnr, std::string_view from,
-                                                 std::string_view to);
+                                          std::string_view to);
 [[nodiscard]] int32_t daily_messages_read(DailyMessage& entry);
 int32_t daily_messages_close();
 

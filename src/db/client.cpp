@@ -12,8 +12,8 @@
 
 #include "db/pg_functions.hpp"
 #include "db/sqlite_functions.hpp"
-#include "frame/log.hpp"
 #include "frame/clock.hpp"
+#include "frame/log.hpp"
 
 namespace staffomat::db {
 
@@ -237,7 +237,7 @@ std::string reason_line() {
 
 void log_last_failure() {
     const std::string line = reason_line();
-    if (!line.empty()) Log_Writef("%s", line.c_str());
+    if (!line.empty()) log_writef("%s", line.c_str());
 }
 
 Text<14> local_stamp_now() {
@@ -304,7 +304,7 @@ void statement_failed() {
 
 void set_connection(std::unique_ptr<Connection> c) {
     g_connection = std::move(c);
-    Log_SetPrelude(g_connection ? &reason_line : nullptr);
+    log_set_prelude(g_connection ? &reason_line : nullptr);
 }
 
 void prepare(soci::statement& st, const std::string& sql) {

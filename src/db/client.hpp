@@ -157,7 +157,7 @@ class Connection {
     void savepoint(const char* name);
     void commit(const char* name);
     void rollback_to(const char* name);
-    // Ends any open transaction with a commit (DB_Commit); inside a write
+    // Ends any open transaction with a commit (db_commit); inside a write
     // unit it leaves the unit open.
     void commit_open();
 
@@ -246,7 +246,7 @@ class WriteUnit {
 // statement sets of the running operation, see Connection::drop_statements.
 void statement_failed();
 
-// The current session, or nullptr before a successful dbConnect.
+// The current session, or nullptr before a successful db_connect.
 Connection* connection();
 // Installs (or, with nullptr, ends) the run's session, and with it the
 // reason line that goes before the next log line after a failure.

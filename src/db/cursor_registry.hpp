@@ -6,7 +6,7 @@
 
 namespace staffomat::db {
 
-// Closes every cursor of the process (dbConnect and dbDisconnect call it).
+// Closes every cursor of the process (db_connect and db_disconnect call it).
 void close_all_cursors();
 
 // A member of each cursor: keeps the cursor in the list for its lifetime.

@@ -113,7 +113,7 @@ int32_t insert_error(const ErrorRow& err) {
 }
 
 int32_t delete_run_errors(const RunParameters& parameter, std::string_view plan_group,
-                   std::string_view kind_of_run) {
+                          std::string_view kind_of_run) {
     return db::write("Err_Delete_Sp", [&](db::Connection& c) {
         if (parameter.Eso.empty())
             return delete_errors<Selection::plan_group>(c, parameter, plan_group, kind_of_run);

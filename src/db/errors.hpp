@@ -18,6 +18,6 @@ struct RunParameters;
 // in the period period_begin..period_end, have no day, or lie before today. 1403 when no row
 // matched.
 [[nodiscard]] int32_t delete_run_errors(const RunParameters& parameter, std::string_view plan_group,
-                                 std::string_view kind_of_run);
+                                        std::string_view kind_of_run);
 
 }  // namespace staffomat

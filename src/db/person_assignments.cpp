@@ -207,8 +207,8 @@ db::Cursor<std::string> g_required_qualifications;
 
 // ---------------------------------------------------------------- person assignments
 
-int32_t place_kind_persons_open(std::string_view eso, std::string_view esa, std::string_view start_at,
-                        std::string_view end_at) {
+int32_t place_kind_persons_open(std::string_view eso, std::string_view esa,
+                                std::string_view start_at, std::string_view end_at) {
     return g_place_kind_persons.open([&](std::vector<AssignedPersonRow>& rows) {
         auto* c = db::connection();
         if (!c) return db::RC_NOT_CONNECTED;
@@ -249,7 +249,7 @@ int32_t place_kind_persons_close() {
 namespace {
 
 int32_t read_assignment_limits(db::Connection& c, std::string_view plg, std::string_view eso,
-                        std::string_view esa, db::AssignmentLimits& out) {
+                               std::string_view esa, db::AssignmentLimits& out) {
     auto& z = c.prepared<AssignmentLimitsStmt>();
     z.plg.set(plg);
     z.eso.set(eso);
@@ -283,7 +283,8 @@ std::optional<int32_t> complete_from_kept(PersonDay& p) {
     const std::string_view day = p.Dat.view();
     if (!shift_day(day, 0)) return std::nullopt;
     const std::vector<db::AssignmentRow>* rows =
-        db::person_rows<PersonAssignmentsStmt, GroupPersonAssignmentsStmt>(&db::PersonPeriod::assignments, p.Pnr.view());
+        db::person_rows<PersonAssignmentsStmt, GroupPersonAssignmentsStmt>(
+            &db::PersonPeriod::assignments, p.Pnr.view());
     if (rows == nullptr) return std::nullopt;
     const db::AssignmentRow* found = nullptr;
     int matches = 0;
@@ -352,8 +353,8 @@ int32_t required_qualifications_open(std::string_view esa) {
         s.esa.set(esa);
         return db::fetch_all(s.st, [&] { rows.emplace_back(s.qfk.get()); });
     };
-    return db::remembered_open(&db::PlanGroupData::required_qualifications, std::string(esa), g_required_qualifications,
-                               exec);
+    return db::remembered_open(&db::PlanGroupData::required_qualifications, std::string(esa),
+                               g_required_qualifications, exec);
 }
 
 int32_t required_qualifications_read(Text<5>& qfk) {

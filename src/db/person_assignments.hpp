@@ -18,7 +18,7 @@ namespace staffomat {
 // (working mode 3 excluded), by person; a read fills Pnr, Gvo, Gbi, Eso,
 // Esa, Zrm, Awp and Sst only.
 [[nodiscard]] int32_t place_kind_persons_open(std::string_view eso, std::string_view esa,
-                                      std::string_view start_at, std::string_view end_at);
+                                              std::string_view start_at, std::string_view end_at);
 [[nodiscard]] int32_t place_kind_persons_read(PersonDay& p);
 int32_t place_kind_persons_close();
 
@@ -29,7 +29,7 @@ int32_t place_kind_persons_close();
 
 // 0 when the person holds the qualification on the day.
 [[nodiscard]] int32_t read_held_qualification(std::string_view pnr, std::string_view qfk,
-                                      std::string_view day);
+                                              std::string_view day);
 
 // The qualifications a kind of deployment requires.
 [[nodiscard]] int32_t required_qualifications_open(std::string_view esa);

@@ -176,8 +176,8 @@ struct ReadStmt {
         Placeholders ph;
         row.bind(st);
         key.bind(st);
-        db::prepare(
-            st, "select " + row.select_list(d) + " from Qnd730Bdp where " + PlanRowKey::where(d, ph));
+        db::prepare(st, "select " + row.select_list(d) + " from Qnd730Bdp where " +
+                            PlanRowKey::where(d, ph));
     }
 };
 
@@ -312,21 +312,23 @@ int32_t delete_plan_row(const PlanRow& rec) {
     return rc;
 }
 
-int32_t delete_group_plan_rows(std::string_view plg, std::string_view start_at, std::string_view end_at) {
+int32_t delete_group_plan_rows(std::string_view plg, std::string_view start_at,
+                               std::string_view end_at) {
     return period_delete<0, false>("Bdp_PlgDel_Sp", plg, {}, {}, start_at, end_at);
 }
 
-int32_t delete_group_generated_rows(std::string_view plg, std::string_view start_at, std::string_view end_at) {
+int32_t delete_group_generated_rows(std::string_view plg, std::string_view start_at,
+                                    std::string_view end_at) {
     return period_delete<0, true>("Bdp_PlgNoStsDel_Sp", plg, {}, {}, start_at, end_at);
 }
 
-int32_t delete_place_generated_rows(std::string_view plg, std::string_view eso, std::string_view start_at,
-                         std::string_view end_at) {
+int32_t delete_place_generated_rows(std::string_view plg, std::string_view eso,
+                                    std::string_view start_at, std::string_view end_at) {
     return period_delete<1, true>("Bdp_EsoNoStsDel_Sp", plg, eso, {}, start_at, end_at);
 }
 
 int32_t delete_kind_generated_rows(std::string_view plg, std::string_view eso, std::string_view esa,
-                         std::string_view start_at, std::string_view end_at) {
+                                   std::string_view start_at, std::string_view end_at) {
     return period_delete<2, true>("Bdp_EsaNoStsDel_Sp", plg, eso, esa, start_at, end_at);
 }
 

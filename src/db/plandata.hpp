@@ -30,14 +30,16 @@ namespace staffomat {
 
 // Bulk deletes; start_at and end_at are inclusive 'yyyymmdd' days. The NoSts
 // deletes remove only the rows planning regenerates (status " " and "D").
-[[nodiscard]] int32_t delete_group_plan_rows(std::string_view plg, std::string_view start_at, std::string_view end_at);
+[[nodiscard]] int32_t delete_group_plan_rows(std::string_view plg, std::string_view start_at,
+                                             std::string_view end_at);
 [[nodiscard]] int32_t delete_group_generated_rows(std::string_view plg, std::string_view start_at,
-                                       std::string_view end_at);
+                                                  std::string_view end_at);
 [[nodiscard]] int32_t delete_place_generated_rows(std::string_view plg, std::string_view eso,
-                                       std::string_view start_at, std::string_view end_at);
+                                                  std::string_view start_at,
+                                                  std::string_view end_at);
 [[nodiscard]] int32_t delete_kind_generated_rows(std::string_view plg, std::string_view eso,
-                                       std::string_view esa, std::string_view start_at,
-                                       std::string_view end_at);
+                                                 std::string_view esa, std::string_view start_at,
+                                                 std::string_view end_at);
 
 }  // namespace staffomat
 

@@ -35,7 +35,8 @@ struct RowSelect {
     db::RowOutput<PlanRow> row;
     soci::statement st;
     RowSelect(soci::session& sql, bool with_dat)
-        : row(with_dat ? db::plan_row_columns() : db::columns_except(db::plan_row_columns(), {"BdpDat"})),
+        : row(with_dat ? db::plan_row_columns()
+                       : db::columns_except(db::plan_row_columns(), {"BdpDat"})),
           st(sql) {
         row.bind(st);
     }
@@ -303,8 +304,8 @@ namespace {
 
 template <int Scope>
 int32_t open_status_rows(db::Cursor<PlanRow>& cur, std::string_view plg, std::string_view eso,
-                    std::string_view esa, std::string_view start_at, std::string_view end_at,
-                    std::string_view sts) {
+                         std::string_view esa, std::string_view start_at, std::string_view end_at,
+                         std::string_view sts) {
     return open_cursor<StatusRowsStmt<Scope>>(cur, [&](StatusRowsStmt<Scope>& s) {
         s.plg.set(plg);
         s.eso.set(eso);
@@ -317,8 +318,8 @@ int32_t open_status_rows(db::Cursor<PlanRow>& cur, std::string_view plg, std::st
 
 }  // namespace
 
-int32_t group_status_rows_open(std::string_view plg, std::string_view start_at, std::string_view end_at,
-                          std::string_view sts) {
+int32_t group_status_rows_open(std::string_view plg, std::string_view start_at,
+                               std::string_view end_at, std::string_view sts) {
     return open_status_rows<0>(g_group_status_rows, plg, {}, {}, start_at, end_at, sts);
 }
 int32_t group_status_rows_read(PlanRow& rec) {
@@ -328,8 +329,9 @@ int32_t group_status_rows_close() {
     return close_cursor(g_group_status_rows);
 }
 
-int32_t place_status_rows_open(std::string_view plg, std::string_view eso, std::string_view start_at,
-                          std::string_view end_at, std::string_view sts) {
+int32_t place_status_rows_open(std::string_view plg, std::string_view eso,
+                               std::string_view start_at, std::string_view end_at,
+                               std::string_view sts) {
     return open_status_rows<1>(g_place_status_rows, plg, eso, {}, start_at, end_at, sts);
 }
 int32_t place_status_rows_read(PlanRow& rec) {
@@ -340,7 +342,8 @@ int32_t place_status_rows_close() {
 }
 
 int32_t kind_status_rows_open(std::string_view plg, std::string_view eso, std::string_view esa,
-                          std::string_view start_at, std::string_view end_at, std::string_view sts) {
+                              std::string_view start_at, std::string_view end_at,
+                              std::string_view sts) {
     return open_status_rows<2>(g_kind_status_rows, plg, eso, esa, start_at, end_at, sts);
 }
 int32_t kind_status_rows_read(PlanRow& rec) {
@@ -372,10 +375,11 @@ int32_t neighbour_rows_close() {
 }
 
 int32_t band_rows_without_cost_open(const BandTotals& bsz) {
-    return open_cursor<BandRowsWithoutCostStmt>(g_band_rows_without_cost, [&](BandRowsWithoutCostStmt& s) {
-        set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
-                 bsz.staffing_type);
-    });
+    return open_cursor<BandRowsWithoutCostStmt>(
+        g_band_rows_without_cost, [&](BandRowsWithoutCostStmt& s) {
+            set_band(s.band, bsz.plan_group, bsz.place, bsz.kind, bsz.date, bsz.band_start,
+                     bsz.staffing_type);
+        });
 }
 int32_t band_rows_without_cost_read(PlanRow& rec) {
     return read_row(g_band_rows_without_cost, rec);
@@ -384,8 +388,8 @@ int32_t band_rows_without_cost_close() {
     return close_cursor(g_band_rows_without_cost);
 }
 
-int32_t correction_days_open(std::string_view pnr, std::string_view start_at, std::string_view end_at,
-                              std::string_view sts) {
+int32_t correction_days_open(std::string_view pnr, std::string_view start_at,
+                             std::string_view end_at, std::string_view sts) {
     return open_cursor<CorrectionDaysStmt>(g_correction_days, [&](CorrectionDaysStmt& s) {
         s.pnr.set(pnr);
         s.start_at.set(start_at);

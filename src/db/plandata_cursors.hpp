@@ -34,17 +34,17 @@ int32_t day_rows_close();
 // The rows of one status in a period of a plan group / place / place and
 // kind, unordered (without BdpDat).
 [[nodiscard]] int32_t group_status_rows_open(std::string_view plg, std::string_view start_at,
-                                        std::string_view end_at, std::string_view sts);
+                                             std::string_view end_at, std::string_view sts);
 [[nodiscard]] int32_t group_status_rows_read(PlanRow& rec);
 int32_t group_status_rows_close();
 [[nodiscard]] int32_t place_status_rows_open(std::string_view plg, std::string_view eso,
-                                        std::string_view start_at, std::string_view end_at,
-                                        std::string_view sts);
+                                             std::string_view start_at, std::string_view end_at,
+                                             std::string_view sts);
 [[nodiscard]] int32_t place_status_rows_read(PlanRow& rec);
 int32_t place_status_rows_close();
 [[nodiscard]] int32_t kind_status_rows_open(std::string_view plg, std::string_view eso,
-                                        std::string_view esa, std::string_view start_at,
-                                        std::string_view end_at, std::string_view sts);
+                                            std::string_view esa, std::string_view start_at,
+                                            std::string_view end_at, std::string_view sts);
 [[nodiscard]] int32_t kind_status_rows_read(PlanRow& rec);
 int32_t kind_status_rows_close();
 
@@ -62,7 +62,7 @@ int32_t band_rows_without_cost_close();
 // The days ('yyyymmdd', ascending, each once) on which the person has a row
 // of the status in the period.
 [[nodiscard]] int32_t correction_days_open(std::string_view pnr, std::string_view start_at,
-                                            std::string_view end_at, std::string_view sts);
+                                           std::string_view end_at, std::string_view sts);
 [[nodiscard]] int32_t correction_days_read(Text<8>& dat);
 int32_t correction_days_close();
 

@@ -131,13 +131,13 @@ const SideColumns& columns_of(ProposalSide side) {
 
 // The open proposals of a person on one side of the proposals: a staffing
 // that has one, or a band the person is proposed into.
-template <ProposalSide side>
+template <ProposalSide Side>
 struct OpenProposalsStmt {
     StaffingInputs in;
     db::IntOut count;
     soci::statement st;
     OpenProposalsStmt(soci::session& sql, const Dialect& d) : st(sql) {
-        const SideColumns& c = columns_of(side);
+        const SideColumns& c = columns_of(Side);
         st.exchange(soci::into(count.value, count.ind));
         use_texts(st, {&in.pnr, &in.eso, &in.esa, &in.bdt});
         st.exchange(soci::use(in.szv));
@@ -161,14 +161,14 @@ bool matchable_key(std::initializer_list<const db::TextOut*> texts,
 
 // The staffings of a day that have open proposals, with their numbers: the
 // count above for every staffing of the day at once.
-template <ProposalSide side>
+template <ProposalSide Side>
 struct DayOpenProposalsStmt {
     TextIn bdt;
     db::TextOut pnr, eso, esa;
     db::IntOut szv, count;
     soci::statement st;
     DayOpenProposalsStmt(soci::session& sql, const Dialect& d) : st(sql) {
-        const SideColumns& c = columns_of(side);
+        const SideColumns& c = columns_of(Side);
         for (db::TextOut* t : {&pnr, &eso, &esa}) st.exchange(soci::into(t->value, t->ind));
         st.exchange(soci::into(szv.value, szv.ind));
         st.exchange(soci::into(count.value, count.ind));
@@ -311,11 +311,11 @@ int32_t insert_proposal(const Proposal& rec) {
 
 namespace {
 
-template <ProposalSide side>
+template <ProposalSide Side>
 int32_t count_open(const SideKey& key, int32_t& count) {
     count = 0;
     return db::read([&](db::Connection& c) {
-        auto& s = c.prepared<OpenProposalsStmt<side>>();
+        auto& s = c.prepared<OpenProposalsStmt<Side>>();
         s.in.set(key);
         const int32_t rc = db::fetch_single(s.st);
         if (rc == db::RC_OK) count = s.count.get();
@@ -323,11 +323,11 @@ int32_t count_open(const SideKey& key, int32_t& count) {
     });
 }
 
-template <ProposalSide side>
+template <ProposalSide Side>
 int32_t open_of_day(std::string_view day, std::vector<ProposedStaffing>& staffings) {
     staffings.clear();
     const int32_t rc = db::read([&](db::Connection& c) {
-        auto& s = c.prepared<DayOpenProposalsStmt<side>>();
+        auto& s = c.prepared<DayOpenProposalsStmt<Side>>();
         s.bdt.set(day);
         return db::read_rows(s.st, [&] {
             // A staffing asked for by its key never has a NULL there (an
@@ -355,7 +355,7 @@ int32_t count_proposals_into_band(std::string_view pnr, const StaffingSum& band,
 }
 
 int32_t proposed_staffings_of_day(std::string_view day, std::vector<ProposedStaffing>& staffings,
-                         ProposalSide side) {
+                                  ProposalSide side) {
     return side == ProposalSide::leaving ? open_of_day<ProposalSide::leaving>(day, staffings)
                                          : open_of_day<ProposalSide::entering>(day, staffings);
 }
@@ -382,7 +382,7 @@ int32_t count_band_proposals(const StaffingSum& bsm, int32_t& leaving, int32_t& 
 }
 
 int32_t count_day_proposals(std::string_view day, std::vector<BandProposals>& leaving,
-                                 std::vector<BandProposals>& entering) {
+                            std::vector<BandProposals>& entering) {
     leaving.clear();
     entering.clear();
     const int32_t rc = db::read([&](db::Connection& c) {
@@ -412,17 +412,18 @@ int32_t read_proposal_of_row(const PlanRow& bdp, Proposal& bdk) {
     });
 }
 
-int32_t delete_group_proposals(std::string_view plg, std::string_view start_at, std::string_view end_at) {
+int32_t delete_group_proposals(std::string_view plg, std::string_view start_at,
+                               std::string_view end_at) {
     return period_delete<0>("Bdk_PlgDel_Sp", plg, {}, {}, start_at, end_at);
 }
 
-int32_t delete_place_proposals(std::string_view plg, std::string_view eso, std::string_view start_at,
-                   std::string_view end_at) {
+int32_t delete_place_proposals(std::string_view plg, std::string_view eso,
+                               std::string_view start_at, std::string_view end_at) {
     return period_delete<1>("Bdk_EsoDel_Sp", plg, eso, {}, start_at, end_at);
 }
 
 int32_t delete_kind_proposals(std::string_view plg, std::string_view eso, std::string_view esa,
-                   std::string_view start_at, std::string_view end_at) {
+                              std::string_view start_at, std::string_view end_at) {
     return period_delete<2>("Bdk_EsaDel_Sp", plg, eso, esa, start_at, end_at);
 }
 

@@ -22,7 +22,8 @@ namespace staffomat {
 
 // The open proposals of the person into the band (place, kind, day and
 // band start of bsm). count is set to 0 first and holds the count on 0.
-[[nodiscard]] int32_t count_proposals_into_band(std::string_view pnr, const StaffingSum& band, int32_t& count);
+[[nodiscard]] int32_t count_proposals_into_band(std::string_view pnr, const StaffingSum& band,
+                                                int32_t& count);
 
 // Which side of a proposal a question names: the staffing the person
 // leaves, or the band the person is proposed into.
@@ -38,15 +39,15 @@ struct ProposedStaffing {
     int32_t count = 0;
 };
 [[nodiscard]] int32_t proposed_staffings_of_day(std::string_view day,
-                                       std::vector<ProposedStaffing>& staffings,
-                                       ProposalSide side = ProposalSide::leaving);
+                                                std::vector<ProposedStaffing>& staffings,
+                                                ProposalSide side = ProposalSide::leaving);
 
 // The optimisation's proposals leaving and entering the band of bsm. Both
 // counts run; each output is set when its own count succeeded; the status
 // is that of the second count. first_status, when given, receives the
 // status of the first count.
-[[nodiscard]] int32_t count_band_proposals(const StaffingSum& bsm, int32_t& leaving, int32_t& entering,
-                                           int32_t* first_status = nullptr);
+[[nodiscard]] int32_t count_band_proposals(const StaffingSum& bsm, int32_t& leaving,
+                                           int32_t& entering, int32_t* first_status = nullptr);
 
 // The same counts for every band of a day at once: the day's optimisation
 // proposals by the band they leave and by the band they enter, one entry per
@@ -60,9 +61,8 @@ struct BandProposals {
     int32_t asw = 0;
     int32_t count = 0;
 };
-[[nodiscard]] int32_t count_day_proposals(std::string_view day,
-                                               std::vector<BandProposals>& leaving,
-                                               std::vector<BandProposals>& entering);
+[[nodiscard]] int32_t count_day_proposals(std::string_view day, std::vector<BandProposals>& leaving,
+                                          std::vector<BandProposals>& entering);
 
 // Reads the proposal under bdk.BdkKey for the staffing of the plan-data row.
 // On 0 every field but BdkKey, BdkLfd, BdkZvo and BdkZbi is filled.
@@ -71,10 +71,12 @@ struct BandProposals {
 // Deletes of a period (inclusive 'yyyymmdd' days) of a plan group; the place
 // and the place-and-kind forms remove a proposal when either its current or
 // its proposed side lies there.
-[[nodiscard]] int32_t delete_group_proposals(std::string_view plg, std::string_view start_at, std::string_view end_at);
-[[nodiscard]] int32_t delete_place_proposals(std::string_view plg, std::string_view eso, std::string_view start_at,
-                                 std::string_view end_at);
-[[nodiscard]] int32_t delete_kind_proposals(std::string_view plg, std::string_view eso, std::string_view esa,
-                                 std::string_view start_at, std::string_view end_at);
+[[nodiscard]] int32_t delete_group_proposals(std::string_view plg, std::string_view start_at,
+                                             std::string_view end_at);
+[[nodiscard]] int32_t delete_place_proposals(std::string_view plg, std::string_view eso,
+                                             std::string_view start_at, std::string_view end_at);
+[[nodiscard]] int32_t delete_kind_proposals(std::string_view plg, std::string_view eso,
+                                            std::string_view esa, std::string_view start_at,
+                                            std::string_view end_at);
 
 }  // namespace staffomat

@@ -107,7 +107,8 @@ struct HeldQualification {
     // The same for one of the person's kept rows: an empty qualification
     // binds as NULL and matches none.
     static bool holds(const QualificationRow& r, std::string_view qfk, std::string_view day) {
-        return !qfk.empty() && r.qfk == qfk && ValidOn::holds(r.start_at, r.end_at, r.end_at_null, day);
+        return !qfk.empty() && r.qfk == qfk &&
+               ValidOn::holds(r.start_at, r.end_at, r.end_at_null, day);
     }
 };
 

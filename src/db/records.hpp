@@ -160,17 +160,17 @@ inline constexpr int32_t BDP_INACTIVE = 9999;
 
 // Staffing types of a band (BssAsw, BsmAsw, BdpAsw, BdkAsw).
 inline constexpr int32_t ASW_BEST_SHARE = 1;  // only the best covered band of the day
-inline constexpr int32_t ASW_EVERY_BAND = 2;     // every band the working time covers
+inline constexpr int32_t ASW_EVERY_BAND = 2;  // every band the working time covers
 inline constexpr int32_t ASW_OWN_TIME = 3;    // the person's own time, not the band
-inline constexpr int32_t ASW_NO_FACTOR = 4;    // planned, but no staffing factor
+inline constexpr int32_t ASW_NO_FACTOR = 4;   // planned, but no staffing factor
 
 // Working modes of a person's assignment (PbvAwp, Awp).
-inline constexpr int32_t AWP_STRICT = 1;       // strict rest rule, replacement models
+inline constexpr int32_t AWP_STRICT = 1;    // strict rest rule, replacement models
 inline constexpr int32_t AWP_OWN_TIME = 3;  // own time instead of a working-time frame
 
 // Proposal rows (Qnd735Bdk).
 inline constexpr int32_t BDK_STA_OPTIMISATION = 9;  // BdkSta of a proposal of the optimisation
-inline constexpr int32_t BDK_LFD_CONTROL = 999;  // BdkLfd of a control row, never a proposal
+inline constexpr int32_t BDK_LFD_CONTROL = 999;     // BdkLfd of a control row, never a proposal
 
 // One plan-data row (Qnd730Bdp).
 struct PlanRow {

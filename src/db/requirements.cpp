@@ -72,7 +72,8 @@ struct RequirementRow {
 };
 
 std::string requirement_select(std::string_view condition) {
-    return std::string("select ") + kRequirementColumns + " from Qnd720Bss where " + std::string(condition);
+    return std::string("select ") + kRequirementColumns + " from Qnd720Bss where " +
+           std::string(condition);
 }
 
 Requirement requirement_of(const RequirementRow& row) {
@@ -81,7 +82,8 @@ Requirement requirement_of(const RequirementRow& row) {
     return r;
 }
 
-int32_t collect_requirements(soci::statement& st, const RequirementRow& row, std::vector<Requirement>& rows) {
+int32_t collect_requirements(soci::statement& st, const RequirementRow& row,
+                             std::vector<Requirement>& rows) {
     return db::fetch_all(st, [&] { rows.push_back(requirement_of(row)); });
 }
 
@@ -93,8 +95,8 @@ struct GroupRequirementsStmt {
         use_text(st, plg);
         row.bind(st);
         prepare(st, requirement_select("BssPlg = :p1 order by " + d.binary_order("BssEso") + ", " +
-                               d.binary_order("BssEsa") + ", " + d.binary_order("BssTtp") +
-                               ", BssVon"));
+                                       d.binary_order("BssEsa") + ", " + d.binary_order("BssTtp") +
+                                       ", BssVon"));
     }
 };
 
@@ -110,8 +112,8 @@ struct DayTypeRequirementsStmt {
         row.bind(st);
         using Question = db::PersonDayRequirements;
         prepare(st, requirement_select(Question::kind_condition(":p1", ":p2", ":p3") +
-                               Question::place_condition(d, ":p4", ":p5", ":p6", ":p7") +
-                               Question::order(d)));
+                                       Question::place_condition(d, ":p4", ":p5", ":p6", ":p7") +
+                                       Question::order(d)));
     }
 };
 
@@ -125,7 +127,8 @@ struct KindTypeRequirementsStmt {
         for (db::TextIn* t : {&plg, &esa, &ttp}) use_text(st, *t);
         row.bind(st);
         using Question = db::PersonDayRequirements;
-        prepare(st, requirement_select(Question::kind_condition(":p1", ":p2", ":p3") + Question::order(d)));
+        prepare(st, requirement_select(Question::kind_condition(":p1", ":p2", ":p3") +
+                                       Question::order(d)));
     }
 };
 
@@ -141,7 +144,9 @@ struct PersonPlacesStmt {
         use_text(st, pnr);
         prepare(st, db::PersonRows::places(d).person_select(":p1"));
     }
-    db::PlaceRow row() const { return {eso, start_at, std::string(end_at.get()), end_at.ind == soci::i_null}; }
+    db::PlaceRow row() const {
+        return {eso, start_at, std::string(end_at.get()), end_at.ind == soci::i_null};
+    }
 };
 
 // The places of every person of a plan group, for the preload.
@@ -150,7 +155,8 @@ struct GroupPersonPlacesStmt {
     db::TextOut pnr, found, eso, start_at, end_at;
     soci::statement st;
     GroupPersonPlacesStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
-        for (db::TextOut* t : {&pnr, &found, &eso, &start_at, &end_at}) st.exchange(into(t->value, t->ind));
+        for (db::TextOut* t : {&pnr, &found, &eso, &start_at, &end_at})
+            st.exchange(into(t->value, t->ind));
         Placeholders ph;
         const std::string who = persons.bind(st, d, ph);
         prepare(st, db::PersonRows::places(d).group_select(who));
@@ -211,7 +217,8 @@ struct RequirementMeanStmt {
         key.bind(st);
         Placeholders ph;
         const std::string value = ph.next();
-        prepare(st, "update Qnd720Bss set BssMwt = " + value + " where " + requirement_key_condition(ph));
+        prepare(st, "update Qnd720Bss set BssMwt = " + value + " where " +
+                        requirement_key_condition(ph));
     }
 };
 
@@ -275,8 +282,9 @@ namespace {
 // Bss_BssTtp over the kept rows of the kind and day type and the person's
 // kept places; false where they cannot answer (no kept data, a failed read,
 // a date that is no day).
-bool open_kept_requirements(std::string_view plan_group, std::string_view place, std::string_view kind,
-                   std::string_view day_type, std::string_view person, std::string_view date) {
+bool open_kept_requirements(std::string_view plan_group, std::string_view place,
+                            std::string_view kind, std::string_view day_type,
+                            std::string_view person, std::string_view date) {
     if (db::PlanGroupData::current() == nullptr) return false;
     // Without person or date (a NULL) no assignment qualifies.
     const bool assignments = !person.empty() && !date.empty();
@@ -297,7 +305,8 @@ bool open_kept_requirements(std::string_view plan_group, std::string_view place,
         return false;
     const std::vector<db::PlaceRow>* held = nullptr;
     if (assignments) {
-        held = db::person_rows<PersonPlacesStmt, GroupPersonPlacesStmt>(&db::PersonPeriod::places, person);
+        held = db::person_rows<PersonPlacesStmt, GroupPersonPlacesStmt>(&db::PersonPeriod::places,
+                                                                        person);
         if (held == nullptr) return false;
     }
     const std::vector<std::string> places = db::PersonDayRequirements::places(place, held, date);
@@ -310,8 +319,9 @@ bool open_kept_requirements(std::string_view plan_group, std::string_view place,
 
 }  // namespace
 
-int32_t day_type_requirements_open(std::string_view plan_group, std::string_view place, std::string_view kind,
-                        std::string_view day_type, std::string_view person, std::string_view date) {
+int32_t day_type_requirements_open(std::string_view plan_group, std::string_view place,
+                                   std::string_view kind, std::string_view day_type,
+                                   std::string_view person, std::string_view date) {
     if (open_kept_requirements(plan_group, place, kind, day_type, person, date)) return db::RC_OK;
     return g_day_type_requirements.open([&](std::vector<Requirement>& rows) {
         auto* c = db::connection();
@@ -418,8 +428,8 @@ std::optional<int32_t> RequiredValues::answer(std::string_view plg, std::string_
             s.from.set(from);
             s.to.set(to);
             return db::read_rows(s.st, [&] {
-                place.values[{std::string(s.ttp.get()), std::string(s.day.get()), s.start_at, s.asw}] =
-                    Value{s.sol.value, s.sol.ind == soci::i_null};
+                place.values[{std::string(s.ttp.get()), std::string(s.day.get()), s.start_at,
+                              s.asw}] = Value{s.sol.value, s.sol.ind == soci::i_null};
             });
         });
         place.read = rc == db::RC_OK;

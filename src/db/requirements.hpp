@@ -26,9 +26,10 @@ int32_t group_requirements_close();
 // The requirement rows of a plan group, kind and day type whose place is the
 // given place or one the person is assigned to on the date (Qnd711Peo). With
 // an empty person number and date only the given place qualifies.
-[[nodiscard]] int32_t day_type_requirements_open(std::string_view plan_group, std::string_view place,
-                                      std::string_view kind, std::string_view day_type,
-                                      std::string_view person, std::string_view date);
+[[nodiscard]] int32_t day_type_requirements_open(std::string_view plan_group,
+                                                 std::string_view place, std::string_view kind,
+                                                 std::string_view day_type, std::string_view person,
+                                                 std::string_view date);
 [[nodiscard]] int32_t day_type_requirements_read(Requirement& out);
 int32_t day_type_requirements_close();
 

@@ -161,8 +161,8 @@ bool schema_name_ok(std::string_view schema) {
     });
 }
 
-int32_t dbConnect(std::string_view login, std::string_view password, std::string_view connect,
-                  std::string_view schema) {
+int32_t db_connect(std::string_view login, std::string_view password, std::string_view connect,
+                   std::string_view schema) {
     if (!schema_name_ok(schema)) return db::RC_BAD_SCHEMA;
     ConnectTarget target;
     if (!parse_connect(connect, target)) return db::RC_BAD_CONNECT;
@@ -183,7 +183,7 @@ int32_t dbConnect(std::string_view login, std::string_view password, std::string
     return db::RC_OK;
 }
 
-void dbDisconnect() {
+void db_disconnect() {
     db::close_all_cursors();
     db::set_connection(nullptr);
 }
@@ -195,7 +195,7 @@ void dbDisconnect() {
 // or reads a day's rows where it wants one band's. A login that does not own
 // the tables gets a warning from the server, not an error; the statistics
 // then stay as the autovacuum leaves them.
-int32_t Plan_Statistics_Refresh() {
+int32_t refresh_plan_statistics() {
     return db::read([](db::Connection& c) {
         if (c.backend() != db::Backend::postgresql) return db::RC_OK;
         c.sql() << "analyze Qnd730Bdp, Qnd725Bsm";
@@ -203,7 +203,7 @@ int32_t Plan_Statistics_Refresh() {
     });
 }
 
-int32_t DB_Commit() {
+int32_t db_commit() {
     db::Connection* c = db::connection();
     if (!c) return db::RC_NOT_CONNECTED;
     // Its own failure is its reason, not one of a statement before it.

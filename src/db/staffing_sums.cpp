@@ -379,7 +379,7 @@ int32_t run_sum_pair_write(db::Connection& c, const StaffingSum& first, const St
 
 template <class Stmt>
 int32_t run_proposal_pair_write(db::Connection& c, const Proposal& bdk, const StaffingSum& first,
-                               const StaffingSum& second) {
+                                const StaffingSum& second) {
     auto& s = c.prepared<Stmt>();
     s.bdk.set(bdk);
     set_sum_pair(s, first, second);
@@ -616,7 +616,8 @@ bool can_insert_proposal_and_pair(const StaffingSum& first, const StaffingSum& s
     return c && c->backend() == db::Backend::postgresql && !same_sum_key(first, second);
 }
 
-int32_t insert_proposal_and_pair(const Proposal& bdk, const StaffingSum& first, const StaffingSum& second) {
+int32_t insert_proposal_and_pair(const Proposal& bdk, const StaffingSum& first,
+                                 const StaffingSum& second) {
     // The form the run's column switch stands at. A missing column fails the
     // statement without moving the switch: it may be one of the proposal's,
     // and the writes the caller falls back on move it where it must move.
@@ -627,24 +628,25 @@ int32_t insert_proposal_and_pair(const Proposal& bdk, const StaffingSum& first, 
     });
 }
 
-int32_t delete_group_staffing_sums(std::string_view plan_group, std::string_view from, std::string_view to) {
+int32_t delete_group_staffing_sums(std::string_view plan_group, std::string_view from,
+                                   std::string_view to) {
     return delete_sums<Scope::plg>("Bsm_PlgDel_Sp", {plan_group, {}, {}, from, to, 0});
 }
 
-int32_t delete_place_staffing_sums(std::string_view plan_group, std::string_view place, std::string_view from,
-                   std::string_view to) {
+int32_t delete_place_staffing_sums(std::string_view plan_group, std::string_view place,
+                                   std::string_view from, std::string_view to) {
     return delete_sums<Scope::eso>("Bsm_EsoDel_Sp", {plan_group, place, {}, from, to, 0});
 }
 
-int32_t delete_kind_staffing_sums(std::string_view plan_group, std::string_view place, std::string_view kind,
-                   std::string_view from, std::string_view to) {
+int32_t delete_kind_staffing_sums(std::string_view plan_group, std::string_view place,
+                                  std::string_view kind, std::string_view from,
+                                  std::string_view to) {
     return delete_sums<Scope::esa>("Bsm_EsaDel_Sp", {plan_group, place, kind, from, to, 0});
 }
 
 // --- staffing-sum cursors -------------------------------------------------
 
-int32_t group_sums_open(std::string_view plan_group, std::string_view from,
-                           std::string_view to) {
+int32_t group_sums_open(std::string_view plan_group, std::string_view from, std::string_view to) {
     return open_sums<Scope::plg, Span::period>({plan_group, {}, {}, from, to, 0});
 }
 int32_t group_sums_read(StaffingSum& out) {
@@ -654,8 +656,8 @@ int32_t group_sums_close() {
     return close_sums<Scope::plg, Span::period>();
 }
 
-int32_t place_sums_open(std::string_view plan_group, std::string_view place,
-                           std::string_view from, std::string_view to) {
+int32_t place_sums_open(std::string_view plan_group, std::string_view place, std::string_view from,
+                        std::string_view to) {
     return open_sums<Scope::eso, Span::period>({plan_group, place, {}, from, to, 0});
 }
 int32_t place_sums_read(StaffingSum& out) {
@@ -665,8 +667,8 @@ int32_t place_sums_close() {
     return close_sums<Scope::eso, Span::period>();
 }
 
-int32_t kind_sums_open(std::string_view plan_group, std::string_view place,
-                           std::string_view kind, std::string_view from, std::string_view to) {
+int32_t kind_sums_open(std::string_view plan_group, std::string_view place, std::string_view kind,
+                       std::string_view from, std::string_view to) {
     return open_sums<Scope::esa, Span::period>({plan_group, place, kind, from, to, 0});
 }
 int32_t kind_sums_read(StaffingSum& out) {
@@ -687,7 +689,7 @@ int32_t group_understaffed_close() {
 }
 
 int32_t place_understaffed_open(std::string_view plan_group, std::string_view place,
-                         std::string_view date) {
+                                std::string_view date) {
     return open_sums<Scope::eso, Span::under>({plan_group, place, {}, date, {}, 0});
 }
 int32_t place_understaffed_read(StaffingSum& out) {
@@ -697,8 +699,8 @@ int32_t place_understaffed_close() {
     return close_sums<Scope::eso, Span::under>();
 }
 
-int32_t kind_understaffed_open(std::string_view plan_group, std::string_view place, std::string_view kind,
-                         std::string_view date) {
+int32_t kind_understaffed_open(std::string_view plan_group, std::string_view place,
+                               std::string_view kind, std::string_view date) {
     return open_sums<Scope::esa, Span::under>({plan_group, place, kind, date, {}, 0});
 }
 int32_t kind_understaffed_read(StaffingSum& out) {

@@ -29,7 +29,8 @@ namespace staffomat {
 
 // Whether insert_proposal_and_pair can write the proposal together with the pair:
 // on a server that takes both in one statement, and for two keys.
-[[nodiscard]] bool can_insert_proposal_and_pair(const StaffingSum& first, const StaffingSum& second);
+[[nodiscard]] bool can_insert_proposal_and_pair(const StaffingSum& first,
+                                                const StaffingSum& second);
 // Inserts the proposal as insert_proposal and updates both rows as
 // update_staffing_sum_pair, with one statement: 0 when all three rows were written;
 // 1403 when the proposal was written but the staffing sums were not (a key
@@ -38,28 +39,30 @@ namespace staffomat {
 // run's Bsm column switch stands at and never moves it. Only where
 // can_insert_proposal_and_pair says so.
 [[nodiscard]] int32_t insert_proposal_and_pair(const Proposal& bdk, const StaffingSum& first,
-                                        const StaffingSum& second);
+                                               const StaffingSum& second);
 [[nodiscard]] int32_t delete_group_staffing_sums(std::string_view plan_group, std::string_view from,
-                                 std::string_view to);
-[[nodiscard]] int32_t delete_place_staffing_sums(std::string_view plan_group, std::string_view place,
-                                 std::string_view from, std::string_view to);
+                                                 std::string_view to);
+[[nodiscard]] int32_t delete_place_staffing_sums(std::string_view plan_group,
+                                                 std::string_view place, std::string_view from,
+                                                 std::string_view to);
 [[nodiscard]] int32_t delete_kind_staffing_sums(std::string_view plan_group, std::string_view place,
-                                 std::string_view kind, std::string_view from, std::string_view to);
+                                                std::string_view kind, std::string_view from,
+                                                std::string_view to);
 
 // --- staffing-sum cursors -------------------------------------------------
 
 // The rows of a period, by day, place, kind and band start.
 [[nodiscard]] int32_t group_sums_open(std::string_view plan_group, std::string_view from,
-                                         std::string_view to);
+                                      std::string_view to);
 [[nodiscard]] int32_t group_sums_read(StaffingSum& out);
 int32_t group_sums_close();
 [[nodiscard]] int32_t place_sums_open(std::string_view plan_group, std::string_view place,
-                                         std::string_view from, std::string_view to);
+                                      std::string_view from, std::string_view to);
 [[nodiscard]] int32_t place_sums_read(StaffingSum& out);
 int32_t place_sums_close();
 [[nodiscard]] int32_t kind_sums_open(std::string_view plan_group, std::string_view place,
-                                         std::string_view kind, std::string_view from,
-                                         std::string_view to);
+                                     std::string_view kind, std::string_view from,
+                                     std::string_view to);
 [[nodiscard]] int32_t kind_sums_read(StaffingSum& out);
 int32_t kind_sums_close();
 
@@ -68,11 +71,11 @@ int32_t kind_sums_close();
 [[nodiscard]] int32_t group_understaffed_read(StaffingSum& out);
 int32_t group_understaffed_close();
 [[nodiscard]] int32_t place_understaffed_open(std::string_view plan_group, std::string_view place,
-                                       std::string_view date);
+                                              std::string_view date);
 [[nodiscard]] int32_t place_understaffed_read(StaffingSum& out);
 int32_t place_understaffed_close();
 [[nodiscard]] int32_t kind_understaffed_open(std::string_view plan_group, std::string_view place,
-                                       std::string_view kind, std::string_view date);
+                                             std::string_view kind, std::string_view date);
 [[nodiscard]] int32_t kind_understaffed_read(StaffingSum& out);
 int32_t kind_understaffed_close();
 

@@ -62,8 +62,8 @@ std::string plan_group_phase_columns(int phase) {
 std::string plan_group_read_text(const db::Dialect& d, int phase, PlanGroupNewer newer) {
     return "select PlgPlg, PlgTxt, PlgKal, PlgHzt, PlgSta, " + d.stamp_out("PlgDat") +
            ", PlgErf, " + d.stamp_out("PlgPdt") + ", PlgPlr, " + d.stamp_out("PlgBeg") +
-           ", PlgUsr, PlgPgm, PlgFts, " + plan_group_phase_columns(phase) + plan_group_newer_columns(newer) +
-           " from Qnd701Plg where PlgPlg = :p1";
+           ", PlgUsr, PlgPgm, PlgFts, " + plan_group_phase_columns(phase) +
+           plan_group_newer_columns(newer) + " from Qnd701Plg where PlgPlg = :p1";
 }
 
 std::string plan_groups_text(const db::Dialect& d, bool with_opt) {
@@ -178,14 +178,20 @@ int32_t read_plan_group_phase(PlanGroup& g) {
     if (c != nullptr && c->plan_group_columns.on && c->plan_group_checked_column.on) {
         const int32_t rc = db::read_switched(
             &db::Connection::plan_group_checked_column,
-            [&](db::Connection& conn) { return read_plan_group_form<Phase, PlanGroupNewer::checked>(conn, g); },
+            [&](db::Connection& conn) {
+                return read_plan_group_form<Phase, PlanGroupNewer::checked>(conn, g);
+            },
             [](db::Connection&) { return without_opk_column; });
         if (rc != without_opk_column) return rc;
     }
     return db::read_switched(
         &db::Connection::plan_group_columns,
-        [&](db::Connection& conn) { return read_plan_group_form<Phase, PlanGroupNewer::opt>(conn, g); },
-        [&](db::Connection& conn) { return read_plan_group_form<Phase, PlanGroupNewer::none>(conn, g); });
+        [&](db::Connection& conn) {
+            return read_plan_group_form<Phase, PlanGroupNewer::opt>(conn, g);
+        },
+        [&](db::Connection& conn) {
+            return read_plan_group_form<Phase, PlanGroupNewer::none>(conn, g);
+        });
 }
 
 struct PlanGroupUpdateStmt {
@@ -363,7 +369,8 @@ struct GroupAssignmentsStmt : AssignmentHead {
     GroupAssignmentsStmt(soci::session& sql, const db::Dialect& d) : st(sql) {
         bind_assignment_head(st, *this);
         st.exchange(soci::use(plg_in.value, plg_in.ind));
-        prepare(st, std::string(ASSIGNMENT_HEAD) + " from Qnd712Pgz where PgzPlg = :p1" + assignment_order(d));
+        prepare(st, std::string(ASSIGNMENT_HEAD) + " from Qnd712Pgz where PgzPlg = :p1" +
+                        assignment_order(d));
     }
 };
 
@@ -374,7 +381,8 @@ struct PlaceAssignmentsStmt : AssignmentHead {
         bind_assignment_head(st, *this);
         st.exchange(soci::use(plg_in.value, plg_in.ind));
         st.exchange(soci::use(eso_in.value, eso_in.ind));
-        prepare(st, std::string(ASSIGNMENT_HEAD) + " from Qnd712Pgz where PgzPlg = :p1 and PgzEso = :p2" +
+        prepare(st, std::string(ASSIGNMENT_HEAD) +
+                        " from Qnd712Pgz where PgzPlg = :p1 and PgzEso = :p2" +
                         assignment_order(d));
     }
 };

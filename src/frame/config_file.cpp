@@ -163,7 +163,7 @@ std::string config_key() {
 }
 
 std::string read_config_value(std::string_view section, std::string_view name, int number,
-                             const char* path) {
+                              const char* path) {
     ConfigFileKind kind = ConfigFileKind::unreadable;
     std::FILE* file = open_regular(path, kind);
     if (file == nullptr) return {};

@@ -39,7 +39,7 @@ ConfigFileKind check_config_file(const char* path);
 // matches; empty when none does or the file cannot be read or is no
 // regular file.
 std::string read_config_value(std::string_view section, std::string_view name, int number,
-                             const char* path);
+                              const char* path);
 
 // A connection setting as the planner takes it: NET8, LOGIN and PASS whole
 // when they have 1 to 199 characters, SCHEMA without its last character (the

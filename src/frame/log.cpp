@@ -221,13 +221,13 @@ std::string log_dir() {
     return dir;
 }
 
-void Log_SetPaths(std::string_view schema) {
+void log_set_paths(std::string_view schema) {
     const std::string base = log_dir() + "/staffomat_" + std::string(schema);
     g_log_path = base + ".log";
     g_backup_path = base + ".bak";
 }
 
-int Log_Open() {
+int log_open() {
     // Several runs (parallel plan groups) append to one log. The lock makes
     // the size check, the rotation and the line one step, so that no line is
     // torn, lost, or moved twice.
@@ -253,9 +253,9 @@ int Log_Open() {
     return -1;
 }
 
-void Log_Write(const char* message) {
+void log_write(const char* message) {
     ++g_line_count;
-    const int fd = Log_Open();
+    const int fd = log_open();
     if (fd < 0) {
         // The planner exits 0 whatever happens: without this line a missing
         // log folder would go unnoticed.
@@ -290,17 +290,17 @@ std::uint64_t log_line_count() {
     return g_line_count;
 }
 
-void Log_SetPrelude(LogPrelude prelude) {
+void log_set_prelude(LogPrelude prelude) {
     g_prelude = prelude;
 }
 
-void Log_Writef(const char* format, ...) {
+void log_writef(const char* format, ...) {
     if (format == nullptr) return;
     std::va_list args;
     va_start(args, format);
     const std::string message = format_message(format, args);
     va_end(args);
-    Log_Write(message.c_str());
+    log_write(message.c_str());
 }
 
 }  // namespace staffomat

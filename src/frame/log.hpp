@@ -10,7 +10,7 @@
 
 namespace staffomat {
 
-// Set once at start-up by Log_SetPaths; every log line uses them.
+// Set once at start-up by log_set_paths; every log line uses them.
 extern std::string g_log_path;
 extern std::string g_backup_path;
 
@@ -25,16 +25,16 @@ constexpr std::string_view log_default_dir = "../zentavola_php/log";
 std::string log_dir();
 
 // "<dir>/staffomat_<schema>.log" and ".bak".
-void Log_SetPaths(std::string_view schema);
+void log_set_paths(std::string_view schema);
 
 // The log file opened for appending and locked against the other runs that
 // write it, rotated first when it has grown beyond the threshold; a file
 // descriptor to write one line to and close, or -1 when it cannot be opened.
-int Log_Open();
+int log_open();
 
 // Appends "<yyyy-mm-dd hh:mm:ss>  <message>\n". The message is written as
 // given; failures are silent.
-void Log_Write(const char* message);
+void log_write(const char* message);
 
 // How many lines the run has asked to log so far, written or not. The
 // optimisation compares it before and after a search: a search that logged
@@ -46,12 +46,12 @@ std::uint64_t log_line_count();
 // failed statement goes before the line that reports its status.
 using LogPrelude = std::string (*)();
 // Installs it (nullptr: none).
-void Log_SetPrelude(LogPrelude prelude);
+void log_set_prelude(LogPrelude prelude);
 
-// Formats the message printf-style, then writes it with Log_Write. Control
+// Formats the message printf-style, then writes it with log_write. Control
 // characters in the texts and characters that enter it (%s, %c) are written
 // out (\n, \r, \t, \xNN), so that no value can start a line of its own;
 // the format's own line breaks stay.
-void Log_Writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace staffomat

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/utf8.hpp"
 #include "frame/clock.hpp"
+#include "frame/utf8.hpp"
 
 namespace staffomat {
 

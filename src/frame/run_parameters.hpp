@@ -11,17 +11,17 @@
 namespace staffomat {
 
 struct RunParameters {
-    Text<5> Plg;         // plan group; empty = all
-    Text<5> Eso;         // place of deployment; empty = all of the plan group
-    Text<5> Esa;         // kind of deployment; empty = all of the place
-    Text<8> plan_begin;  // 'yyyymmdd' as passed; "00000000" = today
-    Text<8> plan_end;    // 'yyyymmdd' as passed; "00000000" = from the plan group
+    Text<5> Plg;           // plan group; empty = all
+    Text<5> Eso;           // place of deployment; empty = all of the plan group
+    Text<5> Esa;           // kind of deployment; empty = all of the place
+    Text<8> plan_begin;    // 'yyyymmdd' as passed; "00000000" = today
+    Text<8> plan_end;      // 'yyyymmdd' as passed; "00000000" = from the plan group
     Text<3> plan_kind;     // "NEU" / "AEN"; the optimisation's copy holds its level
-    Text<50> Usr;        // requesting user
-    Text<8> period_begin;         // effective period of the plan group being processed
+    Text<50> Usr;          // requesting user
+    Text<8> period_begin;  // effective period of the plan group being processed
     Text<8> period_end;
     Text<14> timestamp;  // start of the run, local 'yyyymmddHHMMSS'
-    Text<14> Jbd;          // identifiers of the calling job, stored on error rows
+    Text<14> Jbd;        // identifiers of the calling job, stored on error rows
     Text<32> Jbk;
     int32_t opt_mode = 0;  // 0 none, 1 every plan group, 2 plan groups marked for it
 };

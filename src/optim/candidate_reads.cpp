@@ -28,7 +28,7 @@ bool already_proposed(const PlanRow& current, OpenProposals* open, bool* remembe
     int32_t how_many = 0;
     const int32_t rc = count_proposals_of_row(current, how_many);
     if (db::failed(rc)) {
-        Log_Writef(
+        log_writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrVerplant() RC: %ld! PLG: %s PNR: %s ESO: "
             "%s ESA: %s DAT: %s VON: %ld.",
             static_cast<long>(rc), current.BdpPlg.c_str(), current.BdpPnr.c_str(),
@@ -55,7 +55,7 @@ bool already_entering(const PlanRow& current, const StaffingSum& band, OpenPropo
     int32_t how_many = 0;
     const int32_t rc = count_proposals_into_band(current.BdpPnr.view(), band, how_many);
     if (db::failed(rc)) {
-        Log_Writef(
+        log_writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdk_isPnrImBand() RC: %ld! PLG: %s PNR: %s ESO: %s "
             "ESA: %s DAT: %s VON: %ld.",
             static_cast<long>(rc), band.BsmPlg.c_str(), current.BdpPnr.c_str(), band.BsmEso.c_str(),
@@ -78,7 +78,7 @@ int prepare_candidate(PersonDay& p, Requirement& target, const StaffingSum& unde
     int32_t rc = read_requirement(target);
     if (rc != 0) {
         reported = true;
-        Log_Writef(
+        log_writef(
             "-Fehler: Fill_PnrBss()->Bss_PKeyRead() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "UHRVON: %ld TTP: %s",
             static_cast<long>(rc), target.BssPlg.c_str(), target.BssEso.c_str(),
@@ -89,7 +89,7 @@ int prepare_candidate(PersonDay& p, Requirement& target, const StaffingSum& unde
     rc = complete_person_day(p);
     if (rc != 0) {
         reported = true;
-        Log_Writef("-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: %ld! PNR: %s DAT: %s",
+        log_writef("-Fehler: Fill_PnrBss()->Komplett_PnrSatz() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
     }
     // A day without a valid rate keeps Wrt as it was; the read is not reported.
@@ -97,7 +97,7 @@ int prepare_candidate(PersonDay& p, Requirement& target, const StaffingSum& unde
     rc = read_working_time(p);
     if (rc == 0) return 1;
     reported = true;
-    Log_Writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",
+    log_writef("-Fehler: Fill_PnrBss()->Ztg_AbzTag_Read() RC: %ld! PNR: %s DAT: %s",
                static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
     if (p.Awp == AWP_OWN_TIME) return 1;
     p.Fnr = ERR_NO_WORKING_DAY;

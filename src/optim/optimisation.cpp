@@ -9,15 +9,16 @@
 #include "optim/restaffing.hpp"
 #include "optim/under_bands.hpp"
 #include "optim/vain_searches.hpp"
-#include "plan/sums.hpp"
-#include "plan/plan_creation.hpp"
 #include "plan/error_rows.hpp"
+#include "plan/plan_creation.hpp"
+#include "plan/sums.hpp"
 
 namespace staffomat {
 
 namespace {
 
-using Search = SearchOutcome (*)(const RunParameters&, StaffingSum, ErrorRow&, OptimisationDay*, bool);
+using Search = SearchOutcome (*)(const RunParameters&, StaffingSum, ErrorRow&, OptimisationDay*,
+                                 bool);
 
 // Which proposals a pass over the day makes: as designed (every candidate,
 // its failed checks in the proposal), or only candidates whose checks all
@@ -39,12 +40,12 @@ struct PhaseSearch {
 // Searches that already came back empty in this phase are not repeated (see
 // VainSearches), and the lists of under- and over-staffed bands are kept in
 // step rather than read again (see UnderBands, OverBands).
-void optimise_phase(const UnderCursor& cursor, std::string_view tag, PhaseSearch phase, Step step,
+void optimise_phase(const UnderCursor& cursor, std::string_view date, PhaseSearch phase, Step step,
                     const RunParameters& copy, ErrorRow& err, OptimisationDay* day) {
     const bool keep = day != nullptr;
     if (day) day->start_phase();
     VainSearches vain(phase.scope, keep);
-    UnderBands under_bands(cursor, tag, keep);
+    UnderBands under_bands(cursor, date, keep);
     bool proposed = true;
     while (proposed) {
         proposed = false;
@@ -65,16 +66,16 @@ void optimise_phase(const UnderCursor& cursor, std::string_view tag, PhaseSearch
 }
 
 // The phases of one pass over the day, as far as the run's reach allows.
-void optimise_step(const UnderCursor& cursor, std::string_view tag, Step step,
+void optimise_step(const UnderCursor& cursor, std::string_view date, Step step,
                    const RunParameters& copy, ErrorRow& err, OptimisationDay* day) {
-    optimise_phase(cursor, tag, {search_over_bands_of_kind, VainSearches::Scope::place_and_kind}, step, copy,
-                   err, day);
+    optimise_phase(cursor, date, {search_over_bands_of_kind, VainSearches::Scope::place_and_kind},
+                   step, copy, err, day);
     if (copy.plan_kind == "PLG" || copy.plan_kind == "ESO")
-        optimise_phase(cursor, tag, {search_over_bands_of_place, VainSearches::Scope::place}, step, copy, err,
-                       day);
+        optimise_phase(cursor, date, {search_over_bands_of_place, VainSearches::Scope::place}, step,
+                       copy, err, day);
     if (copy.plan_kind == "PLG")
-        optimise_phase(cursor, tag, {search_over_bands_of_group, VainSearches::Scope::plan_group}, step, copy,
-                       err, day);
+        optimise_phase(cursor, date, {search_over_bands_of_group, VainSearches::Scope::plan_group},
+                       step, copy, err, day);
 }
 
 // With checked proposals the day is first served with moves whose checks
@@ -83,21 +84,21 @@ void optimise_step(const UnderCursor& cursor, std::string_view tag, Step step,
 // again the bands below their minimum first.
 void optimise_days(const UnderCursor& cursor, std::string_view plg, const RunParameters& copy,
                    bool checked, ErrorRow& err) {
-    Text<8> tag = copy.period_begin;
-    while (!(tag > copy.period_end)) {
-        OptimisationDay kept(std::string(plg), tag.str());
+    Text<8> date = copy.period_begin;
+    while (!(date > copy.period_end)) {
+        OptimisationDay kept(std::string(plg), date.str());
         // Nothing is kept in the reference mode.
         OptimisationDay* day = OptimisationDay::current();
         if (checked) {
-            optimise_step(cursor, tag, {true, true}, copy, err, day);
-            optimise_step(cursor, tag, {true, false}, copy, err, day);
-            optimise_step(cursor, tag, {false, true}, copy, err, day);
+            optimise_step(cursor, date, {true, true}, copy, err, day);
+            optimise_step(cursor, date, {true, false}, copy, err, day);
+            optimise_step(cursor, date, {false, true}, copy, err, day);
         }
-        optimise_step(cursor, tag, {}, copy, err, day);
+        optimise_step(cursor, date, {}, copy, err, day);
         commit_day();
         Text<8> next_day;
-        if (!next_optimised_day(tag, next_day)) break;
-        tag = next_day;
+        if (!next_optimised_day(date, next_day)) break;
+        date = next_day;
     }
 }
 
@@ -123,16 +124,16 @@ void start_walk(const RunParameters& copy, std::string_view plg, std::string_vie
 }  // namespace
 
 void optimise_group(const RunParameters& parameter, const PlanGroup& plg) {
-    Log_Writef("-Info: Starte Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
+    log_writef("-Info: Starte Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
     RunParameters copy = parameter;
     copy.Plg = plg.PlgPlg;
     const RunParameters keys = copy;  // the keys stay put while the copy changes
     optimise_plan(copy, keys.Plg, keys.Eso, keys.Esa, g_error_header);
-    Log_Writef("-Info: Ende Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
+    log_writef("-Info: Ende Optimierung Planungsgruppe %s!", plg.PlgPlg.c_str());
 }
 
 void optimise_plan(RunParameters& copy, std::string_view plg, std::string_view eso,
-                            std::string_view esa, ErrorRow& err) {
+                   std::string_view esa, ErrorRow& err) {
     PlanGroup g;
     g.PlgPlg = plg;
     read_optimised_group(g);

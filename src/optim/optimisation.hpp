@@ -12,6 +12,6 @@ namespace staffomat {
 // Works on a copy of the run parameters; the caller's record stays as it was.
 void optimise_group(const RunParameters& parameter, const PlanGroup& plg);
 void optimise_plan(RunParameters& copy, std::string_view plg, std::string_view eso,
-                            std::string_view esa, ErrorRow& err);
+                   std::string_view esa, ErrorRow& err);
 
 }  // namespace staffomat

@@ -20,9 +20,9 @@ void write_optimisation_mark(const PlanGroup& g, int which);
 void refresh_statistics(const PlanGroup& g);
 // The under-staffing cursor of the plan group, of one place, of one place and kind.
 [[nodiscard]] UnderCursor under_cursor(const std::string& plg, const std::string& eso,
-                                     const std::string& esa);
-// The calendar's day after `tag` into `next`; false at the calendar's end.
-[[nodiscard]] bool next_optimised_day(const Text<8>& tag, Text<8>& next);
+                                       const std::string& esa);
+// The calendar's day after `date` into `next`; false at the calendar's end.
+[[nodiscard]] bool next_optimised_day(const Text<8>& date, Text<8>& next);
 // Every proposal and staffing-sum update has committed on its own; the
 // day's commit adds nothing, so its status is not looked at.
 void commit_day();

@@ -22,7 +22,8 @@ SearchOutcome search_over_bands(const OverCursor& cursor, const RunParameters& c
     rc = over.rc;
     SearchOutcome out;
     for (const StaffingSum& band : over.rows()) {
-        const SearchOutcome tried = check_over_band_persons(copy, under, band, err, day, clean_only);
+        const SearchOutcome tried =
+            check_over_band_persons(copy, under, band, err, day, clean_only);
         out.prepared = out.prepared || tried.prepared;
         out.passed_over = out.passed_over || tried.passed_over;
         out.attempted = out.attempted || tried.attempted;
@@ -41,12 +42,12 @@ SearchOutcome search_over_bands(const OverCursor& cursor, const RunParameters& c
 }  // namespace
 
 SearchOutcome search_over_bands_of_kind(const RunParameters& copy, StaffingSum under, ErrorRow& err,
-                            OptimisationDay* day, bool clean_only) {
+                                        OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome result =
         search_over_bands(over_cursor_of_kind(), copy, under, err, day, clean_only, rc);
     if (db::failed(rc))
-        Log_Writef(
+        log_writef(
             "-Fehler: Get_UebBszEsa()->Bsm_EsaUebC_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "DAT: %s",
             static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(), under.BsmEsa.c_str(),
@@ -54,25 +55,25 @@ SearchOutcome search_over_bands_of_kind(const RunParameters& copy, StaffingSum u
     return result;
 }
 
-SearchOutcome search_over_bands_of_place(const RunParameters& copy, StaffingSum under, ErrorRow& err,
-                            OptimisationDay* day, bool clean_only) {
+SearchOutcome search_over_bands_of_place(const RunParameters& copy, StaffingSum under,
+                                         ErrorRow& err, OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome result =
         search_over_bands(over_cursor_of_place(), copy, under, err, day, clean_only, rc);
     if (db::failed(rc))
-        Log_Writef("-Fehler: Get_UebBszEso()->Bsm_EsoUebC_Read() RC: %ld! PLG: %s ESO: %s DAT: %s",
+        log_writef("-Fehler: Get_UebBszEso()->Bsm_EsoUebC_Read() RC: %ld! PLG: %s ESO: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmEso.c_str(),
                    under.BsmBdt.c_str());
     return result;
 }
 
-SearchOutcome search_over_bands_of_group(const RunParameters& copy, StaffingSum under, ErrorRow& err,
-                            OptimisationDay* day, bool clean_only) {
+SearchOutcome search_over_bands_of_group(const RunParameters& copy, StaffingSum under,
+                                         ErrorRow& err, OptimisationDay* day, bool clean_only) {
     int32_t rc = 0;
     const SearchOutcome result =
         search_over_bands(over_cursor_of_group(), copy, under, err, day, clean_only, rc);
     if (db::failed(rc))
-        Log_Writef("-Fehler: Get_UebBszPlg()->Bsm_PlgUebC_Read() RC: %ld! PLG: %s DAT: %s",
+        log_writef("-Fehler: Get_UebBszPlg()->Bsm_PlgUebC_Read() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), under.BsmPlg.c_str(), under.BsmBdt.c_str());
     return result;
 }

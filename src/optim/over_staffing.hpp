@@ -13,11 +13,14 @@ namespace staffomat {
 // record is not changed. `day` holds what the optimisation keeps of the
 // day, or nullptr (every question to the database); with clean_only only
 // candidates whose checks all pass are proposed.
-[[nodiscard]] SearchOutcome search_over_bands_of_kind(const RunParameters& copy, StaffingSum under, ErrorRow& err,
-                                          OptimisationDay* day, bool clean_only = false);
-[[nodiscard]] SearchOutcome search_over_bands_of_place(const RunParameters& copy, StaffingSum under, ErrorRow& err,
-                                          OptimisationDay* day, bool clean_only = false);
-[[nodiscard]] SearchOutcome search_over_bands_of_group(const RunParameters& copy, StaffingSum under, ErrorRow& err,
-                                          OptimisationDay* day, bool clean_only = false);
+[[nodiscard]] SearchOutcome search_over_bands_of_kind(const RunParameters& copy, StaffingSum under,
+                                                      ErrorRow& err, OptimisationDay* day,
+                                                      bool clean_only = false);
+[[nodiscard]] SearchOutcome search_over_bands_of_place(const RunParameters& copy, StaffingSum under,
+                                                       ErrorRow& err, OptimisationDay* day,
+                                                       bool clean_only = false);
+[[nodiscard]] SearchOutcome search_over_bands_of_group(const RunParameters& copy, StaffingSum under,
+                                                       ErrorRow& err, OptimisationDay* day,
+                                                       bool clean_only = false);
 
 }  // namespace staffomat

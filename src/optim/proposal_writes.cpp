@@ -28,7 +28,8 @@ Text<32> proposal_key(int32_t (*draw)()) {
     return Text<32>(key);
 }
 
-void fill_proposal(Proposal& bdk, const PersonDay& p, const Requirement& target, const PlanRow& current) {
+void fill_proposal(Proposal& bdk, const PersonDay& p, const Requirement& target,
+                   const PlanRow& current) {
     bdk.BdkKey = proposal_key();
     bdk.BdkLfd = 1;
     bdk.BdkPnr = p.Pnr;
@@ -58,7 +59,7 @@ void fill_proposal(Proposal& bdk, const PersonDay& p, const Requirement& target,
 namespace {
 
 void log_failed_insert(int32_t rc, const Proposal& b) {
-    Log_Writef(
+    log_writef(
         "-Fehler: Erstelle_Umbesetzungsvorschlag()->Bdk_Insert() RC: %ld! PLG: %s PNR: %s "
         "DAT: %s\n    Von: ESO: %s ESA: %s VON: %ld KNZ: %s Art: %ld \n   Nach: ESO: %s "
         "ESA: %s VON: %ld KNZ: %s Art: %ld ",
@@ -96,7 +97,7 @@ bool write_proposal_and_sums(Proposal& bdk, SearchOutcome::Rewrite& r, Optimisat
     if (day && pair_insert_possible(r.under, r.over, day->counts)) {
         day->apply(bdk);
         if (store_proposal_with_pair(bdk, r.under, r.over, r.under_stored, r.over_stored, key_taken,
-                              day->counts))
+                                     day->counts))
             return true;
         day->withdraw(bdk);
     }

@@ -18,7 +18,8 @@ Text<32> proposal_key(int32_t (*draw)() = random_draw);
 
 // The proposal row for the person's staffing `current` into the target
 // band; its key is drawn now.
-void fill_proposal(Proposal& bdk, const PersonDay& p, const Requirement& target, const PlanRow& current);
+void fill_proposal(Proposal& bdk, const PersonDay& p, const Requirement& target,
+                   const PlanRow& current);
 
 // Writes the checked proposal: 1 when it is stored, and then the day (if
 // given) holds it. With key_taken its key was just found stored: the next

@@ -24,7 +24,8 @@ void run_checks(PersonDay& p, const Requirement& target, const PlanRow& current)
 
 // The proposal with its error number: false when the staffing has an open
 // proposal already.
-bool finish_proposal(Proposal& bdk, const PersonDay& p, const PlanRow& current, OpenProposals* open) {
+bool finish_proposal(Proposal& bdk, const PersonDay& p, const PlanRow& current,
+                     OpenProposals* open) {
     if (already_proposed(current, open)) return false;
     bdk.BdkFnr = p.Fnr;
     // Two runs seeded alike (the same second, or the same STAFFOMAT_SEED)
@@ -50,8 +51,8 @@ bool check_proposal(Proposal& bdk, PersonDay& p, const Requirement& target, cons
 // The same where only a proposal whose checks all pass is made: the checks
 // come first, and a flagged candidate draws no key. False for a flagged
 // one too; `flagged` tells which.
-bool check_clean_proposal(Proposal& bdk, PersonDay& p, const Requirement& target, const PlanRow& current,
-                          OpenProposals* open, bool& flagged) {
+bool check_clean_proposal(Proposal& bdk, PersonDay& p, const Requirement& target,
+                          const PlanRow& current, OpenProposals* open, bool& flagged) {
     run_checks(p, target, current);
     flagged = p.Fnr != 0;
     if (flagged) return false;
@@ -62,7 +63,7 @@ bool check_clean_proposal(Proposal& bdk, PersonDay& p, const Requirement& target
 }  // namespace
 
 int create_proposal(PersonDay& p, const Requirement& target, const PlanRow& current,
-                                   OptimisationDay* day) {
+                    OptimisationDay* day) {
     Proposal bdk;
     if (!check_proposal(bdk, p, target, current, day ? &day->open_proposals : nullptr)) return 0;
     return write_proposal(bdk, day);
@@ -135,7 +136,7 @@ void check_candidates(const StaffingSum& under, const StaffingSum& over, Candida
         k.proposed[n] = proposed;
     }
     if (db::failed(k.rc))
-        Log_Writef(
+        log_writef(
             "-Fehler: Prf_UebBsz_Pers()->Bdp_BszPnr_Read() RC: %ld! PLG: %s ESO: %s ESA: "
             "%s DAT: %s VON: %ld.",
             static_cast<long>(k.rc), over.BsmPlg.c_str(), over.BsmEso.c_str(), over.BsmEsa.c_str(),
@@ -144,8 +145,9 @@ void check_candidates(const StaffingSum& under, const StaffingSum& over, Candida
 
 }  // namespace
 
-SearchOutcome check_over_band_persons(const RunParameters&, const StaffingSum& under, const StaffingSum& over,
-                              ErrorRow&, OptimisationDay* day, bool clean_only) {
+SearchOutcome check_over_band_persons(const RunParameters&, const StaffingSum& under,
+                                      const StaffingSum& over, ErrorRow&, OptimisationDay* day,
+                                      bool clean_only) {
     SearchOutcome out;
     if (day) {
         check_candidates(under, over, day->candidates.of(over), day, clean_only, out);

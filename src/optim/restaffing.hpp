@@ -36,16 +36,16 @@ struct SearchOutcome {
 // the outcome says so. `day` holds what the optimisation keeps of the day,
 // or nullptr (every question to the database). With clean_only only a
 // candidate whose checks all pass is proposed.
-[[nodiscard]] SearchOutcome check_over_band_persons(const RunParameters& copy, const StaffingSum& under,
-                                            const StaffingSum& over, ErrorRow& err, OptimisationDay* day,
-                                            bool clean_only = false);
+[[nodiscard]] SearchOutcome check_over_band_persons(const RunParameters& copy,
+                                                    const StaffingSum& under,
+                                                    const StaffingSum& over, ErrorRow& err,
+                                                    OptimisationDay* day, bool clean_only = false);
 // Prepares the candidate for the day of the under-staffed band and reads
 // its target requirement; 0 when the working time of the day is missing.
 [[nodiscard]] int fill_candidate(PersonDay& p, Requirement& target, const StaffingSum& under);
 // 1 when the proposal was written; `day`, when given, answers whether the
 // staffing has an open proposal and holds the proposal written.
-[[nodiscard]] int create_proposal(PersonDay& p, const Requirement& target,
-                                                 const PlanRow& current,
-                                                 OptimisationDay* day = nullptr);
+[[nodiscard]] int create_proposal(PersonDay& p, const Requirement& target, const PlanRow& current,
+                                  OptimisationDay* day = nullptr);
 
 }  // namespace staffomat

@@ -34,7 +34,7 @@ void insert_row(int32_t number, ErrorRow& err) {
     err.ErrFnr = number;
     const int32_t rc = insert_error(err);
     if (rc != db::RC_OK)
-        Log_Writef("-Fehler: Err_Write->Err_Insert() RC: %ld!", static_cast<long>(rc));
+        log_writef("-Fehler: Err_Write->Err_Insert() RC: %ld!", static_cast<long>(rc));
     clear_details(err);
     if (err.ErrLfn >= LAST_RUNNING_NUMBER) err.ErrLfn = 0;
 }
@@ -42,7 +42,7 @@ void insert_row(int32_t number, ErrorRow& err) {
 bool delete_rows(const RunParameters& parameter, std::string_view plg, std::string_view kng) {
     const int32_t rc = delete_run_errors(parameter, plg, kng);
     if (rc == db::RC_OK || rc == db::RC_NO_DATA) return true;
-    Log_Writef("-Fehler: ErrLog_Loeschen->Err_Delete() RC: %ld!", static_cast<long>(rc));
+    log_writef("-Fehler: ErrLog_Loeschen->Err_Delete() RC: %ld!", static_cast<long>(rc));
     return false;
 }
 
@@ -68,18 +68,19 @@ int32_t open_sum_cursor(const RunParameters& p, std::string_view plg, SumCursor&
 void log_sum_cursor_failure(const RunParameters& p, const char* plg, int32_t rc) {
     const long status = static_cast<long>(rc);
     if (p.Eso.empty())
-        Log_Writef("-Fehler: BsmError_Work->Bsm_PlgVonBis_Read() RC: %ld! PLG: %s VON: %s BIS: %s",
+        log_writef("-Fehler: BsmError_Work->Bsm_PlgVonBis_Read() RC: %ld! PLG: %s VON: %s BIS: %s",
                    status, plg, p.period_begin.c_str(), p.period_end.c_str());
     else if (p.Esa.empty())
-        Log_Writef(
+        log_writef(
             "-Fehler: BsmError_Work->Bsm_EsoVonBis_Read() RC: %ld! PLG: %s ESO: %s VON: %s "
             "BIS: %s",
             status, plg, p.Eso.c_str(), p.period_begin.c_str(), p.period_end.c_str());
     else
-        Log_Writef(
+        log_writef(
             "-Fehler: BsmError_Work->Bsm_EsaVonBis_Read() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "VON: %s BIS: %s",
-            status, plg, p.Eso.c_str(), p.Esa.c_str(), p.period_begin.c_str(), p.period_end.c_str());
+            status, plg, p.Eso.c_str(), p.Esa.c_str(), p.period_begin.c_str(),
+            p.period_end.c_str());
 }
 
 }  // namespace

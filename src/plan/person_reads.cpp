@@ -23,15 +23,16 @@ void append(std::vector<T>& list, const T& entry, const char* caller) {
     try {
         list.push_back(entry);
     } catch (const std::bad_alloc&) {
-        Log_Writef(list.empty() ? "-Fehler bei der Speicherallokierung in %s()! Zaehler: %ld."
-                                 : "-Fehler bei der Speicherreallokierung in %s()! Zaehler: %ld.",
+        log_writef(list.empty() ? "-Fehler bei der Speicherallokierung in %s()! Zaehler: %ld."
+                                : "-Fehler bei der Speicherreallokierung in %s()! Zaehler: %ld.",
                    caller, static_cast<long>(list.size() + 1));
         std::exit(0);
     }
 }
 
 WorkingDay working_day_of(const PersonDay& d) {
-    return {d.Azt, d.Dat, d.Kst, d.Ttp, d.Ptp, d.Kev, d.Keb, d.Glv, d.Glb, d.working_start, d.working_end};
+    return {d.Azt, d.Dat, d.Kst, d.Ttp,           d.Ptp,        d.Kev,
+            d.Keb, d.Glv, d.Glb, d.working_start, d.working_end};
 }
 
 void read_daily_messages(PersonDay& p, std::string_view start_at, std::string_view end_at) {
@@ -45,7 +46,7 @@ void read_daily_messages(PersonDay& p, std::string_view start_at, std::string_vi
         p.message_count = static_cast<int32_t>(p.daily_messages.size());
     }
     if (rc != RC_NO_DATA)
-        Log_Writef(
+        log_writef(
             "-Fehler: checkTagesmeldungen->Tag_GetTagesmeldungen_Read() RC: %ld! PNR: %s "
             "VON: %s BIS: %s",
             static_cast<long>(rc), p.Pnr.c_str(), std::string(start_at).c_str(),
@@ -69,7 +70,7 @@ AssignedPersons read_assigned_persons(const GroupAssignment& pgz, const RunParam
     }
     place_kind_persons_close();
     if (db::failed(out.rc)) {
-        Log_Writef(
+        log_writef(
             "-Fehler: Personen_Ermitteln->Pbv_EsoEsa_Read() RC: %ld! PLG: %s ESO: %s "
             "ESA: %s VON: %s BIS: %s",
             static_cast<long>(out.rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str(),
@@ -79,7 +80,8 @@ AssignedPersons read_assigned_persons(const GroupAssignment& pgz, const RunParam
     return out;
 }
 
-WorkingDays read_working_days(const PersonDay& p, std::string_view start_at, std::string_view end_at) {
+WorkingDays read_working_days(const PersonDay& p, std::string_view start_at,
+                              std::string_view end_at) {
     WorkingDays out;
     // Each row is read into a record of the person with the day's fields
     // cleared, as the walk of the days sets it up.
@@ -97,7 +99,7 @@ WorkingDays read_working_days(const PersonDay& p, std::string_view start_at, std
     }
     working_days_close();
     if (db::failed(out.rc)) {
-        Log_Writef(
+        log_writef(
             "-Fehler: Person_ArbZtErmitteln->Ztg_AbzPnr_Read() RC: %ld! PLG: %s PNR: %s "
             "VON: %s BIS: %s",
             static_cast<long>(out.rc), p.Plg.c_str(), p.Pnr.c_str(), std::string(start_at).c_str(),
@@ -107,27 +109,28 @@ WorkingDays read_working_days(const PersonDay& p, std::string_view start_at, std
     return out;
 }
 
-db::PlanRowsMemo keep_plan_rows(const PersonDay& p, std::string_view start_at, std::string_view end_at) {
+db::PlanRowsMemo keep_plan_rows(const PersonDay& p, std::string_view start_at,
+                                std::string_view end_at) {
     return db::PlanRowsMemo(
         db::PlanRowsMemo::Person{p.Pnr.str(), std::string(start_at), std::string(end_at)});
 }
 
 void read_correction_days(PersonDay& p, std::string_view start_at, std::string_view end_at,
-                        std::string_view status) {
+                          std::string_view status) {
     if (correction_days_open(p.Pnr, start_at, end_at, status) != 0) {
         correction_days_close();
         return;
     }
     int32_t rc = 0;
     for (;;) {
-        Text<8> tag;
-        rc = correction_days_read(tag);
+        Text<8> date;
+        rc = correction_days_read(date);
         if (rc != 0) break;
-        append(p.correction_days, day_as_number(tag), "checkKorrekturTage");
+        append(p.correction_days, day_as_number(date), "checkKorrekturTage");
         p.correction_count = static_cast<int32_t>(p.correction_days.size());
     }
     if (rc != RC_NO_DATA)
-        Log_Writef(
+        log_writef(
             "-Fehler: checkKorrekturTage->Bdp_ReadKorrTage_Read() RC: %ld! PNR: %s VON: "
             "%s BIS: %s",
             static_cast<long>(rc), p.Pnr.c_str(), std::string(start_at).c_str(),
@@ -139,7 +142,7 @@ void load_daily_messages(PersonDay& p, std::string_view start_at, std::string_vi
     int32_t how_many = 0;
     const int32_t rc = count_message_days(p.Pnr, start_at, end_at, how_many);
     if (rc != 0) {
-        Log_Writef(
+        log_writef(
             "-Fehler: checkTagesmeldungen->CountTagesmeldungen() RC: %ld! PNR: %s VON: %s "
             "BIS: %s",
             static_cast<long>(rc), p.Pnr.c_str(), std::string(start_at).c_str(),
@@ -150,7 +153,7 @@ void load_daily_messages(PersonDay& p, std::string_view start_at, std::string_vi
     try {
         p.daily_messages.reserve(p.daily_messages.size() + static_cast<std::size_t>(how_many));
     } catch (const std::bad_alloc&) {
-        Log_Writef("-Fehler bei der Speicherallokierung in checkTagesmeldungen()! Zaehler: %ld.",
+        log_writef("-Fehler bei der Speicherallokierung in checkTagesmeldungen()! Zaehler: %ld.",
                    static_cast<long>(how_many));
         std::exit(0);
     }
@@ -162,7 +165,7 @@ bool is_employed_on_day(PersonDay& p) {
     if (p.BsvVon <= d && d <= p.BsvBis) return true;
     const int32_t rc = read_employment(p);
     if (rc == 0 || rc == RC_NO_DATA) return true;
-    Log_Writef("-Fehler isDateInBsv->getBsvGvoGbi() RC: %ld! PNR: %s DAT: %s",
+    log_writef("-Fehler isDateInBsv->getBsvGvoGbi() RC: %ld! PNR: %s DAT: %s",
                static_cast<long>(rc), p.Pnr.c_str(), p.Dat.c_str());
     return false;
 }

@@ -21,7 +21,8 @@ struct AssignedPersons {
     std::vector<PersonDay> persons;
     int32_t rc = 0;
 };
-[[nodiscard]] AssignedPersons read_assigned_persons(const GroupAssignment& pgz, const RunParameters& pp);
+[[nodiscard]] AssignedPersons read_assigned_persons(const GroupAssignment& pgz,
+                                                    const RunParameters& pp);
 
 // One working day of a person: what the day's row sets in the person's record.
 struct WorkingDay {
@@ -51,7 +52,7 @@ struct WorkingDays {
 
 // The days of the person's rows with status `status` into p.correction_days.
 void read_correction_days(PersonDay& p, std::string_view start_at, std::string_view end_at,
-                        std::string_view status);
+                          std::string_view status);
 // The person's daily messages start_at..end_at into p.daily_messages.
 void load_daily_messages(PersonDay& p, std::string_view start_at, std::string_view end_at);
 // Whether p.Dat lies in the person's employment: the span known in p, or

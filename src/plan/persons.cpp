@@ -2,12 +2,12 @@
 
 #include "db/status.hpp"
 #include "frame/run_parameters.hpp"
-#include "plan/staffing.hpp"
-#include "plan/plan_creation.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/error_rows.hpp"
-#include "plan/person_reads.hpp"
 #include "plan/person_day.hpp"
+#include "plan/person_reads.hpp"
+#include "plan/plan_creation.hpp"
+#include "plan/staffing.hpp"
 #include "plan/staffing_writes.hpp"
 
 namespace staffomat {
@@ -19,8 +19,8 @@ constexpr const char* NO_CODE = "   ";
 
 bool is_correction_day(const PersonDay& p) {
     const int32_t d = day_as_number(p.Dat);
-    for (int32_t tag : p.correction_days)
-        if (tag == d) return true;
+    for (int32_t correction_day : p.correction_days)
+        if (correction_day == d) return true;
     return false;
 }
 

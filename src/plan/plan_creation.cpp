@@ -6,12 +6,12 @@
 
 #include "db/status.hpp"
 #include "frame/log.hpp"
-#include "plan/sums.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/error_rows.hpp"
 #include "plan/persons.hpp"
 #include "plan/plan_group_reads.hpp"
 #include "plan/plan_group_writes.hpp"
+#include "plan/sums.hpp"
 
 namespace staffomat {
 
@@ -31,12 +31,12 @@ void append_plan_group(const PlanGroup& plg) {
     } catch (const std::bad_alloc&) {
         const long counter = static_cast<long>(g_plan_groups.size()) + 1;
         if (g_plan_groups.empty())
-            Log_Writef(
+            log_writef(
                 "-Fehler bei der Speicherallokierung in Plangruppen_Ermitteln()! "
                 "Zaehler: %ld.",
                 counter);
         else
-            Log_Writef(
+            log_writef(
                 "-Fehler bei der Speicherreallokierung in Plangruppen_Ermitteln()! "
                 "Zaehler: %ld.",
                 counter);
@@ -147,7 +147,7 @@ void plan_assignment(const GroupAssignment& pgz) {
 }
 
 void stamp_planning(std::string_view plg, std::string_view eso, std::string_view esa,
-                     const RunParameters& parameter) {
+                    const RunParameters& parameter) {
     if (!plg.empty() && eso.empty() && esa.empty())
         stamp_plan_group(plg, parameter);
     else if (plg.empty() && !eso.empty() && esa.empty())
@@ -156,7 +156,8 @@ void stamp_planning(std::string_view plg, std::string_view eso, std::string_view
         stamp_assignment(plg, eso, esa, parameter);
 }
 
-void init_error_header(std::string_view plg, ErrorRow& err, const RunParameters& parameter, int kind) {
+void init_error_header(std::string_view plg, ErrorRow& err, const RunParameters& parameter,
+                       int kind) {
     err = ErrorRow{};
     err.ErrLfn = 0;
     err.ErrFnr = 0;

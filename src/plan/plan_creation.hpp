@@ -29,8 +29,9 @@ void plan_assignment(const GroupAssignment& pgz);
 // Stamps the last planning on the plan group, the place or the assignment;
 // empty keys count as absent.
 void stamp_planning(std::string_view plg, std::string_view eso, std::string_view esa,
-                     const RunParameters& parameter);
+                    const RunParameters& parameter);
 // Kind of run: 1 "PLANG", 2 "PLANO", 3 "PLANK", 4 "PLANU".
-void init_error_header(std::string_view plg, ErrorRow& err, const RunParameters& parameter, int kind);
+void init_error_header(std::string_view plg, ErrorRow& err, const RunParameters& parameter,
+                       int kind);
 
 }  // namespace staffomat

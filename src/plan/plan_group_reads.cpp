@@ -34,7 +34,7 @@ bool read_plan_group(std::string_view plg_key, PlanGroup& out) {
     out.PlgPlg = plg_key;
     const int32_t rc = fetch_plan_group(out, 1);
     if (rc == 0) return true;
-    Log_Writef("-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: %ld! PLG: %s",
+    log_writef("-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: %ld! PLG: %s",
                static_cast<long>(rc), out.PlgPlg.c_str());
     return false;
 }
@@ -47,7 +47,7 @@ void read_all_plan_groups(void (*take)(const PlanGroup&)) {
         if (rc == 0) take(plg);
     }
     if (rc != RC_NO_DATA)
-        Log_Writef("-Fehler: Plangruppen_Ermitteln->Plg_Cur_Read() RC: %ld!",
+        log_writef("-Fehler: Plangruppen_Ermitteln->Plg_Cur_Read() RC: %ld!",
                    static_cast<long>(rc));
     plan_groups_close();
 }
@@ -76,7 +76,7 @@ Assignments read_assignments_of_group(const PlanGroup& plg) {
     Assignments out = read_all(group_assignments_open(pgz), pgz, group_assignments_read);
     group_assignments_close();
     if (db::failed(out.rc))
-        Log_Writef("-Fehler: Plangruppe_Planen->Pgz_PlgCur_Read() RC: %ld! PLG: %s",
+        log_writef("-Fehler: Plangruppe_Planen->Pgz_PlgCur_Read() RC: %ld! PLG: %s",
                    static_cast<long>(out.rc), plg.PlgPlg.c_str());
     return out;
 }
@@ -85,10 +85,11 @@ Assignments read_assignments_of_place(const PlanGroup& plg, std::string_view eso
     GroupAssignment pgz{};
     pgz.PgzPlg = plg.PlgPlg;
     pgz.PgzEso = eso;
-    Assignments out = read_all(place_assignments_open(plg.PlgPlg, eso), pgz, place_assignments_read);
+    Assignments out =
+        read_all(place_assignments_open(plg.PlgPlg, eso), pgz, place_assignments_read);
     place_assignments_close();
     if (db::failed(out.rc))
-        Log_Writef("-Fehler: Einsatzort_Planen->Pgz_EsoCur_Read() RC: %ld! PLG: %s ESO: %s",
+        log_writef("-Fehler: Einsatzort_Planen->Pgz_EsoCur_Read() RC: %ld! PLG: %s ESO: %s",
                    static_cast<long>(out.rc), plg.PlgPlg.c_str(), Text<5>(eso).c_str());
     return out;
 }
@@ -96,7 +97,7 @@ Assignments read_assignments_of_place(const PlanGroup& plg, std::string_view eso
 int32_t read_assignment(GroupAssignment& pgz) {
     const int32_t rc = read_group_assignment(pgz);
     if (rc != 0)
-        Log_Writef("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: %ld! PLG: %s ESO: %s ESA: %s",
+        log_writef("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: %ld! PLG: %s ESO: %s ESA: %s",
                    static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(),
                    pgz.PgzEsa.c_str());
     return rc;

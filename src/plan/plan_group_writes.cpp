@@ -4,8 +4,8 @@
 
 #include "db/client.hpp"
 #include "db/structure.hpp"
-#include "frame/log.hpp"
 #include "frame/clock.hpp"
+#include "frame/log.hpp"
 #include "plan/error_rows.hpp"
 #include "plan/plan_removal.hpp"
 
@@ -17,7 +17,7 @@ void mark_plan_group(PlanGroup& plg) {
     plg.PlgFts = 0;
     const int32_t rc = update_plan_group(plg);
     if (rc != 0)
-        Log_Writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd() RC: %ld! PLG: %s",
+        log_writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd() RC: %ld! PLG: %s",
                    static_cast<long>(rc), plg.PlgPlg.c_str());
 }
 
@@ -29,7 +29,7 @@ void unmark_plan_group(PlanGroup& plg, const PlanGroup& before) {
     plg.PlgFts = before.PlgFts;
     const int32_t rc = update_plan_group(plg);
     if (rc != 0)
-        Log_Writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd(3) RC: %ld! PLG: %s",
+        log_writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd(3) RC: %ld! PLG: %s",
                    static_cast<long>(rc), plg.PlgPlg.c_str());
 }
 
@@ -46,7 +46,7 @@ bool remove_old_plan(const PlanGroup& plg, std::string_view eso, std::string_vie
     }
     if (rc == db::RC_OK) return true;
     unit.rollback();
-    Log_Writef(
+    log_writef(
         "-Fehler: Einsatzplan_Erstellen->Plandaten_Loeschen() RC: %ld! PLG: %s VON: %s BIS: %s "
         "alte Planung unveraendert, Plangruppe nicht bearbeitet!",
         static_cast<long>(rc), plg.PlgPlg.c_str(), g_run_parameters.period_begin.c_str(),
@@ -62,7 +62,7 @@ void finish_plan_group(PlanGroup& plg) {
     plg.PlgFts = 0;
     const int32_t rc = update_plan_group(plg);
     if (rc != 0)
-        Log_Writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd(2) RC: %ld! PLG: %s",
+        log_writef("-Fehler: Einsatzplan_Erstellen->Plg_PKey_Upd(2) RC: %ld! PLG: %s",
                    static_cast<long>(rc), plg.PlgPlg.c_str());
 }
 
@@ -74,7 +74,7 @@ void stamp_plan_group(std::string_view plg_key, const RunParameters& parameter) 
     plg.PlgPdt = parameter.timestamp;
     const int32_t rc = update_plan_group(plg);
     if (rc != 0)
-        Log_Writef(
+        log_writef(
             "-Fehler: Protokollierung->Plg_PKey_Upd() RC: %ld! PLG: %s : USER: %s "
             "TIMESTAMP: %s",
             static_cast<long>(rc), plg.PlgPlg.c_str(), parameter.Usr.c_str(),
@@ -89,7 +89,7 @@ void stamp_place(std::string_view eso_key, const RunParameters& parameter) {
     eso.EsoPdt = parameter.timestamp;
     const int32_t rc = update_place(eso);
     if (rc != 0)
-        Log_Writef(
+        log_writef(
             "-Fehler: Protokollierung->Eso_PKey_Upd() RC: %ld! ESO: %s USER: %s "
             "TIMESTAMP: %s",
             static_cast<long>(rc), eso.EsoEso.c_str(), parameter.Usr.c_str(),
@@ -107,7 +107,7 @@ void stamp_assignment(std::string_view plg_key, std::string_view eso_key, std::s
     pgz.PgzPdt = parameter.timestamp;
     const int32_t rc = update_group_assignment(pgz);
     if (rc != 0)
-        Log_Writef(
+        log_writef(
             "-Fehler: Protokollierung->Pgz_PKey_Upd() RC: %ld! PLG: %s : ESO: %s ESA: %s "
             "USER: %s TIMESTAMP: %s",
             static_cast<long>(rc), pgz.PgzPlg.c_str(), pgz.PgzEso.c_str(), pgz.PgzEsa.c_str(),

@@ -19,7 +19,8 @@ void unmark_plan_group(PlanGroup& plg, const PlanGroup& before);
 void finish_plan_group(PlanGroup& plg);
 // The old error rows and plan data of the period, all together or not at
 // all; false when nothing was removed.
-[[nodiscard]] bool remove_old_plan(const PlanGroup& plg, std::string_view eso, std::string_view esa);
+[[nodiscard]] bool remove_old_plan(const PlanGroup& plg, std::string_view eso,
+                                   std::string_view esa);
 // The last planning on the plan group, the place or the assignment.
 void stamp_plan_group(std::string_view plg_key, const RunParameters& parameter);
 void stamp_place(std::string_view eso_key, const RunParameters& parameter);

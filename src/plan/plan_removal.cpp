@@ -60,7 +60,7 @@ PlanRow source_key(const PlanRow& row, int32_t akt) {
 
 int log_correction_failure(const Correction& k, const char* operation, int32_t rc,
                            const PlanRow& r) {
-    Log_Writef("-Fehler: %s->%s RC: %ld! PLG: %s ESO: %s ESA %s PNR: %s DAT: %s UHRVON: %ld",
+    log_writef("-Fehler: %s->%s RC: %ld! PLG: %s ESO: %s ESA %s PNR: %s DAT: %s UHRVON: %ld",
                k.name, operation, static_cast<long>(rc), r.BdpPlg.c_str(), r.BdpEso.c_str(),
                r.BdpEsa.c_str(), r.BdpPnr.c_str(), r.BdpBdt.c_str(), static_cast<long>(r.BdpSzv));
     return 0;
@@ -114,7 +114,7 @@ int correct(const Correction& k, const PlanRow& row, std::string_view plan_kind)
     const Text<1>& status = k.status_o ? source.BdpSts : row.BdpSts;
     if (plan_kind == "NEU" && status == "M") return 1;
     const bool done = k.status_o || !k.external ? delete_source_and_row(k, row, source)
-                                                    : restore_source(k, row, source);
+                                                : restore_source(k, row, source);
     if (!done) return 0;
     return k.external ? resum_source_band(k, row, source) : 1;
 }
@@ -122,7 +122,7 @@ int correct(const Correction& k, const PlanRow& row, std::string_view plan_kind)
 // --- plan-group level -------------------------------------------------------
 
 void log_plan_group_failure(const char* operation, int32_t rc, const Scope& b) {
-    Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s  VON: %s BIS: %s", operation,
+    log_writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s  VON: %s BIS: %s", operation,
                static_cast<long>(rc), b.plg.c_str(), b.start_at.c_str(), b.end_at.c_str());
 }
 
@@ -132,7 +132,7 @@ void resolve_move(const PlanRow& row) {
     PlanRow source = source_key(row, row.BdpOsv);
     const int32_t rc = read_plan_row(source);
     if (rc != 0) {
-        Log_Writef(
+        log_writef(
             "-Fehler: Plandaten_Loeschen->Bdp_PKeyRead() RC: %ld! PNR: %s BDT: %s "
             "ESA: %s ESO: %s",
             static_cast<long>(rc), row.BdpPnr.c_str(), row.BdpBdt.c_str(), row.BdpOsa.c_str(),
@@ -156,7 +156,7 @@ void resolve_moves(const Scope& b) {
     }
     group_status_rows_close();
     if (db::failed(rc))
-        Log_Writef(
+        log_writef(
             "-Fehler: Plandaten_Loeschen->Bdp_PlgStsEQ_Read() RC: %ld! PLG: %s VON: %s "
             "BIS: %s",
             static_cast<long>(rc), b.plg.c_str(), b.start_at.c_str(), b.end_at.c_str());
@@ -190,15 +190,15 @@ bool delete_plan_group_level(const Scope& b) {
 // operation names the step, e.g. "Bdp_EsoStsEQ_Read(O)"; the kind level adds ESA.
 void log_level_failure(const char* operation, int32_t rc, const Scope& b) {
     if (b.kind_level)
-        Log_Writef(
+        log_writef(
             "-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s ESA: %s VON: %s "
             "BIS: %s",
             operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(), b.esa.c_str(),
             b.start_at.c_str(), b.end_at.c_str());
     else
-        Log_Writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s VON: %s BIS: %s",
-                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(), b.start_at.c_str(),
-                   b.end_at.c_str());
+        log_writef("-Fehler: Plandaten_Loeschen->%s RC: %ld! PLG: %s ESO: %s VON: %s BIS: %s",
+                   operation, static_cast<long>(rc), b.plg.c_str(), b.eso.c_str(),
+                   b.start_at.c_str(), b.end_at.c_str());
 }
 
 int32_t open_status(const Scope& b, std::string_view sts) {
@@ -218,13 +218,15 @@ void close_status(const Scope& b) {
 }
 
 void correct_row(const Scope& b, char sts, const PlanRow& row) {
-    const bool extern_ = row.BdpEso != row.BdpOso || (b.kind_level && row.BdpEsa != row.BdpOsa);
+    const bool external = row.BdpEso != row.BdpOso || (b.kind_level && row.BdpEsa != row.BdpOsa);
     // A failed step shows in the client's failure count (Scope::broken),
     // which ends the walk over the rows; the status adds nothing to it.
     if (sts == 'O')
-        (void)(extern_ ? correct_o_external(row, b.plan_kind) : correct_o_internal(row, b.plan_kind));
+        (void)(external ? correct_o_external(row, b.plan_kind)
+                        : correct_o_internal(row, b.plan_kind));
     else
-        (void)(extern_ ? correct_um_external(row, b.plan_kind) : correct_um_internal(row, b.plan_kind));
+        (void)(external ? correct_um_external(row, b.plan_kind)
+                        : correct_um_internal(row, b.plan_kind));
 }
 
 // The cursor delivers the rows that matched at open while the corrections
@@ -250,8 +252,9 @@ bool delete_place_level(const Scope& b) {
         correct_status(b, sts);
         if (b.broken()) return false;
     }
-    int32_t rc = b.kind_level ? delete_kind_generated_rows(b.plg, b.eso, b.esa, b.start_at, b.end_at)
-                              : delete_place_generated_rows(b.plg, b.eso, b.start_at, b.end_at);
+    int32_t rc = b.kind_level
+                     ? delete_kind_generated_rows(b.plg, b.eso, b.esa, b.start_at, b.end_at)
+                     : delete_place_generated_rows(b.plg, b.eso, b.start_at, b.end_at);
     if (db::failed(rc)) {
         log_level_failure(b.kind_level ? "Bdp_EsaNoSts_Del()" : "Bdp_EsoNoSts_Del()", rc, b);
         return false;

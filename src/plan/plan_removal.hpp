@@ -15,7 +15,7 @@ namespace staffomat {
 // A row that cannot be resolved (a move without its other side) is logged
 // and kept, as it always was; that is no failure.
 [[nodiscard]] bool remove_plan_data(const PlanGroup& plg, std::string_view eso,
-                                      std::string_view esa);
+                                    std::string_view esa);
 
 // The corrections of one 'O', 'U' or 'M' row; 1 when done or kept, 0 when a step failed.
 [[nodiscard]] int correct_o_external(const PlanRow& row, std::string_view plan_kind);

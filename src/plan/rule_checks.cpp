@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "plan/staffing.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/rule_reads.hpp"
 #include "plan/rules.hpp"
+#include "plan/staffing.hpp"
 
 namespace staffomat {
 
@@ -16,7 +16,8 @@ namespace {
 // position goes to `kind`, and a band reaching outside is marked.
 bool fits_working_time(PersonDay& p, int32_t start_at, int32_t end_at, int32_t& kind) {
     int32_t share = 0;
-    if (check_band_position(start_at, end_at, p.working_start, p.working_end, kind, share) != 1) return false;
+    if (check_band_position(start_at, end_at, p.working_start, p.working_end, kind, share) != 1)
+        return false;
     if (band_reaches_outside(kind)) p.Fnr = ERR_OUTSIDE_WORKING_TIME;
     return true;
 }
@@ -40,7 +41,8 @@ void prepare_checks(PersonDay& p, const Requirement& bss, const PlanRow* leaving
     const bool gross = read_gross_working_minutes(p);
     const Span band = band_of(p, bss);
     const Span working = working_time_of(p);
-    p.day_work_minutes += minutes_within(band.start_at, band.end_at, working.start_at, working.end_at);
+    p.day_work_minutes +=
+        minutes_within(band.start_at, band.end_at, working.start_at, working.end_at);
     std::vector<PlanRow> rows = read_neighbour_rows(p);
     if (leaving != nullptr) {
         // The staffing left is among the rows the gross minutes were summed from.
@@ -80,7 +82,8 @@ void recount_day_minutes(PersonDay& p, const PlanRow* leaving) {
 
 int check_rest_time(PersonDay& p, const Requirement& bss) {
     NextDays next_days;
-    if (!p.next_row_start.empty() && bss.BssBis < bss.BssVon) read_next_day(next_days, p.Dat.view());
+    if (!p.next_row_start.empty() && bss.BssBis < bss.BssVon)
+        read_next_day(next_days, p.Dat.view());
     // Outside the calendar the band ends on its own day.
     const Text<8> band_end_day =
         bss.BssBis < bss.BssVon ? next_days.after(p.Dat.view()) : Text<8>(p.Dat);
@@ -95,14 +98,16 @@ int check_overlap(PersonDay& p, const Requirement& /*bss*/) {
     return 0;
 }
 
-int check_working_time_frame(PersonDay& p, int32_t start_at, int32_t end_at, int32_t mode, int32_t& kind) {
+int check_working_time_frame(PersonDay& p, int32_t start_at, int32_t end_at, int32_t mode,
+                             int32_t& kind) {
     kind = 0;
     p.Fnr = 0;
     if (fits_working_time(p, start_at, end_at, kind)) return 1;
     // The replacement models of the day's model, until one fits the band.
-    const bool fitted = p.Awp == AWP_STRICT && read_replacement_models_until(p, [&](PersonDay& model) {
-                           return fits_working_time(model, start_at, end_at, kind);
-                       });
+    const bool fitted =
+        p.Awp == AWP_STRICT && read_replacement_models_until(p, [&](PersonDay& model) {
+            return fits_working_time(model, start_at, end_at, kind);
+        });
     if (fitted || mode == 3) return 1;
     p.Fnr = ERR_EMPTY_WORKING_TIME;
     return 0;

@@ -12,7 +12,7 @@ namespace staffomat {
 namespace {
 
 void log_person(const char* where, int32_t rc, const PersonDay& p) {
-    Log_Writef("-Fehler: %s() RC: %ld! PNR: %s DAT: %s", where, static_cast<long>(rc),
+    log_writef("-Fehler: %s() RC: %ld! PNR: %s DAT: %s", where, static_cast<long>(rc),
                p.Pnr.c_str(), p.Dat.c_str());
 }
 
@@ -79,17 +79,18 @@ bool read_check_switches(const Requirement& bss, int32_t phase, PlanGroup& g) {
     g.PlgPlg = bss.BssPlg;
     const int32_t rc = fetch_plan_group(g, phase);
     if (rc == 0) return true;
-    Log_Writef("-Fehler: Regeln_Pruefen->Plg_PKey_Read() RC: %ld! PLG: %s", static_cast<long>(rc),
+    log_writef("-Fehler: Regeln_Pruefen->Plg_PKey_Read() RC: %ld! PLG: %s", static_cast<long>(rc),
                bss.BssPlg.c_str());
     return false;
 }
 
-std::vector<bool> read_held_qualifications(const PersonDay& p, const Requirement& bss, bool& readable) {
+std::vector<bool> read_held_qualifications(const PersonDay& p, const Requirement& bss,
+                                           bool& readable) {
     std::vector<bool> held;
     readable = true;
     int32_t rc = required_qualifications_open(bss.BssEsa);
     if (rc != 0) {
-        Log_Writef("-Fehler: Qualifikationen_OK->Qea_Qlf2Esa_Open() RC: %ld! ESA %s",
+        log_writef("-Fehler: Qualifikationen_OK->Qea_Qlf2Esa_Open() RC: %ld! ESA %s",
                    static_cast<long>(rc), bss.BssEsa.c_str());
         required_qualifications_close();
         readable = false;
@@ -104,7 +105,7 @@ std::vector<bool> read_held_qualifications(const PersonDay& p, const Requirement
     }
     required_qualifications_close();
     if (db::failed(rc))
-        Log_Writef("-Fehler: Qualifikationen_OK->Qea_Qlf2Esa_Read() RC: %ld! ESA %s",
+        log_writef("-Fehler: Qualifikationen_OK->Qea_Qlf2Esa_Read() RC: %ld! ESA %s",
                    static_cast<long>(rc), bss.BssEsa.c_str());
     return held;
 }

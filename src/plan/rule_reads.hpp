@@ -31,7 +31,8 @@ void read_next_days(NextDays& next_days, std::string_view day, Span band,
 // Whether the person holds each qualification the kind requires, in their
 // order, until the first held one; `readable` is false when the required
 // ones could not be asked for at all.
-std::vector<bool> read_held_qualifications(const PersonDay& p, const Requirement& bss, bool& readable);
+std::vector<bool> read_held_qualifications(const PersonDay& p, const Requirement& bss,
+                                           bool& readable);
 // Reads the replacement models of the person's model of the day into p, one
 // after another, until `fits` accepts one: true then. A person for whom none
 // fits keeps the last one read.

@@ -12,15 +12,16 @@ namespace {
 constexpr std::size_t MAX_SPANS = 20;
 constexpr const char* NO_CODE = "   ";
 
-Text<14> stamp_at(std::string_view tag, int32_t mins) {
-    std::string s(tag);
+Text<14> stamp_at(std::string_view date, int32_t mins) {
+    std::string s(date);
     s += time_from_minutes(mins).view();
     return Text<14>(s);
 }
 
 // Minutes between the times of day of two stamps (the digits after the day).
 int32_t stamp_length(const Stamps& s) {
-    const int32_t start_at = minutes_from_time(s.start.view().size() > 8 ? s.start.c_str() + 8 : "");
+    const int32_t start_at =
+        minutes_from_time(s.start.view().size() > 8 ? s.start.c_str() + 8 : "");
     const int32_t end_at = minutes_from_time(s.end.view().size() > 8 ? s.end.c_str() + 8 : "");
     return minutes_within(start_at, end_at, start_at, end_at);
 }
@@ -80,8 +81,7 @@ Span span_of(const PlanRow& row) {
 }
 
 Span day_span_of(const PlanRow& row) {
-    return row.BdpAsw == ASW_OWN_TIME ? Span{row.BdpOsv, row.BdpOsb}
-                                         : Span{row.BdpSzv, row.BdpSzb};
+    return row.BdpAsw == ASW_OWN_TIME ? Span{row.BdpOsv, row.BdpOsb} : Span{row.BdpSzv, row.BdpSzb};
 }
 
 bool ends_next_day(Span s) {
@@ -115,7 +115,8 @@ int32_t day_union_minutes(std::string_view day, const std::vector<PlanRow>& day_
     int32_t previous_start = 0;
     for (const PlanRow& row : day_rows) {
         const Span s = day_span_of(row);
-        if (!working_added && list.size() < MAX_SPANS && s.start_at > n.start_at && n.start_at >= previous_start) {
+        if (!working_added && list.size() < MAX_SPANS && s.start_at > n.start_at &&
+            n.start_at >= previous_start) {
             list.push_back(working);
             working_added = true;
         }
@@ -143,9 +144,7 @@ bool rest_kept(const PersonDay& p, const Requirement& bss, std::string_view band
     const bool strict =
         p.Awp == AWP_STRICT || (p.Awp == AWP_OWN_TIME && bss.BssAsw == ASW_BEST_SHARE);
     // Under the lenient rule a short gap counts as a split shift, not as rest.
-    auto violated = [&](int32_t gap) {
-        return strict ? gap < r : (gap < r && gap > r / 2);
-    };
+    auto violated = [&](int32_t gap) { return strict ? gap < r : (gap < r && gap > r / 2); };
     const Span band = band_of(p, bss);
     if (!p.previous_row_end.empty() &&
         violated(minutes_between(stamp_at(p.Dat.view(), band.start_at), p.previous_row_end)))

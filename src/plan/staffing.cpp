@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "frame/clock.hpp"
-#include "plan/plan_creation.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/error_rows.hpp"
+#include "plan/plan_creation.hpp"
 #include "plan/rule_checks.hpp"
 #include "plan/staffing_reads.hpp"
 #include "plan/staffing_writes.hpp"
@@ -125,7 +125,8 @@ BandChoice choose_bands(const PersonDay& p, const std::vector<Requirement>& rows
         choice.fits = true;
         int32_t kind = 0;
         int32_t share = 0;
-        if (check_band_position(bss.BssVon, bss.BssBis, p.working_start, p.working_end, kind, share) != 1)
+        if (check_band_position(bss.BssVon, bss.BssBis, p.working_start, p.working_end, kind,
+                                share) != 1)
             continue;
         if (bss.BssAsw == ASW_EVERY_BAND) {
             choice.every_band.push_back({bss, kind});
@@ -200,8 +201,8 @@ Text<14> band_end_stamp(const Text<8>& end_day, const Requirement& bss) {
     return Text<14>(stamp);
 }
 
-void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, const PlanRowInputs& in,
-                   std::string_view erf, int32_t random) {
+void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p,
+                   const PlanRowInputs& in, std::string_view erf, int32_t random) {
     bdp = PlanRow{};
     set_person_fields(bdp, p);
     set_band_fields(bdp, bss, p, in.breaks);
@@ -235,7 +236,8 @@ int32_t minutes_within(int32_t a, int32_t b, int32_t c, int32_t d) {
 int32_t break_minutes(int32_t start_at, int32_t end_at, const std::vector<Break>& breaks) {
     if (end_at < start_at) end_at += MINUTES_PER_DAY;
     int32_t total = 0;
-    for (const Break& b : breaks) total += break_share_in_band(start_at, end_at, b.start_at, b.end_at);
+    for (const Break& b : breaks)
+        total += break_share_in_band(start_at, end_at, b.start_at, b.end_at);
     return total;
 }
 

@@ -37,17 +37,18 @@ struct PlanRowInputs {
     std::optional<CalendarDay> calendar;
 };
 // The plan row of a staffing of band `bss` by the person-day p.
-void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p, const PlanRowInputs& in,
-                   std::string_view erf, int32_t random);
+void make_plan_row(PlanRow& bdp, const Requirement& bss, const PersonDay& p,
+                   const PlanRowInputs& in, std::string_view erf, int32_t random);
 // The minutes of the breaks inside the band start_at..end_at.
-[[nodiscard]] int32_t break_minutes(int32_t start_at, int32_t end_at, const std::vector<Break>& breaks);
+[[nodiscard]] int32_t break_minutes(int32_t start_at, int32_t end_at,
+                                    const std::vector<Break>& breaks);
 // The stamp yyyymmddhhmm of the band's end on `end_day`.
 [[nodiscard]] Text<14> band_end_stamp(const Text<8>& end_day, const Requirement& bss);
 
 // Band a..b against working time c..d: 1 when the band counts as covered;
 // kind 0..9 and the covered share in percent as outputs.
 [[nodiscard]] int check_band_position(int32_t a, int32_t b, int32_t c, int32_t d, int32_t& kind,
-                                   int32_t& share);
+                                      int32_t& share);
 // True for the kinds of check_band_position whose band reaches outside the
 // working time (2, 3, 4, 8, 9): a staffing there carries ERR_OUTSIDE_WORKING_TIME.
 [[nodiscard]] bool band_reaches_outside(int32_t kind);
@@ -55,6 +56,6 @@ void add_staffing(PersonDay& p, const Requirement& bss, ErrorRow& err);
 void set_previous_end(PersonDay& p, const Requirement& bss);
 // Minutes of span a..b that lie inside span c..d.
 [[nodiscard]] int32_t minutes_within(int32_t a_start, int32_t a_end, int32_t b_start,
-                                           int32_t b_end);
+                                     int32_t b_end);
 
 }  // namespace staffomat

@@ -12,7 +12,7 @@ namespace staffomat {
 namespace {
 
 void log_requirement_failure(const char* operation, int32_t rc, const PersonDay& p) {
-    Log_Writef(
+    log_writef(
         "-Fehler: Besetzung_Ermitteln->%s() RC: %ld! PLG: %s PNR: %s ESO: %s ESA: %s "
         "DAT: %s",
         operation, static_cast<long>(rc), p.Plg.c_str(), p.Pnr.c_str(), p.Eso.c_str(),
@@ -24,7 +24,7 @@ std::optional<CalendarDay> read_calendar_day(const PersonDay& p) {
     k.Dtm = p.Dat;
     const int32_t rc = read_group_calendar_day(p.Plg, k);
     if (rc == 0) return k;
-    Log_Writef("-Fehler: Fill_BdpSatz->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
+    log_writef("-Fehler: Fill_BdpSatz->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
                static_cast<long>(rc), p.Plg.c_str(), p.Dat.c_str());
     return std::nullopt;
 }
@@ -59,7 +59,7 @@ std::vector<Break> read_breaks(std::string_view azt) {
     const Text<5> model = azt;
     int32_t rc = model_breaks_open(azt);
     if (rc != 0) {
-        Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Open() RC: %ld! Azt: %s",
+        log_writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Open() RC: %ld! Azt: %s",
                    static_cast<long>(rc), model.c_str());
         model_breaks_close();
         return breaks;
@@ -68,7 +68,7 @@ std::vector<Break> read_breaks(std::string_view azt) {
     while ((rc = model_breaks_read(b.start_at, b.end_at)) == 0) breaks.push_back(b);
     model_breaks_close();
     if (rc != db::RC_NO_DATA) {
-        Log_Writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Read() RC: %ld! Azt: %s",
+        log_writef("-Fehler: BdpPauZt_Ermitteln->Pse_PsmCur_Read() RC: %ld! Azt: %s",
                    static_cast<long>(rc), model.c_str());
     }
     return breaks;
@@ -83,10 +83,10 @@ PlanRowInputs read_plan_row_inputs(const PersonDay& p) {
 }
 
 Text<8> read_band_end_day(const PersonDay& p, const Requirement& bss) {
-    Text<8> tag = p.Dat;
+    Text<8> date = p.Dat;
     // Outside the calendar the helper hands back the day itself.
-    if (bss.BssBis <= bss.BssVon) (void)add_calendar_days(1, p.Dat, tag);
-    return tag;
+    if (bss.BssBis <= bss.BssVon) (void)add_calendar_days(1, p.Dat, date);
+    return date;
 }
 
 int32_t model_break_minutes(int32_t start_at, int32_t end_at, std::string_view azt) {

@@ -10,7 +10,7 @@ namespace staffomat {
 namespace {
 
 void log_plan_row_failure(const char* operation, int32_t rc, const PlanRow& bdp) {
-    Log_Writef(
+    log_writef(
         "-Fehler: AddBesetzung()->%s() RC: %ld! PLG: %s ESO: %s ESA: %s "
         "PNR: %s DAT: %s UHRVON: %ld",
         operation, static_cast<long>(rc), bdp.BdpPlg.c_str(), bdp.BdpEso.c_str(),
@@ -43,7 +43,7 @@ void number_day_rows(const PersonDay& p, std::string_view dat) {
         row.BdpBnr = number;
         const int32_t upd = update_plan_row(row);
         if (upd != 0)
-            Log_Writef(
+            log_writef(
                 "-Fehler: BdpBnr_Upd->Bdp_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA %s PNR: "
                 "%s DAT: %s UHRVON: %ld",
                 static_cast<long>(upd), row.BdpPlg.c_str(), row.BdpEso.c_str(), row.BdpEsa.c_str(),
@@ -51,7 +51,7 @@ void number_day_rows(const PersonDay& p, std::string_view dat) {
     }
     day_rows_close();
     if (db::failed(rc))
-        Log_Writef("-Fehler: BdpBnr_Upd->Bdp_PnrBsz_Read() RC: %ld! PNR: %s DAT: %s",
+        log_writef("-Fehler: BdpBnr_Upd->Bdp_PnrBsz_Read() RC: %ld! PNR: %s DAT: %s",
                    static_cast<long>(rc), p.Pnr.c_str(), std::string(dat).c_str());
 }
 

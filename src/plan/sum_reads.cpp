@@ -17,24 +17,25 @@ namespace {}  // namespace
 void read_sum_calendar_day(std::string_view plg, CalendarDay& kal) {
     const int32_t rc = read_group_calendar_day(plg, kal);
     if (rc != db::RC_OK)
-        Log_Writef("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
+        log_writef("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: %ld! PLG: %s DAT: %s",
                    static_cast<long>(rc), std::string(plg).c_str(), kal.Dtm.c_str());
 }
 
-bool read_next_sum_day(std::string_view plg, Text<8>& tag) {
-    const int32_t next = add_calendar_days(1, tag, tag);
+bool read_next_sum_day(std::string_view plg, Text<8>& date) {
+    const int32_t next = add_calendar_days(1, date, date);
     if (next == db::RC_OK) return true;
     if (next != db::RC_NO_DATA)
-        Log_Writef(
+        log_writef(
             "-Fehler: BesetzSum_Ermitteln->KalenderTag_Addieren() RC: %ld! PLG: %s "
             "DAT: %s",
-            static_cast<long>(next), std::string(plg).c_str(), tag.c_str());
+            static_cast<long>(next), std::string(plg).c_str(), date.c_str());
     return false;
 }
 
 std::vector<Requirement> read_day_requirements(const BandTotals& sum) {
     std::vector<Requirement> rows;
-    int32_t rc = day_type_requirements_open(sum.plan_group, sum.place, sum.kind, sum.day_type, "", "");
+    int32_t rc =
+        day_type_requirements_open(sum.plan_group, sum.place, sum.kind, sum.day_type, "", "");
     Requirement bss{};
     while (rc == db::RC_OK) {
         rc = day_type_requirements_read(bss);
@@ -42,7 +43,7 @@ std::vector<Requirement> read_day_requirements(const BandTotals& sum) {
     }
     day_type_requirements_close();
     if (db::failed(rc))
-        Log_Writef(
+        log_writef(
             "-Fehler: BesetzSum_Ermitteln->Bss_BssTtp_Read() RC: %ld! PLG: %s ESO: %s, "
             "ESA: %s PTP: %s",
             static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
@@ -53,7 +54,7 @@ std::vector<Requirement> read_day_requirements(const BandTotals& sum) {
 void read_band_sums(BandTotals& sum) {
     const int32_t rc = fill_band_totals(sum);
     if (rc != db::RC_OK)
-        Log_Writef(
+        log_writef(
             "-Fehler: BesetzSum_Ermitteln->Fill_BssInfo() RC: %ld! PLG: %s ESO: %s, "
             "ESA: %s PTP: %s",
             static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
@@ -68,7 +69,7 @@ int32_t read_day_required(const StaffingSum& bsm) {
     int32_t day_required = -1;
     const int32_t rc = read_day_required_value(bsm, day_required);
     if (db::failed(rc))
-        Log_Writef(
+        log_writef(
             "-Fehler: BsmSatz_Init()->Bsa_ReadSoll() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "UHRVON: %ld DAT: %s BSASOLL: %ld",
             static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
@@ -86,7 +87,7 @@ std::vector<PlanRow> read_rows_without_cost(const BandTotals& sum) {
     }
     band_rows_without_cost_close();
     if (db::failed(rc))
-        Log_Writef(
+        log_writef(
             "-Fehler: Prf_BszKosten->Bdp_BszPnrNoKos_Read() RC: %ld! PLG: %s ESO: %s "
             "ESA: %s DAT: %s UHRVON: %ld",
             static_cast<long>(rc), sum.plan_group.c_str(), sum.place.c_str(), sum.kind.c_str(),
@@ -100,7 +101,7 @@ int count_open_proposals(StaffingSum& bsm, BandCounts* kept) {
     const int32_t rc = kept ? kept->proposals(bsm, outgoing, incoming)
                             : count_band_proposals(bsm, outgoing, incoming);
     if (rc != db::RC_OK) {
-        Log_Writef(
+        log_writef(
             "-Fehler: checkOptimierungsVorschlaege()->Count_OptVorschlaege() RC: %ld! "
             "PLG: %s ESO: %s ESA: %s UHRVON: %ld DAT: %s",
             static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
@@ -123,7 +124,7 @@ std::vector<Requirement> read_group_requirements(std::string_view plg) {
     }
     group_requirements_close();
     if (db::failed(rc))
-        Log_Writef("-Fehler: BssMwt_Ermitteln->Bss_PlgC_Read() RC: %ld! PLG: %s",
+        log_writef("-Fehler: BssMwt_Ermitteln->Bss_PlgC_Read() RC: %ld! PLG: %s",
                    static_cast<long>(rc), group.c_str());
     return rows;
 }

@@ -17,9 +17,9 @@ namespace staffomat {
 // The calendar day kal.Dtm of the plan group into kal; a failed read keeps
 // the values kal held.
 void read_sum_calendar_day(std::string_view plg, CalendarDay& kal);
-// The calendar's day after `tag` into `tag`; false at the calendar's end
+// The calendar's day after `date` into `date`; false at the calendar's end
 // or when it cannot be read.
-[[nodiscard]] bool read_next_sum_day(std::string_view plg, Text<8>& tag);
+[[nodiscard]] bool read_next_sum_day(std::string_view plg, Text<8>& date);
 // The requirement rows of the place, kind and plan day type of the sum's
 // day: without person and date only the rows of the place itself.
 [[nodiscard]] std::vector<Requirement> read_day_requirements(const BandTotals& sum);

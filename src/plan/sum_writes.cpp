@@ -10,7 +10,7 @@ namespace staffomat {
 void insert_sum_row(const StaffingSum& bsm) {
     const int32_t rc = insert_staffing_sum(bsm);
     if (rc != db::RC_OK)
-        Log_Writef(
+        log_writef(
             "-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: %ld! PLG: %s ESO: %s ESA: %s "
             "UHRVON: %ld BSZTYP: %ld",
             static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
@@ -20,7 +20,7 @@ void insert_sum_row(const StaffingSum& bsm) {
 bool write_sum_row(const StaffingSum& bsm) {
     const int32_t rc = update_staffing_sum(bsm);
     if (rc == db::RC_OK) return true;
-    Log_Writef(
+    log_writef(
         "-Fehler: Update_BsmSatz()->Bsm_PKeyUpd() RC: %ld! PLG: %s ESO: %s ESA: %s "
         "UHRVON: %ld DAT: %s",
         static_cast<long>(rc), bsm.BsmPlg.c_str(), bsm.BsmEso.c_str(), bsm.BsmEsa.c_str(),
@@ -36,7 +36,8 @@ bool proposal_with_pair_supported(const StaffingSum& under, const StaffingSum& o
     return can_insert_proposal_and_pair(under, over);
 }
 
-int32_t insert_proposal_with_pair(const Proposal& bdk, const StaffingSum& under, const StaffingSum& over) {
+int32_t insert_proposal_with_pair(const Proposal& bdk, const StaffingSum& under,
+                                  const StaffingSum& over) {
     return insert_proposal_and_pair(bdk, under, over);
 }
 

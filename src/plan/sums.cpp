@@ -6,9 +6,9 @@
 
 #include "db/status.hpp"
 #include "frame/run_parameters.hpp"
-#include "plan/plan_creation.hpp"
 #include "plan/error_numbers.hpp"
 #include "plan/error_rows.hpp"
+#include "plan/plan_creation.hpp"
 #include "plan/sum_reads.hpp"
 #include "plan/sum_writes.hpp"
 
@@ -53,7 +53,8 @@ void sum_day(const CalendarDay& kal, BandTotals& sum) {
 
 // Required, minimum and maximum of the day: a day-specific value stands and
 // widens the range; a weighted value is clamped into it, maximum first.
-void set_required(StaffingSum& bsm, const Requirement& bss, const CalendarDay& kal, int32_t day_required) {
+void set_required(StaffingSum& bsm, const Requirement& bss, const CalendarDay& kal,
+                  int32_t day_required) {
     bsm.BsmMin = bss.BssMin;
     bsm.BsmMax = bss.BssMax;
     if (day_required >= 0) {
@@ -115,21 +116,21 @@ void compute_average(Requirement& bss, std::string_view today) {
 }  // namespace
 
 void sum_staffing(const GroupAssignment& pgz) {
-    Text<8> tag = g_run_parameters.period_begin;
+    Text<8> date = g_run_parameters.period_begin;
     BandTotals sum{};
     sum.plan_group = pgz.PgzPlg;
     sum.place = pgz.PgzEso;
     sum.kind = pgz.PgzEsa;
     // A failed calendar read keeps the values of the day before.
     CalendarDay kal{};
-    while (tag.view() <= g_run_parameters.period_end.view()) {
-        kal.Dtm = tag;
+    while (date.view() <= g_run_parameters.period_end.view()) {
+        kal.Dtm = date;
         read_sum_calendar_day(pgz.PgzPlg.view(), kal);
-        sum.date = tag;
+        sum.date = date;
         sum.day_type = kal.Ptp;
         sum_day(kal, sum);
         // The day does not advance past the calendar's last day: the loop ends there.
-        if (!read_next_sum_day(pgz.PgzPlg.view(), tag)) break;
+        if (!read_next_sum_day(pgz.PgzPlg.view(), date)) break;
     }
 }
 
@@ -227,7 +228,7 @@ int update_sum_row(StaffingSum& bsm) {
 }
 
 void update_sum_pair(StaffingSum& under, StaffingSum& over, bool& under_stored, bool& over_stored,
-                    BandCounts* kept) {
+                     BandCounts* kept) {
     // Without kept counts they are written one by one, which the pair must equal.
     if (!kept) {
         under_stored = update_sum_row(under) == 1;
@@ -262,8 +263,9 @@ bool pair_insert_possible(const StaffingSum& under, const StaffingSum& over, Ban
            counts_from_memory(counts, over);
 }
 
-bool store_proposal_with_pair(const Proposal& bdk, StaffingSum& under, StaffingSum& over, bool& under_stored,
-                       bool& over_stored, bool& key_taken, BandCounts& counts) {
+bool store_proposal_with_pair(const Proposal& bdk, StaffingSum& under, StaffingSum& over,
+                              bool& under_stored, bool& over_stored, bool& key_taken,
+                              BandCounts& counts) {
     key_taken = false;
     // The rows as they are once the proposal is stored.
     StaffingSum u = under;

@@ -11,7 +11,7 @@
 namespace staffomat {
 
 void sum_staffing(const GroupAssignment& pgz);
-[[nodiscard]] int make_sum_row(StaffingSum& bsm, const Requirement& bss, const CalendarDay& tag,
+[[nodiscard]] int make_sum_row(StaffingSum& bsm, const Requirement& bss, const CalendarDay& day_row,
                                const BandTotals& sum);
 void compute_staffing_factor(StaffingSum& bsm);
 // Whether the band's staffing, as its factor counts it, is below its minimum.
@@ -23,7 +23,7 @@ void compute_staffing_factor(StaffingSum& bsm);
 // reference mode) each is rewritten as update_sum_row rewrites it. Tells for
 // each whether it is stored.
 void update_sum_pair(StaffingSum& under, StaffingSum& over, bool& under_stored, bool& over_stored,
-                    BandCounts* kept);
+                     BandCounts* kept);
 // Whether a proposal can be written together with its pair of bands by
 // store_proposal_with_pair: the database allows it and `counts` answers for both
 // bands from memory (it reads their day if it was not read yet).
@@ -36,9 +36,9 @@ void update_sum_pair(StaffingSum& under, StaffingSum& over, bool& under_stored, 
 // the caller is to take the proposal out of the counts again and write it
 // and the pair as before; key_taken then says whether the proposal's key
 // was found stored.
-[[nodiscard]] bool store_proposal_with_pair(const Proposal& bdk, StaffingSum& under, StaffingSum& over,
-                                     bool& under_stored, bool& over_stored, bool& key_taken,
-                                     BandCounts& counts);
+[[nodiscard]] bool store_proposal_with_pair(const Proposal& bdk, StaffingSum& under,
+                                            StaffingSum& over, bool& under_stored,
+                                            bool& over_stored, bool& key_taken, BandCounts& counts);
 [[nodiscard]] int update_averages(std::string_view plg, std::string_view today);
 [[nodiscard]] int check_band_costs(const BandTotals& sum, ErrorRow& err);
 

@@ -74,13 +74,13 @@ TEST(MoveRules, JudgeTheDayAsItWouldBeAfterTheMove) {
     const RuleSwitches all{true, true, true, true};
     PersonFacts early;  // an early shift, 06:00-14:00, 10 hours a day, 11 hours rest
     early.awp = 1;
-    early.arb_von = 360;
-    early.arb_bis = 840;
+    early.work_begin = 360;
+    early.work_end = 840;
     early.azk = 10;
     early.rzk = 11;
     PersonFacts whole_day = early;  // a working time that covers both bands
-    whole_day.arb_von = 360;
-    whole_day.arb_bis = 1320;
+    whole_day.work_begin = 360;
+    whole_day.work_end = 1320;
     const PlanRow left = staffing(10, "ST1", early_from, early_to);
     const PlanRow yesterday_late = staffing(9, "ST1", late_from, late_to);
     const PlanRow other_place = staffing(10, "ST2", early_from, early_to);
@@ -101,7 +101,7 @@ TEST(MoveRules, JudgeTheDayAsItWouldBeAfterTheMove) {
          early,
          {&left},
          {10, early_from, early_to, 1},
-         fnr_overlap},
+         error_overlap},
         {"early to late band, the staffing left not counted",
          whole_day,
          {},
@@ -111,27 +111,27 @@ TEST(MoveRules, JudgeTheDayAsItWouldBeAfterTheMove) {
          whole_day,
          {&left},
          {10, late_from, late_to, 1},
-         fnr_rest_time},
+         error_rest_time},
         {"a late shift the day before leaves 8 hours of rest",
          early,
          {&yesterday_late},
          {10, early_from, early_to, 1},
-         fnr_rest_time},
+         error_rest_time},
         {"another staffing at the same hours overlaps",
          early,
          {&other_place},
          {10, early_from, early_to, 1},
-         fnr_overlap},
+         error_overlap},
         {"the night band lies outside an early working time",
          early,
          {},
          {10, night_from, night_to, 1},
-         fnr_outside_frame},
+         error_outside_frame},
         {"a band reaching over the working time's start",
          early,
          {},
          {10, 300, 600, 1},
-         fnr_partly_outside},
+         error_partly_outside},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,8 +142,8 @@ TEST(MoveRules, JudgeTheDayAsItWouldBeAfterTheMove) {
 TEST(MoveRules, QualificationAndDailyLimitFollowTheSwitches) {
     PersonFacts p;
     p.awp = 2;
-    p.arb_von = 420;
-    p.arb_bis = 1200;
+    p.work_begin = 420;
+    p.work_end = 1200;
     p.azk = 8;
     p.rzk = 11;
     p.qualified = false;
@@ -155,8 +155,8 @@ TEST(MoveRules, QualificationAndDailyLimitFollowTheSwitches) {
     const std::vector<const PlanRow*> rows{&morning};
     const MoveTarget afternoon{10, 720, 960, 2};
     EXPECT_EQ(move_error(p, rows, afternoon, {}), 0);
-    EXPECT_EQ(move_error(p, rows, afternoon, {true, false, false, false}), fnr_qualification);
-    EXPECT_EQ(move_error(p, rows, afternoon, {false, true, false, false}), fnr_working_time);
+    EXPECT_EQ(move_error(p, rows, afternoon, {true, false, false, false}), error_qualification);
+    EXPECT_EQ(move_error(p, rows, afternoon, {false, true, false, false}), error_working_time);
     // Mode 2 allows a gap of at most half the rest time: 0 minutes here.
     EXPECT_EQ(move_error(p, rows, afternoon, {false, false, true, true}), 0);
     p.azk = 9;

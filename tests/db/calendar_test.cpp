@@ -19,7 +19,7 @@ namespace cr = std::chrono;
 class CalendarTest : public test::DbTest {
   protected:
     // One shared-calendar row per day from first to last (ISO text 'YYYY-MM-DD').
-    void fill_bak(const cr::year_month_day& first, const cr::year_month_day& last) {
+    void fill_shared_calendar(const cr::year_month_day& first, const cr::year_month_day& last) {
         std::string sql =
             "insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, BakWtg, "
             "BakJtg) values ";
@@ -38,7 +38,7 @@ class CalendarTest : public test::DbTest {
         exec(sql);
     }
 
-    void bak(const std::string& day, int jhr, int mon, int wch, int wtg) {
+    void shared_calendar_day(const std::string& day, int jhr, int mon, int wch, int wtg) {
         exec(
             fmt::format("insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, "
                         "BakWtg, BakJtg) values ('{}', {}, {}, 1, {}, {}, 1)",
@@ -49,24 +49,26 @@ class CalendarTest : public test::DbTest {
         exec("insert into Qnd701Plg (PlgPlg, PlgKal) values ('" + plg + "', '" + kal + "')");
     }
 
-    void ka2(const std::string& kal, const std::string& day, const std::string& ttp,
-             const std::string& ptp, int gwt) {
+    void calendar_day_row(const std::string& kal, const std::string& day, const std::string& ttp,
+                          const std::string& ptp, int gwt) {
         exec(
             fmt::format("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) "
                         "values ('{}', '{}', '{}', '{}', {})",
                         kal, day, ttp, ptp, gwt));
     }
 
-    void pka(const std::string& plg, const std::string& kal, const std::string& day,
-             const std::string& ttp_sql, const std::string& gwt_sql) {
+    void plan_group_calendar_day(const std::string& plg, const std::string& kal,
+                                 const std::string& day, const std::string& ttp_sql,
+                                 const std::string& gwt_sql) {
         exec(
             fmt::format("insert into Qnd755Pka (PkaPlg, PkaNum, PkaDtm, PkaTtp, PkaGwt) "
                         "values ('{}', '{}', '{}', {}, {})",
                         plg, kal, day, ttp_sql, gwt_sql));
     }
 
-    void ztg(const std::string& pnr, const std::string& day, const std::string& azt,
-             const std::string& kst_sql = "NULL", const std::string& agr_sql = "NULL") {
+    void person_working_day(const std::string& pnr, const std::string& day, const std::string& azt,
+                            const std::string& kst_sql = "NULL",
+                            const std::string& agr_sql = "NULL") {
         exec(
             fmt::format("insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgKst, ZtgAgr) "
                         "values ('{}', '{}', '{}', {}, {})",
@@ -74,8 +76,8 @@ class CalendarTest : public test::DbTest {
     }
 
     // A working-time model valid from gvo to gbi_sql with core 480-960, flexitime 420-1080.
-    void azv(const std::string& num, int sol, const std::string& gvo, const std::string& gbi_sql,
-             const std::string& psm_sql = "NULL") {
+    void working_time_model(const std::string& num, int sol, const std::string& gvo,
+                            const std::string& gbi_sql, const std::string& psm_sql = "NULL") {
         exec(
             fmt::format("insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvGbi, AzvKev, AzvKeb, "
                         "AzvGlv, AzvGlb, AzvPsm) values ('{}', {}, '{}', {}, 480, 960, 420, "
@@ -90,12 +92,12 @@ class CalendarArithmeticTest : public CalendarTest {
   protected:
     void SetUp() override {
         CalendarTest::SetUp();
-        fill_bak(cr::year(2023) / 12 / 20, cr::year(2024) / 3 / 5);
-        fill_bak(cr::year(2100) / 2 / 25, cr::year(2100) / 3 / 3);
+        fill_shared_calendar(cr::year(2023) / 12 / 20, cr::year(2024) / 3 / 5);
+        fill_shared_calendar(cr::year(2100) / 2 / 25, cr::year(2100) / 3 / 3);
     }
 };
 
-struct DatumPlusCase {
+struct DatePlusCase {
     const char* name;
     const char* day;
     int32_t days;
@@ -103,7 +105,7 @@ struct DatumPlusCase {
     const char* expected;  // the output; the input day again when rc is not 0
 };
 
-const DatumPlusCase kDatumPlusCases[] = {
+const DatePlusCase kDatePlusCases[] = {
     {"next day within a month", "20240115", 1, 0, "20240116"},
     {"same day", "20240215", 0, 0, "20240215"},
     {"over a month end", "20240131", 1, 0, "20240201"},
@@ -122,8 +124,8 @@ const DatumPlusCase kDatumPlusCases[] = {
     {"into a gap of the calendar", "20240301", 30, 1403, "20240301"},
 };
 
-TEST_P(CalendarArithmeticTest, BakDatumPlusStepsThroughTheCalendar) {
-    for (const auto& c : kDatumPlusCases) {
+TEST_P(CalendarArithmeticTest, SharedCalendarDatePlusStepsThroughTheCalendar) {
+    for (const auto& c : kDatePlusCases) {
         SCOPED_TRACE(c.name);
         Text<8> out("XXXXXXXX");
         EXPECT_EQ(calendar_day_after(c.day, c.days, out), c.rc);
@@ -132,8 +134,8 @@ TEST_P(CalendarArithmeticTest, BakDatumPlusStepsThroughTheCalendar) {
     }
 }
 
-TEST_P(CalendarArithmeticTest, KalenderTagAddierenInPlaceKeepsTheDayOnAMiss) {
-    for (const auto& c : kDatumPlusCases) {
+TEST_P(CalendarArithmeticTest, AddingToACalendarDayInPlaceKeepsTheDayOnAMiss) {
+    for (const auto& c : kDatePlusCases) {
         SCOPED_TRACE(c.name);
         Text<8> day(c.day);
         EXPECT_EQ(add_calendar_days(c.days, day, day), c.rc);
@@ -141,7 +143,7 @@ TEST_P(CalendarArithmeticTest, KalenderTagAddierenInPlaceKeepsTheDayOnAMiss) {
     }
 }
 
-TEST_P(CalendarArithmeticTest, KalenderTagAddierenIntoAnotherText) {
+TEST_P(CalendarArithmeticTest, AddingToACalendarDayIntoAnotherText) {
     const Text<8> day("20240228");
     Text<8> out("XXXXXXXX");
     EXPECT_EQ(add_calendar_days(2, day, out), 0);
@@ -178,7 +180,7 @@ TEST_P(CalendarArithmeticTest, WeekdayOfADay) {
 
 // ---------------------------------------------------------------- day types
 
-TEST_P(CalendarTest, ReadKalenderTagGivesTheYearOfTheWeek) {
+TEST_P(CalendarTest, ReadCalendarDayGivesTheYearOfTheWeek) {
     struct Case {
         const char* name;
         const char* day;
@@ -195,8 +197,8 @@ TEST_P(CalendarTest, ReadKalenderTagGivesTheYearOfTheWeek) {
     };
     plan_group("PG1", "K1");
     for (const auto& c : cases) {
-        bak(c.day, c.jhr, c.mon, c.wch, 3);
-        ka2("K1", c.day, "AT", "PT", 5);
+        shared_calendar_day(c.day, c.jhr, c.mon, c.wch, 3);
+        calendar_day_row("K1", c.day, "AT", "PT", 5);
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,12 +222,13 @@ TEST_P(CalendarTest, ReadKalenderTagGivesTheYearOfTheWeek) {
 TEST_P(CalendarTest, OwnCalendarOfThePlanGroupOverridesPlanDayType) {
     plan_group("PG1", "K1");
     plan_group("PG2", "K1");
-    bak("2024-05-01", 2024, 5, 18, 3);
-    bak("2024-05-02", 2024, 5, 18, 4);
-    ka2("K1", "2024-05-01", "FT", "WT", 1);
-    ka2("K1", "2024-05-02", "WT", "WT", 1);
-    pka("PG1", "K1", "2024-05-01", "'SO'", "7");
-    pka("PG1", "K2", "2024-05-02", "'XX'", "9");  // another calendar key: not the group's
+    shared_calendar_day("2024-05-01", 2024, 5, 18, 3);
+    shared_calendar_day("2024-05-02", 2024, 5, 18, 4);
+    calendar_day_row("K1", "2024-05-01", "FT", "WT", 1);
+    calendar_day_row("K1", "2024-05-02", "WT", "WT", 1);
+    plan_group_calendar_day("PG1", "K1", "2024-05-01", "'SO'", "7");
+    plan_group_calendar_day("PG1", "K2", "2024-05-02", "'XX'",
+                            "9");  // another calendar key: not the group's
 
     CalendarDay k;
     k.Dtm = "20240501";
@@ -247,9 +250,9 @@ TEST_P(CalendarTest, OwnCalendarOfThePlanGroupOverridesPlanDayType) {
     EXPECT_EQ(next.Gwt, 1);
 }
 
-TEST_P(CalendarTest, ReadKalenderTagWithoutCalendarEntryLeavesTheRecord) {
+TEST_P(CalendarTest, ReadCalendarDayWithoutCalendarEntryLeavesTheRecord) {
     plan_group("PG1", "K1");
-    bak("2024-05-01", 2024, 5, 18, 3);  // in the shared calendar, not in K1
+    shared_calendar_day("2024-05-01", 2024, 5, 18, 3);  // in the shared calendar, not in K1
 
     CalendarDay k;
     k.Dtm = "20240501";
@@ -261,9 +264,9 @@ TEST_P(CalendarTest, ReadKalenderTagWithoutCalendarEntryLeavesTheRecord) {
     EXPECT_EQ(read_group_calendar_day("NOPE", k), 1403);
 }
 
-TEST_P(CalendarTest, PkaTtpGwtReadsNullAsEmptyAndLeavesOnMiss) {
+TEST_P(CalendarTest, PlanGroupCalendarDayReadsNullAsEmptyAndLeavesOnMiss) {
     plan_group("PG1", "K1");
-    pka("PG1", "K1", "2024-05-01", "NULL", "NULL");
+    plan_group_calendar_day("PG1", "K1", "2024-05-01", "NULL", "NULL");
 
     Text<3> ptp("WT");
     int32_t gwt = 4;
@@ -327,11 +330,11 @@ class WorkingTimeTest : public CalendarTest {
         plan_group("PG1", "K1");
         for (const char* day :
              {"2024-02-27", "2024-02-28", "2024-02-29", "2024-03-01", "2024-03-02"}) {
-            ka2("K1", day, "WT", "PW", 1);
+            calendar_day_row("K1", day, "WT", "PW", 1);
         }
-        azv("FRUEH", 480, "2024-01-01", "NULL", "'PS1'");
-        azv("NULL0", 0, "2024-01-01", "NULL");  // no target time
-        azv("ALT", 480, "2023-01-01", "'2024-02-28'");
+        working_time_model("FRUEH", 480, "2024-01-01", "NULL", "'PS1'");
+        working_time_model("NULL0", 0, "2024-01-01", "NULL");  // no target time
+        working_time_model("ALT", 480, "2023-01-01", "'2024-02-28'");
     }
 };
 
@@ -342,15 +345,15 @@ std::vector<PersonDay> read_all_days(PersonDay p) {
 }
 
 TEST_P(WorkingTimeTest, WorkingDaysOfAPersonInAPeriod) {
-    ztg("P1", "2024-02-27", "FRUEH", "'KST1'");  // before the period
-    ztg("P1", "2024-02-28", "ALT");              // last valid day of its model
-    ztg("P1", "2024-02-29", "FRUEH");
-    ztg("P1", "2024-03-01", "FRUEH", "'KST1'");
-    ztg("P1", "2024-03-02", "NULL0");  // model without target time
-    ztg("P2", "2024-02-29", "FRUEH");  // another person
-    ztg("P1", "2024-03-03", "FRUEH");  // after the period
-    ztg("P3", "2024-02-29", "ALT");    // model no longer valid
-    pka("PG1", "K1", "2024-03-01", "'SO'", "9");
+    person_working_day("P1", "2024-02-27", "FRUEH", "'KST1'");  // before the period
+    person_working_day("P1", "2024-02-28", "ALT");              // last valid day of its model
+    person_working_day("P1", "2024-02-29", "FRUEH");
+    person_working_day("P1", "2024-03-01", "FRUEH", "'KST1'");
+    person_working_day("P1", "2024-03-02", "NULL0");  // model without target time
+    person_working_day("P2", "2024-02-29", "FRUEH");  // another person
+    person_working_day("P1", "2024-03-03", "FRUEH");  // after the period
+    person_working_day("P3", "2024-02-29", "ALT");    // model no longer valid
+    plan_group_calendar_day("PG1", "K1", "2024-03-01", "'SO'", "9");
 
     PersonDay p;
     p.Plg = "PG1";
@@ -391,7 +394,7 @@ TEST_P(WorkingTimeTest, WorkingDaysOfAPersonInAPeriod) {
 }
 
 TEST_P(WorkingTimeTest, TimeFrameSelectsTheWorkingTime) {
-    ztg("P1", "2024-02-29", "FRUEH");
+    person_working_day("P1", "2024-02-29", "FRUEH");
     struct Case {
         const char* name;
         int32_t zrm, start_at, end_at;
@@ -417,9 +420,9 @@ TEST_P(WorkingTimeTest, TimeFrameSelectsTheWorkingTime) {
 }
 
 TEST_P(WorkingTimeTest, WorkingTimeOfOneDay) {
-    ztg("P1", "2024-02-29", "FRUEH", "'KST1'");
-    ztg("P1", "2024-03-02", "NULL0");
-    pka("PG1", "K1", "2024-02-29", "'SO'", "9");
+    person_working_day("P1", "2024-02-29", "FRUEH", "'KST1'");
+    person_working_day("P1", "2024-03-02", "NULL0");
+    plan_group_calendar_day("PG1", "K1", "2024-02-29", "'SO'", "9");
     struct Case {
         const char* name;
         const char* dat;
@@ -460,8 +463,8 @@ TEST_P(WorkingTimeTest, WorkingTimeOfOneDay) {
 }
 
 TEST_P(WorkingTimeTest, TwoModelsOnOneDayAreAnError) {
-    ztg("P1", "2024-02-29", "FRUEH");
-    ztg("P1", "2024-02-29", "NULL0");
+    person_working_day("P1", "2024-02-29", "FRUEH");
+    person_working_day("P1", "2024-02-29", "NULL0");
     PersonDay p;
     p.Pnr = "P1";
     p.Plg = "PG1";
@@ -471,8 +474,8 @@ TEST_P(WorkingTimeTest, TwoModelsOnOneDayAreAnError) {
 }
 
 TEST_P(WorkingTimeTest, ReplacementModelsOfTheDay) {
-    ztg("P1", "2024-02-29", "FRUEH", "NULL", "'G1'");
-    azv("SPAET", 480, "2024-01-01", "NULL");
+    person_working_day("P1", "2024-02-29", "FRUEH", "NULL", "'G1'");
+    working_time_model("SPAET", 480, "2024-01-01", "NULL");
     exec(
         "update Qnd140Azv set AzvKev = 600, AzvKeb = 1200, AzvGlv = 540, AzvGlb = 1260 "
         "where AzvNum = 'SPAET'");

@@ -81,12 +81,12 @@ class CursorResetTest : public test::DbTest {
             EXPECT_EQ(c.read(), never_opened_status());
         }
     }
-    int32_t connect() { return dbConnect("", "", db_.connect, db_.schema); }
+    int32_t connect() { return db_connect("", "", db_.connect, db_.schema); }
 };
 
 TEST_P(CursorResetTest, ADisconnectClosesEveryCursor) {
     open_all();
-    dbDisconnect();
+    db_disconnect();
     expect_all_read_as_never_opened();
     ASSERT_EQ(connect(), 0);
     expect_all_read_as_never_opened();
@@ -100,7 +100,7 @@ TEST_P(CursorResetTest, ASecondConnectClosesTheCursorsOfTheSessionBefore) {
 
 TEST_P(CursorResetTest, AFailedConnectLeavesTheSessionAndItsCursors) {
     open_all();
-    ASSERT_NE(dbConnect("", "", "sqlite3://db=/nonexistent/plan.db", db_.schema), 0);
+    ASSERT_NE(db_connect("", "", "sqlite3://db=/nonexistent/plan.db", db_.schema), 0);
     for (const auto& c : cursor_cases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.read(), db::RC_NO_DATA);

@@ -27,9 +27,9 @@
 #include "db/session.hpp"
 #include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
+#include "frame/clock.hpp"
 #include "frame/log.hpp"
 #include "frame/run_parameters.hpp"
-#include "frame/clock.hpp"
 #include "plan_rows.hpp"
 #include "schema_init.hpp"
 #include "temp_dir.hpp"
@@ -430,23 +430,30 @@ TEST_P(FailedWriteTest, TheNextWriteOfTheStatementStoresNullAsNull) {
         bool server_only = false;
     } cases[] = {
         {"plan rows (Bdp_Insert)", "Qnd730Bdp", "BdpTxt", [] {},
-         [](const char* day, const char* text) { return store_plan_row(plan_row("P1", day, text)); }},
+         [](const char* day, const char* text) {
+             return store_plan_row(plan_row("P1", day, text));
+         }},
         {"proposals (Bdk_Insert)", "Qnd735Bdk", "BdkTxt", [] {},
          [](const char* day, const char* text) { return insert_proposal(proposal(day, text)); }},
         {"staffing sums (Bsm_Insert)", "Qnd725Bsm", "BsmErf", [] {},
-         [](const char* day, const char* text) { return insert_staffing_sum(staffing_sum(day, text)); }},
+         [](const char* day, const char* text) {
+             return insert_staffing_sum(staffing_sum(day, text));
+         }},
         {"staffing sums (Bsm_PKeyUpd)", "Qnd725Bsm", "BsmErf",
          [] { ASSERT_EQ(0, insert_staffing_sum(staffing_sum(kDay, "written before"))); },
-         [](const char* day, const char* text) { return update_staffing_sum(staffing_sum(day, text)); }},
+         [](const char* day, const char* text) {
+             return update_staffing_sum(staffing_sum(day, text));
+         }},
         {"staffing sums (Bsm_PKeyUpdPaar)", "Qnd725Bsm", "BsmErf", both_sums,
          [](const char* day, const char* text) {
-             return update_staffing_sum_pair(staffing_sum(day, text), other_type(staffing_sum(day, text)));
+             return update_staffing_sum_pair(staffing_sum(day, text),
+                                             other_type(staffing_sum(day, text)));
          },
          2},
         {"proposals with the pair (Bdk_InsertBsmPaar)", "Qnd735Bdk", "BdkTxt", both_sums,
          [](const char* day, const char* text) {
              return insert_proposal_and_pair(proposal(day, text), staffing_sum(kDay, text),
-                                      other_type(staffing_sum(kDay, text)));
+                                             other_type(staffing_sum(kDay, text)));
          },
          1, true},
         {"error rows (Err_Insert)", "Qnd746Err", "ErrErf", [] {},
@@ -541,7 +548,7 @@ class SqlTraceTest : public test::DbTest {
         test::DbTest::SetUp();
         if (HasFatalFailure()) return;
         log_dir_.emplace("STAFFOMAT_LOG_DIR", db_.dir);
-        Log_SetPaths("TRACE");
+        log_set_paths("TRACE");
     }
     void TearDown() override {
         g_log_path = saved_log_;
@@ -613,7 +620,7 @@ TEST_P(SqlTraceTest, AFailedInsertLogsTheDatabasesReasonAndStatementWithoutValue
         std::remove(g_log_path.c_str());
         const int32_t rc = c.write();
         ASSERT_LT(rc, 0);
-        Log_Writef("-Fehler: Test()->Write() RC: %ld! PNR: P7734521", static_cast<long>(rc));
+        log_writef("-Fehler: Test()->Write() RC: %ld! PNR: P7734521", static_cast<long>(rc));
         const std::vector<std::string> messages = log_messages();
         ASSERT_EQ(2u, messages.size());
         // The reason comes first, the caller's line with the status after it.
@@ -645,8 +652,8 @@ TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
                                     c.trace ? std::optional<std::string>(c.trace) : std::nullopt);
         std::remove(g_log_path.c_str());
         ASSERT_EQ(db::RC_UNIQUE, store_plan_row(personal_row()));
-        Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(db::RC_UNIQUE));
-        Log_Write("-Info: the next line");
+        log_writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(db::RC_UNIQUE));
+        log_write("-Info: the next line");
         EXPECT_EQ(c.lines + 1, log_messages().size());
     }
     // A failure the caller handles without a log line (a key clash tried
@@ -655,7 +662,7 @@ TEST_P(SqlTraceTest, TheReasonIsLoggedOnceUnlessTurnedOff) {
     ASSERT_EQ(db::RC_UNIQUE, store_plan_row(personal_row()));
     PlanRow found = personal_row();
     ASSERT_EQ(0, read_plan_row(found));
-    Log_Write("-Info: the next line");
+    log_write("-Info: the next line");
     EXPECT_EQ(1u, log_messages().size());
 }
 
@@ -672,7 +679,7 @@ TEST_P(SqlTraceTest, ALockedSqliteDatabaseIsNamedAsSuch) {
     const int32_t rc = store_plan_row(personal_row());
     other << "ROLLBACK";
     EXPECT_EQ(db::RC_OTHER, rc);
-    Log_Writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(rc));
+    log_writef("-Fehler: Test()->Bdp_Insert() RC: %ld!", static_cast<long>(rc));
     const std::vector<std::string> messages = log_messages();
     ASSERT_EQ(2u, messages.size());
     EXPECT_EQ(0u, messages[0].find("-SQL: SQLITE_BUSY: database is locked")) << messages[0];
@@ -686,7 +693,7 @@ TEST_P(SqlTraceTest, AWriteUnitCommitsAllOrUndoesAll) {
         db::WriteUnit unit;
         ASSERT_EQ(0, unit.begun());
         ASSERT_EQ(0, store_plan_row(personal_row()));
-        ASSERT_EQ(0, DB_Commit());  // leaves the unit open
+        ASSERT_EQ(0, db_commit());  // leaves the unit open
         EXPECT_EQ(db::RC_UNIQUE, store_plan_row(personal_row()));
         EXPECT_NE(0, unit.commit());
     }

@@ -33,7 +33,8 @@ std::string qualifications() {
     for (const char* day : kDays)
         for (const char* pnr : kPersons)
             for (const char* qfk : {"Q1", "Q2", "Q3", "Q4", ""})
-                out += fmt::format("{}/{}/{}: {}\n", day, pnr, qfk, read_held_qualification(pnr, qfk, day));
+                out += fmt::format("{}/{}/{}: {}\n", day, pnr, qfk,
+                                   read_held_qualification(pnr, qfk, day));
     return out;
 }
 

@@ -34,7 +34,7 @@ class PgLogonTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        dbDisconnect();
+        db_disconnect();
         roles_.reset();
         db_.drop();
     }
@@ -72,9 +72,9 @@ TEST_F(PgLogonTest, LoginsAndPasswordsWithSpecialCharactersLogOnAsThemselves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string login = roles_->create(c.login, c.password);
-        ASSERT_EQ(dbConnect(login, c.password, db_.connect, db_.schema), 0);
+        ASSERT_EQ(db_connect(login, c.password, db_.connect, db_.schema), 0);
         EXPECT_EQ(session_identity(), login + "@" + db_.pg_dbname);
-        dbDisconnect();
+        db_disconnect();
     }
 }
 
@@ -92,15 +92,15 @@ TEST_F(PgLogonTest, AWrongPasswordOrLoginIsRefusedAsALogon) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(dbConnect(c.login, c.password, db_.connect, db_.schema), db::RC_LOGON_DENIED);
+        EXPECT_EQ(db_connect(c.login, c.password, db_.connect, db_.schema), db::RC_LOGON_DENIED);
         EXPECT_EQ(db::connection(), nullptr);
     }
 }
 
 TEST_F(PgLogonTest, QuotedSettingsOfTheConnectStringAreTakenAsLibpqReadsThem) {
     const std::string name = "Staffomat Lauf 'eins'";
-    ASSERT_EQ(dbConnect("", "", db_.connect + " application_name='Staffomat Lauf \\'eins\\''",
-                        db_.schema),
+    ASSERT_EQ(db_connect("", "", db_.connect + " application_name='Staffomat Lauf \\'eins\\''",
+                         db_.schema),
               0);
     std::string seen;
     db::connection()->sql() << "select current_setting('application_name')", soci::into(seen);
@@ -115,7 +115,7 @@ TEST_F(PgLogonTest, ConnectStringsLibpqCannotReadAreRefused) {
     };
     for (const std::string& connect : cases) {
         SCOPED_TRACE(connect);
-        EXPECT_EQ(dbConnect("", "", connect, db_.schema), db::RC_BAD_CONNECT);
+        EXPECT_EQ(db_connect("", "", connect, db_.schema), db::RC_BAD_CONNECT);
     }
 }
 
@@ -134,11 +134,11 @@ TEST_F(PgLogonTest, CommitsAsynchronouslyUnlessTheSettingAsksForEveryFlush) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ScopedEnv env("STAFFOMAT_PG_SYNCHRONOUS_COMMIT", c.setting);
-        ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0);
+        ASSERT_EQ(db_connect("", "", db_.connect, db_.schema), 0);
         std::string seen;
         db::connection()->sql() << "show synchronous_commit", soci::into(seen);
         EXPECT_EQ(seen, c.expected);
-        dbDisconnect();
+        db_disconnect();
     }
 }
 

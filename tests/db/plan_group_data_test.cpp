@@ -27,13 +27,13 @@ std::string with_status(int32_t rc, const std::string& value) {
     return fmt::format("{}: {}", rc, rc == 0 ? value : "");
 }
 
-std::string datum_plus() {
+std::string date_plus() {
     Text<8> out;
     const int32_t rc = calendar_day_after("20240101", 1, out);
     return with_status(rc, out.c_str());
 }
 
-std::string kalendertag() {
+std::string calendar_day() {
     CalendarDay k;
     k.Dtm = "20240102";
     const int32_t rc = read_group_calendar_day("PG1", k);
@@ -76,7 +76,8 @@ std::string required_qualifications() {
     int32_t rc = required_qualifications_open("A1");
     std::string rows;
     Text<5> qfk;
-    while (rc == 0 && (rc = required_qualifications_read(qfk)) == 0) rows += std::string(qfk.c_str()) + " ";
+    while (rc == 0 && (rc = required_qualifications_read(qfk)) == 0)
+        rows += std::string(qfk.c_str()) + " ";
     required_qualifications_close();
     return fmt::format("{}: {}", rc, rows);
 }
@@ -150,7 +151,7 @@ struct KeptCase {
 // Run in this order on one database: each change touches only its own answer
 // and those of the cases before it.
 const KeptCase kKeptCases[] = {
-    {"calendar day of the plan group", kalendertag, "0: WT FT 50 2",
+    {"calendar day of the plan group", calendar_day, "0: WT FT 50 2",
      "update Qnd133Ka2 set Ka2Ttp = 'SA'", "0: SA FT 50 2"},
     {"own day type of the plan group", own_day_type, "0: FT 50", "update Qnd755Pka set PkaGwt = 70",
      "0: FT 70"},
@@ -163,7 +164,7 @@ const KeptCase kKeptCases[] = {
     {"requirement row", requirement, "0: 720 3 2.5", "update Qnd720Bss set BssSol = 4",
      "0: 720 4 2.5"},
     // Last: the other cases need the calendar day.
-    {"calendar arithmetic", datum_plus, "0: 20240102",
+    {"calendar arithmetic", date_plus, "0: 20240102",
      "delete from QNSYSTEM.Qnd133Bak where BakDtm = '2024-01-02'", "1403: "},
 };
 
@@ -204,7 +205,7 @@ TEST_P(PlanGroupDataTest, AnAnswerWithoutRowIsKeptAFailureIsNot) {
 TEST_P(PlanGroupDataTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
     db::PlanGroupData data;
     EXPECT_EQ(plan_group(), "0: alt K1 1");
-    EXPECT_EQ(kalendertag(), "0: WT FT 50 2");
+    EXPECT_EQ(calendar_day(), "0: WT FT 50 2");
     PlanGroup g;
     g.PlgPlg = "PG1";
     ASSERT_EQ(fetch_plan_group(g, 0), 0);
@@ -213,7 +214,7 @@ TEST_P(PlanGroupDataTest, ThePlanGroupWrittenByTheRunIsReadAgain) {
     ASSERT_EQ(update_plan_group(g), 0);
     EXPECT_EQ(plan_group(), "0: neu K2 1");
     // The plan group's calendar changed with it.
-    EXPECT_EQ(kalendertag(), "1403: ");
+    EXPECT_EQ(calendar_day(), "1403: ");
 }
 
 TEST_P(PlanGroupDataTest, TheRunsAverageOfARequirementIsReadAgain) {
@@ -267,8 +268,8 @@ TEST_P(PlanGroupDataTest, EachWriteOfTheRunForgetsWhatItEntersAndKeepsTheRest) {
         {"plan group", plan_group},
         // Before the calendar day, whose read asks for it.
         {"own day type", own_day_type},
-        {"calendar day", kalendertag},
-        {"calendar arithmetic", datum_plus},
+        {"calendar day", calendar_day},
+        {"calendar arithmetic", date_plus},
         {"cost rate", cost_rate},
         {"breaks", breaks},
         {"required qualifications", required_qualifications},

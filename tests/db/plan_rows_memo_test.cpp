@@ -55,13 +55,13 @@ std::string answers(const std::vector<PlanRow>& keys) {
     p.Dat = kDay;
     std::string out = "neighbours\n" + cursor([&] { return neighbour_rows_open(p); },
                                               neighbour_rows_read, neighbour_rows_close);
-    out += "day\n" +
-           cursor([] { return day_staffings_open("P1", kDay); }, day_staffings_read, day_staffings_close);
+    out += "day\n" + cursor([] { return day_staffings_open("P1", kDay); }, day_staffings_read,
+                            day_staffings_close);
     out += "numbering\n" +
            cursor([] { return day_rows_open("P1", kDay); }, day_rows_read, day_rows_close);
     p.day_work_minutes = -1;
-    out +=
-        "minutes " + std::to_string(fill_day_work_minutes(p)) + " " + std::to_string(p.day_work_minutes) + "\n";
+    out += "minutes " + std::to_string(fill_day_work_minutes(p)) + " " +
+           std::to_string(p.day_work_minutes) + "\n";
     for (PlanRow k : keys) {
         const int32_t rc = read_plan_row(k);
         out += "key " + std::to_string(rc) + (rc == 0 ? " " + describe(k) : "") + "\n";

@@ -79,7 +79,7 @@ class PlanDataCursorTest : public test::DbTest {
     void insert(const PlanRow& r) { ASSERT_EQ(store_plan_row(r), 0) << r.BdpPnr.str(); }
 };
 
-TEST_P(PlanDataCursorTest, BszPnrDeliversOnlyPlannedCandidatesInRandomOrder) {
+TEST_P(PlanDataCursorTest, BandPersonsCursorDeliversOnlyPlannedCandidatesInRandomOrder) {
     auto add = [&](const char* pnr, auto change) {
         PlanRow r = staffing(pnr);
         change(r);
@@ -167,13 +167,13 @@ class PersonDayCursorTest : public PlanDataCursorTest {
     }
 };
 
-TEST_P(PersonDayCursorTest, PnrDatDeliversTheActiveStaffingsByStartAndOtherSide) {
+TEST_P(PersonDayCursorTest, PersonDayCursorDeliversTheActiveStaffingsByStartAndOtherSide) {
     ASSERT_EQ(day_staffings_open("P1", kDay), 0);
     EXPECT_EQ(bands(day_staffings_read), (Strings{"480A1", "480A2", "600A1"}));
     EXPECT_EQ(day_staffings_close(), 0);
 }
 
-TEST_P(PersonDayCursorTest, PnrBszDeliversEveryRowButThePlaceholder) {
+TEST_P(PersonDayCursorTest, PersonBandsCursorDeliversEveryRowButThePlaceholder) {
     ASSERT_EQ(day_rows_open("P1", kDay), 0);
     Strings got = bands(day_rows_read);
     ASSERT_EQ(got.size(), 5u);
@@ -185,7 +185,7 @@ TEST_P(PersonDayCursorTest, PnrBszDeliversEveryRowButThePlaceholder) {
     EXPECT_EQ(day_rows_close(), 0);
 }
 
-TEST_P(PersonDayCursorTest, PnrDatCountCountsActiveAndInactiveButNotOAndD) {
+TEST_P(PersonDayCursorTest, PersonDayCountCountsActiveAndInactiveButNotOAndD) {
     int32_t count = -1;
     EXPECT_EQ(count_day_rows("P1", kDay, count), 0);
     EXPECT_EQ(count, 4);
@@ -193,7 +193,7 @@ TEST_P(PersonDayCursorTest, PnrDatCountCountsActiveAndInactiveButNotOAndD) {
     EXPECT_EQ(count, 0);
 }
 
-TEST_P(PersonDayCursorTest, TagArbZtBruttoSumsTheActiveRowsMinutes) {
+TEST_P(PersonDayCursorTest, GrossDayWorkingTimeSumsTheActiveRowsMinutes) {
     exec("update Qnd730Bdp set BdpAzt = BdpSzv / 10");
     PersonDay pnr;
     pnr.Pnr = "P1";
@@ -301,7 +301,7 @@ TEST_P(PlanDataCursorTest, CursorDeliversTheRowsOfItsOpenWhileTheTableChanges) {
     EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpPnr like 'R%'"), 0);
 }
 
-TEST_P(PlanDataCursorTest, VorNchBszSpansTheDayBeforeAndAfterAcrossCalendarEnds) {
+TEST_P(PlanDataCursorTest, NeighbourDaysCursorSpansTheDayBeforeAndAfterAcrossCalendarEnds) {
     for (const char* day : {"20240228", "20240229", "20240301", "20260228", "20260301", "20261231",
                             "20270101", "20270102"}) {
         PlanRow r = staffing("P1");
@@ -331,7 +331,7 @@ TEST_P(PlanDataCursorTest, VorNchBszSpansTheDayBeforeAndAfterAcrossCalendarEnds)
     }
 }
 
-TEST_P(PlanDataCursorTest, VorNchBszSkipsRowsWithCodesPlaceholdersAndMovedFrom) {
+TEST_P(PlanDataCursorTest, NeighbourDaysCursorSkipsRowsWithCodesPlaceholdersAndMovedFrom) {
     auto add = [&](const char* pnr, const char* esa, auto change) {
         PlanRow r = staffing(pnr);
         r.BdpEsa = esa;
@@ -373,7 +373,7 @@ TEST_P(PlanDataCursorTest, VorNchBszSkipsRowsWithCodesPlaceholdersAndMovedFrom) 
     EXPECT_EQ(got, (Strings{"20260301/900A3", "20260302/480A2", "20260302/600A1"}));
 }
 
-TEST_P(PlanDataCursorTest, BszPnrNoKosDeliversTheBandsActiveRowsWithoutCostByPerson) {
+TEST_P(PlanDataCursorTest, BandRowsWithoutCostCursorDeliversTheBandsActiveRowsWithoutCostByPerson) {
     auto add = [&](const char* pnr, auto change) {
         PlanRow r = staffing(pnr);
         change(r);
@@ -395,7 +395,7 @@ TEST_P(PlanDataCursorTest, BszPnrNoKosDeliversTheBandsActiveRowsWithoutCostByPer
     EXPECT_EQ(band_rows_without_cost_close(), 0);
 }
 
-TEST_P(PlanDataCursorTest, ReadKorrTageDeliversEachDayOnceAscending) {
+TEST_P(PlanDataCursorTest, CorrectionDaysCursorDeliversEachDayOnceAscending) {
     auto add = [&](const char* pnr, const char* bdt, const char* sts, int szv) {
         PlanRow r = staffing(pnr);
         r.BdpBdt = bdt;
@@ -518,7 +518,7 @@ TEST_P(BandSumTest, FillBssInfoStopsAtAFailingStepWithZeroIndicatorSums) {
 }
 
 TEST_P(PlanDataCursorTest, ReadsWithoutSessionFailAndKeepTheirOutputs) {
-    dbDisconnect();
+    db_disconnect();
     int32_t count = 9;
     EXPECT_EQ(count_day_rows("P1", kDay, count), db::RC_NOT_CONNECTED);
     EXPECT_EQ(count, 9);

@@ -334,7 +334,7 @@ TEST_P(PlanDataTest, FailedInsertLeavesNothingBehind) {
 }
 
 TEST_P(PlanDataTest, OperationsWithoutSessionFailAndLeaveTheRecord) {
-    dbDisconnect();
+    db_disconnect();
     PlanRow rec = full_row();
     EXPECT_EQ(store_plan_row(rec), db::RC_NOT_CONNECTED);
     EXPECT_EQ(read_plan_row(rec), db::RC_NOT_CONNECTED);
@@ -347,7 +347,7 @@ TEST_P(PlanDataTest, OperationsWithoutSessionFailAndLeaveTheRecord) {
 TEST_P(PlanDataTest, StatisticsRefreshAnalysesThePlanTablesOnTheServerOnly) {
     for (const char* pnr : {"P1", "P2", "P3"})
         ASSERT_EQ(store_plan_row(test::plan_row_key(pnr, "20260302", "PG1", "E1", 480)), 0);
-    EXPECT_EQ(Plan_Statistics_Refresh(), 0);
+    EXPECT_EQ(refresh_plan_statistics(), 0);
     if (backend() == db::Backend::sqlite) {
         EXPECT_EQ(query_int("select count(*) from sqlite_master where name = 'sqlite_stat1'"), 0);
         return;
@@ -360,8 +360,8 @@ TEST_P(PlanDataTest, StatisticsRefreshAnalysesThePlanTablesOnTheServerOnly) {
                             table + "'"),
                   table == std::string("qnd730bdp") ? 3 : 0);
     }
-    dbDisconnect();
-    EXPECT_EQ(Plan_Statistics_Refresh(), db::RC_NOT_CONNECTED);
+    db_disconnect();
+    EXPECT_EQ(refresh_plan_statistics(), db::RC_NOT_CONNECTED);
 }
 
 // Rows of two plan groups around March 2026, named by their person number.
@@ -416,10 +416,11 @@ TEST_P(PlanDataDeleteTest, BulkDeletesRemoveTheirRowsOfThePeriod) {
         const char* left;
     };
     const Case cases[] = {
-        {"plan group, every status", [] { return delete_group_plan_rows("PG1", "20260301", "20260331"); }, 0,
-         "R1 R7 R8"},
+        {"plan group, every status",
+         [] { return delete_group_plan_rows("PG1", "20260301", "20260331"); }, 0, "R1 R7 R8"},
         {"plan group, generated rows only",
-         [] { return delete_group_generated_rows("PG1", "20260301", "20260331"); }, 0, "R1 R3 R4 R5 R7 R8"},
+         [] { return delete_group_generated_rows("PG1", "20260301", "20260331"); }, 0,
+         "R1 R3 R4 R5 R7 R8"},
         {"place, generated rows only",
          [] { return delete_place_generated_rows("PG1", "E1", "20260301", "20260331"); }, 0,
          "R1 R3 R4 R5 R7 R8 R9"},
@@ -431,8 +432,8 @@ TEST_P(PlanDataDeleteTest, BulkDeletesRemoveTheirRowsOfThePeriod) {
         {"unknown plan group", [] { return delete_group_plan_rows("PG3", "20260301", "20260331"); },
          db::RC_NO_DATA, "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
         {"only moved rows in the scope",
-         [] { return delete_kind_generated_rows("PG1", "E2", "A1", "20260301", "20260314"); }, db::RC_NO_DATA,
-         "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
+         [] { return delete_kind_generated_rows("PG1", "E2", "A1", "20260301", "20260314"); },
+         db::RC_NO_DATA, "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
         {"reversed period", [] { return delete_group_plan_rows("PG1", "20260331", "20260301"); },
          db::RC_NO_DATA, "R1 R2 R3 R4 R5 R6 R7 R8 R9"},
     };

@@ -195,7 +195,7 @@ TEST_P(ProposalTest, DuplicateKeyAndLineFailsAndLeavesNothing) {
     EXPECT_EQ(rows_where("BdkLfd = 2 and BdkKst is null"), 1);
 }
 
-TEST_P(ProposalTest, IsPnrVerplantCountsTheOptimisationsProposalsOfTheStaffing) {
+TEST_P(ProposalTest, IsStaffingProposedCountsTheOptimisationsProposalsOfTheStaffing) {
     Proposal base = test::distinct_proposal("K1");
     insert(base);
     Proposal other_creator = test::distinct_proposal("K2");
@@ -222,7 +222,7 @@ TEST_P(ProposalTest, IsPnrVerplantCountsTheOptimisationsProposalsOfTheStaffing) 
     EXPECT_EQ(count, 0);
 }
 
-TEST_P(ProposalTest, CountOptVorschlaegeCountsLeavingAndEnteringProposals) {
+TEST_P(ProposalTest, CountOptimisationProposalsCountsLeavingAndEnteringProposals) {
     // Band E1/A1 480, type 1, on 2024-02-29.
     auto add = [&](const char* key, auto change) {
         Proposal k = test::distinct_proposal(key);
@@ -317,16 +317,19 @@ TEST_P(ProposalTest, DeletesRemoveProposalsWithEitherSideInScope) {
         const char* left;
     };
     const Case cases[] = {
-        {"plan group", [] { return delete_group_proposals("PG1", "20260301", "20260331"); }, 0, "K5 K6"},
-        {"place on either side", [] { return delete_place_proposals("PG1", "E1", "20260301", "20260331"); }, 0,
-         "K3 K5 K6"},
+        {"plan group", [] { return delete_group_proposals("PG1", "20260301", "20260331"); }, 0,
+         "K5 K6"},
+        {"place on either side",
+         [] { return delete_place_proposals("PG1", "E1", "20260301", "20260331"); }, 0, "K3 K5 K6"},
         {"place and kind on either side",
          [] { return delete_kind_proposals("PG1", "E1", "A1", "20260301", "20260331"); }, 0,
          "K3 K4 K5 K6 K7 K8"},
-        {"proposed side only", [] { return delete_kind_proposals("PG1", "E2", "A2", "20260301", "20260309"); },
-         0, "K2 K3 K4 K5 K6 K7 K8"},
-        {"nothing in scope", [] { return delete_place_proposals("PG3", "E1", "20260301", "20260331"); },
-         db::RC_NO_DATA, "K1 K2 K3 K4 K5 K6 K7 K8"},
+        {"proposed side only",
+         [] { return delete_kind_proposals("PG1", "E2", "A2", "20260301", "20260309"); }, 0,
+         "K2 K3 K4 K5 K6 K7 K8"},
+        {"nothing in scope",
+         [] { return delete_place_proposals("PG3", "E1", "20260301", "20260331"); }, db::RC_NO_DATA,
+         "K1 K2 K3 K4 K5 K6 K7 K8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,7 +340,7 @@ TEST_P(ProposalTest, DeletesRemoveProposalsWithEitherSideInScope) {
 }
 
 TEST_P(ProposalTest, CountsWithoutSession) {
-    dbDisconnect();
+    db_disconnect();
     int32_t count = 5;
     EXPECT_EQ(count_proposals_of_row(PlanRow{}, count), db::RC_NOT_CONNECTED);
     EXPECT_EQ(count, 0);  // set before the count is tried

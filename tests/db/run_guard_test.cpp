@@ -73,7 +73,7 @@ TEST_P(RunGuardTest, ReleasedGuardCanBeTakenByAnotherRun) {
 }
 
 TEST_P(RunGuardTest, WithoutSessionTheGuardFails) {
-    dbDisconnect();
+    db_disconnect();
     PlanGroupGuard guard;
     int32_t rc = 0;
     EXPECT_EQ(guard.take("PG1", rc), GuardState::failed);
@@ -130,7 +130,7 @@ TEST_P(RunGuardTest, TakeWithinWaitsForAGuardThatIsGivenBack) {
 }
 
 TEST_P(RunGuardTest, WithoutSessionLivenessCannotBeAsked) {
-    dbDisconnect();
+    db_disconnect();
     bool held = true;
     EXPECT_EQ(db::guard_held("PG1", held), db::RC_NOT_CONNECTED);
 }

@@ -83,8 +83,8 @@ StaffingSum distinct_band() {
     return b;
 }
 
-StaffingSum band(std::string_view plg, std::string_view eso, std::string_view esa, std::string_view day,
-             int32_t szv, int32_t asw = 1, int32_t fkt = 0) {
+StaffingSum band(std::string_view plg, std::string_view eso, std::string_view esa,
+                 std::string_view day, int32_t szv, int32_t asw = 1, int32_t fkt = 0) {
     StaffingSum b = distinct_band();
     b.BsmPlg = plg;
     b.BsmEso = eso;
@@ -101,12 +101,12 @@ std::string key_of(const StaffingSum& b) {
                        b.BsmEsa.view(), b.BsmSzv);
 }
 
-using BsmRead = int32_t (*)(StaffingSum&);
+using StaffingSumReader = int32_t (*)(StaffingSum&);
 using CursorClose = int32_t (*)();
 
 // Reads an open cursor to its end and closes it. The read that finds no
 // further row must leave the record alone, also when asked again.
-std::vector<std::string> drain(BsmRead read, CursorClose close) {
+std::vector<std::string> drain(StaffingSumReader read, CursorClose close) {
     std::vector<std::string> keys;
     StaffingSum r{};
     int32_t rc = 0;
@@ -148,8 +148,7 @@ class StaffingSumTest : public test::DbTest {
 
     StaffingSum read_back(const StaffingSum& key) {
         StaffingSum out{};
-        EXPECT_EQ(0,
-                  kind_sums_open(key.BsmPlg, key.BsmEso, key.BsmEsa, key.BsmBdt, key.BsmBdt));
+        EXPECT_EQ(0, kind_sums_open(key.BsmPlg, key.BsmEso, key.BsmEsa, key.BsmBdt, key.BsmBdt));
         int32_t rc = 0;
         StaffingSum r{};
         while ((rc = kind_sums_read(r)) == 0)
@@ -342,7 +341,8 @@ TEST_P(StaffingSumTest, ProposalWithThePairWritesTheProposalAsItsOwnInsertWould)
     new_over.BsmOva = 4;
 
     ASSERT_EQ(0, insert_proposal(test::distinct_proposal("ALONE")));
-    ASSERT_EQ(0, insert_proposal_and_pair(test::distinct_proposal("WITHPAIR"), new_under, new_over));
+    ASSERT_EQ(0,
+              insert_proposal_and_pair(test::distinct_proposal("WITHPAIR"), new_under, new_over));
     for (const StaffingSum* want : {&new_under, &new_over})
         EXPECT_EQ(describe(*want), describe(read_back(*want)));
     // Both proposals alike in every column but the key and the time stamp.
@@ -360,12 +360,14 @@ TEST_P(StaffingSumTest, ProposalWithThePairWritesTheProposalAsItsOwnInsertWould)
     StaffingSum missing = band("G1", "E3", "A1", "20240301", 480);
     StaffingSum again = new_under;
     again.BsmIst = 77;
-    EXPECT_EQ(db::RC_NO_DATA, insert_proposal_and_pair(test::distinct_proposal("NOSUM"), again, missing));
+    EXPECT_EQ(db::RC_NO_DATA,
+              insert_proposal_and_pair(test::distinct_proposal("NOSUM"), again, missing));
     EXPECT_EQ(1, query_int("select count(*) from Qnd735Bdk where BdkKey = 'NOSUM'"));
     EXPECT_EQ(describe(new_under), describe(read_back(new_under)));
 
     // A proposal key taken already: nothing is written.
-    EXPECT_EQ(db::RC_UNIQUE, insert_proposal_and_pair(test::distinct_proposal("ALONE"), again, new_over));
+    EXPECT_EQ(db::RC_UNIQUE,
+              insert_proposal_and_pair(test::distinct_proposal("ALONE"), again, new_over));
     EXPECT_EQ(3, query_int("select count(*) from Qnd735Bdk"));
     EXPECT_EQ(describe(new_under), describe(read_back(new_under)));
     // The failure leaves nothing open: the next combined write works.
@@ -478,7 +480,7 @@ class StaffingSumCursorTest : public StaffingSumTest {
 struct CursorCase {
     const char* name;
     std::function<int32_t()> open;
-    BsmRead read;
+    StaffingSumReader read;
     CursorClose close;
     std::vector<std::string> expected;
 };
@@ -679,7 +681,7 @@ std::string describe(const Requirement& b) {
 }
 
 Requirement requirement(std::string_view plg, std::string_view eso, std::string_view esa,
-                    std::string_view ttp, int32_t start_at, int32_t asw = 1) {
+                        std::string_view ttp, int32_t start_at, int32_t asw = 1) {
     Requirement b{};
     b.BssPlg = plg;
     b.BssEso = eso;
@@ -971,8 +973,8 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
         {"pair update", [&] { return update_staffing_sum_pair(under, over); }, 0, true},
         {"period cursor", [] { return place_sums_open("G1", "E1", "20240229", "20240229"); }, 0,
          true},
-        {"under-staffing cursor", [] { return kind_understaffed_open("G1", "E1", "A1", "20240229"); }, 0,
-         true},
+        {"under-staffing cursor",
+         [] { return kind_understaffed_open("G1", "E1", "A1", "20240229"); }, 0, true},
         {"over-staffing cursor", [&] { return group_overstaffed_open(under); }, 0, true},
         {"sum",
          [&] {
@@ -981,7 +983,8 @@ TEST_P(LegacyStaffingSumTest, EveryWholeRowStatementSwitchesAndTheOthersNeverDo)
              return read_sum_totals(b, "20240229", count);
          },
          0, false},
-        {"delete", [] { return delete_group_staffing_sums("G1", "20200101", "20200101"); }, db::RC_NO_DATA, false},
+        {"delete", [] { return delete_group_staffing_sums("G1", "20200101", "20200101"); },
+         db::RC_NO_DATA, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

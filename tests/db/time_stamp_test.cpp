@@ -19,8 +19,8 @@
 #include "db/staffing_sums.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
-#include "frame/run_parameters.hpp"
 #include "frame/clock.hpp"
+#include "frame/run_parameters.hpp"
 #include "plan_rows.hpp"
 
 namespace staffomat {
@@ -140,8 +140,10 @@ TEST_P(TimeStampTest, WritesStampTheLocalTimeOfThisProcess) {
         {"plan row inserted", [] { return store_plan_row(plan_row()); }, "BdpDat", "Qnd730Bdp"},
         {"plan row updated", [] { return update_plan_row(plan_row()); }, "BdpDat", "Qnd730Bdp"},
         {"proposal inserted", [] { return insert_proposal(proposal()); }, "BdkDat", "Qnd735Bdk"},
-        {"staffing sum inserted", [] { return insert_staffing_sum(staffing_sum()); }, "BsmDat", "Qnd725Bsm"},
-        {"staffing sum updated", [] { return update_staffing_sum(staffing_sum()); }, "BsmDat", "Qnd725Bsm"},
+        {"staffing sum inserted", [] { return insert_staffing_sum(staffing_sum()); }, "BsmDat",
+         "Qnd725Bsm"},
+        {"staffing sum updated", [] { return update_staffing_sum(staffing_sum()); }, "BsmDat",
+         "Qnd725Bsm"},
         {"error row inserted", [] { return insert_error(error_row()); }, "ErrDat", "Qnd746Err"},
     };
     for (const Write& w : writes) {

@@ -10,7 +10,7 @@
 namespace staffomat {
 namespace {
 
-TEST(UhrzeitInMinuten, ReadsHoursAndMinutes) {
+TEST(ClockTimeToMinutes, ReadsHoursAndMinutes) {
     struct Case {
         const char* name;
         const char* text;
@@ -34,7 +34,7 @@ TEST(UhrzeitInMinuten, ReadsHoursAndMinutes) {
     }
 }
 
-TEST(MinutenInUhrzeit, WritesHoursMinutesAndZeroSeconds) {
+TEST(MinutesToClockTime, WritesHoursMinutesAndZeroSeconds) {
     struct Case {
         int32_t minutes;
         const char* expected;
@@ -49,7 +49,7 @@ TEST(MinutenInUhrzeit, WritesHoursMinutesAndZeroSeconds) {
     }
 }
 
-TEST(MinutenInUhrzeit, NeverWritesBeyondSevenBytes) {
+TEST(MinutesToClockTime, NeverWritesBeyondSevenBytes) {
     for (const int32_t minutes : {-5, 6000 * 60, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(minutes);
         char out[16];
@@ -60,7 +60,7 @@ TEST(MinutenInUhrzeit, NeverWritesBeyondSevenBytes) {
     }
 }
 
-TEST(SekundenDifferenz, CountsSecondsBetweenStamps) {
+TEST(SecondsBetween, CountsSecondsBetweenStamps) {
     struct Case {
         const char* name;
         const char* a;
@@ -106,7 +106,7 @@ TEST(RoundHalfUp, RoundsHalvesUp) {
     }
 }
 
-TEST(KostenBerechnen, HourlyRateTimesMinutesToTwoDecimals) {
+TEST(CostOfMinutes, HourlyRateTimesMinutesToTwoDecimals) {
     struct Case {
         int32_t minutes;
         double rate;

@@ -28,7 +28,7 @@ std::string entry(const std::string& section, const std::string& number, const s
     return "STAFFOMAT;" + section + ";\n" + number + ";" + name + ";" + enc(plain) + "\n";
 }
 
-class KonfigFile : public ::testing::Test {
+class ConfigFile : public ::testing::Test {
   protected:
     std::string lookup(const std::string& content, const std::string& section,
                        const std::string& name, int number) {
@@ -45,7 +45,7 @@ class KonfigFile : public ::testing::Test {
     std::string path_ = (dir_ / "plan.cfg").string();
 };
 
-TEST_F(KonfigFile, OneNamedEntryAnswersOnlyItsName) {
+TEST_F(ConfigFile, OneNamedEntryAnswersOnlyItsName) {
     const std::string file = entry("DB", "1", "NET8", "sqlite3://db=/x.db");
     EXPECT_EQ(setting(file, "NET8"), "sqlite3://db=/x.db");
     EXPECT_EQ(setting(file, "SCHEMA"), "");
@@ -53,7 +53,7 @@ TEST_F(KonfigFile, OneNamedEntryAnswersOnlyItsName) {
     EXPECT_EQ(setting(file, "PASS"), "");
 }
 
-TEST_F(KonfigFile, FourEntriesAnswerTheirOwnNames) {
+TEST_F(ConfigFile, FourEntriesAnswerTheirOwnNames) {
     const std::string file = entry("DB", "1", "NET8", "connect") +
                              entry("DB", "2", "SCHEMA", "PLANX") +
                              entry("DB", "3", "LOGIN", "scott") + entry("DB", "4", "PASS", "tiger");
@@ -63,7 +63,7 @@ TEST_F(KonfigFile, FourEntriesAnswerTheirOwnNames) {
     EXPECT_EQ(setting(file, "PASS"), "tiger");
 }
 
-TEST_F(KonfigFile, MatchRuleAndFieldSplitting) {
+TEST_F(ConfigFile, MatchRuleAndFieldSplitting) {
     const std::string net8 = entry("DB", "1", "NET8", "net8 value");
     const std::string pass = entry("DB", "4", "PASS", "pass value");
     struct Case {
@@ -111,21 +111,21 @@ TEST_F(KonfigFile, MatchRuleAndFieldSplitting) {
     }
 }
 
-TEST_F(KonfigFile, OverlongLinesAreCutWithoutLosingThePairing) {
+TEST_F(ConfigFile, OverlongLinesAreCutWithoutLosingThePairing) {
     const std::string long_first = "S;DB;" + std::string(300, 'x') + "\n";
     const std::string long_second = "1;OTHER;" + std::string(450, 'A') + "\n";
     const std::string file = long_first + long_second + entry("DB", "1", "NET8", "after");
     EXPECT_EQ(setting(file, "NET8"), "after");
 }
 
-TEST_F(KonfigFile, ValueFieldHoldsTwelveBlocks) {
+TEST_F(ConfigFile, ValueFieldHoldsTwelveBlocks) {
     const std::string fits(96, 'v');      // 192 hex digits
     const std::string too_long(97, 'v');  // 208 hex digits, cut at 200
     EXPECT_EQ(setting(entry("DB", "1", "NET8", fits), "NET8"), fits);
     EXPECT_EQ(setting(entry("DB", "1", "NET8", too_long), "NET8"), "");
 }
 
-TEST_F(KonfigFile, MissingFileOrPathGivesEmptyValue) {
+TEST_F(ConfigFile, MissingFileOrPathGivesEmptyValue) {
     EXPECT_EQ(read_config_value("", "NET8", 0, (dir_ / "missing.cfg").string().c_str()), "");
     EXPECT_EQ(read_config_value("", "NET8", 0, nullptr), "");
     EXPECT_EQ(read_config_value("", "NET8", 0, dir_.str().c_str()), "");
@@ -133,7 +133,7 @@ TEST_F(KonfigFile, MissingFileOrPathGivesEmptyValue) {
 
 // Only a regular file is read: a FIFO without a writer, a directory or a
 // device is refused at once instead of holding up the start for ever.
-TEST_F(KonfigFile, OnlyARegularFileIsRead) {
+TEST_F(ConfigFile, OnlyARegularFileIsRead) {
     const std::string fifo = (dir_ / "fifo.cfg").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     test::write_file(path_, entry("DB", "1", "NET8", "plan"));
@@ -156,7 +156,7 @@ TEST_F(KonfigFile, OnlyARegularFileIsRead) {
     }
 }
 
-TEST_F(KonfigFile, ReadingStopsAtTheFileLimit) {
+TEST_F(ConfigFile, ReadingStopsAtTheFileLimit) {
     // An endless file ends the lookup instead of holding up the start.
     EXPECT_EQ(read_config_value("", "NET8", 0, "/dev/zero"), "");
     // Entries behind the limit are not reached; those before it are.
@@ -165,9 +165,8 @@ TEST_F(KonfigFile, ReadingStopsAtTheFileLimit) {
     EXPECT_EQ(setting(filler + entry("DB", "1", "NET8", "after"), "NET8"), "");
 }
 
-TEST_F(KonfigFile, ValuesAreDecryptedWithTheKeySetting) {
-    const std::string file =
-        "S;DB;\n1;NET8;" + encrypt_config_value("other key", "SESAM") + "\n";
+TEST_F(ConfigFile, ValuesAreDecryptedWithTheKeySetting) {
+    const std::string file = "S;DB;\n1;NET8;" + encrypt_config_value("other key", "SESAM") + "\n";
     EXPECT_NE(setting(file, "NET8"), "other key");
     ScopedEnv key("STAFFOMAT_CONFIG_KEY", "SESAM");
     EXPECT_EQ(setting(file, "NET8"), "other key");
@@ -181,7 +180,7 @@ std::string times(std::size_t n, const std::string& c) {
 }
 
 // Lengths are characters: a setting of umlauts has twice as many bytes.
-TEST(KonfigSetting, LimitsCountCharacters) {
+TEST(ConfigSetting, LimitsCountCharacters) {
     struct Case {
         const char* name;
         std::string setting;
@@ -205,7 +204,7 @@ TEST(KonfigSetting, LimitsCountCharacters) {
     }
 }
 
-TEST(KonfigKey, DefaultUnlessSetAndNotEmpty) {
+TEST(ConfigKey, DefaultUnlessSetAndNotEmpty) {
     {
         ScopedEnv key("STAFFOMAT_CONFIG_KEY", std::nullopt);
         EXPECT_EQ(config_key(), "KORVALD");
@@ -218,7 +217,7 @@ TEST(KonfigKey, DefaultUnlessSetAndNotEmpty) {
     EXPECT_EQ(config_key(), "geheim");
 }
 
-TEST(KonfigWertEntschluesseln, RoundTripsWithPaddingToWholeBlocks) {
+TEST(DecryptConfigValue, RoundTripsWithPaddingToWholeBlocks) {
     struct Case {
         const char* name;
         std::string plain;
@@ -243,22 +242,20 @@ TEST(KonfigWertEntschluesseln, RoundTripsWithPaddingToWholeBlocks) {
     }
 }
 
-TEST(KonfigWertEntschluesseln, PlaintextEndsAtFirstZeroByte) {
+TEST(DecryptConfigValue, PlaintextEndsAtFirstZeroByte) {
     const std::string stored = encrypt_config_value(std::string("abc\0def", 7), "KORVALD");
     EXPECT_EQ(decrypt_config_value(stored, "KORVALD"), "abc");
 }
 
-TEST(KonfigWertEntschluesseln, ReadsTheHalvesLittleEndian) {
+TEST(DecryptConfigValue, ReadsTheHalvesLittleEndian) {
     // FEDCBA9876543210 / 0123456789ABCDEF -> 0ACEAB0FC6A0A28D in the published
     // order; with the halves read little-endian both blocks are byte-reversed.
     const std::string key = "\xFE\xDC\xBA\x98\x76\x54\x32\x10";
-    EXPECT_EQ(decrypt_config_value("0FABCE0A8DA2A0C6", key),
-              "\x67\x45\x23\x01\xEF\xCD\xAB\x89");
-    EXPECT_NE(decrypt_config_value("0ACEAB0FC6A0A28D", key),
-              "\x01\x23\x45\x67\x89\xAB\xCD\xEF");
+    EXPECT_EQ(decrypt_config_value("0FABCE0A8DA2A0C6", key), "\x67\x45\x23\x01\xEF\xCD\xAB\x89");
+    EXPECT_NE(decrypt_config_value("0ACEAB0FC6A0A28D", key), "\x01\x23\x45\x67\x89\xAB\xCD\xEF");
 }
 
-TEST(KonfigWertEntschluesseln, BigEndianCiphertextDoesNotDecrypt) {
+TEST(DecryptConfigValue, BigEndianCiphertextDoesNotDecrypt) {
     std::string block = "PASSWORD";
     ASSERT_TRUE(blowfish_blocks("KORVALD", HalfOrder::big_endian, Direction::encrypt, block));
     const std::string big_endian_hex = hex_from_bytes(block);
@@ -266,7 +263,7 @@ TEST(KonfigWertEntschluesseln, BigEndianCiphertextDoesNotDecrypt) {
     EXPECT_NE(decrypt_config_value(big_endian_hex, "KORVALD"), "PASSWORD");
 }
 
-TEST(KonfigWertEntschluesseln, MalformedValuesGiveEmptyText) {
+TEST(DecryptConfigValue, MalformedValuesGiveEmptyText) {
     const std::string good = encrypt_config_value("password", "KORVALD");
     std::string lower = good;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -290,7 +287,7 @@ TEST(KonfigWertEntschluesseln, MalformedValuesGiveEmptyText) {
     }
 }
 
-TEST(KonfigWertEntschluesseln, WrongKeyGivesSomethingElse) {
+TEST(DecryptConfigValue, WrongKeyGivesSomethingElse) {
     const std::string stored = encrypt_config_value("password", "KORVALD");
     EXPECT_NE(decrypt_config_value(stored, "KORVALE"), "password");
 }

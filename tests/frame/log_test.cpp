@@ -36,7 +36,7 @@ bool starts_with_stamp(const std::string& line) {
 // The log of schema TEST in a fresh folder; the global paths are put back.
 class LogFile : public ::testing::Test {
   protected:
-    void SetUp() override { Log_SetPaths("TEST"); }
+    void SetUp() override { log_set_paths("TEST"); }
     void TearDown() override {
         g_log_path = saved_log_;
         g_backup_path = saved_backup_;
@@ -63,7 +63,7 @@ class LogFile : public ::testing::Test {
 TEST_F(LogFile, PathsAreNamedAfterTheSchema) {
     EXPECT_EQ(g_log_path, log_);
     EXPECT_EQ(g_backup_path, bak_);
-    Log_SetPaths("");
+    log_set_paths("");
     EXPECT_EQ(g_log_path, (dir_ / "staffomat_.log").string());
 }
 
@@ -73,7 +73,7 @@ TEST(LogDir, DefaultsBesideTheWorkingDirectory) {
     for (const std::optional<std::string>& value :
          {std::optional<std::string>(), std::optional<std::string>("")}) {
         ScopedEnv unset("STAFFOMAT_LOG_DIR", value);
-        Log_SetPaths("PLAN");
+        log_set_paths("PLAN");
         EXPECT_EQ(g_log_path, "../zentavola_php/log/staffomat_PLAN.log");
         EXPECT_EQ(g_backup_path, "../zentavola_php/log/staffomat_PLAN.bak");
     }
@@ -95,7 +95,7 @@ TEST_F(LogFile, MessagesAreWrittenVerbatim) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(log_.c_str());
-        Log_Write(c.message);
+        log_write(c.message);
         EXPECT_EQ(only_message(), c.expected);
     }
 }
@@ -116,13 +116,13 @@ TEST_F(LogFile, ControlCharactersOfValuesAreWrittenOut) {
         {"UTF-8 and backslashes stay", "Müller \\n", "Müller \\n"},
     };
     std::remove(log_.c_str());
-    Log_Writef("A %s\n   B %-4s|%.*s|%7ld|%zu|%c|%9.2f|%02X|%%", "a\nb", "x", 2, "abc", 42L,
+    log_writef("A %s\n   B %-4s|%.*s|%7ld|%zu|%c|%9.2f|%02X|%%", "a\nb", "x", 2, "abc", 42L,
                std::size_t{7}, '\t', 3.14159, 255U);
     EXPECT_EQ(read_file(log_).substr(21), "A a\\nb\n   B x   |ab|     42|7|\\t|     3.14|FF|%\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(log_.c_str());
-        Log_Writef("%s", c.message.c_str());
+        log_writef("%s", c.message.c_str());
         EXPECT_EQ(only_message(), c.expected);
         const std::string content = read_file(log_);
         EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1) << content;
@@ -131,8 +131,8 @@ TEST_F(LogFile, ControlCharactersOfValuesAreWrittenOut) {
 
 TEST_F(LogFile, LinesAreAppended) {
     write_file(log_, "earlier line\n");
-    Log_Write("first");
-    Log_Write("second");
+    log_write("first");
+    log_write("second");
     const std::string content = read_file(log_);
     ASSERT_EQ(content.rfind("earlier line\n", 0), 0u);
     EXPECT_NE(content.find("  first\n"), std::string::npos);
@@ -140,19 +140,19 @@ TEST_F(LogFile, LinesAreAppended) {
 }
 
 TEST_F(LogFile, FormattedMessagesOfAnyLength) {
-    Log_Writef("-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: %ld", -3114L);
+    log_writef("-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: %ld", -3114L);
     EXPECT_EQ(only_message(),
               "-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: -3114");
     std::remove(log_.c_str());
     const std::string big(20000, 'x');
-    Log_Writef("%s|%d", big.c_str(), 7);
+    log_writef("%s|%d", big.c_str(), 7);
     EXPECT_EQ(only_message(), big + "|7");
 }
 
 TEST_F(LogFile, FileOfExactlyTheThresholdIsKept) {
     const std::string full(log_rotation_threshold, 'a');
     write_file(log_, full);
-    Log_Write("appended");
+    log_write("appended");
     const std::string content = read_file(log_);
     EXPECT_EQ(content.substr(0, full.size()), full);
     EXPECT_NE(content.find("  appended\n", full.size()), std::string::npos);
@@ -170,7 +170,7 @@ TEST_F(LogFile, FileBeyondTheThresholdBecomesTheBackup) {
         std::remove(bak_.c_str());
         if (c.backup_exists) write_file(bak_, "older backup\n");
         write_file(log_, over);
-        Log_Write("fresh start");
+        log_write("fresh start");
         EXPECT_EQ(only_message(), "fresh start");
         EXPECT_EQ(read_file(bak_), over);
     }
@@ -190,7 +190,7 @@ TEST_F(LogFile, ProcessesWritingTogetherLoseNoLineAcrossTheRotation) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (int i = 0; i < lines; ++i)
-                Log_Writef("writer %d line %d %s", w, i, padding.c_str());
+                log_writef("writer %d line %d %s", w, i, padding.c_str());
             ::_exit(0);
         }
         children.push_back(pid);
@@ -219,9 +219,9 @@ TEST_F(LogFile, UnopenableLogIsSilentlySkipped) {
          {(dir_ / "missing").string(), (dir_ / "plain_file").string()}) {
         SCOPED_TRACE(folder);
         ScopedEnv elsewhere("STAFFOMAT_LOG_DIR", folder);
-        Log_SetPaths("TEST");
-        EXPECT_EQ(Log_Open(), -1);
-        Log_Write("lost");
+        log_set_paths("TEST");
+        EXPECT_EQ(log_open(), -1);
+        log_write("lost");
         EXPECT_FALSE(std::filesystem::exists(folder + "/staffomat_TEST.log"));
     }
     EXPECT_FALSE(std::filesystem::exists(log_));

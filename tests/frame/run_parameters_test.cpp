@@ -54,13 +54,13 @@ RunParameters parse(const std::vector<std::string>& positions) {
 
 // The text field that command-line position 2 to 10 fills.
 std::string field_at(const RunParameters& p, int position) {
-    const std::string fields[] = {p.Usr.str(),     p.plan_begin.str(), p.plan_end.str(),
+    const std::string fields[] = {p.Usr.str(),       p.plan_begin.str(), p.plan_end.str(),
                                   p.plan_kind.str(), p.Jbd.str(),        p.Jbk.str(),
-                                  p.Plg.str(),     p.Eso.str(),        p.Esa.str()};
+                                  p.Plg.str(),       p.Eso.str(),        p.Esa.str()};
     return fields[position - 2];
 }
 
-TEST(PlanparameterLesen, OrdinaryLineFillsEveryField) {
+TEST(ReadRunParameters, OrdinaryLineFillsEveryField) {
     const RunParameters p = parse(ordinary_line());
     EXPECT_EQ(p.Usr, "MEIER");
     EXPECT_EQ(p.plan_begin, "20240401");
@@ -77,7 +77,7 @@ TEST(PlanparameterLesen, OrdinaryLineFillsEveryField) {
     EXPECT_TRUE(p.period_end.empty());
 }
 
-TEST(PlanparameterLesen, UserIsCutToWidthThenAtFirstBlank) {
+TEST(ReadRunParameters, UserIsCutToWidthThenAtFirstBlank) {
     const std::string fifty(50, 'u');
     struct Case {
         const char* name;
@@ -99,7 +99,7 @@ TEST(PlanparameterLesen, UserIsCutToWidthThenAtFirstBlank) {
     }
 }
 
-TEST(PlanparameterLesen, PositionsThreeToSevenAreCutToWidthWithBlanksKept) {
+TEST(ReadRunParameters, PositionsThreeToSevenAreCutToWidthWithBlanksKept) {
     struct Case {
         const char* name;
         int position;
@@ -124,7 +124,7 @@ TEST(PlanparameterLesen, PositionsThreeToSevenAreCutToWidthWithBlanksKept) {
     }
 }
 
-TEST(PlanparameterLesen, KeyPositionsMeanAllForFiveZerosElseCutAtBlank) {
+TEST(ReadRunParameters, KeyPositionsMeanAllForFiveZerosElseCutAtBlank) {
     struct Case {
         const char* name;
         std::string arg;
@@ -149,7 +149,7 @@ TEST(PlanparameterLesen, KeyPositionsMeanAllForFiveZerosElseCutAtBlank) {
     }
 }
 
-TEST(PlanparameterLesen, OptimisationWordIsMatchedExactly) {
+TEST(ReadRunParameters, OptimisationWordIsMatchedExactly) {
     struct Case {
         const char* name;
         std::string arg;
@@ -170,7 +170,7 @@ TEST(PlanparameterLesen, OptimisationWordIsMatchedExactly) {
     EXPECT_EQ(parse(ten).opt_mode, 0);
 }
 
-TEST(PlanparameterLesen, MissingPositionsLeaveFieldsEmptyAndOldValuesAreCleared) {
+TEST(ReadRunParameters, MissingPositionsLeaveFieldsEmptyAndOldValuesAreCleared) {
     RunParameters p;
     p.period_begin = "20240101";
     p.Plg = "OLD";
@@ -189,7 +189,7 @@ TEST(PlanparameterLesen, MissingPositionsLeaveFieldsEmptyAndOldValuesAreCleared)
     EXPECT_EQ(p.timestamp, "20240315102030");
 }
 
-TEST(PlanparameterLesen, ClockStampIsFourteenDigits) {
+TEST(ReadRunParameters, ClockStampIsFourteenDigits) {
     char program[] = "staffomat";
     char* argv[] = {program, nullptr};
     RunParameters p;
@@ -201,7 +201,7 @@ TEST(PlanparameterLesen, ClockStampIsFourteenDigits) {
 // A parameter that is not UTF-8 comes from an older front end: its bytes
 // are Windows-1252 and become UTF-8, so every value the run writes can be
 // written (PostgreSQL refuses bytes that are not UTF-8).
-TEST(PlanparameterLesen, TextsThatAreNotUtf8AreReadAsWindows1252) {
+TEST(ReadRunParameters, TextsThatAreNotUtf8AreReadAsWindows1252) {
     struct Case {
         const char* name;
         int position;
@@ -229,7 +229,7 @@ TEST(PlanparameterLesen, TextsThatAreNotUtf8AreReadAsWindows1252) {
     }
 }
 
-TEST(PlanzeitraumOK, AcceptsPeriodsFromTodayOn) {
+TEST(CheckPlanPeriod, AcceptsPeriodsFromTodayOn) {
     struct Case {
         const char* name;
         const char* today;

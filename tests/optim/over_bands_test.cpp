@@ -21,7 +21,8 @@ namespace {
 // A band of PG1 on 2 March 2026 with its factor.
 constexpr auto key = test::day_band;
 
-const OverCursor kPlanGroup{group_overstaffed_open, group_overstaffed_read, group_overstaffed_close, 0};
+const OverCursor kPlanGroup{group_overstaffed_open, group_overstaffed_read, group_overstaffed_close,
+                            0};
 const OverCursor kPlace{place_overstaffed_open, place_overstaffed_read, place_overstaffed_close, 1};
 const OverCursor kKind{kind_overstaffed_open, kind_overstaffed_read, kind_overstaffed_close, 2};
 
@@ -45,13 +46,13 @@ TEST(OverBandsOrder, MostOverStaffedFirstEqualFactorsByPlaceKindAndStartByteByBy
 }
 
 TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
-    struct Fall {
+    struct Case {
         const char* name;
         StaffingSum under, over;  // the two bands as the proposal rewrote them
         bool under_stored, over_stored;
     };
     const StaffingSum under = key("E1", "A1", 480, 1, -50);
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"over-staffed band less so, among equal factors by key", under,
          key("E1", "A1", 600, 1, 90), true, true},
         {"over-staffed band no longer", under, key("E1", "A1", 600, 1, 0), true, true},
@@ -61,7 +62,7 @@ TEST_P(OverBandsTest, ListsAfterAProposalAreWhatTheCursorsGiveAgain) {
         {"rewrite of the over-staffed band not stored", under, key("E1", "A1", 600, 1, 0), true,
          false},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : all_cases) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd725Bsm");
         band(under);

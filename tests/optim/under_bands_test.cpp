@@ -33,8 +33,9 @@ class UnderBandsTest : public test::DayBandsTest {
 };
 
 UnderCursor plan_group_cursor() {
-    return {[](std::string_view day) { return group_understaffed_open("PG1", day); }, group_understaffed_read,
-            group_understaffed_close, [](const StaffingSum&) { return true; }};
+    return {[](std::string_view day) { return group_understaffed_open("PG1", day); },
+            group_understaffed_read, group_understaffed_close,
+            [](const StaffingSum&) { return true; }};
 }
 UnderCursor place_cursor() {
     return {[](std::string_view day) { return place_understaffed_open("PG1", "E1", day); },
@@ -43,7 +44,7 @@ UnderCursor place_cursor() {
 }
 
 TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
-    struct Fall {
+    struct Case {
         const char* name;
         bool place_only;  // the cursor of place E1 instead of the plan group's
         int under_after;  // factor of E1/A1/480 after the proposal
@@ -52,7 +53,7 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         bool over_in_e1;
         bool over_stored;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"still under-staffed, among equal factors by key", false, -50, true, 90, false, true},
         {"no longer under-staffed", false, 0, true, 90, false, true},
         {"the over-staffed band falls below its requirement", false, -50, true, -50, false, true},
@@ -60,7 +61,7 @@ TEST_P(UnderBandsTest, ListAfterAProposalIsWhatTheCursorGivesAgain) {
         {"... at the cursor's place", true, -50, true, -50, true, true},
         {"rewrite of the under-staffed band not stored", false, -50, false, 90, false, true},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : all_cases) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd725Bsm");
         band(key("E1", "A1", 480, 1, -150));
@@ -130,9 +131,9 @@ TEST(UnderBandsOrder, EqualFactorsGoByPlaceKindStartAndTypeByteByByte) {
 // bound puts it: for every band of a list, every new factor (forward, back,
 // the same, out of the list), and for a band the list lacks or holds twice.
 TEST(MoveBand, EndsAsEraseAndInsertWould) {
-    const std::vector<StaffingSum> list = {key("E1", "A1", 480, 1, -150), key("E2", "A1", 480, 1, -100),
-                                       key("E1", "A2", 540, 1, -100), key("E1", "A1", 540, 1, -50),
-                                       key("EZ", "A1", 480, 1, -50),  key("Ea", "A1", 480, 1, -20)};
+    const std::vector<StaffingSum> list = {
+        key("E1", "A1", 480, 1, -150), key("E2", "A1", 480, 1, -100), key("E1", "A2", 540, 1, -100),
+        key("E1", "A1", 540, 1, -50),  key("EZ", "A1", 480, 1, -50),  key("Ea", "A1", 480, 1, -20)};
     const auto erase_and_insert = [](std::vector<StaffingSum> rows, const StaffingSum& band) {
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const StaffingSum& r) { return same_band(r, band); }),

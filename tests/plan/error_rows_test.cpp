@@ -15,7 +15,7 @@
 namespace staffomat {
 namespace {
 
-class FehlerDb : public test::DbTest {
+class ErrorRowsDb : public test::DbTest {
   protected:
     void SetUp() override {
         test::DbTest::SetUp();
@@ -34,13 +34,13 @@ class FehlerDb : public test::DbTest {
 
     std::string log_text() const { return test::read_file(db_.dir + "/plan.log"); }
 
-    long long zeilen() { return query_int("select count(*) from Qnd746Err"); }
-    std::string feld(const std::string& spalte, int lfn) {
-        return query_text("select " + spalte +
+    long long table_rows() { return query_int("select count(*) from Qnd746Err"); }
+    std::string field(const std::string& column, int lfn) {
+        return query_text("select " + column +
                           " from Qnd746Err where ErrLfn=" + std::to_string(lfn));
     }
-    long long zahl(const std::string& spalte, int lfn) {
-        return query_int("select " + spalte +
+    long long number(const std::string& column, int lfn) {
+        return query_int("select " + column +
                          " from Qnd746Err where ErrLfn=" + std::to_string(lfn));
     }
 
@@ -52,9 +52,9 @@ class FehlerDb : public test::DbTest {
 
 // --- write_error_row ----------------------------------------------------------------------
 
-struct SchreibFall {
+struct WriteCase {
     const char* name;
-    std::function<void(ErrorRow&)> schreiben;
+    std::function<void(ErrorRow&)> write;
     const char* pnr;
     const char* eso;
     const char* esa;
@@ -80,7 +80,7 @@ PersonDay person(int32_t zrm) {
     return p;
 }
 
-TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
+TEST_P(ErrorRowsDb, DetailsComeFromTheSourceRecord) {
     GroupAssignment pgz{};
     pgz.PgzPlg = "PG1";
     pgz.PgzEso = "E1";
@@ -102,44 +102,44 @@ TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
     bsm.BsmBdt = "20260101";
     bsm.BsmSzv = 1200;
     bsm.BsmSzb = 1440;
-    const SchreibFall faelle[] = {
-        {"assignment", [&](ErrorRow& e) { write_error_row(pgz, 1101, e); }, "", "E1", "A1", "", "", 0, 0,
-         1101},
-        {"person, core time", [&](ErrorRow& e) { write_error_row(person(1), 1412, e); }, "P0001", "E1",
-         "A1", "AZ7", "2024-02-29", 480, 960, 1412},
-        {"person, flexitime", [&](ErrorRow& e) { write_error_row(person(2), 1411, e); }, "P0001", "E1",
-         "A1", "AZ7", "2024-02-29", 420, 1080, 1411},
-        {"person, no time frame", [&](ErrorRow& e) { write_error_row(person(0), 1402, e); }, "P0001", "E1",
-         "A1", "AZ7", "2024-02-29", 0, 0, 1402},
-        {"plan-data row", [&](ErrorRow& e) { write_error_row(bdp, 1591, e); }, "P0002", "E2", "A2", "FR",
-         "2025-12-31", 360, 600, 1591},
+    const WriteCase all_cases[] = {
+        {"assignment", [&](ErrorRow& e) { write_error_row(pgz, 1101, e); }, "", "E1", "A1", "", "",
+         0, 0, 1101},
+        {"person, core time", [&](ErrorRow& e) { write_error_row(person(1), 1412, e); }, "P0001",
+         "E1", "A1", "AZ7", "2024-02-29", 480, 960, 1412},
+        {"person, flexitime", [&](ErrorRow& e) { write_error_row(person(2), 1411, e); }, "P0001",
+         "E1", "A1", "AZ7", "2024-02-29", 420, 1080, 1411},
+        {"person, no time frame", [&](ErrorRow& e) { write_error_row(person(0), 1402, e); },
+         "P0001", "E1", "A1", "AZ7", "2024-02-29", 0, 0, 1402},
+        {"plan-data row", [&](ErrorRow& e) { write_error_row(bdp, 1591, e); }, "P0002", "E2", "A2",
+         "FR", "2025-12-31", 360, 600, 1591},
         {"staffing sum", [&](ErrorRow& e) { write_error_row(bsm, 1605, e); }, "", "E3", "A3", "SP",
          "2026-01-01", 1200, 1440, 1605},
     };
     int lfn = 0;
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
-        f.schreiben(err_);
+        f.write(err_);
         ++lfn;
-        ASSERT_EQ(zeilen(), lfn);
+        ASSERT_EQ(table_rows(), lfn);
         EXPECT_EQ(err_.ErrLfn, lfn);
-        EXPECT_EQ(feld("ErrPnr", lfn), f.pnr);
-        EXPECT_EQ(feld("ErrEso", lfn), f.eso);
-        EXPECT_EQ(feld("ErrEsa", lfn), f.esa);
-        EXPECT_EQ(feld("ErrKnz", lfn), f.knz);
+        EXPECT_EQ(field("ErrPnr", lfn), f.pnr);
+        EXPECT_EQ(field("ErrEso", lfn), f.eso);
+        EXPECT_EQ(field("ErrEsa", lfn), f.esa);
+        EXPECT_EQ(field("ErrKnz", lfn), f.knz);
         const std::string bdt =
             std::string(f.bdt).empty() ? "ErrBdt is null" : "ErrBdt='" + std::string(f.bdt) + "'";
         EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrLfn=" + std::to_string(lfn) +
                             " and " + bdt),
                   1);
-        EXPECT_EQ(zahl("ErrZtv", lfn), f.ztv);
-        EXPECT_EQ(zahl("ErrZtb", lfn), f.ztb);
-        EXPECT_EQ(zahl("ErrFnr", lfn), f.fnr);
-        EXPECT_EQ(feld("ErrPlg", lfn), "PG1");
-        EXPECT_EQ(feld("ErrKng", lfn), "PLANO");
-        EXPECT_EQ(feld("ErrErf", lfn), "planer; 'x' drop");
-        EXPECT_EQ(feld("ErrJbd", lfn), "JOB1");
-        EXPECT_EQ(feld("ErrJbk", lfn), "KENNUNG-1");
+        EXPECT_EQ(number("ErrZtv", lfn), f.ztv);
+        EXPECT_EQ(number("ErrZtb", lfn), f.ztb);
+        EXPECT_EQ(number("ErrFnr", lfn), f.fnr);
+        EXPECT_EQ(field("ErrPlg", lfn), "PG1");
+        EXPECT_EQ(field("ErrKng", lfn), "PLANO");
+        EXPECT_EQ(field("ErrErf", lfn), "planer; 'x' drop");
+        EXPECT_EQ(field("ErrJbd", lfn), "JOB1");
+        EXPECT_EQ(field("ErrJbk", lfn), "KENNUNG-1");
         EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrDat is null"), 0);
         // The details are gone again, the header stays.
         EXPECT_TRUE(err_.ErrPnr.empty());
@@ -155,18 +155,18 @@ TEST_P(FehlerDb, DetailsComeFromTheSourceRecord) {
     }
 }
 
-TEST_P(FehlerDb, RunningNumberStartsAgainAfter9999) {
+TEST_P(ErrorRowsDb, RunningNumberStartsAgainAfter9999) {
     GroupAssignment pgz{};
     err_.ErrLfn = 9998;
     write_error_row(pgz, 1101, err_);
     EXPECT_EQ(err_.ErrLfn, 0);
     write_error_row(pgz, 1111, err_);
     EXPECT_EQ(err_.ErrLfn, 1);
-    EXPECT_EQ(zahl("ErrFnr", 9999), 1101);
-    EXPECT_EQ(zahl("ErrFnr", 1), 1111);
+    EXPECT_EQ(number("ErrFnr", 9999), 1101);
+    EXPECT_EQ(number("ErrFnr", 1), 1111);
 }
 
-TEST_P(FehlerDb, FailedInsertIsLoggedAndUsesUpItsNumber) {
+TEST_P(ErrorRowsDb, FailedInsertIsLoggedAndUsesUpItsNumber) {
     exec("drop table Qnd746Err");
     GroupAssignment pgz{};
     pgz.PgzEso = "E1";
@@ -180,17 +180,17 @@ TEST_P(FehlerDb, FailedInsertIsLoggedAndUsesUpItsNumber) {
 
 // --- delete_error_rows --------------------------------------------------------------------
 
-struct LoeschFall {
+struct DeleteCase {
     const char* name;
     const char* eso;
     const char* esa;
     int kind;
-    std::vector<int> bleiben;  // running numbers of the rows that stay
+    std::vector<int> kept_rows;  // running numbers of the rows that stay
 };
 
-TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
+TEST_P(ErrorRowsDb, DeletesTheOldRowsOfTheSelection) {
     // Running numbers are powers of two, so that their sum names the rows left.
-    const char* zeilen_sql[] = {
+    const char* row_values[] = {
         "1,'PG1','PLANG','E1','A1','2099-01-15'",    // in the period
         "2,'PG1','PLANO','E1','A1','2099-01-15'",    // optimisation
         "4,'PG1','PLANG','E1','A1','2099-02-15'",    // after the period
@@ -202,7 +202,7 @@ TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
         "256,'PG2','PLANG','E1','A1','2099-01-15'",  // another plan group
         "512,'PG1','PLANO','E2','A1','2000-01-01'",  // optimisation, other place, past
     };
-    const LoeschFall faelle[] = {
+    const DeleteCase all_cases[] = {
         {"plan creation, whole plan group", "", "", 1, {4, 256}},
         {"optimisation, whole plan group", "", "", 2, {1, 4, 8, 16, 32, 64, 128, 256}},
         {"plan creation, one place", "E1", "", 1, {4, 32, 64, 256, 512}},
@@ -210,10 +210,10 @@ TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
         {"optimisation, one place", "E1", "", 2, {1, 4, 8, 16, 32, 64, 128, 256, 512}},
         {"other kind of run", "", "", 3, {1, 2, 4, 8, 16, 32, 64, 128, 256, 512}},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd746Err");
-        for (const char* z : zeilen_sql)
+        for (const char* z : row_values)
             exec(std::string("insert into Qnd746Err (ErrLfn,ErrPlg,ErrKng,ErrEso,ErrEsa,ErrBdt) "
                              "values (") +
                  z + ")");
@@ -225,40 +225,40 @@ TEST_P(FehlerDb, DeletesTheOldRowsOfTheSelection) {
 
         delete_error_rows(p, "PG1", f.kind);
 
-        long long maske = 0;
-        for (const int b : f.bleiben) maske += b;
-        EXPECT_EQ(query_int("select coalesce(sum(ErrLfn),0) from Qnd746Err"), maske);
+        long long mask = 0;
+        for (const int b : f.kept_rows) mask += b;
+        EXPECT_EQ(query_int("select coalesce(sum(ErrLfn),0) from Qnd746Err"), mask);
     }
     EXPECT_EQ(log_text().find("ErrLog_Loeschen"), std::string::npos) << log_text();
 }
 
 // The first failed delete is logged with the database's reason and ends the
 // removal: the caller keeps the old rows (its write unit undoes the rest).
-TEST_P(FehlerDb, FailedDeleteIsLoggedAndEndsTheRemoval) {
+TEST_P(ErrorRowsDb, FailedDeleteIsLoggedAndEndsTheRemoval) {
     exec("drop table Qnd746Err");
     RunParameters p{};
     p.period_begin = "20990110";
     p.period_end = "20990120";
     EXPECT_FALSE(delete_error_rows(p, "PG1", 1));
     const std::string log = log_text();
-    const std::string zeile = "-Fehler: ErrLog_Loeschen->Err_Delete() RC: -942!";
-    const auto erste = log.find(zeile);
-    ASSERT_NE(erste, std::string::npos) << log;
-    EXPECT_EQ(log.find(zeile, erste + 1), std::string::npos) << "one delete is tried\n" << log;
-    EXPECT_LT(log.find("-SQL: "), erste) << log;
+    const std::string row = "-Fehler: ErrLog_Loeschen->Err_Delete() RC: -942!";
+    const auto first_found = log.find(row);
+    ASSERT_NE(first_found, std::string::npos) << log;
+    EXPECT_EQ(log.find(row, first_found + 1), std::string::npos) << "one delete is tried\n" << log;
+    EXPECT_LT(log.find("-SQL: "), first_found) << log;
 }
 
 // --- the deviation rule -------------------------------------------------------------------
 
-struct AbweichungsFall {
+struct DeviationCase {
     const char* name;
     int32_t ist, htg, htv, htn;
     int32_t sol, min, max;
     int32_t fnr;  // 0: no error
 };
 
-TEST_P(FehlerDb, DeviationRule) {
-    const AbweichungsFall faelle[] = {
+TEST_P(ErrorRowsDb, DeviationRule) {
+    const DeviationCase all_cases[] = {
         {"exactly staffed", 2, 0, 0, 0, 2, 1, 3, 0},
         {"codes bring it down to the requirement", 3, 1, 1, 0, 2, 1, 3, 0},
         {"half-day codes count in pairs", 4, 0, 2, 1, 3, 1, 5, 0},
@@ -274,7 +274,7 @@ TEST_P(FehlerDb, DeviationRule) {
         {"above the maximum", 6, 0, 0, 0, 3, 2, 5, 1605},
         {"whole-day code takes one below the minimum", 2, 1, 0, 0, 3, 2, 5, 1602},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         StaffingSum bsm{};
         bsm.BsmBdt = "20260302";
@@ -287,31 +287,31 @@ TEST_P(FehlerDb, DeviationRule) {
         bsm.BsmSol = f.sol;
         bsm.BsmMin = f.min;
         bsm.BsmMax = f.max;
-        const long long vorher = zeilen();
+        const long long before = table_rows();
 
         EXPECT_EQ(check_sum_deviation(bsm, err_), f.fnr == 0 ? 0 : 1);
 
         if (f.fnr == 0) {
-            EXPECT_EQ(zeilen(), vorher);
+            EXPECT_EQ(table_rows(), before);
         } else {
-            ASSERT_EQ(zeilen(), vorher + 1);
-            EXPECT_EQ(zahl("ErrFnr", err_.ErrLfn), f.fnr);
+            ASSERT_EQ(table_rows(), before + 1);
+            EXPECT_EQ(number("ErrFnr", err_.ErrLfn), f.fnr);
         }
     }
 }
 
 // --- write_sum_errors ----------------------------------------------------------------------------
 
-struct AuswahlFall {
+struct SelectionCase {
     const char* name;
     const char* eso;
     const char* esa;
-    std::vector<std::string> zeilen;  // "day place kind band" in running-number order
+    std::vector<std::string> table_rows;  // "day place kind band" in running-number order
 };
 
-TEST_P(FehlerDb, StaffingSumErrorsOfTheSelectionInOrder) {
+TEST_P(ErrorRowsDb, StaffingSumErrorsOfTheSelectionInOrder) {
     // Each row is under-staffed (nobody for one required) unless marked.
-    const char* summen[] = {
+    const char* sums[] = {
         "'2026-03-03','E1','A1',480,0", "'2026-03-02','E2','A1',480,0",
         "'2026-03-02','E1','A2',480,0", "'2026-03-02','E1','A1',720,0",
         "'2026-03-02','E1','A1',480,0",
@@ -319,14 +319,14 @@ TEST_P(FehlerDb, StaffingSumErrorsOfTheSelectionInOrder) {
         "'2026-03-01','E1','A1',480,0",  // before the period
         "'2026-03-04','E1','A1',480,0",  // after the period
     };
-    for (const char* s : summen)
+    for (const char* s : sums)
         exec(std::string("insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmIst,BsmPlg,BsmAsw,"
                          "BsmSol,BsmMin,BsmMax,BsmHtg,BsmHtv,BsmHtn) values (") +
              s + ",'PG1',1,1,1,1,0,0,0)");
     exec(
         "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmIst,BsmPlg,BsmAsw,BsmSol) "
         "values ('2026-03-02','E1','A1',480,0,'PG2',1,1)");
-    const AuswahlFall faelle[] = {
+    const SelectionCase all_cases[] = {
         {"whole plan group",
          "",
          "",
@@ -342,7 +342,7 @@ TEST_P(FehlerDb, StaffingSumErrorsOfTheSelectionInOrder) {
          "A1",
          {"2026-03-02 E1 A1 480", "2026-03-02 E1 A1 720", "2026-03-03 E1 A1 480"}},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd746Err");
         err_.ErrLfn = 0;
@@ -354,17 +354,17 @@ TEST_P(FehlerDb, StaffingSumErrorsOfTheSelectionInOrder) {
 
         write_sum_errors(p, "PG1", err_);
 
-        ASSERT_EQ(zeilen(), static_cast<long long>(f.zeilen.size()));
-        for (std::size_t i = 0; i < f.zeilen.size(); ++i) {
+        ASSERT_EQ(table_rows(), static_cast<long long>(f.table_rows.size()));
+        for (std::size_t i = 0; i < f.table_rows.size(); ++i) {
             const int lfn = static_cast<int>(i) + 1;
-            EXPECT_EQ(feld("ErrBdt || ' ' || ErrEso || ' ' || ErrEsa || ' ' || ErrZtv", lfn),
-                      f.zeilen[i]);
-            EXPECT_EQ(zahl("ErrFnr", lfn), 1601);
+            EXPECT_EQ(field("ErrBdt || ' ' || ErrEso || ' ' || ErrEsa || ' ' || ErrZtv", lfn),
+                      f.table_rows[i]);
+            EXPECT_EQ(number("ErrFnr", lfn), 1601);
         }
     }
 }
 
-STAFFOMAT_BOTH_BACKENDS(FehlerDb);
+STAFFOMAT_BOTH_BACKENDS(ErrorRowsDb);
 
 }  // namespace
 }  // namespace staffomat

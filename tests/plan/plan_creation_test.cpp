@@ -13,30 +13,30 @@
 #include "db/records.hpp"
 #include "db/structure.hpp"
 #include "db_fixture.hpp"
+#include "frame/clock.hpp"
 #include "frame/log.hpp"
 #include "frame/run_parameters.hpp"
-#include "frame/clock.hpp"
 #include "temp_dir.hpp"
 
 namespace staffomat {
 namespace {
 
-constexpr const char* ZEITSTEMPEL = "20260304080910";
+constexpr const char* TIME_STAMP = "20260304080910";
 
 // --- init_error_header (no database) ---------------------------------------------
 
-TEST(ErrSatzInit, KindsOfRunAndHeader) {
-    struct Fall {
+TEST(ErrorRowInit, KindsOfRunAndHeader) {
+    struct Case {
         int kind;
         const char* kng;
     };
-    const Fall faelle[] = {{1, "PLANG"}, {2, "PLANO"}, {3, "PLANK"}, {4, "PLANU"},
-                           {0, ""},      {5, ""},      {-1, ""}};
+    const Case all_cases[] = {{1, "PLANG"}, {2, "PLANO"}, {3, "PLANK"}, {4, "PLANU"},
+                              {0, ""},      {5, ""},      {-1, ""}};
     RunParameters p{};
     p.Usr = "planer";
     p.Jbd = "JOB-14-ZEICHEN";
     p.Jbk = "kennung 'x'; drop";
-    for (const Fall& f : faelle) {
+    for (const Case& f : all_cases) {
         SCOPED_TRACE(f.kind);
         // Whatever an earlier plan group left in the record goes.
         ErrorRow err{};
@@ -64,7 +64,7 @@ TEST(ErrSatzInit, KindsOfRunAndHeader) {
 
 // --- database-backed driver -------------------------------------------------
 
-class EinsatzplanDb : public test::DbTest {
+class PlanCreationDb : public test::DbTest {
   protected:
     void SetUp() override {
         test::DbTest::SetUp();
@@ -76,7 +76,7 @@ class EinsatzplanDb : public test::DbTest {
         had_log_dir_ = dir != nullptr;
         if (had_log_dir_) saved_log_dir_ = dir;
         ::setenv("STAFFOMAT_LOG_DIR", db_.dir.c_str(), 1);
-        Log_SetPaths("einsatzplan");
+        log_set_paths("einsatzplan");
 
         g_run_parameters = RunParameters{};
         g_run_parameters.Usr = "planer";
@@ -85,7 +85,7 @@ class EinsatzplanDb : public test::DbTest {
         g_run_parameters.plan_kind = "NEU";
         g_run_parameters.period_begin = "20260304";
         g_run_parameters.period_end = "20260304";
-        g_run_parameters.timestamp = ZEITSTEMPEL;
+        g_run_parameters.timestamp = TIME_STAMP;
         g_run_parameters.Jbd = "JOB1";
         g_run_parameters.Jbk = "KENNUNG";
         g_plan_groups.clear();
@@ -118,7 +118,7 @@ class EinsatzplanDb : public test::DbTest {
     }
 
     // Calendar days from..to (ISO), with their real weekdays (Monday 1 .. Sunday 7).
-    void kalender(std::chrono::year_month_day from, std::chrono::year_month_day to) {
+    void calendar(std::chrono::year_month_day from, std::chrono::year_month_day to) {
         using namespace std::chrono;
         for (sys_days d = sys_days(from); d <= sys_days(to); d += days(1)) {
             const year_month_day ymd(d);
@@ -135,35 +135,36 @@ class EinsatzplanDb : public test::DbTest {
         }
     }
 
-    void plangruppe(const std::string& plg, int hzt = 0) {
+    void plan_group_row(const std::string& plg, int hzt = 0) {
         exec(
             "insert into Qnd701Plg (PlgPlg,PlgTxt,PlgKal,PlgHzt,PlgSta,PlgErf,PlgPgm,PlgFts,"
             "PlgQu1,PlgQu2) values ('" +
             plg + "','Gruppe " + plg + "','K1'," + std::to_string(hzt) +
             ",3,'anleger','PGM',5,1,0)");
     }
-    void einsatzort(const std::string& eso) {
+    void place_row(const std::string& eso) {
         exec("insert into Qnd705Eso (EsoEso,EsoPlg,EsoTxt,EsoSta) values ('" + eso +
              "','PG1','Ort " + eso + "',1)");
     }
-    void zuordnung(const std::string& plg, const std::string& eso, const std::string& esa) {
+    void assignment_row(const std::string& plg, const std::string& eso, const std::string& esa) {
         exec("insert into Qnd712Pgz (PgzPlg,PgzEso,PgzEsa,PgzTxt,PgzAzk,PgzRzk,PgzSta) values ('" +
              plg + "','" + eso + "','" + esa + "','Zuordnung',10,11,1)");
     }
 
-    PlanGroup plg_lesen(const std::string& plg) {
+    PlanGroup read_plan_group_row(const std::string& plg) {
         PlanGroup g{};
         g.PlgPlg = plg;
         EXPECT_EQ(fetch_plan_group(g, 0), 0) << plg;
         return g;
     }
-    Place eso_lesen(const std::string& eso) {
+    Place read_place_row(const std::string& eso) {
         Place e{};
         e.EsoEso = eso;
         EXPECT_EQ(read_place(e), 0) << eso;
         return e;
     }
-    GroupAssignment pgz_lesen(const std::string& plg, const std::string& eso, const std::string& esa) {
+    GroupAssignment read_assignment_row(const std::string& plg, const std::string& eso,
+                                        const std::string& esa) {
         GroupAssignment z{};
         z.PgzPlg = plg;
         z.PgzEso = eso;
@@ -173,7 +174,7 @@ class EinsatzplanDb : public test::DbTest {
     }
 
     // Error rows as "number place/kind", in the order they were written.
-    std::vector<std::string> fehlerzeilen() {
+    std::vector<std::string> error_lines() {
         std::vector<std::string> out;
         soci::rowset<soci::row> rs =
             (db::connection()->sql().prepare
@@ -186,12 +187,12 @@ class EinsatzplanDb : public test::DbTest {
     }
 
     // Records every stamp (update of a plan group, place or assignment) in order.
-    void stempel_aufzeichnen() {
+    void record_stamps() {
         const struct {
             const char* name;
             const char* table;
             const char* text;
-        } ziele[] = {
+        } targets[] = {
             {"plg", "Qnd701Plg", "'plg ' || new.PlgPlg"},
             {"eso", "Qnd705Eso", "'eso ' || new.EsoEso"},
             {"pgz", "Qnd712Pgz", "'pgz ' || new.PgzEso || '/' || new.PgzEsa"},
@@ -200,7 +201,7 @@ class EinsatzplanDb : public test::DbTest {
         exec(sqlite
                  ? "create table t_stempel (nr integer primary key autoincrement, was varchar(40))"
                  : "create table t_stempel (nr serial primary key, was varchar(40))");
-        for (const auto& z : ziele) {
+        for (const auto& z : targets) {
             const std::string insert =
                 std::string("insert into t_stempel (was) values (") + z.text + ");";
             if (sqlite) {
@@ -233,13 +234,13 @@ class EinsatzplanDb : public test::DbTest {
 
 // --- set_plan_period --------------------------------------------------
 
-TEST_P(EinsatzplanDb, PlanPeriod) {
+TEST_P(PlanCreationDb, PlanPeriod) {
     using namespace std::chrono;
-    kalender(2026y / March / 1, 2026y / April / 30);  // 2026-03-01 is a Sunday
-    plangruppe("H0", 0);
-    plangruppe("H2", 2);
-    plangruppe("H10", 10);
-    struct Fall {
+    calendar(2026y / March / 1, 2026y / April / 30);  // 2026-03-01 is a Sunday
+    plan_group_row("H0", 0);
+    plan_group_row("H2", 2);
+    plan_group_row("H10", 10);
+    struct Case {
         const char* name;
         const char* plg;
         const char* first_day;
@@ -247,7 +248,7 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
         const char* start_at;
         const char* end_at;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"horizon 2 from a Wednesday ends on the Sunday 18 days on", "H2", "20260304", "00000000",
          "20260304", "20260322"},
         {"horizon 0 from a Sunday ends the same day", "H0", "20260308", "00000000", "20260308",
@@ -265,7 +266,7 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
         {"a begin outside the calendar counts as weekday 0", "H0", "20260228", "00000000",
          "20260228", "20260307"},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : all_cases) {
         SCOPED_TRACE(f.name);
         PlanGroup plg{};
         plg.PlgPlg = f.plg;
@@ -282,8 +283,8 @@ TEST_P(EinsatzplanDb, PlanPeriod) {
 
 // --- load_plan_groups ----------------------------------------------------
 
-TEST_P(EinsatzplanDb, NamedPlanGroupThatDoesNotExist) {
-    plangruppe("PG1");
+TEST_P(PlanCreationDb, NamedPlanGroupThatDoesNotExist) {
+    plan_group_row("PG1");
     g_run_parameters.Plg = "XX";
     load_plan_groups(g_run_parameters);
     EXPECT_TRUE(g_plan_groups.empty());
@@ -294,9 +295,9 @@ TEST_P(EinsatzplanDb, NamedPlanGroupThatDoesNotExist) {
         << lines[0];
 }
 
-TEST_P(EinsatzplanDb, NamedPlanGroupIsReadWithThePlanningSwitches) {
-    plangruppe("PG1", 3);
-    plangruppe("PG2");
+TEST_P(PlanCreationDb, NamedPlanGroupIsReadWithThePlanningSwitches) {
+    plan_group_row("PG1", 3);
+    plan_group_row("PG2");
     g_run_parameters.Plg = "PG1";
     load_plan_groups(g_run_parameters);
     ASSERT_EQ(g_plan_groups.size(), 1u);
@@ -307,10 +308,10 @@ TEST_P(EinsatzplanDb, NamedPlanGroupIsReadWithThePlanningSwitches) {
     EXPECT_TRUE(log_text().empty()) << log_text();
 }
 
-TEST_P(EinsatzplanDb, AllPlanGroupsInKeyOrder) {
-    plangruppe("PG3");
-    plangruppe("PG1");
-    plangruppe("PG2");
+TEST_P(PlanCreationDb, AllPlanGroupsInKeyOrder) {
+    plan_group_row("PG3");
+    plan_group_row("PG1");
+    plan_group_row("PG2");
     load_plan_groups(g_run_parameters);
     ASSERT_EQ(g_plan_groups.size(), 3u);
     EXPECT_EQ(g_plan_groups[0].PlgPlg.view(), "PG1");
@@ -323,7 +324,7 @@ TEST_P(EinsatzplanDb, AllPlanGroupsInKeyOrder) {
     EXPECT_TRUE(log_text().empty()) << log_text();
 }
 
-TEST_P(EinsatzplanDb, NoPlanGroupAtAll) {
+TEST_P(PlanCreationDb, NoPlanGroupAtAll) {
     load_plan_groups(g_run_parameters);
     EXPECT_TRUE(g_plan_groups.empty());
     EXPECT_TRUE(log_text().empty()) << log_text();
@@ -331,17 +332,17 @@ TEST_P(EinsatzplanDb, NoPlanGroupAtAll) {
 
 // --- stamp_planning -------------------------------------------------------
 
-TEST_P(EinsatzplanDb, StampingCases) {
-    struct Fall {
+TEST_P(PlanCreationDb, StampingCases) {
+    struct Case {
         const char* name;
         const char* plg;
         const char* eso;
         const char* esa;
-        bool plg_gestempelt;
-        bool eso_gestempelt;
-        bool pgz_gestempelt;
+        bool group_stamped;
+        bool place_stamped;
+        bool assignment_stamped;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"plan group only", "PG1", "", "", true, false, false},
         {"place only", "", "E1", "", false, true, false},
         {"plan group, place and kind", "PG1", "E1", "A1", false, false, true},
@@ -356,31 +357,31 @@ TEST_P(EinsatzplanDb, StampingCases) {
     RunParameters p = g_run_parameters;
     p.Usr = "o'brien; drop";
     p.timestamp = "20261231235958";
-    for (const Fall& f : faelle) {
+    for (const Case& f : all_cases) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd701Plg");
         exec("delete from Qnd705Eso");
         exec("delete from Qnd712Pgz");
-        plangruppe("PG1");
-        einsatzort("E1");
-        zuordnung("PG1", "E1", "A1");
+        plan_group_row("PG1");
+        place_row("E1");
+        assignment_row("PG1", "E1", "A1");
 
         stamp_planning(f.plg, f.eso, f.esa, p);
 
-        const PlanGroup g = plg_lesen("PG1");
-        EXPECT_EQ(g.PlgPlr.view(), f.plg_gestempelt ? "o'brien; drop" : "");
-        EXPECT_EQ(g.PlgPdt.view(), f.plg_gestempelt ? "20261231235958" : "");
+        const PlanGroup g = read_plan_group_row("PG1");
+        EXPECT_EQ(g.PlgPlr.view(), f.group_stamped ? "o'brien; drop" : "");
+        EXPECT_EQ(g.PlgPdt.view(), f.group_stamped ? "20261231235958" : "");
         // Everything else of the row is written back as it was.
         EXPECT_EQ(g.PlgTxt.view(), "Gruppe PG1");
         EXPECT_EQ(g.PlgPgm.view(), "PGM");
         EXPECT_EQ(g.PlgFts, 5);
-        const Place e = eso_lesen("E1");
-        EXPECT_EQ(e.EsoPlr.view(), f.eso_gestempelt ? "o'brien; drop" : "");
-        EXPECT_EQ(e.EsoPdt.view(), f.eso_gestempelt ? "20261231235958" : "");
+        const Place e = read_place_row("E1");
+        EXPECT_EQ(e.EsoPlr.view(), f.place_stamped ? "o'brien; drop" : "");
+        EXPECT_EQ(e.EsoPdt.view(), f.place_stamped ? "20261231235958" : "");
         EXPECT_EQ(e.EsoTxt.view(), "Ort E1");
-        const GroupAssignment z = pgz_lesen("PG1", "E1", "A1");
-        EXPECT_EQ(z.PgzPlr.view(), f.pgz_gestempelt ? "o'brien; drop" : "");
-        EXPECT_EQ(z.PgzPdt.view(), f.pgz_gestempelt ? "20261231235958" : "");
+        const GroupAssignment z = read_assignment_row("PG1", "E1", "A1");
+        EXPECT_EQ(z.PgzPlr.view(), f.assignment_stamped ? "o'brien; drop" : "");
+        EXPECT_EQ(z.PgzPdt.view(), f.assignment_stamped ? "20261231235958" : "");
         EXPECT_EQ(z.PgzAzk, 10);
     }
     // A row that cannot be read is no failure worth a line.
@@ -389,116 +390,116 @@ TEST_P(EinsatzplanDb, StampingCases) {
 
 // --- walking the assignments --------------------------------------------------
 
-TEST_P(EinsatzplanDb, PlacesAreStampedWhenTheNextPlaceBegins) {
+TEST_P(PlanCreationDb, PlacesAreStampedWhenTheNextPlaceBegins) {
     using namespace std::chrono;
-    kalender(2026y / March / 4, 2026y / March / 4);
-    plangruppe("PG1");
-    einsatzort("EA");
-    einsatzort("EB");
-    zuordnung("PG1", "EB", "K1");
-    zuordnung("PG1", "EA", "K2");
-    zuordnung("PG1", "EA", "K1");
-    stempel_aufzeichnen();
+    calendar(2026y / March / 4, 2026y / March / 4);
+    plan_group_row("PG1");
+    place_row("EA");
+    place_row("EB");
+    assignment_row("PG1", "EB", "K1");
+    assignment_row("PG1", "EA", "K2");
+    assignment_row("PG1", "EA", "K1");
+    record_stamps();
 
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
     plan_whole_group(plg);
 
     // The assignment rows are stamped when their persons are done.
-    const std::vector<std::string> erwartet = {"pgz EA/K1", "pgz EA/K2", "eso EA",
-                                               "pgz EB/K1", "eso EB",    "plg PG1"};
-    EXPECT_EQ(stamp(), erwartet);
-    EXPECT_EQ(eso_lesen("EA").EsoPlr.view(), "planer");
-    EXPECT_EQ(eso_lesen("EA").EsoPdt.view(), ZEITSTEMPEL);
-    EXPECT_EQ(plg_lesen("PG1").PlgPdt.view(), ZEITSTEMPEL);
+    const std::vector<std::string> wanted = {"pgz EA/K1", "pgz EA/K2", "eso EA",
+                                             "pgz EB/K1", "eso EB",    "plg PG1"};
+    EXPECT_EQ(stamp(), wanted);
+    EXPECT_EQ(read_place_row("EA").EsoPlr.view(), "planer");
+    EXPECT_EQ(read_place_row("EA").EsoPdt.view(), TIME_STAMP);
+    EXPECT_EQ(read_plan_group_row("PG1").PlgPdt.view(), TIME_STAMP);
     EXPECT_EQ(log_text().find("Plangruppe_Planen"), std::string::npos) << log_text();
 }
 
-TEST_P(EinsatzplanDb, PlanGroupWithoutAssignments) {
-    plangruppe("PG1");
-    plangruppe("PG2");
-    zuordnung("PG2", "E1", "A1");
+TEST_P(PlanCreationDb, PlanGroupWithoutAssignments) {
+    plan_group_row("PG1");
+    plan_group_row("PG2");
+    assignment_row("PG2", "E1", "A1");
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
     plan_whole_group(plg);
-    EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 -/-"});
+    EXPECT_EQ(error_lines(), std::vector<std::string>{"1101 -/-"});
     EXPECT_EQ(query_text("select ErrPlg from Qnd746Err"), "PG1");
     EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrBdt is null and ErrPnr is null"),
               1);
-    EXPECT_EQ(plg_lesen("PG1").PlgPlr.view(), "planer");
-    EXPECT_TRUE(plg_lesen("PG2").PlgPlr.empty());
+    EXPECT_EQ(read_plan_group_row("PG1").PlgPlr.view(), "planer");
+    EXPECT_TRUE(read_plan_group_row("PG2").PlgPlr.empty());
 }
 
-TEST_P(EinsatzplanDb, OnePlaceStampsThePlaceButNotThePlanGroup) {
+TEST_P(PlanCreationDb, OnePlaceStampsThePlaceButNotThePlanGroup) {
     using namespace std::chrono;
-    kalender(2026y / March / 4, 2026y / March / 4);
-    plangruppe("PG1");
-    einsatzort("E1");
-    einsatzort("E2");
-    zuordnung("PG1", "E1", "A1");
-    zuordnung("PG1", "E1", "A2");
-    zuordnung("PG1", "E2", "A1");
-    stempel_aufzeichnen();
+    calendar(2026y / March / 4, 2026y / March / 4);
+    plan_group_row("PG1");
+    place_row("E1");
+    place_row("E2");
+    assignment_row("PG1", "E1", "A1");
+    assignment_row("PG1", "E1", "A2");
+    assignment_row("PG1", "E2", "A1");
+    record_stamps();
 
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
     plan_whole_place(plg, "E1");
 
-    const std::vector<std::string> erwartet = {"pgz E1/A1", "pgz E1/A2", "eso E1"};
-    EXPECT_EQ(stamp(), erwartet);
-    EXPECT_EQ(eso_lesen("E1").EsoPlr.view(), "planer");
-    EXPECT_TRUE(eso_lesen("E2").EsoPlr.empty());
-    EXPECT_TRUE(plg_lesen("PG1").PlgPlr.empty());
-    EXPECT_TRUE(pgz_lesen("PG1", "E2", "A1").PgzPlr.empty());
+    const std::vector<std::string> wanted = {"pgz E1/A1", "pgz E1/A2", "eso E1"};
+    EXPECT_EQ(stamp(), wanted);
+    EXPECT_EQ(read_place_row("E1").EsoPlr.view(), "planer");
+    EXPECT_TRUE(read_place_row("E2").EsoPlr.empty());
+    EXPECT_TRUE(read_plan_group_row("PG1").PlgPlr.empty());
+    EXPECT_TRUE(read_assignment_row("PG1", "E2", "A1").PgzPlr.empty());
 }
 
-TEST_P(EinsatzplanDb, PlaceWithoutAssignments) {
-    plangruppe("PG1");
-    einsatzort("E2");
-    zuordnung("PG1", "E1", "A1");
+TEST_P(PlanCreationDb, PlaceWithoutAssignments) {
+    plan_group_row("PG1");
+    place_row("E2");
+    assignment_row("PG1", "E1", "A1");
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
     plan_whole_place(plg, "E2");
-    EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 E2/-"});
+    EXPECT_EQ(error_lines(), std::vector<std::string>{"1101 E2/-"});
     // The walk ended normally: the place counts as planned.
-    EXPECT_EQ(eso_lesen("E2").EsoPlr.view(), "planer");
-    EXPECT_TRUE(pgz_lesen("PG1", "E1", "A1").PgzPlr.empty());
+    EXPECT_EQ(read_place_row("E2").EsoPlr.view(), "planer");
+    EXPECT_TRUE(read_assignment_row("PG1", "E1", "A1").PgzPlr.empty());
 }
 
-TEST_P(EinsatzplanDb, NamedAssignmentThatDoesNotExist) {
-    plangruppe("PG1");
-    zuordnung("PG1", "E1", "A1");
+TEST_P(PlanCreationDb, NamedAssignmentThatDoesNotExist) {
+    plan_group_row("PG1");
+    assignment_row("PG1", "E1", "A1");
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
     plan_single_assignment(plg, "E1", "A9");
-    EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 E1/A9"});
+    EXPECT_EQ(error_lines(), std::vector<std::string>{"1101 E1/A9"});
     EXPECT_NE(log_text().find("-Fehler: PlgEsoEsa_Planen->Pgz_PKey_Read() RC: 1403! PLG: PG1 "
                               "ESO: E1 ESA: A9"),
               std::string::npos)
         << log_text();
-    EXPECT_TRUE(pgz_lesen("PG1", "E1", "A1").PgzPlr.empty());
+    EXPECT_TRUE(read_assignment_row("PG1", "E1", "A1").PgzPlr.empty());
 }
 
-TEST_P(EinsatzplanDb, NamedAssignmentIsPlanned) {
+TEST_P(PlanCreationDb, NamedAssignmentIsPlanned) {
     using namespace std::chrono;
-    kalender(2026y / March / 4, 2026y / March / 4);
-    plangruppe("PG1");
-    zuordnung("PG1", "E1", "A1");
-    zuordnung("PG1", "E1", "A2");
+    calendar(2026y / March / 4, 2026y / March / 4);
+    plan_group_row("PG1");
+    assignment_row("PG1", "E1", "A1");
+    assignment_row("PG1", "E1", "A2");
     PlanGroup plg{};
     plg.PlgPlg = "PG1";
     plan_single_assignment(plg, "E1", "A2");
-    EXPECT_EQ(pgz_lesen("PG1", "E1", "A2").PgzPlr.view(), "planer");
-    EXPECT_TRUE(pgz_lesen("PG1", "E1", "A1").PgzPlr.empty());
+    EXPECT_EQ(read_assignment_row("PG1", "E1", "A2").PgzPlr.view(), "planer");
+    EXPECT_TRUE(read_assignment_row("PG1", "E1", "A1").PgzPlr.empty());
     EXPECT_EQ(log_text().find("PlgEsoEsa_Planen"), std::string::npos) << log_text();
 }
 
 // --- create_plan -------------------------------------------------
 
-TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
+TEST_P(PlanCreationDb, CreatesThePlanOfAPlanGroup) {
     using namespace std::chrono;
-    kalender(2026y / March / 1, 2026y / March / 31);
-    plangruppe("PG1", 1);
+    calendar(2026y / March / 1, 2026y / March / 31);
+    plan_group_row("PG1", 1);
     g_run_parameters.plan_end = "00000000";
     // Left by an earlier run: an error row and a plan-data row of the period,
     // and a plan-data row after it.
@@ -511,56 +512,56 @@ TEST_P(EinsatzplanDb, CreatesThePlanOfAPlanGroup) {
         " values ('P1','2026-03-16','E1','A1',480,'PG1',1,' ',480)");
     load_plan_groups(g_run_parameters);
     ASSERT_EQ(g_plan_groups.size(), 1u);
-    const std::string vorher = local_timestamp(std::time(nullptr)).str();
+    const std::string before = local_timestamp(std::time(nullptr)).str();
 
     EXPECT_TRUE(create_plan(g_plan_groups[0], "", ""));
 
     // Wednesday 4 March with a horizon of one week: up to Sunday 15 March.
     EXPECT_EQ(g_run_parameters.period_begin.view(), "20260304");
     EXPECT_EQ(g_run_parameters.period_end.view(), "20260315");
-    EXPECT_EQ(fehlerzeilen(), std::vector<std::string>{"1101 -/-"});
+    EXPECT_EQ(error_lines(), std::vector<std::string>{"1101 -/-"});
     EXPECT_EQ(query_text("select ErrKng from Qnd746Err"), "PLANG");
     EXPECT_EQ(query_text("select ErrJbk from Qnd746Err"), "KENNUNG");
     EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpBdt = '2026-03-10'"), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpBdt = '2026-03-16'"), 1);
 
-    const PlanGroup g = plg_lesen("PG1");
+    const PlanGroup g = read_plan_group_row("PG1");
     EXPECT_TRUE(g.PlgUsr.empty());
     EXPECT_TRUE(g.PlgPgm.empty());
     EXPECT_EQ(g.PlgPlr.view(), "planer");
-    EXPECT_EQ(g.PlgBeg.view(), ZEITSTEMPEL);
+    EXPECT_EQ(g.PlgBeg.view(), TIME_STAMP);
     EXPECT_EQ(g.PlgFts, 0);
     EXPECT_EQ(g.PlgHzt, 1);
     EXPECT_EQ(g.PlgTxt.view(), "Gruppe PG1");
     // Marked as planned with the time it finished, not the start of the run.
     EXPECT_EQ(g.PlgPdt.size(), 14u);
-    EXPECT_GE(g.PlgPdt.str(), vorher);
+    EXPECT_GE(g.PlgPdt.str(), before);
     EXPECT_EQ(g_plan_groups[0].PlgPdt.view(), g.PlgPdt.view());
 }
 
-TEST_P(EinsatzplanDb, CreatesThePlanOfOnePlace) {
+TEST_P(PlanCreationDb, CreatesThePlanOfOnePlace) {
     using namespace std::chrono;
-    kalender(2026y / March / 4, 2026y / March / 4);
-    plangruppe("PG1");
-    einsatzort("E1");
-    zuordnung("PG1", "E1", "A1");
-    zuordnung("PG1", "E2", "A1");
+    calendar(2026y / March / 4, 2026y / March / 4);
+    plan_group_row("PG1");
+    place_row("E1");
+    assignment_row("PG1", "E1", "A1");
+    assignment_row("PG1", "E2", "A1");
     g_run_parameters.Eso = "E1";
     load_plan_groups(g_run_parameters);
     ASSERT_EQ(g_plan_groups.size(), 1u);
 
     EXPECT_TRUE(create_plan(g_plan_groups[0], "E1", ""));
 
-    EXPECT_EQ(pgz_lesen("PG1", "E1", "A1").PgzPlr.view(), "planer");
-    EXPECT_TRUE(pgz_lesen("PG1", "E2", "A1").PgzPlr.empty());
-    EXPECT_EQ(eso_lesen("E1").EsoPlr.view(), "planer");
+    EXPECT_EQ(read_assignment_row("PG1", "E1", "A1").PgzPlr.view(), "planer");
+    EXPECT_TRUE(read_assignment_row("PG1", "E2", "A1").PgzPlr.empty());
+    EXPECT_EQ(read_place_row("E1").EsoPlr.view(), "planer");
     // The plan group is still marked as planned by the driver itself.
-    const PlanGroup g = plg_lesen("PG1");
+    const PlanGroup g = read_plan_group_row("PG1");
     EXPECT_EQ(g.PlgPlr.view(), "planer");
     EXPECT_TRUE(g.PlgUsr.empty());
 }
 
-STAFFOMAT_BOTH_BACKENDS(EinsatzplanDb);
+STAFFOMAT_BOTH_BACKENDS(PlanCreationDb);
 
 }  // namespace
 }  // namespace staffomat

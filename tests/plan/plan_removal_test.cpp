@@ -22,10 +22,10 @@ namespace {
 using Labels = std::vector<std::string>;
 
 // One plan-data row; the label goes into BdpTxt so that a test can name it.
-struct Zeile {
+struct RowSpec {
     const char* label;
     const char* pnr;
-    const char* tag;  // ISO day
+    const char* iso_day;  // ISO day
     const char* eso;
     const char* esa;
     int szv;
@@ -41,7 +41,7 @@ struct Zeile {
 // A move and its other side share person and day: the 'O' row of a move
 // points at the active row it moved to, a 'U' or 'M' row at the inactive
 // 'O' row it came from.
-const Zeile ZEILEN[] = {
+const RowSpec ROWS[] = {
     {"B", "P1", "2026-03-02", "E1", "A1", 480, 480, " ", "", "", 0, 0, "PG1"},
     {"D", "P1", "2026-03-02", "E1", "A1", 0, 0, "D", "", "", 0, 0, "PG1"},
     {"B2", "P1", "2026-03-03", "E1", "A2", 480, 480, " ", "", "", 0, 0, "PG1"},
@@ -73,7 +73,7 @@ const Zeile ZEILEN[] = {
     {"PG2", "P1", "2026-03-02", "E1", "A1", 480, 480, " ", "", "", 0, 0, "PG2"},
 };
 
-class PlandatenLoeschenDb : public test::DbTest {
+class PlanRemovalDb : public test::DbTest {
   protected:
     void SetUp() override {
         test::DbTest::SetUp();
@@ -85,7 +85,7 @@ class PlandatenLoeschenDb : public test::DbTest {
         had_log_dir_ = dir != nullptr;
         if (had_log_dir_) saved_log_dir_ = dir;
         ::setenv("STAFFOMAT_LOG_DIR", db_.dir.c_str(), 1);
-        Log_SetPaths("loeschen");
+        log_set_paths("loeschen");
 
         g_run_parameters = RunParameters{};
         g_run_parameters.period_begin = "20260302";
@@ -105,9 +105,9 @@ class PlandatenLoeschenDb : public test::DbTest {
     }
 
     std::string log_text() const { return test::read_file(g_log_path); }
-    void log_leeren() const { test::write_file(g_log_path, ""); }
+    void clear_log() const { test::write_file(g_log_path, ""); }
 
-    void zeile(const Zeile& z) {
+    void row(const RowSpec& z) {
         const auto text = [](const char* s) {
             return *s ? "'" + std::string(s) + "'" : std::string("null");
         };
@@ -115,7 +115,7 @@ class PlandatenLoeschenDb : public test::DbTest {
                          "BdpSzb,BdpZtv,BdpZtb,BdpFc1,BdpFc2,BdpFc3,BdpOso,BdpOsa,BdpOsv,"
                          "BdpOsb,BdpOsw,BdpPlg,BdpAsw,BdpSts,BdpSta,BdpTxt,BdpAkt,BdpKos)"
                          " values ('") +
-             z.pnr + "','" + z.tag + "','" + z.eso + "','" + z.esa + "','B1'," +
+             z.pnr + "','" + z.iso_day + "','" + z.eso + "','" + z.esa + "','B1'," +
              std::to_string(z.szv) + "," + std::to_string(z.szv + 60) + "," +
              std::to_string(z.szv) + "," + std::to_string(z.szv + 60) + ",'   ','   ','   '," +
              text(z.oso) + "," + text(z.osa) + "," + std::to_string(z.osv) + "," +
@@ -125,37 +125,37 @@ class PlandatenLoeschenDb : public test::DbTest {
     }
 
     // A stored staffing sum, labelled in BsmErf, with stale actual values.
-    void total(const char* label, const char* plg, const char* tag, const char* eso,
+    void total(const char* label, const char* plg, const char* iso_day, const char* eso,
                const char* esa, int szv, int sol, int min, int max) {
         exec(std::string("insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,"
                          "BsmJhr,BsmMon,BsmWoc,BsmJwc,BsmTag,BsmTtp,BsmSol,BsmMin,BsmMax,BsmIst,"
                          "BsmPlg,BsmHtg,BsmHtv,BsmHtn,BsmKng,BsmFkt,BsmAsw,BsmSta,BsmErf,BsmId1,"
                          "BsmKor,BsmKos,BsmKo2) values ('") +
-             tag + "','" + eso + "','" + esa + "','B1'," + std::to_string(szv) + "," +
+             iso_day + "','" + eso + "','" + esa + "','B1'," + std::to_string(szv) + "," +
              std::to_string(szv + 60) + ",2026,3,10,2026,3,'WT'," + std::to_string(sol) + "," +
              std::to_string(min) + "," + std::to_string(max) + ",9,'" + plg + "',0,0,0,0,77,1,1,'" +
              label + "',5,4,12.5,12.5)");
     }
 
     // A proposal, labelled in BdkTxt.
-    void vorschlag(const char* label, int lfd, const char* plg, const char* tag, const char* eso,
-                   const char* esa, const char* oso, const char* osa) {
+    void add_proposal(const char* label, int lfd, const char* plg, const char* iso_day,
+                      const char* eso, const char* esa, const char* oso, const char* osa) {
         exec(std::string("insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,"
                          "BdkOso,BdkOsa,BdkOsv,BdkPlg,BdkAsw,BdkSta,BdkTxt) values ('K',") +
-             std::to_string(lfd) + ",'P1','" + tag + "','" + eso + "','" + esa + "',480,'" + oso +
-             "','" + osa + "',600,'" + plg + "',1,0,'" + label + "')");
+             std::to_string(lfd) + ",'P1','" + iso_day + "','" + eso + "','" + esa + "',480,'" +
+             oso + "','" + osa + "',600,'" + plg + "',1,0,'" + label + "')");
     }
 
-    void daten(bool mit_summen = true) {
+    void insert_plan_data(bool with_sums = true) {
         exec("delete from Qnd730Bdp");
         exec("delete from Qnd735Bdk");
-        for (const Zeile& z : ZEILEN) zeile(z);
-        vorschlag("K1", 1, "PG1", "2026-03-02", "E1", "A1", "E2", "A2");
-        vorschlag("K2", 2, "PG1", "2026-03-03", "E2", "A1", "E1", "A1");
-        vorschlag("K3", 3, "PG1", "2026-03-03", "E2", "A2", "E3", "A1");
-        vorschlag("K4", 4, "PG1", "2026-03-09", "E1", "A1", "E2", "A1");
-        vorschlag("K5", 5, "PG2", "2026-03-02", "E1", "A1", "E2", "A1");
-        if (!mit_summen) return;
+        for (const RowSpec& z : ROWS) row(z);
+        add_proposal("K1", 1, "PG1", "2026-03-02", "E1", "A1", "E2", "A2");
+        add_proposal("K2", 2, "PG1", "2026-03-03", "E2", "A1", "E1", "A1");
+        add_proposal("K3", 3, "PG1", "2026-03-03", "E2", "A2", "E3", "A1");
+        add_proposal("K4", 4, "PG1", "2026-03-09", "E1", "A1", "E2", "A1");
+        add_proposal("K5", 5, "PG2", "2026-03-02", "E1", "A1", "E2", "A1");
+        if (!with_sums) return;
         exec("delete from Qnd725Bsm");
         total("S1", "PG1", "2026-03-02", "E1", "A1", 480, 1, 1, 1);
         // the source band of OI (kind A2 of E1) and of OX (place E2)
@@ -172,15 +172,15 @@ class PlandatenLoeschenDb : public test::DbTest {
         std::sort(out.begin(), out.end());
         return out;
     }
-    Labels zeilen() { return labels("select BdpTxt from Qnd730Bdp"); }
-    Labels summen() { return labels("select BsmErf from Qnd725Bsm"); }
-    Labels vorschlaege() { return labels("select BdkTxt from Qnd735Bdk"); }
+    Labels table_rows() { return labels("select BdpTxt from Qnd730Bdp"); }
+    Labels sums() { return labels("select BsmErf from Qnd725Bsm"); }
+    Labels stored_proposals() { return labels("select BdkTxt from Qnd735Bdk"); }
 
-    long long summenwert(const char* label, const std::string& spalte) {
-        return query_int("select " + spalte + " from Qnd725Bsm where BsmErf='" + label + "'");
+    long long sum_value(const char* label, const std::string& column) {
+        return query_int("select " + column + " from Qnd725Bsm where BsmErf='" + label + "'");
     }
 
-    static Labels sortiert(Labels l) {
+    static Labels sorted_labels(Labels l) {
         std::sort(l.begin(), l.end());
         return l;
     }
@@ -208,26 +208,26 @@ const char* const LOG_MX =
     "-Fehler: KorrekturUM_ExtBsz->Bdp_PKeyRead() RC: 1403! PLG: PG1 ESO: E3 ESA A1 PNR: P8 "
     "DAT: 20260307 UHRVON: 700";
 
-struct Fall {
+struct Case {
     const char* name;
     const char* plan_kind;
     const char* eso;
     const char* esa;
-    Labels zeilen;       // plan-data rows left
-    Labels summen;       // staffing sums left
-    Labels vorschlaege;  // proposals left
-    Labels log;          // lines expected, in any order
-    int log_zeilen;
+    Labels table_rows;        // plan-data rows left
+    Labels sums;              // staffing sums left
+    Labels stored_proposals;  // proposals left
+    Labels log;               // lines expected, in any order
+    int log_lines;
 };
 
-const Labels NUR_FREMDE = {"OUT", "PG2"};
+const Labels ONLY_FOREIGN = {"OUT", "PG2"};
 
-const Fall FAELLE[] = {
+const Case CASES[] = {
     {"plan group, NEU: everything of the period goes, moves included",
      "NEU",
      "",
      "",
-     NUR_FREMDE,
+     ONLY_FOREIGN,
      {"S4", "S5"},
      {"K4", "K5"},
      {},
@@ -236,7 +236,7 @@ const Fall FAELLE[] = {
      "XYZ",
      "",
      "",
-     NUR_FREMDE,
+     ONLY_FOREIGN,
      {"S4", "S5"},
      {"K4", "K5"},
      {},
@@ -297,28 +297,28 @@ const Fall FAELLE[] = {
      2},
 };
 
-TEST_P(PlandatenLoeschenDb, DeletionTable) {
-    for (const Fall& f : FAELLE) {
+TEST_P(PlanRemovalDb, DeletionTable) {
+    for (const Case& f : CASES) {
         SCOPED_TRACE(f.name);
-        daten();
-        log_leeren();
+        insert_plan_data();
+        clear_log();
         g_run_parameters.plan_kind = f.plan_kind;
 
         EXPECT_TRUE(remove_plan_data(plg_, f.eso, f.esa));
 
-        EXPECT_EQ(zeilen(), sortiert(f.zeilen));
-        EXPECT_EQ(summen(), sortiert(f.summen));
-        EXPECT_EQ(vorschlaege(), sortiert(f.vorschlaege));
+        EXPECT_EQ(table_rows(), sorted_labels(f.table_rows));
+        EXPECT_EQ(sums(), sorted_labels(f.sums));
+        EXPECT_EQ(stored_proposals(), sorted_labels(f.stored_proposals));
         const std::string log = log_text();
         for (const std::string& line : f.log) EXPECT_NE(log.find(line), std::string::npos) << line;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), f.log_zeilen) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), f.log_lines) << log;
     }
 }
 
 // A source row restored by an external U correction is a plain staffing
 // again, still inactive.
-TEST_P(PlandatenLoeschenDb, RestoredSourceRow) {
-    daten();
+TEST_P(PlanRemovalDb, RestoredSourceRow) {
+    insert_plan_data();
     g_run_parameters.plan_kind = "AEN";
     EXPECT_TRUE(remove_plan_data(plg_, "E1", ""));
     const std::string wo = " from Qnd730Bdp where BdpTxt='UXS'";
@@ -335,8 +335,8 @@ TEST_P(PlandatenLoeschenDb, RestoredSourceRow) {
 // The staffing sum of the source band is recounted from its stored row: the
 // required values and the calendar fields stay, the actual values and the
 // factor are new.
-TEST_P(PlandatenLoeschenDb, SourceBandIsRecountedFromItsStoredRow) {
-    struct Pruefung {
+TEST_P(PlanRemovalDb, SourceBandIsRecountedFromItsStoredRow) {
+    struct RecountCase {
         const char* name;
         const char* eso;
         const char* esa;
@@ -346,25 +346,25 @@ TEST_P(PlandatenLoeschenDb, SourceBandIsRecountedFromItsStoredRow) {
         int ist;
         int fkt;
     };
-    const Pruefung faelle[] = {
+    const RecountCase all_cases[] = {
         // E2/A1 600 on 3 March keeps E2B after OXS went: I = 2, S = 4, N = 3.
         {"place level, moved to another place", "E1", "", "S3", 3, 4, 1, -100 - (3 - 2) * 100 / 3},
         // E1/A2 600 on 4 March is empty after OIS went: I = 1, S = 2, N = 2.
         {"kind level, moved to another kind", "E1", "A1", "S2", 1, 2, 0, -100 - (2 - 1) * 100 / 2},
     };
-    for (const Pruefung& f : faelle) {
+    for (const RecountCase& f : all_cases) {
         SCOPED_TRACE(f.name);
-        daten();
+        insert_plan_data();
         g_run_parameters.plan_kind = "AEN";
         EXPECT_TRUE(remove_plan_data(plg_, f.eso, f.esa));
-        EXPECT_EQ(summenwert(f.total, "BsmIst"), f.ist);
-        EXPECT_EQ(summenwert(f.total, "BsmFkt"), f.fkt);
-        EXPECT_EQ(summenwert(f.total, "BsmKor"), 0);
-        EXPECT_EQ(summenwert(f.total, "BsmSol"), f.sol);
-        EXPECT_EQ(summenwert(f.total, "BsmMax"), f.max);
-        EXPECT_EQ(summenwert(f.total, "BsmJhr"), 2026);
-        EXPECT_EQ(summenwert(f.total, "BsmTag"), 3);
-        EXPECT_EQ(summenwert(f.total, "BsmSta"), 1);
+        EXPECT_EQ(sum_value(f.total, "BsmIst"), f.ist);
+        EXPECT_EQ(sum_value(f.total, "BsmFkt"), f.fkt);
+        EXPECT_EQ(sum_value(f.total, "BsmKor"), 0);
+        EXPECT_EQ(sum_value(f.total, "BsmSol"), f.sol);
+        EXPECT_EQ(sum_value(f.total, "BsmMax"), f.max);
+        EXPECT_EQ(sum_value(f.total, "BsmJhr"), 2026);
+        EXPECT_EQ(sum_value(f.total, "BsmTag"), 3);
+        EXPECT_EQ(sum_value(f.total, "BsmSta"), 1);
         EXPECT_EQ(
             query_text(std::string("select BsmTtp from Qnd725Bsm where BsmErf='") + f.total + "'"),
             "WT");
@@ -373,32 +373,32 @@ TEST_P(PlandatenLoeschenDb, SourceBandIsRecountedFromItsStoredRow) {
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmBdt='2026-03-05'"), 0);
 }
 
-TEST_P(PlandatenLoeschenDb, SumsAndProposalsGoWithoutPlanData) {
+TEST_P(PlanRemovalDb, SumsAndProposalsGoWithoutPlanData) {
     const struct {
         const char* name;
         const char* plan_kind;
         const char* eso;
         const char* esa;
-    } ebenen[] = {{"plan group, NEU", "NEU", "", ""},
+    } levels[] = {{"plan group, NEU", "NEU", "", ""},
                   {"plan group, AEN", "AEN", "", ""},
                   {"place", "AEN", "E1", ""},
                   {"kind", "NEU", "E1", "A1"}};
-    for (const auto& e : ebenen) {
+    for (const auto& e : levels) {
         SCOPED_TRACE(e.name);
         exec("delete from Qnd730Bdp");
         exec("delete from Qnd725Bsm");
         exec("delete from Qnd735Bdk");
-        log_leeren();
+        clear_log();
         total("S1", "PG1", "2026-03-08", "E1", "A1", 480, 1, 1, 1);
         total("S4", "PG1", "2026-03-09", "E1", "A1", 480, 1, 1, 1);
-        vorschlag("K1", 1, "PG1", "2026-03-02", "E1", "A1", "E2", "A2");
-        vorschlag("K0", 2, "PG1", "2026-03-01", "E1", "A1", "E2", "A2");
+        add_proposal("K1", 1, "PG1", "2026-03-02", "E1", "A1", "E2", "A2");
+        add_proposal("K0", 2, "PG1", "2026-03-01", "E1", "A1", "E2", "A2");
         g_run_parameters.plan_kind = e.plan_kind;
 
         EXPECT_TRUE(remove_plan_data(plg_, e.eso, e.esa));
 
-        EXPECT_EQ(summen(), Labels{"S4"});
-        EXPECT_EQ(vorschlaege(), Labels{"K0"});
+        EXPECT_EQ(sums(), Labels{"S4"});
+        EXPECT_EQ(stored_proposals(), Labels{"K0"});
         // Nothing to delete is no failure.
         EXPECT_EQ(log_text(), "");
     }
@@ -406,14 +406,14 @@ TEST_P(PlandatenLoeschenDb, SumsAndProposalsGoWithoutPlanData) {
 
 // A step that fails stops the removal: nothing after it is tried, and the
 // write unit the planner runs it in takes back every step before it.
-TEST_P(PlandatenLoeschenDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
-    struct Fall {
+TEST_P(PlanRemovalDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
+    struct Case {
         const char* name;
         const char* eso;
         const char* esa;
         const char* logged;      // the failing step
         const char* not_logged;  // a step after it
-    } faelle[] = {
+    } all_cases[] = {
         {"plan group: the staffing sums", "", "",
          "-Fehler: Plandaten_Loeschen->Bsm_PlgDel() RC: -942! PLG: PG1  VON: 20260302 BIS: "
          "20260308",
@@ -423,14 +423,14 @@ TEST_P(PlandatenLoeschenDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
          "DAT: 20260303 UHRVON: 600",
          "Bsm_EsaDel"},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : all_cases) {
         SCOPED_TRACE(f.name);
-        daten(false);
+        insert_plan_data(false);
         exec("drop table if exists Qnd725Bsm");
-        log_leeren();
+        clear_log();
         g_run_parameters.plan_kind = "NEU";
-        const Labels rows = zeilen();
-        const Labels proposals = vorschlaege();
+        const Labels rows = table_rows();
+        const Labels proposals = stored_proposals();
         {
             db::WriteUnit unit;
             ASSERT_EQ(unit.begun(), 0);
@@ -442,14 +442,14 @@ TEST_P(PlandatenLoeschenDb, AFailingStepStopsTheRemovalAndItsUnitUndoesIt) {
         EXPECT_EQ(log.find(f.not_logged), std::string::npos) << log;
         // The database's reason comes with the failure.
         EXPECT_NE(log.find("-SQL: "), std::string::npos) << log;
-        EXPECT_EQ(zeilen(), rows);
-        EXPECT_EQ(vorschlaege(), proposals);
+        EXPECT_EQ(table_rows(), rows);
+        EXPECT_EQ(stored_proposals(), proposals);
     }
 }
 
 // --- the key read of a staffing sum ------------------------------------------
 
-TEST_P(PlandatenLoeschenDb, StaffingSumReadByKey) {
+TEST_P(PlanRemovalDb, StaffingSumReadByKey) {
     total("S3", "PG1", "2026-03-03", "E2", "A1", 600, 3, 2, 4);
     exec("update Qnd725Bsm set BsmOva = 2, BsmOve = 1");
     StaffingSum bsm{};
@@ -475,29 +475,29 @@ TEST_P(PlandatenLoeschenDb, StaffingSumReadByKey) {
     EXPECT_TRUE(bsm.BsmDat.empty());  // NULL in the fixture row
 
     // Any other staffing type is another row; the record stays as it was.
-    StaffingSum andere = bsm;
-    andere.BsmAsw = 2;
-    EXPECT_EQ(read_staffing_sum(andere), 1403);
-    EXPECT_EQ(andere.BsmIst, 9);
-    EXPECT_EQ(andere.BsmAsw, 2);
+    StaffingSum other_type = bsm;
+    other_type.BsmAsw = 2;
+    EXPECT_EQ(read_staffing_sum(other_type), 1403);
+    EXPECT_EQ(other_type.BsmIst, 9);
+    EXPECT_EQ(other_type.BsmAsw, 2);
 }
 
-STAFFOMAT_BOTH_BACKENDS(PlandatenLoeschenDb);
+STAFFOMAT_BOTH_BACKENDS(PlanRemovalDb);
 
 // A database without BsmOva and BsmOve: the key read and the rewrite of the
 // source band's sum fall back to the short form.
-class PlandatenLoeschenLegacyDb : public PlandatenLoeschenDb {
+class PlanRemovalLegacyDb : public PlanRemovalDb {
   protected:
     bool legacy() const override { return true; }
 };
 
-TEST_P(PlandatenLoeschenLegacyDb, SourceBandIsRecountedWithoutTheProposalColumns) {
-    daten();
+TEST_P(PlanRemovalLegacyDb, SourceBandIsRecountedWithoutTheProposalColumns) {
+    insert_plan_data();
     g_run_parameters.plan_kind = "AEN";
     EXPECT_TRUE(remove_plan_data(plg_, "E1", ""));
-    EXPECT_EQ(summenwert("S3", "BsmIst"), 1);
-    EXPECT_EQ(summenwert("S3", "BsmFkt"), -133);
-    EXPECT_EQ(summenwert("S3", "BsmSol"), 3);
+    EXPECT_EQ(sum_value("S3", "BsmIst"), 1);
+    EXPECT_EQ(sum_value("S3", "BsmFkt"), -133);
+    EXPECT_EQ(sum_value("S3", "BsmSol"), 3);
     // Only the two missing source rows are reported.
     const std::string log = log_text();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
@@ -505,7 +505,7 @@ TEST_P(PlandatenLoeschenLegacyDb, SourceBandIsRecountedWithoutTheProposalColumns
     EXPECT_NE(log.find(LOG_UL), std::string::npos) << log;
 }
 
-STAFFOMAT_BOTH_BACKENDS(PlandatenLoeschenLegacyDb);
+STAFFOMAT_BOTH_BACKENDS(PlanRemovalLegacyDb);
 
 }  // namespace
 }  // namespace staffomat

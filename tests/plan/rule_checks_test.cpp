@@ -48,18 +48,18 @@ Requirement band(int32_t start_at, int32_t end_at, int32_t asw, const char* esa 
 
 // --- rest time ----------------------------------------------------------------------
 
-struct RuheFall {
+struct RestTimeCase {
     const char* name;
     int32_t awp, asw;
     const char* before_end;
-    const char* nch_beginn;
+    const char* next_start;
     int32_t start_at, end_at;
     int result;
 };
 
-TEST(RuhezeitPruefen, StrictAndLenientRule) {
+TEST(CheckRestTime, StrictAndLenientRule) {
     // Rest time 11 h: the lenient rule allows gaps of at most 5 h 30.
-    const std::vector<RuheFall> faelle = {
+    const std::vector<RestTimeCase> all_cases = {
         {"no neighbours", 1, 1, "", "", 480, 720, 1},
         {"mode 2: 5 h to the previous staffing", 2, 2, "20260302080000", "", 780, 1020, 1},
         {"mode 2: 5 h 30", 2, 2, "20260302080000", "", 810, 1020, 1},
@@ -81,17 +81,17 @@ TEST(RuhezeitPruefen, StrictAndLenientRule) {
         {"mode 1: fine before, too close after", 1, 1, "20260301200000", "20260302140000", 480, 720,
          0},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         PersonDay p = person(f.awp, 480, 1200);
         p.previous_row_end = f.before_end;
-        p.next_row_start = f.nch_beginn;
+        p.next_row_start = f.next_start;
         EXPECT_EQ(check_rest_time(p, band(f.start_at, f.end_at, f.asw)), f.result);
         EXPECT_EQ(p.Fnr, f.result ? 0 : 1531);
     }
 }
 
-TEST(MehrfachPruefen, OverlapFails) {
+TEST(CheckDoubleStaffing, OverlapFails) {
     PersonDay p = person(1, 480, 960);
     EXPECT_EQ(check_overlap(p, band(480, 720, 1)), 1);
     EXPECT_EQ(p.Fnr, 0);
@@ -102,15 +102,15 @@ TEST(MehrfachPruefen, OverlapFails) {
 
 // --- with a database --------------------------------------------------------------
 
-class RegelnDb : public test::DbTest {
+class RuleChecksDb : public test::DbTest {
   protected:
     void SetUp() override {
         test::DbTest::SetUp();
         saved_log_ = g_log_path;
         g_log_path = db_.dir + "/plan.log";
-        kalender("2026-03-01");
-        kalender("2026-03-02");
-        kalender("2026-03-03");
+        calendar("2026-03-01");
+        calendar("2026-03-02");
+        calendar("2026-03-03");
         exec(
             "insert into Qnd701Plg (PlgPlg, PlgKal, PlgQu1, PlgAr1, PlgRu1, PlgMe1, PlgAm1, "
             "PlgRe1, PlgQu2, PlgAr2, PlgRu2, PlgMe2, PlgAm2, PlgRe2) values ('PG1', 'K1', 0, 0, "
@@ -121,23 +121,23 @@ class RegelnDb : public test::DbTest {
         test::DbTest::TearDown();
     }
 
-    void kalender(const std::string& tag) {
+    void calendar(const std::string& iso_day) {
         exec(
             "insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, BakWtg, "
             "BakJtg) values ('" +
-            tag + "', 2026, 3, 1, 10, 1, 60)");
+            iso_day + "', 2026, 3, 1, 10, 1, 60)");
     }
-    void schalter(const std::string& belegung) { exec("update Qnd701Plg set " + belegung); }
+    void set_switches(const std::string& settings) { exec("update Qnd701Plg set " + settings); }
 
     // An active plan-data row of person P1 without day codes.
-    void zeile(const std::string& tag, int szv, int szb, int azt = 0, int asw = 1, int awp = 1,
-               int osv = 0, int osb = 0) {
+    void row(const std::string& iso_day, int szv, int szb, int azt = 0, int asw = 1, int awp = 1,
+             int osv = 0, int osb = 0) {
         exec(
             fmt::format("insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, "
                         "BdpPlg, BdpAsw, BdpAwp, BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3, BdpAzt, "
                         "BdpOsv, BdpOsb) values ('P1', '{}', 'E1', 'A1', {}, {}, 'PG1', {}, {}, "
                         "{}, ' ', '   ', '   ', '   ', {}, {}, {})",
-                        tag, szv, szb, asw, awp, szv, azt, osv, osb));
+                        iso_day, szv, szb, asw, awp, szv, azt, osv, osb));
     }
     std::string log_text() const { return test::read_file(db_.dir + "/plan.log"); }
 
@@ -145,11 +145,11 @@ class RegelnDb : public test::DbTest {
     std::string saved_log_;
 };
 
-TEST_P(RegelnDb, AllSwitchesOffStillComputesTheDayFields) {
-    zeile("2026-03-01", 1320, 360);                    // ends today 06:00
-    zeile("2026-03-01", 600, 700);                     // earlier on the day before
-    zeile("2026-03-02", 600, 700, 100);                // overlaps the band under check
-    zeile("2026-03-03", 100, 200, 0, 3, 3, 480, 720);  // moved: its span is 08:00-12:00
+TEST_P(RuleChecksDb, AllSwitchesOffStillComputesTheDayFields) {
+    row("2026-03-01", 1320, 360);                    // ends today 06:00
+    row("2026-03-01", 600, 700);                     // earlier on the day before
+    row("2026-03-02", 600, 700, 100);                // overlaps the band under check
+    row("2026-03-03", 100, 200, 0, 3, 3, 480, 720);  // moved: its span is 08:00-12:00
     PersonDay p = person(1, 480, 960);
     check_rules(p, band(540, 900, 1), 1);
     EXPECT_EQ(p.day_work_minutes, 100 + 360);
@@ -160,19 +160,19 @@ TEST_P(RegelnDb, AllSwitchesOffStillComputesTheDayFields) {
     EXPECT_EQ(p.Id4, 0);
 }
 
-TEST_P(RegelnDb, BackToBackStaffingIsNoOverlap) {
-    zeile("2026-03-02", 480, 720);
-    schalter("PlgRu1 = 1, PlgMe1 = 1");
-    struct Fall {
+TEST_P(RuleChecksDb, BackToBackStaffingIsNoOverlap) {
+    row("2026-03-02", 480, 720);
+    set_switches("PlgRu1 = 1, PlgMe1 = 1");
+    struct Case {
         const char* name;
         int awp;
         int id3, fnr;
     };
-    const std::vector<Fall> faelle = {
+    const std::vector<Case> all_cases = {
         {"strict rule", 1, 1, 1531},
         {"lenient rule", 2, 0, 0},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         PersonDay p = person(f.awp, 480, 1200);
         check_rules(p, band(720, 960, f.awp), 1);
@@ -184,10 +184,10 @@ TEST_P(RegelnDb, BackToBackStaffingIsNoOverlap) {
     }
 }
 
-TEST_P(RegelnDb, SeveralFailuresLeaveTheLastNumber) {
+TEST_P(RuleChecksDb, SeveralFailuresLeaveTheLastNumber) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QA')");
-    zeile("2026-03-02", 480, 600, 120);
-    schalter("PlgQu1 = 1, PlgAr1 = 1, PlgRu1 = 1, PlgMe1 = 1, PlgAm1 = 1, PlgRe1 = 1");
+    row("2026-03-02", 480, 600, 120);
+    set_switches("PlgQu1 = 1, PlgAr1 = 1, PlgRu1 = 1, PlgMe1 = 1, PlgAm1 = 1, PlgRe1 = 1");
     PersonDay p = person(1, 480, 960);
     p.Azk = 1;
     p.previous_row_end = "20260302060000";  // three hours before the band
@@ -205,9 +205,9 @@ TEST_P(RegelnDb, SeveralFailuresLeaveTheLastNumber) {
     EXPECT_EQ(p.Fnr, 1541);
 }
 
-TEST_P(RegelnDb, PhaseSelectsTheSwitches) {
+TEST_P(RuleChecksDb, PhaseSelectsTheSwitches) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QA')");
-    schalter("PlgQu2 = 1");
+    set_switches("PlgQu2 = 1");
     PersonDay p = person(1, 480, 960);
     check_rules(p, band(540, 900, 1), 1);
     EXPECT_EQ(p.Id1, 0);
@@ -217,7 +217,7 @@ TEST_P(RegelnDb, PhaseSelectsTheSwitches) {
     EXPECT_EQ(p.Fnr, 1511);
 }
 
-TEST_P(RegelnDb, MissingPlanGroupSwitchesEveryCheckOff) {
+TEST_P(RuleChecksDb, MissingPlanGroupSwitchesEveryCheckOff) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QA')");
     PersonDay p = person(1, 480, 960);
     Requirement b = band(540, 900, 1);
@@ -230,7 +230,7 @@ TEST_P(RegelnDb, MissingPlanGroupSwitchesEveryCheckOff) {
               std::string::npos);
 }
 
-TEST_P(RegelnDb, OneHeldQualificationIsEnough) {
+TEST_P(RuleChecksDb, OneHeldQualificationIsEnough) {
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QA')");
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A1', 'QB')");
     exec("insert into Qnd717Qea (QeaEsa, QeaQfk) values ('A2', 'QA')");
@@ -239,18 +239,18 @@ TEST_P(RegelnDb, OneHeldQualificationIsEnough) {
     exec(
         "insert into Qnd716Qzp (QzpPnr, QzpQfk, QzpVon, QzpBis) values ('P1', 'QC', "
         "'2026-01-01', '2026-03-01')");
-    struct Fall {
+    struct Case {
         const char* name;
         const char* esa;
         int result;
     };
-    const std::vector<Fall> faelle = {
+    const std::vector<Case> all_cases = {
         {"A and B required, B held", "A1", 1},
         {"A required, B held", "A2", 0},
         {"nothing required", "A3", 1},
         {"C required, held until the day before", "A4", 0},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         PersonDay p = person(1, 480, 960);
         EXPECT_EQ(check_qualifications(p, band(480, 960, 1, f.esa)), f.result);
@@ -258,17 +258,17 @@ TEST_P(RegelnDb, OneHeldQualificationIsEnough) {
     }
 }
 
-TEST_P(RegelnDb, WorkingTimeLimitWithDayCodes) {
+TEST_P(RuleChecksDb, WorkingTimeLimitWithDayCodes) {
     // No rows: the union of the day is the working time itself.
-    struct Fall {
+    struct Case {
         const char* name;
         const char* fc1;
         const char* fc2;
         const char* fc3;
-        int arb_von, arb_bis, tag_arb_zt;
-        int result, danach;
+        int work_begin, work_end, day_working_time;
+        int result, after;
     };
-    const std::vector<Fall> faelle = {
+    const std::vector<Case> all_cases = {
         {"within the limit", "   ", "   ", "   ", 360, 1080, 600, 1, 600},
         {"over, and the union too", "   ", "   ", "   ", 360, 1080, 700, 0, 720},
         {"over only by double counting", "   ", "   ", "   ", 480, 960, 700, 1, 480},
@@ -278,28 +278,28 @@ TEST_P(RegelnDb, WorkingTimeLimitWithDayCodes) {
         {"both halves", "   ", "HV", "HN", 0, 1440, 5000, 1, 5000},
         {"afternoon code alone changes nothing", "   ", "   ", "HN", 360, 1080, 700, 0, 720},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
-        PersonDay p = person(1, f.arb_von, f.arb_bis);
+        PersonDay p = person(1, f.work_begin, f.work_end);
         p.Fc1 = f.fc1;
         p.Fc2 = f.fc2;
         p.Fc3 = f.fc3;
-        p.day_work_minutes = f.tag_arb_zt;
+        p.day_work_minutes = f.day_working_time;
         EXPECT_EQ(check_working_time(p, band(480, 720, 1)), f.result);
         EXPECT_EQ(p.Fnr, f.result ? 0 : 1521);
-        EXPECT_EQ(p.day_work_minutes, f.danach);
+        EXPECT_EQ(p.day_work_minutes, f.after);
     }
 }
 
-TEST_P(RegelnDb, DayWorkingTimeIsTheUnionOfTheStaffings) {
-    struct Fall {
+TEST_P(RuleChecksDb, DayWorkingTimeIsTheUnionOfTheStaffings) {
+    struct Case {
         const char* name;
-        std::vector<std::vector<int>> zeilen;  // szv, szb[, asw, osv, osb]
-        int arb_von, arb_bis, mins;
+        std::vector<std::vector<int>> table_rows;  // szv, szb[, asw, osv, osb]
+        int work_begin, work_end, mins;
     };
-    std::vector<std::vector<int>> viele;
-    for (int k = 1; k <= 25; ++k) viele.push_back({k * 60, k * 60 + 10});
-    const std::vector<Fall> faelle = {
+    std::vector<std::vector<int>> many;
+    for (int k = 1; k <= 25; ++k) many.push_back({k * 60, k * 60 + 10});
+    const std::vector<Case> all_cases = {
         {"no rows", {}, 480, 960, 480},
         {"overlapping rows and the working time",
          {{420, 600}, {540, 720}, {900, 1020}},
@@ -313,26 +313,26 @@ TEST_P(RegelnDb, DayWorkingTimeIsTheUnionOfTheStaffings) {
          960,
          580},
         {"night shift", {{60, 360}, {1320, 120}}, 1320, 360, 300 + 480},
-        {"at most 20 spans", viele, 0, 10, 200},
+        {"at most 20 spans", many, 0, 10, 200},
         {"nothing to count keeps the value", {}, 0, 0, 77},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd730Bdp");
-        for (const auto& z : f.zeilen) {
+        for (const auto& z : f.table_rows) {
             if (z.size() == 2)
-                zeile("2026-03-02", z[0], z[1]);
+                row("2026-03-02", z[0], z[1]);
             else
-                zeile("2026-03-02", z[0], z[1], 0, z[2], 1, z[3], z[4]);
+                row("2026-03-02", z[0], z[1], 0, z[2], 1, z[3], z[4]);
         }
-        PersonDay p = person(1, f.arb_von, f.arb_bis);
+        PersonDay p = person(1, f.work_begin, f.work_end);
         p.day_work_minutes = 77;
         recount_day_minutes(p);
         EXPECT_EQ(p.day_work_minutes, f.mins);
     }
 }
 
-TEST_P(RegelnDb, RestTimeOfANightBandCountsFromTheNextDay) {
+TEST_P(RuleChecksDb, RestTimeOfANightBandCountsFromTheNextDay) {
     PersonDay p = person(1, 1320, 360);
     p.next_row_start = "20260303120000";
     EXPECT_EQ(check_rest_time(p, band(1320, 360, 1)), 0);
@@ -342,7 +342,7 @@ TEST_P(RegelnDb, RestTimeOfANightBandCountsFromTheNextDay) {
     EXPECT_EQ(check_rest_time(p, band(1320, 360, 1)), 1);
 }
 
-TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
+TEST_P(RuleChecksDb, WorkingTimeFrameTriesReplacementModels) {
     exec(
         "insert into Qnd329Ztg (ZtgPnr, ZtgVon, ZtgAzt, ZtgAgr) values ('P1', '2026-03-02', "
         "'M1', 'G1')");
@@ -350,15 +350,15 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
     exec(
         "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvKev, AzvKeb) values ('M2', 480, "
         "'2020-01-01', 1320, 360)");
-    struct Fall {
+    struct Case {
         const char* name;
         int awp, start_at, end_at, mode;
-        bool spaetdienst;  // a replacement model 14:00-22:00 exists as well
+        bool late_shift;  // a replacement model 14:00-22:00 exists as well
         int result, kind, fnr;
         const char* azt;
-        int arb_von;
+        int work_begin;
     };
-    const std::vector<Fall> faelle = {
+    const std::vector<Case> all_cases = {
         {"inside", 1, 540, 900, 2, false, 1, 5, 0, "M1", 480},
         {"reaching outside", 1, 360, 840, 2, false, 1, 9, 1501, "M1", 480},
         {"mode 2 does not look for replacements", 2, 900, 1200, 2, true, 0, 8, 1412, "M1", 480},
@@ -366,11 +366,11 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
         {"replacement model fits", 1, 900, 1200, 2, true, 1, 5, 0, "M3", 840},
         {"no model fits: the last one read stays", 1, 900, 1200, 2, false, 0, 0, 1412, "M2", 1320},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         exec("delete from Qnd162Ers where ErsAze = 'M3'");
         exec("delete from Qnd140Azv where AzvNum = 'M3'");
-        if (f.spaetdienst) {
+        if (f.late_shift) {
             exec("insert into Qnd162Ers (ErsAgr, ErsAzt, ErsAze) values ('G1', 'M1', 'M3')");
             exec(
                 "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvKev, AzvKeb) values ('M3', "
@@ -383,11 +383,11 @@ TEST_P(RegelnDb, WorkingTimeFrameTriesReplacementModels) {
         EXPECT_EQ(kind, f.kind);
         EXPECT_EQ(p.Fnr, f.fnr);
         EXPECT_EQ(p.Azt, f.azt);
-        EXPECT_EQ(p.working_start, f.arb_von);
+        EXPECT_EQ(p.working_start, f.work_begin);
     }
 }
 
-STAFFOMAT_BOTH_BACKENDS(RegelnDb);
+STAFFOMAT_BOTH_BACKENDS(RuleChecksDb);
 
 }  // namespace
 }  // namespace staffomat

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plan/staffing.hpp"
 #include "plan/person_day.hpp"
+#include "plan/staffing.hpp"
 
 namespace staffomat {
 namespace {

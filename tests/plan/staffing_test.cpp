@@ -10,8 +10,8 @@
 #include "db/records.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "plan/plan_creation.hpp"
 #include "plan/person_day.hpp"
+#include "plan/plan_creation.hpp"
 #include "plan/staffing_reads.hpp"
 #include "temp_dir.hpp"
 
@@ -20,15 +20,15 @@ namespace {
 
 // --- check_band_position -------------------------------------------------------------
 
-struct LageFall {
+struct PositionCase {
     const char* name;
     int32_t a, b, c, d;  // band a..b against working time c..d
     int32_t kind, share, result;
 };
 
-TEST(ZeitlagePruefen, PositionKinds) {
+TEST(CheckBandPosition, PositionKinds) {
     // Working time 08:00-16:00 unless the case says otherwise.
-    const std::vector<LageFall> faelle = {
+    const std::vector<PositionCase> all_cases = {
         {"1 equal", 480, 960, 480, 960, 1, 100, 1},
         {"2 band covers the working time", 420, 1020, 480, 960, 2, 80, 1},
         {"3 same start, ends later", 480, 1020, 480, 960, 3, 88, 1},
@@ -42,7 +42,7 @@ TEST(ZeitlagePruefen, PositionKinds) {
         {"9 overlaps the start by less than half", 300, 600, 480, 960, 9, 40, 0},
         {"9 overlaps the start by exactly half", 240, 720, 480, 960, 9, 50, 1},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         int32_t kind = -1;
         int32_t share = -1;
@@ -55,8 +55,8 @@ TEST(ZeitlagePruefen, PositionKinds) {
     }
 }
 
-TEST(ZeitlagePruefen, BandsOutsideTheWorkingTimeOnOneDay) {
-    const std::vector<LageFall> faelle = {
+TEST(CheckBandPosition, BandsOutsideTheWorkingTimeOnOneDay) {
+    const std::vector<PositionCase> all_cases = {
         {"ends when the working time starts", 300, 480, 480, 960, 0, 0, 0},
         {"ends before the working time", 60, 300, 480, 960, 0, 0, 0},
         {"starts when the working time ends", 960, 1080, 480, 960, 0, 0, 0},
@@ -65,7 +65,7 @@ TEST(ZeitlagePruefen, BandsOutsideTheWorkingTimeOnOneDay) {
         // counts as before its start.
         {"morning band against a night shift", 60, 300, 1320, 360, 0, 0, 0},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         int32_t kind = -1;
         int32_t share = -1;
@@ -75,8 +75,8 @@ TEST(ZeitlagePruefen, BandsOutsideTheWorkingTimeOnOneDay) {
     }
 }
 
-TEST(ZeitlagePruefen, OverMidnight) {
-    const std::vector<LageFall> faelle = {
+TEST(CheckBandPosition, OverMidnight) {
+    const std::vector<PositionCase> all_cases = {
         {"5 22:00-06:00 against 21:00-07:00", 1320, 360, 1260, 420, 5, 100, 1},
         {"1 night band equals the night shift", 1320, 360, 1320, 360, 1, 100, 1},
         {"2 long night band around the night shift", 1200, 480, 1320, 360, 2, 66, 1},
@@ -87,7 +87,7 @@ TEST(ZeitlagePruefen, OverMidnight) {
         {"8 band over midnight after a day shift", 900, 120, 480, 960, 8, 9, 0},
         {"9 evening band before the night shift", 1200, 1380, 1320, 360, 9, 33, 0},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         int32_t kind = -1;
         int32_t share = -1;
@@ -97,7 +97,7 @@ TEST(ZeitlagePruefen, OverMidnight) {
     }
 }
 
-TEST(ZeitlagePruefen, ShareIsCutNotRounded) {
+TEST(CheckBandPosition, ShareIsCutNotRounded) {
     // 29 of 100 minutes: a division in floating point would give 28.99...
     int32_t kind = 0;
     int32_t share = 0;
@@ -114,13 +114,13 @@ TEST(ZeitlagePruefen, ShareIsCutNotRounded) {
 
 // --- minutes_within ---------------------------------------------------------
 
-struct AnteilFall {
+struct ShareCase {
     const char* name;
     int32_t a_start, a_end, b_start, b_end, mins;
 };
 
-TEST(ZeitanteilBerechnen, MinutesOfTheFirstSpanInsideTheSecond) {
-    const std::vector<AnteilFall> faelle = {
+TEST(TimeShare, MinutesOfTheFirstSpanInsideTheSecond) {
+    const std::vector<ShareCase> all_cases = {
         {"empty second span", 480, 960, 600, 600, 0},
         {"same end", 540, 960, 480, 960, 420},
         {"day in day, band reaches out on both sides", 420, 1020, 480, 960, 480},
@@ -130,21 +130,21 @@ TEST(ZeitanteilBerechnen, MinutesOfTheFirstSpanInsideTheSecond) {
         {"06:00-14:00 in 08:00-16:00", 360, 840, 480, 960, 360},
         {"band after midnight, shift ending earlier", 1380, 480, 1320, 360, 420},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(minutes_within(f.a_start, f.a_end, f.b_start, f.b_end), f.mins);
     }
 }
 
-TEST(ZeitanteilBerechnen, SpanWithEqualFromAndToIsAWholeDay) {
+TEST(TimeShare, SpanWithEqualFromAndToIsAWholeDay) {
     // Like a band of that form (length 1440), it runs on into the next day.
-    const std::vector<AnteilFall> faelle = {
+    const std::vector<ShareCase> all_cases = {
         {"whole day from 08:00 around a day shift", 480, 480, 600, 900, 300},
         {"whole day from 08:00 against an early shift", 480, 480, 300, 600, 120},
         {"whole day from 08:00 around a night shift", 480, 480, 1320, 360, 480},
         {"whole day from midnight against a night shift", 0, 0, 1320, 360, 120},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(minutes_within(f.a_start, f.a_end, f.b_start, f.b_end), f.mins);
     }
@@ -152,7 +152,7 @@ TEST(ZeitanteilBerechnen, SpanWithEqualFromAndToIsAWholeDay) {
 
 // --- with a database --------------------------------------------------------------
 
-class BesetzungDb : public test::DbTest {
+class StaffingDb : public test::DbTest {
   protected:
     void SetUp() override {
         test::DbTest::SetUp();
@@ -163,8 +163,8 @@ class BesetzungDb : public test::DbTest {
         g_error_header.ErrPlg = "PG1";
         g_error_header.ErrKng = "PLANG";
         g_error_header.ErrErf = "planer";
-        kalender("2026-03-02", 2026, 3, 2, 10, 1);
-        kalender("2026-03-03", 2026, 3, 3, 10, 2);
+        calendar("2026-03-02", 2026, 3, 2, 10, 1);
+        calendar("2026-03-03", 2026, 3, 3, 10, 2);
         exec(
             "insert into Qnd701Plg (PlgPlg, PlgKal, PlgQu1, PlgAr1, PlgRu1, PlgMe1, PlgAm1, "
             "PlgRe1) values ('PG1', 'K1', 0, 0, 0, 0, 0, 0)");
@@ -175,17 +175,17 @@ class BesetzungDb : public test::DbTest {
         test::DbTest::TearDown();
     }
 
-    void kalender(const std::string& tag, int jhr, int mon, int tg, int wch, int wtg) {
+    void calendar(const std::string& iso_day, int jhr, int mon, int mday, int wch, int wtg) {
         exec(
             fmt::format("insert into QNSYSTEM.Qnd133Bak (BakDtm, BakJhr, BakMon, BakTag, BakWch, "
                         "BakWtg, BakJtg) values ('{}', {}, {}, {}, {}, {}, 1)",
-                        tag, jhr, mon, tg, wch, wtg));
+                        iso_day, jhr, mon, mday, wch, wtg));
         exec(
             fmt::format("insert into Qnd133Ka2 (Ka2Num, Ka2Dtm, Ka2Ttp, Ka2Ptp, Ka2Gwt) values "
                         "('K1', '{}', 'AT', 'AT', 1)",
-                        tag));
+                        iso_day));
     }
-    void anforderung(const char* bsz, int start_at, int end_at, int asw) {
+    void requirement_row(const char* bsz, int start_at, int end_at, int asw) {
         exec(
             fmt::format("insert into Qnd720Bss (BssPlg, BssEso, BssEsa, BssTtp, BssBsz, BssVon, "
                         "BssBis, BssSol, BssAsw) values ('PG1', 'E1', 'A1', 'AT', '{}', {}, {}, "
@@ -223,7 +223,7 @@ class BesetzungDb : public test::DbTest {
     }
 
     // The row of the band start, read back through the row key.
-    PlanRow zeile(int32_t szv, int32_t asw) {
+    PlanRow row(int32_t szv, int32_t asw) {
         PlanRow r;
         r.BdpPlg = "PG1";
         r.BdpEso = "E1";
@@ -237,11 +237,11 @@ class BesetzungDb : public test::DbTest {
         return r;
     }
 
-    long long zeilen() { return query_int("select count(*) from Qnd730Bdp"); }
-    long long fehler(int fnr) {
+    long long table_rows() { return query_int("select count(*) from Qnd730Bdp"); }
+    long long error_count(int fnr) {
         return query_int("select count(*) from Qnd746Err where ErrFnr=" + std::to_string(fnr));
     }
-    long long alle_fehler() { return query_int("select count(*) from Qnd746Err"); }
+    long long all_errors() { return query_int("select count(*) from Qnd746Err"); }
     std::string log_text() const { return test::read_file(db_.dir + "/plan.log"); }
 
   private:
@@ -249,158 +249,158 @@ class BesetzungDb : public test::DbTest {
     ErrorRow saved_err_;
 };
 
-TEST_P(BesetzungDb, NoRequirementForTheDayTypeGivesNothing) {
+TEST_P(StaffingDb, NoRequirementForTheDayTypeGivesNothing) {
     PersonDay p = person(1, 480, 960);
     staff_person_day(p);
-    EXPECT_EQ(zeilen(), 0);
-    EXPECT_EQ(alle_fehler(), 0);
+    EXPECT_EQ(table_rows(), 0);
+    EXPECT_EQ(all_errors(), 0);
     EXPECT_EQ(p.Akt, BDP_INACTIVE);
 }
 
-TEST_P(BesetzungDb, RequirementsOfOtherStaffingTypesOnlyGive1415) {
-    anforderung("B1", 480, 960, 2);
-    anforderung("B3", 480, 960, 3);
+TEST_P(StaffingDb, RequirementsOfOtherStaffingTypesOnlyGive1415) {
+    requirement_row("B1", 480, 960, 2);
+    requirement_row("B3", 480, 960, 3);
     PersonDay p = person(1, 480, 960);
     staff_person_day(p);
-    EXPECT_EQ(zeilen(), 0);
-    ASSERT_EQ(alle_fehler(), 1);
-    EXPECT_EQ(fehler(1415), 1);
+    EXPECT_EQ(table_rows(), 0);
+    ASSERT_EQ(all_errors(), 1);
+    EXPECT_EQ(error_count(1415), 1);
     EXPECT_EQ(query_text("select ErrPnr from Qnd746Err"), "P1");
     EXPECT_EQ(query_text("select ErrKng from Qnd746Err"), "PLANG");
 }
 
-TEST_P(BesetzungDb, TypeThreeAndFourAreNeverStaffedEvenForTheirMode) {
-    anforderung("B3", 480, 960, 3);
+TEST_P(StaffingDb, TypeThreeAndFourAreNeverStaffedEvenForTheirMode) {
+    requirement_row("B3", 480, 960, 3);
     PersonDay p = person(3, 480, 960);
     staff_person_day(p);
-    EXPECT_EQ(zeilen(), 0);
-    EXPECT_EQ(fehler(1415), 1);
+    EXPECT_EQ(table_rows(), 0);
+    EXPECT_EQ(error_count(1415), 1);
 }
 
-TEST_P(BesetzungDb, TypeOneStaffsOnlyTheFirstOfEqualBestShares) {
+TEST_P(StaffingDb, TypeOneStaffsOnlyTheFirstOfEqualBestShares) {
     // Both bands lie 400 of 500 minutes inside 08:00-16:00: 80 % each.
-    anforderung("B1", 380, 880, 1);
-    anforderung("B2", 560, 1060, 1);
-    anforderung("B3", 300, 500, 1);  // 20 of 200 minutes: 10 %, not accepted anyway
+    requirement_row("B1", 380, 880, 1);
+    requirement_row("B2", 560, 1060, 1);
+    requirement_row("B3", 300, 500, 1);  // 20 of 200 minutes: 10 %, not accepted anyway
     PersonDay p = person(1, 480, 960);
     staff_person_day(p);
-    ASSERT_EQ(zeilen(), 1);
-    const PlanRow r = zeile(380, 1);
+    ASSERT_EQ(table_rows(), 1);
+    const PlanRow r = row(380, 1);
     EXPECT_EQ(r.BdpBsz, "B1");
     // Kind 9 reaches outside the working time.
     EXPECT_EQ(r.BdpFnr, 1501);
-    EXPECT_EQ(fehler(1501), 1);
+    EXPECT_EQ(error_count(1501), 1);
     EXPECT_EQ(p.Akt, 380);
     EXPECT_EQ(p.previous_row_end, "20260302144000");
 }
 
-TEST_P(BesetzungDb, TypeOneTakesTheBestShare) {
-    anforderung("B1", 380, 880, 1);  // 80 %
-    anforderung("B2", 540, 900, 1);  // inside: 100 %
+TEST_P(StaffingDb, TypeOneTakesTheBestShare) {
+    requirement_row("B1", 380, 880, 1);  // 80 %
+    requirement_row("B2", 540, 900, 1);  // inside: 100 %
     PersonDay p = person(1, 480, 960);
     staff_person_day(p);
-    ASSERT_EQ(zeilen(), 1);
-    EXPECT_EQ(zeile(540, 1).BdpFnr, 0);
-    EXPECT_EQ(alle_fehler(), 0);
+    ASSERT_EQ(table_rows(), 1);
+    EXPECT_EQ(row(540, 1).BdpFnr, 0);
+    EXPECT_EQ(all_errors(), 0);
 }
 
-TEST_P(BesetzungDb, TypeTwoStaffsEveryCoveredBand) {
-    anforderung("B1", 480, 720, 2);
-    anforderung("B2", 720, 1020, 2);   // kind 8, 240 of 300 minutes inside
-    anforderung("B3", 1000, 1200, 2);  // after the working time
+TEST_P(StaffingDb, TypeTwoStaffsEveryCoveredBand) {
+    requirement_row("B1", 480, 720, 2);
+    requirement_row("B2", 720, 1020, 2);   // kind 8, 240 of 300 minutes inside
+    requirement_row("B3", 1000, 1200, 2);  // after the working time
     PersonDay p = person(2, 480, 960);
     staff_person_day(p);
-    EXPECT_EQ(zeilen(), 2);
-    EXPECT_EQ(zeile(480, 2).BdpFnr, 0);
-    const PlanRow r = zeile(720, 2);
+    EXPECT_EQ(table_rows(), 2);
+    EXPECT_EQ(row(480, 2).BdpFnr, 0);
+    const PlanRow r = row(720, 2);
     EXPECT_EQ(r.BdpFnr, 1501);
     EXPECT_EQ(r.BdpAzt, 240);
     EXPECT_EQ(r.BdpBzt, 300);
-    EXPECT_EQ(fehler(1501), 1);
+    EXPECT_EQ(error_count(1501), 1);
     EXPECT_EQ(query_int("select ErrZtv from Qnd746Err"), 720);
 }
 
-TEST_P(BesetzungDb, ExistingRowWithTheSameKeyIsLeftAlone) {
-    anforderung("B1", 540, 900, 1);
+TEST_P(StaffingDb, ExistingRowWithTheSameKeyIsLeftAlone) {
+    requirement_row("B1", 540, 900, 1);
     exec(
         "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
         "BdpAkt, BdpSts, BdpTxt) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, "
         "540, 'U', 'von aussen')");
     PersonDay p = person(1, 480, 960);
     staff_person_day(p);
-    EXPECT_EQ(zeilen(), 1);
-    const PlanRow r = zeile(540, 1);
+    EXPECT_EQ(table_rows(), 1);
+    const PlanRow r = row(540, 1);
     EXPECT_EQ(r.BdpSts, "U");
     EXPECT_EQ(r.BdpTxt, "von aussen");
-    EXPECT_EQ(alle_fehler(), 0);
+    EXPECT_EQ(all_errors(), 0);
     EXPECT_EQ(log_text(), "");
     EXPECT_EQ(p.Akt, 540);
 }
 
-TEST_P(BesetzungDb, InactiveCopyDoesNotBlockTheActiveRow) {
-    anforderung("B1", 540, 900, 1);
+TEST_P(StaffingDb, InactiveCopyDoesNotBlockTheActiveRow) {
+    requirement_row("B1", 540, 900, 1);
     exec(
         "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
         "BdpAkt, BdpSts) values ('P1', '2026-03-02', 'E1', 'A1', 540, 900, 'PG1', 1, 9999, 'O')");
     PersonDay p = person(1, 480, 960);
     staff_person_day(p);
-    EXPECT_EQ(zeilen(), 2);
-    EXPECT_EQ(zeile(540, 1).BdpSts, " ");
+    EXPECT_EQ(table_rows(), 2);
+    EXPECT_EQ(row(540, 1).BdpSts, " ");
 }
 
-TEST_P(BesetzungDb, NightBandWithCostRate) {
-    anforderung("N1", 1320, 360, 1);
+TEST_P(StaffingDb, NightBandWithCostRate) {
+    requirement_row("N1", 1320, 360, 1);
     PersonDay p = person(1, 1260, 420);
     p.Wrt = 12.34;
     staff_person_day(p);
-    ASSERT_EQ(zeilen(), 1);
-    const PlanRow r = zeile(1320, 1);
+    ASSERT_EQ(table_rows(), 1);
+    const PlanRow r = row(1320, 1);
     EXPECT_EQ(r.BdpBzt, 480);
     EXPECT_DOUBLE_EQ(r.BdpKos, 98.72);
     EXPECT_EQ(r.BdpAzt, 480);
     EXPECT_EQ(r.BdpSzb, 360);
     EXPECT_EQ(r.BdpFnr, 0);
-    EXPECT_EQ(alle_fehler(), 0);
+    EXPECT_EQ(all_errors(), 0);
     // The band ends on the next day.
     EXPECT_EQ(p.previous_row_end, "20260303060000");
 }
 
-TEST_P(BesetzungDb, RuleViolationAndBandOutsideCarry1501) {
+TEST_P(StaffingDb, RuleViolationAndBandOutsideCarry1501) {
     exec("update Qnd701Plg set PlgMe1 = 1");
     exec(
         "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
         "BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3) values ('P1', '2026-03-02', 'E9', 'A9', 600, "
         "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
-    anforderung("B1", 360, 840, 1);  // kind 9 and overlapping the other row
+    requirement_row("B1", 360, 840, 1);  // kind 9 and overlapping the other row
     PersonDay p = person(1, 480, 960);
     staff_person_day(p);
-    const PlanRow r = zeile(360, 1);
+    const PlanRow r = row(360, 1);
     EXPECT_EQ(r.BdpFnr, 1501);
     EXPECT_EQ(r.BdpId4, 1);
-    EXPECT_EQ(fehler(1501), 1);
-    EXPECT_EQ(alle_fehler(), 1);
+    EXPECT_EQ(error_count(1501), 1);
+    EXPECT_EQ(all_errors(), 1);
 }
 
-TEST_P(BesetzungDb, RuleNumberIsCappedInTheRowButNotInTheErrorRow) {
+TEST_P(StaffingDb, RuleNumberIsCappedInTheRowButNotInTheErrorRow) {
     exec("update Qnd701Plg set PlgMe1 = 1");
     exec(
         "insert into Qnd730Bdp (BdpPnr, BdpBdt, BdpEso, BdpEsa, BdpSzv, BdpSzb, BdpPlg, BdpAsw, "
         "BdpAkt, BdpSts, BdpFc1, BdpFc2, BdpFc3) values ('P1', '2026-03-02', 'E9', 'A9', 600, "
         "700, 'PG2', 1, 600, ' ', '   ', '   ', '   ')");
-    anforderung("B1", 540, 900, 1);
+    requirement_row("B1", 540, 900, 1);
     PersonDay p = person(1, 480, 960);
     staff_person_day(p);
-    const PlanRow r = zeile(540, 1);
+    const PlanRow r = row(540, 1);
     EXPECT_EQ(r.BdpFnr, 1505);
     EXPECT_EQ(r.BdpId4, 1);
-    EXPECT_EQ(fehler(1541), 1);
+    EXPECT_EQ(error_count(1541), 1);
     EXPECT_EQ(query_int("select ErrZtv from Qnd746Err"), 540);
     EXPECT_EQ(query_text("select ErrKnz from Qnd746Err"), "B1");
 }
 
-TEST_P(BesetzungDb, FailedInsertIsLoggedAndPlanningGoesOn) {
-    anforderung("B1", 480, 720, 2);
-    anforderung("B2", 720, 960, 2);
+TEST_P(StaffingDb, FailedInsertIsLoggedAndPlanningGoesOn) {
+    requirement_row("B1", 480, 720, 2);
+    requirement_row("B2", 720, 960, 2);
     // Every insert into the plan data fails.
     if (backend() == db::Backend::sqlite) {
         exec(
@@ -416,7 +416,7 @@ TEST_P(BesetzungDb, FailedInsertIsLoggedAndPlanningGoesOn) {
     }
     PersonDay p = person(2, 480, 960);
     staff_person_day(p);
-    EXPECT_EQ(zeilen(), 0);
+    EXPECT_EQ(table_rows(), 0);
     const std::string log = log_text();
     EXPECT_NE(log.find("-Fehler: AddBesetzung()->Bdp_Insert() RC: -"), std::string::npos) << log;
     EXPECT_NE(log.find("! PLG: PG1 ESO: E1 ESA: A1 PNR: P1 DAT: 20260302 UHRVON: 480\n"),
@@ -427,21 +427,21 @@ TEST_P(BesetzungDb, FailedInsertIsLoggedAndPlanningGoesOn) {
     EXPECT_EQ(p.previous_row_end, "20260302160000");
 }
 
-TEST_P(BesetzungDb, FillTakesEveryFieldFromPersonAndBand) {
-    kalender("2025-12-29", 2025, 12, 29, 1, 1);
-    kalender("2027-01-01", 2027, 1, 1, 53, 5);
-    struct Fall {
+TEST_P(StaffingDb, FillTakesEveryFieldFromPersonAndBand) {
+    calendar("2025-12-29", 2025, 12, 29, 1, 1);
+    calendar("2027-01-01", 2027, 1, 1, 53, 5);
+    struct Case {
         const char* name;
         const char* dat;
         int jhr, mon, woc, tag, jwc;
     };
-    const std::vector<Fall> faelle = {
+    const std::vector<Case> all_cases = {
         {"ordinary day", "20260302", 2026, 3, 10, 1, 2026},
         {"December in week 1", "20251229", 2025, 12, 1, 1, 2026},
         {"January in week 53", "20270101", 2027, 1, 53, 5, 2026},
         {"day outside the calendar", "20260401", 0, 0, 0, 0, 0},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         PersonDay p = person(2, 480, 960);
         p.Dat = f.dat;
@@ -495,7 +495,7 @@ TEST_P(BesetzungDb, FillTakesEveryFieldFromPersonAndBand) {
 
 // The breaks of the model as read; how they fall into bands is tested
 // without a database (staffing_choice_test.cpp).
-TEST_P(BesetzungDb, TheBreaksOfTheModelAreRead) {
+TEST_P(StaffingDb, TheBreaksOfTheModelAreRead) {
     exec(
         "insert into Qnd140Azv (AzvNum, AzvSol, AzvGvo, AzvPsm) values ('M1', 480, "
         "'2020-01-01', 'P1')");
@@ -511,13 +511,13 @@ TEST_P(BesetzungDb, TheBreaksOfTheModelAreRead) {
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P3', 1380, 1410)");
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P4', 1380, 1410)");
     exec("insert into Qnd143Pse (PseNum, PseVon, PseBis) values ('P4', 120, 165)");
-    struct Fall {
+    struct Case {
         const char* name;
         int start_at, end_at;
         const char* azt;
         int pause;
     };
-    const std::vector<Fall> faelle = {
+    const std::vector<Case> all_cases = {
         {"no model", 480, 960, "", 0},
         {"model without breaks", 480, 960, "M9", 0},
         {"start overlapped, one inside", 480, 960, "M1", 20 + 30},
@@ -525,13 +525,13 @@ TEST_P(BesetzungDb, TheBreaksOfTheModelAreRead) {
         {"night band, break after midnight", 1320, 360, "M2", 45},
         {"night band, breaks on both sides of midnight", 1320, 360, "M4", 30 + 45},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(model_break_minutes(f.start_at, f.end_at, f.azt), f.pause);
     }
 }
 
-STAFFOMAT_BOTH_BACKENDS(BesetzungDb);
+STAFFOMAT_BOTH_BACKENDS(StaffingDb);
 
 }  // namespace
 }  // namespace staffomat

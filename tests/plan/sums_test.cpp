@@ -11,8 +11,8 @@
 #include "db/staffing_sums.hpp"
 #include "db_fixture.hpp"
 #include "frame/log.hpp"
-#include "frame/run_parameters.hpp"
 #include "frame/reference_mode.hpp"
+#include "frame/run_parameters.hpp"
 #include "plan/plan_creation.hpp"
 #include "temp_dir.hpp"
 
@@ -21,7 +21,7 @@ namespace {
 
 // --- the staffing factor ------------------------------------------------------
 
-struct FaktorFall {
+struct FactorCase {
     const char* name;
     int32_t sol, min, max;
     int32_t ist, htg, htv, htn;
@@ -29,8 +29,8 @@ struct FaktorFall {
     int32_t fkt;
 };
 
-TEST(BsmFktErmitteln, FactorTable) {
-    const FaktorFall faelle[] = {
+TEST(StaffingFactor, FactorTable) {
+    const FactorCase all_cases[] = {
         {"exactly staffed", 3, 2, 5, 3, 0, 0, 0, 0, 0, 0},
         {"one missing, minimum kept", 3, 2, 5, 2, 0, 0, 0, 0, 0, -25},
         {"below the minimum", 3, 2, 5, 1, 0, 0, 0, 0, 0, -133},
@@ -49,7 +49,7 @@ TEST(BsmFktErmitteln, FactorTable) {
         {"proposal brings one in", 3, 2, 5, 2, 0, 0, 0, 0, 1, 0},
         {"proposals both ways", 3, 2, 5, 1, 0, 0, 0, 1, 3, 0},
     };
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         StaffingSum bsm{};
         bsm.BsmSol = f.sol;
@@ -68,7 +68,7 @@ TEST(BsmFktErmitteln, FactorTable) {
 }
 
 // A negative minimum lies outside the data model; it must still not end the run.
-TEST(BsmFktErmitteln, NegativeMinimumDoesNotDivideByZero) {
+TEST(StaffingFactor, NegativeMinimumDoesNotDivideByZero) {
     StaffingSum bsm{};
     bsm.BsmSol = 0;
     bsm.BsmMin = -1;
@@ -81,7 +81,7 @@ TEST(BsmFktErmitteln, NegativeMinimumDoesNotDivideByZero) {
 
 // --- database fixtures ------------------------------------------------------------
 
-class BesetzSumDb : public test::DbTest {
+class StaffingSumsDb : public test::DbTest {
   protected:
     void SetUp() override {
         test::DbTest::SetUp();
@@ -104,35 +104,37 @@ class BesetzSumDb : public test::DbTest {
     std::string log_text() const { return test::read_file(db_.dir + "/plan.log"); }
 
     // A day of the shared calendar; with a plan day type also of calendar K1.
-    void kalendertag(const std::string& iso, int wtg, const std::string& ptp, int gwt = 100) {
+    void calendar_day(const std::string& iso, int wtg, const std::string& ptp, int gwt = 100) {
         const std::string year = iso.substr(0, 4);
         const std::string month = std::to_string(std::stoi(iso.substr(5, 2)));
-        const std::string tag = std::to_string(std::stoi(iso.substr(8, 2)));
+        const std::string day_of_month = std::to_string(std::stoi(iso.substr(8, 2)));
         exec(
             "insert into QNSYSTEM.Qnd133Bak (BakDtm,BakJhr,BakMon,BakTag,BakWch,BakWtg,BakJtg) "
             "values ('" +
-            iso + "'," + year + "," + month + "," + tag + ",10," + std::to_string(wtg) + ",1)");
+            iso + "'," + year + "," + month + "," + day_of_month + ",10," + std::to_string(wtg) +
+            ",1)");
         if (!ptp.empty())
             exec("insert into Qnd133Ka2 (Ka2Num,Ka2Dtm,Ka2Ttp,Ka2Ptp,Ka2Gwt) values ('K1','" + iso +
                  "','" + ptp + "','" + ptp + "'," + std::to_string(gwt) + ")");
     }
 
-    void plangruppe() { exec("insert into Qnd701Plg (PlgPlg,PlgKal) values ('PG1','K1')"); }
+    void plan_group_row() { exec("insert into Qnd701Plg (PlgPlg,PlgKal) values ('PG1','K1')"); }
 
-    void bedarf(const std::string& eso, const std::string& ttp, int start_at, int end_at, int sol, int min,
-                int max, int asw, int atg = 0, const std::string& mwt = "0.0") {
+    void requirement_band(const std::string& eso, const std::string& ttp, int start_at, int end_at,
+                          int sol, int min, int max, int asw, int atg = 0,
+                          const std::string& mwt = "0.0") {
         exec(
             "insert into Qnd720Bss (BssPlg,BssEso,BssEsa,BssTtp,BssBsz,BssVon,BssBis,BssSol,"
             "BssMin,BssMax,BssMwt,BssAtg,BssKgw,BssAsw) values ('PG1','" +
-            eso + "','A1','" + ttp + "','B" + std::to_string(asw) + "'," + std::to_string(start_at) +
-            "," + std::to_string(end_at) + "," + std::to_string(sol) + "," + std::to_string(min) +
-            "," + std::to_string(max) + "," + mwt + "," + std::to_string(atg) + ",0," +
-            std::to_string(asw) + ")");
+            eso + "','A1','" + ttp + "','B" + std::to_string(asw) + "'," +
+            std::to_string(start_at) + "," + std::to_string(end_at) + "," + std::to_string(sol) +
+            "," + std::to_string(min) + "," + std::to_string(max) + "," + mwt + "," +
+            std::to_string(atg) + ",0," + std::to_string(asw) + ")");
     }
 
     // One active staffing of the band, worked exactly as the band, without codes.
-    void planung(const std::string& pnr, const std::string& iso, int szv, int szb,
-                 const std::string& kos, const std::string& fc1 = "   ") {
+    void staffed_row(const std::string& pnr, const std::string& iso, int szv, int szb,
+                     const std::string& kos, const std::string& fc1 = "   ") {
         const std::string v = std::to_string(szv);
         const std::string b = std::to_string(szb);
         exec(
@@ -146,7 +148,7 @@ class BesetzSumDb : public test::DbTest {
     // A proposal from band 480 of `eso`/A1 into band 480 of `oso`/A1 on
     // 2 March 2026, open, by `erf`.
     static Proposal proposal_480(const std::string& eso, const std::string& oso,
-                                const char* erf = "OPTIMIERUNG") {
+                                 const char* erf = "OPTIMIERUNG") {
         Proposal bdk{};
         bdk.BdkLfd = 1;
         bdk.BdkSta = 9;
@@ -182,12 +184,12 @@ class BesetzSumDb : public test::DbTest {
         return bsm;
     }
 
-    long long bsm_wert(const std::string& spalte, const std::string& iso, int szv) {
-        return query_int("select " + spalte + " from Qnd725Bsm where BsmPlg='PG1' and BsmBdt='" +
+    long long bsm_value(const std::string& column, const std::string& iso, int szv) {
+        return query_int("select " + column + " from Qnd725Bsm where BsmPlg='PG1' and BsmBdt='" +
                          iso + "' and BsmSzv=" + std::to_string(szv));
     }
 
-    void zeitraum(const char* start_at, const char* end_at) {
+    void set_plan_period(const char* start_at, const char* end_at) {
         g_run_parameters.period_begin = start_at;
         g_run_parameters.period_end = end_at;
     }
@@ -208,15 +210,15 @@ class BesetzSumDb : public test::DbTest {
 
 // --- make_sum_row ------------------------------------------------------------------
 
-struct SollFall {
+struct RequiredValueCase {
     const char* name;
     int32_t kgw, sol, min, max, gwt;
     const char* bsa;  // day-specific value as SQL, nullptr: no row
     int32_t want_sol, want_min, want_max;
 };
 
-TEST_P(BesetzSumDb, InitRequiredValues) {
-    const SollFall faelle[] = {
+TEST_P(StaffingSumsDb, InitRequiredValues) {
+    const RequiredValueCase all_cases[] = {
         {"plain requirement", 0, 3, 2, 5, 50, nullptr, 3, 2, 5},
         {"weighting 50", 1, 3, 0, 5, 50, nullptr, 2, 0, 5},
         {"weighting 70 rounds down", 1, 3, 0, 5, 70, nullptr, 2, 0, 5},
@@ -230,7 +232,7 @@ TEST_P(BesetzSumDb, InitRequiredValues) {
         {"NULL day value counts as none", 0, 3, 2, 5, 100, "NULL", 3, 2, 5},
     };
     int start_at = 0;
-    for (const auto& f : faelle) {
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
         start_at += 60;  // one band per case, so that each has its own day value
         if (f.bsa != nullptr)
@@ -261,7 +263,7 @@ TEST_P(BesetzSumDb, InitRequiredValues) {
     }
 }
 
-TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
+TEST_P(StaffingSumsDb, InitCopiesRequirementCalendarAndSums) {
     Requirement bss{};
     bss.BssPlg = "PG1";
     bss.BssEso = "E1";
@@ -329,7 +331,7 @@ TEST_P(BesetzSumDb, InitCopiesRequirementCalendarAndSums) {
     EXPECT_EQ(bsm.BsmFkt, -133);
 }
 
-TEST_P(BesetzSumDb, InitGivesTypesThreeAndFourNoFactor) {
+TEST_P(StaffingSumsDb, InitGivesTypesThreeAndFourNoFactor) {
     for (const int32_t asw : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(asw);
         Requirement bss{};
@@ -348,39 +350,39 @@ TEST_P(BesetzSumDb, InitGivesTypesThreeAndFourNoFactor) {
 
 // --- sum_staffing ----------------------------------------------------------
 
-TEST_P(BesetzSumDb, SumsOneRowPerDayAndBand) {
-    plangruppe();
-    kalendertag("2026-03-01", 7, "SO");
-    kalendertag("2026-03-02", 1, "WT");
-    kalendertag("2026-03-03", 2, "SO");
-    bedarf("E1", "WT", 480, 720, 3, 2, 5, 1);
-    bedarf("E1", "WT", 720, 960, 1, 0, 2, 1);
-    bedarf("E1", "WT", 960, 1200, 2, 1, 2, 3);
-    bedarf("E2", "WT", 480, 720, 3, 2, 5, 1);  // another place: not summed here
-    planung("P1", "2026-03-02", 480, 720, "10.0");
-    planung("P2", "2026-03-02", 480, 720, "10.5");
-    planung("P3", "2026-03-02", 480, 720, "0.0");
-    zeitraum("20260302", "20260303");
+TEST_P(StaffingSumsDb, SumsOneRowPerDayAndBand) {
+    plan_group_row();
+    calendar_day("2026-03-01", 7, "SO");
+    calendar_day("2026-03-02", 1, "WT");
+    calendar_day("2026-03-03", 2, "SO");
+    requirement_band("E1", "WT", 480, 720, 3, 2, 5, 1);
+    requirement_band("E1", "WT", 720, 960, 1, 0, 2, 1);
+    requirement_band("E1", "WT", 960, 1200, 2, 1, 2, 3);
+    requirement_band("E2", "WT", 480, 720, 3, 2, 5, 1);  // another place: not summed here
+    staffed_row("P1", "2026-03-02", 480, 720, "10.0");
+    staffed_row("P2", "2026-03-02", 480, 720, "10.5");
+    staffed_row("P3", "2026-03-02", 480, 720, "0.0");
+    set_plan_period("20260302", "20260303");
 
     sum_staffing(pgz());
 
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 3);
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmEso<>'E1'"), 0);
-    EXPECT_EQ(bsm_wert("BsmSol", "2026-03-02", 480), 3);
-    EXPECT_EQ(bsm_wert("BsmMin", "2026-03-02", 480), 2);
-    EXPECT_EQ(bsm_wert("BsmMax", "2026-03-02", 480), 5);
-    EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 3);
-    EXPECT_EQ(bsm_wert("BsmId1", "2026-03-02", 480), 3);
-    EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 480), 0);
-    EXPECT_EQ(bsm_wert("BsmSta", "2026-03-02", 480), 1);
-    EXPECT_EQ(bsm_wert("BsmTag", "2026-03-02", 480), 1);
-    EXPECT_EQ(bsm_wert("BsmJhr", "2026-03-02", 480), 2026);
-    EXPECT_EQ(bsm_wert("cast(round(BsmKos * 100) as integer)", "2026-03-02", 480), 2050);
+    EXPECT_EQ(bsm_value("BsmSol", "2026-03-02", 480), 3);
+    EXPECT_EQ(bsm_value("BsmMin", "2026-03-02", 480), 2);
+    EXPECT_EQ(bsm_value("BsmMax", "2026-03-02", 480), 5);
+    EXPECT_EQ(bsm_value("BsmIst", "2026-03-02", 480), 3);
+    EXPECT_EQ(bsm_value("BsmId1", "2026-03-02", 480), 3);
+    EXPECT_EQ(bsm_value("BsmFkt", "2026-03-02", 480), 0);
+    EXPECT_EQ(bsm_value("BsmSta", "2026-03-02", 480), 1);
+    EXPECT_EQ(bsm_value("BsmTag", "2026-03-02", 480), 1);
+    EXPECT_EQ(bsm_value("BsmJhr", "2026-03-02", 480), 2026);
+    EXPECT_EQ(bsm_value("cast(round(BsmKos * 100) as integer)", "2026-03-02", 480), 2050);
     EXPECT_EQ(query_text("select BsmErf from Qnd725Bsm where BsmSzv=480"), "Quendal");
     // Nobody in a band of one: I = 1 >= N = 1, -((2 - 1) * 100 / 2).
-    EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 720), 0);
-    EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 720), -50);
-    EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 960), 0);
+    EXPECT_EQ(bsm_value("BsmIst", "2026-03-02", 720), 0);
+    EXPECT_EQ(bsm_value("BsmFkt", "2026-03-02", 720), -50);
+    EXPECT_EQ(bsm_value("BsmFkt", "2026-03-02", 960), 0);
 
     // Two of three with a cost: the one without is reported.
     EXPECT_EQ(query_int("select count(*) from Qnd746Err"), 1);
@@ -390,14 +392,14 @@ TEST_P(BesetzSumDb, SumsOneRowPerDayAndBand) {
     EXPECT_EQ(g_error_header.ErrLfn, 1);
 }
 
-TEST_P(BesetzSumDb, StopsAtCalendarEndAndKeepsCalendarOfDayBefore) {
-    plangruppe();
-    kalendertag("2026-03-02", 1, "WT");
-    kalendertag("2026-03-03", 2, "");  // in the calendar, but not in K1
-    kalendertag("2026-03-04", 3, "WT");
-    bedarf("E1", "WT", 480, 720, 1, 0, 2, 1);
-    bedarf("E1", "WT", 720, 960, 1, 0, 2, 1);
-    zeitraum("20260302", "20260310");
+TEST_P(StaffingSumsDb, StopsAtCalendarEndAndKeepsCalendarOfDayBefore) {
+    plan_group_row();
+    calendar_day("2026-03-02", 1, "WT");
+    calendar_day("2026-03-03", 2, "");  // in the calendar, but not in K1
+    calendar_day("2026-03-04", 3, "WT");
+    requirement_band("E1", "WT", 480, 720, 1, 0, 2, 1);
+    requirement_band("E1", "WT", 720, 960, 1, 0, 2, 1);
+    set_plan_period("20260302", "20260310");
 
     sum_staffing(pgz());
 
@@ -406,29 +408,29 @@ TEST_P(BesetzSumDb, StopsAtCalendarEndAndKeepsCalendarOfDayBefore) {
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmBdt>'2026-03-04'"), 0);
     // The failed day is stored under its own date with the day before's calendar.
     EXPECT_EQ(query_int("select count(*) from Qnd725Bsm where BsmBdt='2026-03-03'"), 2);
-    EXPECT_EQ(bsm_wert("BsmTag", "2026-03-03", 480), 1);
-    EXPECT_EQ(bsm_wert("BsmTag", "2026-03-04", 480), 3);
+    EXPECT_EQ(bsm_value("BsmTag", "2026-03-03", 480), 1);
+    EXPECT_EQ(bsm_value("BsmTag", "2026-03-04", 480), 3);
     EXPECT_NE(log_text().find("-Fehler: BesetzSum_Ermitteln->Read_KalenderTag() RC: 1403! "
                               "PLG: PG1 DAT: 20260303"),
               std::string::npos)
         << log_text();
 }
 
-TEST_P(BesetzSumDb, FailedInsertIsLoggedAndTheRestGoesOn) {
-    plangruppe();
-    kalendertag("2026-03-02", 1, "WT");
-    kalendertag("2026-03-03", 2, "WT");
-    bedarf("E1", "WT", 480, 720, 1, 0, 2, 1);
+TEST_P(StaffingSumsDb, FailedInsertIsLoggedAndTheRestGoesOn) {
+    plan_group_row();
+    calendar_day("2026-03-02", 1, "WT");
+    calendar_day("2026-03-03", 2, "WT");
+    requirement_band("E1", "WT", 480, 720, 1, 0, 2, 1);
     // A row left from elsewhere blocks the first day's insert.
     exec(
         "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmPlg,BsmAsw,BsmSol) "
         "values ('2026-03-02','E1','A1',480,'PG1',1,99)");
-    zeitraum("20260302", "20260303");
+    set_plan_period("20260302", "20260303");
 
     sum_staffing(pgz());
 
-    EXPECT_EQ(bsm_wert("BsmSol", "2026-03-02", 480), 99);
-    EXPECT_EQ(bsm_wert("BsmSol", "2026-03-03", 480), 1);
+    EXPECT_EQ(bsm_value("BsmSol", "2026-03-02", 480), 99);
+    EXPECT_EQ(bsm_value("BsmSol", "2026-03-03", 480), 1);
     EXPECT_NE(log_text().find("-Fehler: BesetzSum_Ermitteln->Bsm_Insert() RC: -1! PLG: PG1 "
                               "ESO: E1 ESA: A1 UHRVON: 480 BSZTYP: 1"),
               std::string::npos)
@@ -437,29 +439,29 @@ TEST_P(BesetzSumDb, FailedInsertIsLoggedAndTheRestGoesOn) {
 
 // --- check_band_costs -------------------------------------------------------------------
 
-struct KostenFall {
+struct CostCase {
     const char* name;
-    std::vector<const char*> kosten;  // of P1, P2, ...
+    std::vector<const char*> costs;  // of P1, P2, ...
     int result;
-    std::vector<std::string> gemeldet;
+    std::vector<std::string> reported;
 };
 
-TEST_P(BesetzSumDb, CostCheckReportsPersonsWithoutCost) {
-    const KostenFall faelle[] = {
+TEST_P(StaffingSumsDb, CostCheckReportsPersonsWithoutCost) {
+    const CostCase all_cases[] = {
         {"nobody staffed", {}, 1, {}},
         {"all with a cost", {"1.0", "2.0", "3.0"}, 1, {}},
         {"none with a cost", {"0.0", "0.0"}, 1, {}},
         {"two of three", {"1.0", "0.0", "3.0"}, 0, {"P2"}},
         {"one of three", {"0.0", "5.0", "0.0"}, 0, {"P1", "P3"}},
     };
-    int tag = 0;
-    for (const auto& f : faelle) {
+    int day_of_month = 0;
+    for (const auto& f : all_cases) {
         SCOPED_TRACE(f.name);
-        const std::string iso = "2026-03-1" + std::to_string(++tag);
-        for (std::size_t i = 0; i < f.kosten.size(); ++i)
-            planung("P" + std::to_string(i + 1), iso, 480, 720, f.kosten[i]);
+        const std::string iso = "2026-03-1" + std::to_string(++day_of_month);
+        for (std::size_t i = 0; i < f.costs.size(); ++i)
+            staffed_row("P" + std::to_string(i + 1), iso, 480, 720, f.costs[i]);
         BandTotals sum{};
-        sum.date = "2026031" + std::to_string(tag);
+        sum.date = "2026031" + std::to_string(day_of_month);
         sum.plan_group = "PG1";
         sum.place = "E1";
         sum.kind = "A1";
@@ -467,27 +469,27 @@ TEST_P(BesetzSumDb, CostCheckReportsPersonsWithoutCost) {
         sum.band_start = 480;
         sum.band_end = 720;
         ASSERT_EQ(fill_band_totals(sum), 0);
-        const int32_t lfn_vorher = g_error_header.ErrLfn;
+        const int32_t lfn_before = g_error_header.ErrLfn;
 
         EXPECT_EQ(check_band_costs(sum, g_error_header), f.result);
 
-        EXPECT_EQ(g_error_header.ErrLfn - lfn_vorher, static_cast<int32_t>(f.gemeldet.size()));
-        for (std::size_t i = 0; i < f.gemeldet.size(); ++i)
+        EXPECT_EQ(g_error_header.ErrLfn - lfn_before, static_cast<int32_t>(f.reported.size()));
+        for (std::size_t i = 0; i < f.reported.size(); ++i)
             EXPECT_EQ(query_text("select ErrPnr from Qnd746Err where ErrFnr=1591 and ErrLfn=" +
-                                 std::to_string(lfn_vorher + 1 + static_cast<int>(i))),
-                      f.gemeldet[i]);
+                                 std::to_string(lfn_before + 1 + static_cast<int>(i))),
+                      f.reported[i]);
     }
 }
 
 // --- update_sum_row --------------------------------------------------------------------
 
-TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
+TEST_P(StaffingSumsDb, UpdateRecountsStaffingAndProposals) {
     exec(
         "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,BsmMin,"
         "BsmMax,BsmIst,BsmPlg,BsmAsw,BsmId1,BsmFkt,BsmSta,BsmErf) values ('2026-03-02','E1','A1',"
         "'B1',480,720,'WT',3,2,5,0,'PG1',1,42,-166,1,'Quendal')");
-    planung("P1", "2026-03-02", 480, 720, "10.0");
-    planung("P2", "2026-03-02", 480, 720, "10.0", "U");  // absent all day
+    staffed_row("P1", "2026-03-02", 480, 720, "10.0");
+    staffed_row("P2", "2026-03-02", 480, 720, "10.0", "U");  // absent all day
     // One proposal takes P1 out of the band, none brings anyone in.
     exec(
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,BdkOso,"
@@ -506,12 +508,12 @@ TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
     EXPECT_EQ(bsm.BsmOve, 0);
     // I = 2 + 1 - 1 - 0 + 0 - 1 = 1 < N = 3: -100 - 2 * 100 / 3.
     EXPECT_EQ(bsm.BsmFkt, -166);
-    EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 2);
-    EXPECT_EQ(bsm_wert("BsmHtg", "2026-03-02", 480), 1);
-    EXPECT_EQ(bsm_wert("BsmSol", "2026-03-02", 480), 3);
-    EXPECT_EQ(bsm_wert("BsmId1", "2026-03-02", 480), 42);
-    EXPECT_EQ(bsm_wert("BsmOva", "2026-03-02", 480), 1);
-    EXPECT_EQ(bsm_wert("BsmFkt", "2026-03-02", 480), -166);
+    EXPECT_EQ(bsm_value("BsmIst", "2026-03-02", 480), 2);
+    EXPECT_EQ(bsm_value("BsmHtg", "2026-03-02", 480), 1);
+    EXPECT_EQ(bsm_value("BsmSol", "2026-03-02", 480), 3);
+    EXPECT_EQ(bsm_value("BsmId1", "2026-03-02", 480), 42);
+    EXPECT_EQ(bsm_value("BsmOva", "2026-03-02", 480), 1);
+    EXPECT_EQ(bsm_value("BsmFkt", "2026-03-02", 480), -166);
 }
 
 // With kept counts the plan-data counts of a band are read once, and the
@@ -519,12 +521,12 @@ TEST_P(BesetzSumDb, UpdateRecountsStaffingAndProposals) {
 // without them all is recounted. Rows written behind the counts' back (no
 // run does that while the plan group carries its work mark) show what is
 // read when.
-TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
+TEST_P(StaffingSumsDb, KeptBandCountsReadThePlanCountsOnce) {
     exec(
         "insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmBsz,BsmSzv,BsmSzb,BsmTtp,BsmSol,BsmMin,"
         "BsmMax,BsmIst,BsmPlg,BsmAsw,BsmFkt,BsmSta) values ('2026-03-02','E1','A1','B1',480,720,"
         "'WT',3,2,5,0,'PG1',1,0,1)");
-    planung("P1", "2026-03-02", 480, 720, "10.0");
+    staffed_row("P1", "2026-03-02", 480, 720, "10.0");
     StaffingSum bsm = band_480();
     StaffingSum other = band_480();
     other.BsmEso = "E9";
@@ -533,7 +535,7 @@ TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
     update_sum_pair(bsm, other, stored, other_stored, &counts);
     EXPECT_TRUE(stored);
     EXPECT_EQ(bsm.BsmIst, 1);
-    planung("P2", "2026-03-02", 480, 720, "10.0");
+    staffed_row("P2", "2026-03-02", 480, 720, "10.0");
     exec(
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
         "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
@@ -546,7 +548,7 @@ TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
     EXPECT_EQ(bsm.BsmOve, 1) << "a reported proposal counts";
     update_sum_pair(bsm, other, stored, other_stored, nullptr);
     EXPECT_EQ(bsm.BsmIst, 2);
-    EXPECT_EQ(bsm_wert("BsmIst", "2026-03-02", 480), 2);
+    EXPECT_EQ(bsm_value("BsmIst", "2026-03-02", 480), 2);
 }
 
 // With kept counts the open proposals of a day are read once, at the
@@ -554,9 +556,9 @@ TEST_P(BesetzSumDb, KeptBandCountsReadThePlanCountsOnce) {
 // reports; only proposals the counts take move them. A proposal written
 // behind the counts' back (no run does that while the plan group carries its
 // work mark) shows what is read when.
-TEST_P(BesetzSumDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
-    const auto vorschlag = [&](const std::string& key, const std::string& eso,
-                               const std::string& oso) {
+TEST_P(StaffingSumsDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
+    const auto add_proposal = [&](const std::string& key, const std::string& eso,
+                                  const std::string& oso) {
         exec(
             "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
             "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('" +
@@ -565,7 +567,7 @@ TEST_P(BesetzSumDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
     };
     BandCounts memo;
     BandCounts* counts = &memo;
-    const auto zaehle = [counts](const char* eso) {
+    const auto counts_of = [counts](const char* eso) {
         StaffingSum bsm = band_480();
         bsm.BsmEso = eso;
         int32_t outgoing = -1, incoming = -1;
@@ -573,25 +575,25 @@ TEST_P(BesetzSumDb, KeptProposalCountsReadTheDayOnceAndKeepItInStep) {
         return std::to_string(rc) + ": " + std::to_string(outgoing) + " " +
                std::to_string(incoming);
     };
-    vorschlag("OPTVS1", "E1", "E2");
-    EXPECT_EQ(zaehle("E1"), "0: 1 0");
-    vorschlag("OPTVS2", "E2", "E1");
-    EXPECT_EQ(zaehle("E1"), "0: 1 0") << "the day is read once";
-    EXPECT_EQ(zaehle("E2"), "0: 0 1") << "every band of the day from that read";
+    add_proposal("OPTVS1", "E1", "E2");
+    EXPECT_EQ(counts_of("E1"), "0: 1 0");
+    add_proposal("OPTVS2", "E2", "E1");
+    EXPECT_EQ(counts_of("E1"), "0: 1 0") << "the day is read once";
+    EXPECT_EQ(counts_of("E2"), "0: 0 1") << "every band of the day from that read";
     memo.proposal_written(proposal_480("E1", "E3", "OPTIMIERUNG"));
     memo.proposal_written(proposal_480("E3", "E1", "OPTIMIERUNG"));
     memo.proposal_written(proposal_480("E1", "E3", "HAND"));
-    EXPECT_EQ(zaehle("E1"), "0: 2 1") << "reported proposals; one the counts do not take";
-    EXPECT_EQ(zaehle("E3"), "0: 1 1") << "a band without proposals at the read";
+    EXPECT_EQ(counts_of("E1"), "0: 2 1") << "reported proposals; one the counts do not take";
+    EXPECT_EQ(counts_of("E3"), "0: 1 1") << "a band without proposals at the read";
     // An empty place is stored as NULL and binds as NULL: no count takes it.
     memo.proposal_written(proposal_480("", "E4", "OPTIMIERUNG"));
-    EXPECT_EQ(zaehle(""), "0: 0 0");
-    EXPECT_EQ(zaehle("E4"), "0: 0 1");
+    EXPECT_EQ(counts_of(""), "0: 0 0");
+    EXPECT_EQ(counts_of("E4"), "0: 0 1");
 }
 
 // Proposals whose band has a NULL in its key are counted by no band; the
 // day's read leaves them out the same way.
-TEST_P(BesetzSumDb, KeptProposalCountsCountNoBandWithANullInItsKey) {
+TEST_P(StaffingSumsDb, KeptProposalCountsCountNoBandWithANullInItsKey) {
     exec(
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
         "BdkOso,BdkOsa,BdkOsv,BdkOsw,BdkSta,BdkErf) values ('OPTVS1',1,'P9','2026-03-02',"
@@ -612,10 +614,10 @@ TEST_P(BesetzSumDb, KeptProposalCountsCountNoBandWithANullInItsKey) {
 
 // A band whose first count failed is not kept, even though the second count
 // (whose status the caller gets) succeeded: the next count reads it again.
-TEST_P(BesetzSumDb, KeptProposalCountsKeepOnlyWhollyReadCounts) {
+TEST_P(StaffingSumsDb, KeptProposalCountsKeepOnlyWhollyReadCounts) {
     BandCounts memo;
     BandCounts* counts = &memo;
-    const auto zaehle = [counts](const char* eso) {
+    const auto counts_of = [counts](const char* eso) {
         StaffingSum bsm = band_480();
         bsm.BsmEso = eso;
         int32_t outgoing = -1, incoming = -1;
@@ -627,15 +629,15 @@ TEST_P(BesetzSumDb, KeptProposalCountsKeepOnlyWhollyReadCounts) {
     int32_t leaving = 0, entering = 0;
     ASSERT_EQ(count_band_proposals(band_480(), leaving, entering), 0);
     exec("alter table Qnd735Bdk rename column BdkSzv to BdkSzx");
-    EXPECT_EQ(zaehle("E2"), "0: -1");
+    EXPECT_EQ(counts_of("E2"), "0: -1");
     exec("alter table Qnd735Bdk rename column BdkSzx to BdkSzv");
     exec(
         "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,BdkSta,"
         "BdkErf) values ('OPTVS1',1,'P9','2026-03-02','E2','A1',480,1,9,'OPTIMIERUNG')");
-    EXPECT_EQ(zaehle("E2"), "0: 1") << "read again, band by band";
+    EXPECT_EQ(counts_of("E2"), "0: 1") << "read again, band by band";
 }
 
-TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
+TEST_P(StaffingSumsDb, UpdateOfMissingRowFails) {
     StaffingSum bsm{};
     bsm.BsmBdt = "20260302";
     bsm.BsmPlg = "PG1";
@@ -652,7 +654,7 @@ TEST_P(BesetzSumDb, UpdateOfMissingRowFails) {
 
 // The pair of a proposal: a row the one statement did not find is written on
 // its own, with the log line of a single update; the other is stored.
-TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
+TEST_P(StaffingSumsDb, PairUpdateWritesARowItMissedOnItsOwn) {
     StaffingSum under = band_480();
     StaffingSum over = band_480();
     over.BsmEso = "E2";
@@ -702,7 +704,7 @@ TEST_P(BesetzSumDb, PairUpdateWritesARowItMissedOnItsOwn) {
 // it already; where that cannot be (SQLite, a proposal the database
 // refuses) nothing is written, the proposal leaves the counts again, and
 // the caller writes them one after the other.
-TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
+TEST_P(StaffingSumsDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     StaffingSum under = band_480();
     StaffingSum over = band_480();
     over.BsmEso = "E2";
@@ -717,7 +719,8 @@ TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     const auto written = [&] {
         if (!pair_insert_possible(under, over, counts)) return false;
         counts.proposal_written(bdk);
-        if (store_proposal_with_pair(bdk, under, over, under_stored, over_stored, key_taken, counts))
+        if (store_proposal_with_pair(bdk, under, over, under_stored, over_stored, key_taken,
+                                     counts))
             return true;
         counts.proposal_withdrawn(bdk);
         return false;
@@ -750,15 +753,15 @@ TEST_P(BesetzSumDb, ProposalWithThePairIsCountedInBothRowsOrNotWrittenAtAll) {
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);
 }
 
-TEST_P(BesetzSumDb, AveragesOverTheWindow) {
+TEST_P(StaffingSumsDb, AveragesOverTheWindow) {
     for (int d = 1; d <= 12; ++d)
-        kalendertag("2026-03-" + std::string(d < 10 ? "0" : "") + std::to_string(d), 1, "");
+        calendar_day("2026-03-" + std::string(d < 10 ? "0" : "") + std::to_string(d), 1, "");
     // Window of 480: BssAtg 2 ends today (03-10) and begins 3 days earlier.
-    bedarf("E1", "WT", 480, 720, 1, 0, 2, 1, 2, "1.5");
+    requirement_band("E1", "WT", 480, 720, 1, 0, 2, 1, 2, "1.5");
     // Window of 720 would begin before the calendar: it begins today.
-    bedarf("E1", "WT", 720, 960, 1, 0, 2, 1, 100, "1.5");
+    requirement_band("E1", "WT", 720, 960, 1, 0, 2, 1, 100, "1.5");
     // No staffing sums in the window: the average stays.
-    bedarf("E1", "WT", 960, 1200, 1, 0, 2, 1, 2, "1.5");
+    requirement_band("E1", "WT", 960, 1200, 1, 0, 2, 1, 2, "1.5");
     auto total = [&](const char* iso, int szv, const char* ttp, int ist, int htg, int htv,
                      int htn) {
         exec(std::string("insert into Qnd725Bsm (BsmBdt,BsmEso,BsmEsa,BsmSzv,BsmPlg,BsmAsw,BsmTtp,"
@@ -791,7 +794,7 @@ TEST_P(BesetzSumDb, AveragesOverTheWindow) {
     EXPECT_EQ(mwt100(960), 150);
 }
 
-STAFFOMAT_BOTH_BACKENDS(BesetzSumDb);
+STAFFOMAT_BOTH_BACKENDS(StaffingSumsDb);
 
 }  // namespace
 

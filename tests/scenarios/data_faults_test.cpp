@@ -14,7 +14,7 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
 
 class DataFaultScenario : public ScenarioTest {
   protected:
@@ -64,7 +64,7 @@ TEST_P(DataFaultScenario, FaultsAreLoggedOrRecordedAndTheRunGoesOn) {
     a.end = day(5);
     const RunResult r = plan(a);
     EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_TRUE(r.has(ENDE)) << r.describe();
+    EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
 
     // The plan group's calendar lacks day 1: nobody works that day, and the
     // staffing sums of the day are built with the values of the day before.
@@ -100,10 +100,10 @@ TEST_P(DataFaultScenario, FaultsAreLoggedOrRecordedAndTheRunGoesOn) {
         EXPECT_EQ(as_int(b.at("bdpfnr")), 0);
         tools::CalendarDay c;
         tools::calendar_day(day(planned[i]), c);
-        const bool ohne_kalender = planned[i] == 2;
-        EXPECT_EQ(as_int(b.at("bdpjhr")), ohne_kalender ? 0 : c.year);
-        EXPECT_EQ(as_int(b.at("bdpwoc")), ohne_kalender ? 0 : c.iso_week);
-        EXPECT_EQ(as_int(b.at("bdptag")), ohne_kalender ? 0 : c.weekday);
+        const bool without_calendar = planned[i] == 2;
+        EXPECT_EQ(as_int(b.at("bdpjhr")), without_calendar ? 0 : c.year);
+        EXPECT_EQ(as_int(b.at("bdpwoc")), without_calendar ? 0 : c.iso_week);
+        EXPECT_EQ(as_int(b.at("bdptag")), without_calendar ? 0 : c.weekday);
     }
 
     // F3 has no time frame (zrm NULL): an empty working time on every day

@@ -31,8 +31,8 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
-constexpr const char* NICHT_BEARBEITET = "alte Planung unveraendert, Plangruppe nicht bearbeitet!";
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
+constexpr const char* NOT_PROCESSED = "alte Planung unveraendert, Plangruppe nicht bearbeitet!";
 
 using Output = std::vector<std::string>;
 
@@ -96,9 +96,9 @@ class FaultInjection : public ScenarioTest {
     void expect_old_plan_kept(const RunResult& r, const std::string& reason,
                               const Output& old_rows) {
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
         EXPECT_NE(r.log.find(reason), std::string::npos) << r.describe();
-        EXPECT_NE(r.log.find(NICHT_BEARBEITET), std::string::npos) << r.describe();
+        EXPECT_NE(r.log.find(NOT_PROCESSED), std::string::npos) << r.describe();
         EXPECT_EQ(output_rows("FG"), old_rows);
     }
 
@@ -230,12 +230,12 @@ TEST_P(FaultInjection, AFullDiskKeepsTheOldPlan) {
         }
     } unmount{mnt};
     // The test's database moves onto the small file system.
-    dbDisconnect();
+    db_disconnect();
     for (const char* file : {"plan.db", "qnsystem.db"})
         std::filesystem::copy_file(dir() / file, mnt / file);
     const std::string old_dir = db_.dir;
     db_.connect.replace(db_.connect.find(old_dir), old_dir.size(), mnt.string());
-    ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0) << db_.connect;
+    ASSERT_EQ(db_connect("", "", db_.connect, db_.schema), 0) << db_.connect;
     write_config(config_file(), config_for(db_));
     ASSERT_EQ(plan_old(), old_rows);
 
@@ -253,7 +253,7 @@ TEST_P(FaultInjection, AFullDiskKeepsTheOldPlan) {
     expect_old_plan_kept(r, "-SQL: SQLITE_FULL: ", old_rows);
     EXPECT_EQ(mark(), "");
     expect_rerun_gives(new_rows);
-    dbDisconnect();
+    db_disconnect();
 }
 
 // A period with a day that is no day of the calendar is refused as a period

@@ -18,11 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* START = "*** Programmstart Staffomat ***";
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
-constexpr const char* CONNECT_FEHLER =
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
+constexpr const char* CONNECT_ERROR =
     "-Fehler: Main()->dbConnect() Fehlerhafter Connect mit der DB! RC: ";
-constexpr const char* ANZAHL_FEHLER = "-Fehler: Main() Mindestanzahl Parameter(10) unterschritten!";
-constexpr const char* ZEITRAUM_FEHLER =
+constexpr const char* ARGUMENT_COUNT_ERROR =
+    "-Fehler: Main() Mindestanzahl Parameter(10) unterschritten!";
+constexpr const char* PERIOD_ERROR =
     "-Fehler: Main()->Planzeitraum_OK(): Planbeginn/-Ende unzulaessig!";
 
 // No configuration file, no arguments: the settings stay empty, the connect
@@ -42,10 +43,10 @@ TEST(FrameScenario, WithoutArgumentsLogsTheConnectFailureOnly) {
     const std::vector<std::string> m = r.messages();
     ASSERT_EQ(m.size(), 2u) << r.describe();
     EXPECT_EQ(m[0], START);
-    EXPECT_EQ(m[1].rfind(CONNECT_FEHLER, 0), 0u) << m[1];
-    EXPECT_LT(as_int(m[1].substr(std::string(CONNECT_FEHLER).size())), 0) << m[1];
-    EXPECT_EQ(r.count_prefix(ANZAHL_FEHLER), 0u);
-    EXPECT_FALSE(r.has(ENDE));
+    EXPECT_EQ(m[1].rfind(CONNECT_ERROR, 0), 0u) << m[1];
+    EXPECT_LT(as_int(m[1].substr(std::string(CONNECT_ERROR).size())), 0) << m[1];
+    EXPECT_EQ(r.count_prefix(ARGUMENT_COUNT_ERROR), 0u);
+    EXPECT_FALSE(r.has(PROGRAM_END));
     EXPECT_TRUE(fs::is_empty(work)) << "the planner left files in its working folder";
 }
 
@@ -106,7 +107,7 @@ TEST_P(FrameScenario, NineArgumentsLogTheArgumentCount) {
 
     EXPECT_EQ(r.status, 0) << r.describe();
     EXPECT_EQ(r.messages(),
-              (std::vector<std::string>{START, std::string(ANZAHL_FEHLER) + " Anzahl: 10 "}))
+              (std::vector<std::string>{START, std::string(ARGUMENT_COUNT_ERROR) + " Anzahl: 10 "}))
         << r.describe();
     expect_nothing_planned();
 }
@@ -117,24 +118,24 @@ TEST_P(FrameScenario, PeriodInThePastIsRefused) {
     const std::string today = tools::today();
     const std::string d0 = next_monday();
     build_small_plan(d0);
-    struct Fall {
+    struct Case {
         const char* name;
         std::string begin, end;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"begin yesterday", tools::add_days(today, -1), tools::add_days(today, 3)},
         {"end yesterday", "00000000", tools::add_days(today, -1)},
         {"end before begin", tools::add_days(today, 2), tools::add_days(today, 1)},
         {"empty begin", "", tools::add_days(today, 1)},
     };
-    for (const Fall& f : faelle) {
+    for (const Case& f : all_cases) {
         SCOPED_TRACE(f.name);
         RunArgs a;
         a.begin = f.begin;
         a.end = f.end;
         const RunResult r = plan(a);
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_EQ(r.messages(), (std::vector<std::string>{START, ZEITRAUM_FEHLER, ENDE}))
+        EXPECT_EQ(r.messages(), (std::vector<std::string>{START, PERIOD_ERROR, PROGRAM_END}))
             << r.describe();
         expect_nothing_planned();
     }
@@ -151,10 +152,10 @@ TEST_P(FrameScenario, UnknownPlanGroupIsLoggedAndNothingPlanned) {
     a.plg = "NIX";
     const RunResult r = plan(a);
     EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_EQ(
-        r.messages(),
-        (std::vector<std::string>{
-            START, "-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: 1403! PLG: NIX", ENDE}))
+    EXPECT_EQ(r.messages(),
+              (std::vector<std::string>{
+                  START, "-Fehler: Plangruppen_Ermitteln->Plg_PKey_Read() RC: 1403! PLG: NIX",
+                  PROGRAM_END}))
         << r.describe();
     expect_nothing_planned();
 }

@@ -19,7 +19,7 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
 
 std::string times(std::size_t n, const std::string& c) {
     std::string out;
@@ -268,7 +268,7 @@ TEST_P(NonAsciiTextScenario, KeysTextsAndUserKeepEveryCharacter) {
         build(c);
         const RunResult r = run(c);
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
         EXPECT_EQ(r.count_prefix("-Fehler"), 0u) << r.describe();
         EXPECT_TRUE(r.has("-Info: Ende Optimierung Planungsgruppe " + c.plg + "!")) << r.describe();
         check_plan_rows(c);

@@ -15,8 +15,8 @@
 #include "db/records.hpp"
 #include "db/session.hpp"
 #include "frame/log.hpp"
-#include "frame/run_parameters.hpp"
 #include "frame/random.hpp"
+#include "frame/run_parameters.hpp"
 #include "optim/optimisation.hpp"
 #include "plan/plan_creation.hpp"
 #include "plan_data.hpp"
@@ -26,10 +26,10 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
 
 // Every column of a proposal but its insert time, which differs from run to run.
-constexpr const char* BDK_SPALTEN =
+constexpr const char* PROPOSAL_COLUMNS =
     "BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkSzb,BdkBsz,BdkJhr,BdkMon,BdkWoc,"
     "BdkJwc,BdkTtp,BdkTag,BdkZtv,BdkZtb,BdkKst,BdkFc1,BdkFc2,BdkFc3,BdkOso,BdkOsa,BdkOsv,"
     "BdkOsb,BdkOsz,BdkPlg,BdkAsw,BdkSts,BdkFnr,BdkSta,BdkTxt,BdkErf,BdkAzt,BdkId1,BdkId2,"
@@ -38,7 +38,7 @@ constexpr const char* BDK_SPALTEN =
 std::string info_start(const std::string& plg) {
     return "-Info: Starte Optimierung Planungsgruppe " + plg + "!";
 }
-std::string info_ende(const std::string& plg) {
+std::string info_end(const std::string& plg) {
     return "-Info: Ende Optimierung Planungsgruppe " + plg + "!";
 }
 
@@ -49,22 +49,22 @@ struct Band {
 };
 
 // Early and late shift of one place and kind.
-Band frueh(const std::string& eso, const std::string& esa) {
+Band early_band(const std::string& eso, const std::string& esa) {
     return {eso, esa, "F", 360, 840};
 }
-Band spaet(const std::string& eso, const std::string& esa) {
+Band late_band(const std::string& eso, const std::string& esa) {
     return {eso, esa, "S", 840, 1320};
 }
 
 // "E1/A1/840": a band's place, kind and start, as the proposals' two sides.
-std::string seite(const std::string& eso, const std::string& esa, long long start_at) {
+std::string side(const std::string& eso, const std::string& esa, long long start_at) {
     return eso + "/" + esa + "/" + std::to_string(start_at);
 }
 std::string source(const Record& v) {
-    return seite(v.at("bdkeso"), v.at("bdkesa"), as_int(v.at("bdkszv")));
+    return side(v.at("bdkeso"), v.at("bdkesa"), as_int(v.at("bdkszv")));
 }
-std::string ziel(const Record& v) {
-    return seite(v.at("bdkoso"), v.at("bdkosa"), as_int(v.at("bdkosv")));
+std::string target_band(const Record& v) {
+    return side(v.at("bdkoso"), v.at("bdkosa"), as_int(v.at("bdkosv")));
 }
 
 class OptimScenario : public ScenarioTest {
@@ -76,7 +76,7 @@ class OptimScenario : public ScenarioTest {
 
     // A plan group on calendar K1 with the optimisation level and switches.
     void group(tools::PlanBuilder& b, const std::string& plg, int opl, int opt = 0,
-                std::array<int, 6> checks2 = {}) {
+               std::array<int, 6> checks2 = {}) {
         tools::PlanGroupSpec s = plan_group(plg, "K1");
         s.opl = opl;
         s.opt = opt;
@@ -86,33 +86,33 @@ class OptimScenario : public ScenarioTest {
     }
 
     // The calendar, the two shift models and plan group PG1.
-    void grundlage(tools::PlanBuilder& b, int opl, int opt = 0, std::array<int, 6> checks2 = {}) {
+    void base_setup(tools::PlanBuilder& b, int opl, int opt = 0, std::array<int, 6> checks2 = {}) {
         fill_calendar(b, "K1");
         tools::add_model(b, core_model("MF", 360, 840));
         tools::add_model(b, core_model("MS", 840, 1320));
         group(b, "PG1", opl, opt, checks2);
     }
 
-    void zuordnung(tools::PlanBuilder& b, const std::string& plg, const std::string& eso,
-                   const std::string& esa) {
+    void assignment_row(tools::PlanBuilder& b, const std::string& plg, const std::string& eso,
+                        const std::string& esa) {
         tools::add_assignment(b, assignment(plg, eso, esa));
     }
 
-    void bedarf(tools::PlanBuilder& b, const std::string& plg, const Band& band, int sol, int min,
-                int max) {
-        tools::add_requirement(b, requirement(plg, band.eso, band.esa, "WT", band.bsz, band.start_at,
-                                              band.end_at, sol, min, max, band.asw));
+    void requirement_band(tools::PlanBuilder& b, const std::string& plg, const Band& band, int sol,
+                          int min, int max) {
+        tools::add_requirement(b, requirement(plg, band.eso, band.esa, "WT", band.bsz,
+                                              band.start_at, band.end_at, sol, min, max, band.asw));
     }
 
     // A person of the place and kind who works the model on the days around d0.
-    void mitarbeiter(tools::PlanBuilder& b, const std::string& pnr, const std::string& eso,
-                     const std::string& esa, const std::string& model, int awp = 1) {
+    void staff_member(tools::PlanBuilder& b, const std::string& pnr, const std::string& eso,
+                      const std::string& esa, const std::string& model, int awp = 1) {
         tools::add_person(b, person(pnr, eso, esa, tools::add_days(d0, -30), 1, awp));
         for (int i = -1; i <= 7; ++i) tools::add_working_day(b, pnr, tools::add_days(d0, i), model);
     }
 
-    RunResult lauf(const std::string& opt, const std::string& begin, const std::string& end,
-                   const std::string& eso = "00000", const std::string& esa = "00000") {
+    RunResult run_plan(const std::string& opt, const std::string& begin, const std::string& end,
+                       const std::string& eso = "00000", const std::string& esa = "00000") {
         RunArgs a;
         a.begin = begin;
         a.end = end;
@@ -121,10 +121,10 @@ class OptimScenario : public ScenarioTest {
         a.opt = opt;
         return plan(a);
     }
-    RunResult run_optimisation() { return lauf("PLAN_OPTIM", d0, d0); }
+    RunResult run_optimisation() { return run_plan("PLAN_OPTIM", d0, d0); }
 
-    std::vector<Record> vorschlaege() {
-        return records(std::string("select ") + BDK_SPALTEN +
+    std::vector<Record> stored_proposals() {
+        return records(std::string("select ") + PROPOSAL_COLUMNS +
                        " from Qnd735Bdk order by BdkBdt, BdkPnr, BdkEso, BdkEsa, BdkSzv");
     }
 
@@ -132,7 +132,8 @@ class OptimScenario : public ScenarioTest {
     Record total(const Band& band, const std::string& day) {
         const std::vector<Record> rows = records(
             "select BsmFkt, BsmOva, BsmOve, BsmIst from Qnd725Bsm where BsmPlg='PG1' and BsmEso='" +
-            band.eso + "' and BsmEsa='" + band.esa + "' and BsmSzv=" + std::to_string(band.start_at) +
+            band.eso + "' and BsmEsa='" + band.esa +
+            "' and BsmSzv=" + std::to_string(band.start_at) +
             " and BsmAsw=" + std::to_string(band.asw) + " and BsmBdt='" + iso(day) + "'");
         EXPECT_EQ(rows.size(), 1u) << band.eso << "/" << band.esa << "/" << band.start_at;
         return rows.empty() ? Record{} : rows.front();
@@ -140,7 +141,7 @@ class OptimScenario : public ScenarioTest {
 
     // A proposal of another creator and plan group, which planning PG1 keeps,
     // that moves the person out of the band of E1/A1 starting at szv.
-    void fremder_vorschlag(const std::string& pnr, int szv, int sta) {
+    void foreign_proposal_row(const std::string& pnr, int szv, int sta) {
         exec(
             "insert into Qnd735Bdk (BdkKey,BdkLfd,BdkPnr,BdkBdt,BdkEso,BdkEsa,BdkSzv,BdkAsw,"
             "BdkPlg,BdkSta,BdkErf) values ('HAND" +
@@ -149,9 +150,9 @@ class OptimScenario : public ScenarioTest {
     }
 
     // The run logged no failure and ended normally.
-    static void sauber(const RunResult& r) {
+    static void expect_clean(const RunResult& r) {
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
         EXPECT_EQ(r.count_prefix("-Fehler"), 0u) << r.describe();
     }
 
@@ -159,8 +160,8 @@ class OptimScenario : public ScenarioTest {
 };
 
 // Every field of a proposal that moves a person of `from` into `to` on the day.
-void pruefe_vorschlag(const Record& v, const std::string& day, const std::string& plg,
-                      const Band& from, const Band& to, long long fnr) {
+void expect_proposal(const Record& v, const std::string& day, const std::string& plg,
+                     const Band& from, const Band& to, long long fnr) {
     const std::string key = v.at("bdkkey");
     EXPECT_EQ(key.rfind("OPTVS", 0), 0u) << key;
     EXPECT_LE(key.size(), 32u) << key;
@@ -190,35 +191,36 @@ void pruefe_vorschlag(const Record& v, const std::string& day, const std::string
     EXPECT_EQ(as_int(v.at("bdksta")), 9);
     EXPECT_EQ(v.at("bdkerf"), "OPTIMIERUNG");
     EXPECT_EQ(as_int(v.at("bdkfnr")), fnr);
-    for (const char* zahl :
+    for (const char* number :
          {"bdkjhr", "bdkmon", "bdkwoc", "bdkjwc", "bdktag", "bdkztv", "bdkztb", "bdkazt", "bdkid1",
           "bdkid2", "bdkid3", "bdkid4", "bdkid5", "bdkid6", "bdkid7", "bdkid8", "bdkrnd"})
-        EXPECT_EQ(as_int(v.at(zahl)), 0) << zahl;
+        EXPECT_EQ(as_int(v.at(number)), 0) << number;
     for (const char* text : {"bdkkst", "bdkfc1", "bdkfc2", "bdkfc3", "bdktxt"})
         EXPECT_EQ(v.at(text), "") << text;
 }
 
 // --- one place and kind: an under-staffed early and an over-staffed late shift
 
-struct Kraft {
+struct Worker {
     std::string pnr;
     std::string code;  // "" none, "G" a whole-day, "V" a morning daily message
-    int fremd = -1;    // BdkSta of a proposal of another creator for the late shift; -1 none
+    int foreign_proposal =
+        -1;  // BdkSta of a proposal of another creator for the late shift; -1 none
 };
 
-struct EineArtFall {
+struct OneKindCase {
     const char* name;
     std::array<int, 3> f;  // required, minimum, maximum of the early shift
     std::array<int, 3> s;  // the same of the late shift
-    std::vector<Kraft> kraefte;
-    std::set<std::string> erwartet;  // the persons proposed; empty: any `how_many` of them
+    std::vector<Worker> workers;
+    std::set<std::string> wanted;  // the persons proposed; empty: any `how_many` of them
     std::size_t how_many;
-    std::array<int, 3> f_nachher;  // BsmFkt, BsmOva, BsmOve of the early shift after the run
-    std::array<int, 3> s_nachher;
+    std::array<int, 3> f_after;  // BsmFkt, BsmOva, BsmOve of the early shift after the run
+    std::array<int, 3> s_after;
 };
 
 TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
-    const EineArtFall faelle[] = {
+    const OneKindCase all_cases[] = {
         // The early shift needs two more persons and gets them: factor 0.
         {"until the under-staffed band is staffed",
          {2, 1, 3},
@@ -248,71 +250,71 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
          {0, 0, 1},
          {190, 1, 0}},
     };
-    const Band f = frueh("E1", "A1");
-    const Band s = spaet("E1", "A1");
-    for (const EineArtFall& c : faelle) {
+    const Band f = early_band("E1", "A1");
+    const Band s = late_band("E1", "A1");
+    for (const OneKindCase& c : all_cases) {
         SCOPED_TRACE(c.name);
         exec("delete from Qnd735Bdk");
         for (const char* t : {"Qnd701Plg", "Qnd705Eso", "Qnd712Pgz", "Qnd720Bss", "Qnd710Pbv",
                               "Qnd329Ztg", "Qnd327Tag", "Qnd140Azv", "Qnd730Bdp", "Qnd725Bsm"})
             exec(std::string("delete from ") + t);
         tools::PlanBuilder b = builder();
-        grundlage(b, 3);
+        base_setup(b, 3);
         tools::add_place(b, "E1", "PG1", "Station");
-        zuordnung(b, "PG1", "E1", "A1");
-        bedarf(b, "PG1", f, c.f[0], c.f[1], c.f[2]);
-        bedarf(b, "PG1", s, c.s[0], c.s[1], c.s[2]);
-        for (const Kraft& k : c.kraefte) {
-            mitarbeiter(b, k.pnr, "E1", "A1", "MS");
+        assignment_row(b, "PG1", "E1", "A1");
+        requirement_band(b, "PG1", f, c.f[0], c.f[1], c.f[2]);
+        requirement_band(b, "PG1", s, c.s[0], c.s[1], c.s[2]);
+        for (const Worker& k : c.workers) {
+            staff_member(b, k.pnr, "E1", "A1", "MS");
             if (k.code == "G") tools::add_daily_message(b, k.pnr, d0, "URL");
             if (k.code == "V") tools::add_daily_message(b, k.pnr, d0, "", "ARZ");
-            if (k.fremd >= 0) fremder_vorschlag(k.pnr, 840, k.fremd);
+            if (k.foreign_proposal >= 0) foreign_proposal_row(k.pnr, 840, k.foreign_proposal);
         }
 
         const RunResult r = run_optimisation();
-        sauber(r);
+        expect_clean(r);
         EXPECT_TRUE(r.has(info_start("PG1"))) << r.describe();
-        EXPECT_TRUE(r.has(info_ende("PG1"))) << r.describe();
+        EXPECT_TRUE(r.has(info_end("PG1"))) << r.describe();
 
         std::vector<Record> v =
-            records(std::string("select ") + BDK_SPALTEN +
+            records(std::string("select ") + PROPOSAL_COLUMNS +
                     " from Qnd735Bdk where BdkErf='OPTIMIERUNG' order by BdkPnr");
         ASSERT_EQ(v.size(), c.how_many);
-        std::set<std::string> personen;
-        std::set<std::string> schluessel;
+        std::set<std::string> persons;
+        std::set<std::string> proposal_keys;
         for (const Record& row : v) {
-            pruefe_vorschlag(row, d0, "PG1", s, f, 1412);
-            personen.insert(row.at("bdkpnr"));
-            schluessel.insert(row.at("bdkkey"));
+            expect_proposal(row, d0, "PG1", s, f, 1412);
+            persons.insert(row.at("bdkpnr"));
+            proposal_keys.insert(row.at("bdkkey"));
         }
-        EXPECT_EQ(personen.size(), c.how_many) << "a person was proposed twice";
-        EXPECT_EQ(schluessel.size(), c.how_many);
-        if (!c.erwartet.empty()) {
-            EXPECT_EQ(personen, c.erwartet);
+        EXPECT_EQ(persons.size(), c.how_many) << "a person was proposed twice";
+        EXPECT_EQ(proposal_keys.size(), c.how_many);
+        if (!c.wanted.empty()) {
+            EXPECT_EQ(persons, c.wanted);
         }
 
         // The candidates come in the order of their random numbers: nobody left
         // behind drew a lower one than a person proposed.
-        int hoechste_vorgeschlagene = -1;
-        int niedrigste_uebrige = 100;
+        int highest_proposed = -1;
+        int lowest_remaining = 100;
         for (const Record& row : records("select BdpPnr, BdpRnd, BdpFc1, BdpFc2 from Qnd730Bdp "
                                          "where BdpSzv=840")) {
             const int rnd = static_cast<int>(as_int(row.at("bdprnd")));
-            if (personen.count(row.at("bdppnr")))
-                hoechste_vorgeschlagene = std::max(hoechste_vorgeschlagene, rnd);
-            else if (row.at("bdpfc1") == "   " && row.at("bdpfc2") == "   " && c.erwartet.empty())
-                niedrigste_uebrige = std::min(niedrigste_uebrige, rnd);
+            if (persons.count(row.at("bdppnr")))
+                highest_proposed = std::max(highest_proposed, rnd);
+            else if (row.at("bdpfc1") == "   " && row.at("bdpfc2") == "   " && c.wanted.empty())
+                lowest_remaining = std::min(lowest_remaining, rnd);
         }
-        EXPECT_LE(hoechste_vorgeschlagene, niedrigste_uebrige);
+        EXPECT_LE(highest_proposed, lowest_remaining);
 
         const Record fs = total(f, d0);
-        EXPECT_EQ(as_int(fs.at("bsmfkt")), c.f_nachher[0]);
-        EXPECT_EQ(as_int(fs.at("bsmova")), c.f_nachher[1]);
-        EXPECT_EQ(as_int(fs.at("bsmove")), c.f_nachher[2]);
+        EXPECT_EQ(as_int(fs.at("bsmfkt")), c.f_after[0]);
+        EXPECT_EQ(as_int(fs.at("bsmova")), c.f_after[1]);
+        EXPECT_EQ(as_int(fs.at("bsmove")), c.f_after[2]);
         const Record ss = total(s, d0);
-        EXPECT_EQ(as_int(ss.at("bsmfkt")), c.s_nachher[0]);
-        EXPECT_EQ(as_int(ss.at("bsmova")), c.s_nachher[1]);
-        EXPECT_EQ(as_int(ss.at("bsmove")), c.s_nachher[2]);
+        EXPECT_EQ(as_int(ss.at("bsmfkt")), c.s_after[0]);
+        EXPECT_EQ(as_int(ss.at("bsmova")), c.s_after[1]);
+        EXPECT_EQ(as_int(ss.at("bsmove")), c.s_after[2]);
         // Plan data is never changed by a proposal.
         EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpSzv=360"), 0);
     }
@@ -322,19 +324,19 @@ TEST_P(OptimScenario, ProposalsMoveLateShiftPersonsIntoTheEarlyShift) {
 // are those of the plan alone.
 TEST_P(OptimScenario, PlanningAloneLeavesTheFactorsOfThePlan) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 1);
+    base_setup(b, 1);
     tools::add_place(b, "E1", "PG1", "Station");
-    zuordnung(b, "PG1", "E1", "A1");
-    bedarf(b, "PG1", frueh("E1", "A1"), 2, 1, 3);
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 3);
-    for (const char* p : {"P1", "P2", "P3", "P4"}) mitarbeiter(b, p, "E1", "A1", "MS");
+    assignment_row(b, "PG1", "E1", "A1");
+    requirement_band(b, "PG1", early_band("E1", "A1"), 2, 1, 3);
+    requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 3);
+    for (const char* p : {"P1", "P2", "P3", "P4"}) staff_member(b, p, "E1", "A1", "MS");
 
-    const RunResult r = lauf("", d0, d0);
-    sauber(r);
+    const RunResult r = run_plan("", d0, d0);
+    expect_clean(r);
     EXPECT_FALSE(r.has(info_start("PG1")));
     EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);
-    EXPECT_EQ(as_int(total(frueh("E1", "A1"), d0).at("bsmfkt")), -150);
-    EXPECT_EQ(as_int(total(spaet("E1", "A1"), d0).at("bsmfkt")), 190);
+    EXPECT_EQ(as_int(total(early_band("E1", "A1"), d0).at("bsmfkt")), -150);
+    EXPECT_EQ(as_int(total(late_band("E1", "A1"), d0).at("bsmfkt")), 190);
 }
 
 // Two over-staffed bands of the kind: the one above its maximum (190) is
@@ -342,36 +344,36 @@ TEST_P(OptimScenario, PlanningAloneLeavesTheFactorsOfThePlan) {
 // within its maximum (90) offered.
 TEST_P(OptimScenario, MostOverStaffedBandIsOfferedFirst) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 3);
+    base_setup(b, 3);
     tools::add_model(b, core_model("MN", 1320, 1440));
     tools::add_place(b, "E1", "PG1", "Station");
-    zuordnung(b, "PG1", "E1", "A1");
-    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 2);
-    const Band nacht{"E1", "A1", "N", 1320, 1440};
-    bedarf(b, "PG1", nacht, 0, 0, 0);
-    mitarbeiter(b, "P1", "E1", "A1", "MS");
-    mitarbeiter(b, "P2", "E1", "A1", "MS");
-    mitarbeiter(b, "P3", "E1", "A1", "MN");
+    assignment_row(b, "PG1", "E1", "A1");
+    requirement_band(b, "PG1", early_band("E1", "A1"), 1, 0, 1);
+    requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 2);
+    const Band night{"E1", "A1", "N", 1320, 1440};
+    requirement_band(b, "PG1", night, 0, 0, 0);
+    staff_member(b, "P1", "E1", "A1", "MS");
+    staff_member(b, "P2", "E1", "A1", "MS");
+    staff_member(b, "P3", "E1", "A1", "MN");
 
-    struct Fall {
+    struct Case {
         const char* name;
-        bool p3_gesperrt;
+        bool p3_blocked;
         std::string source;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"the band above its maximum", false, "E1/A1/1320"},
         {"the other band when the first has no candidate", true, "E1/A1/840"},
     };
-    for (const Fall& c : faelle) {
+    for (const Case& c : all_cases) {
         SCOPED_TRACE(c.name);
-        if (c.p3_gesperrt) fremder_vorschlag("P3", 1320, 9);
-        sauber(run_optimisation());
-        const std::vector<Record> v = records(std::string("select ") + BDK_SPALTEN +
+        if (c.p3_blocked) foreign_proposal_row("P3", 1320, 9);
+        expect_clean(run_optimisation());
+        const std::vector<Record> v = records(std::string("select ") + PROPOSAL_COLUMNS +
                                               " from Qnd735Bdk where BdkErf='OPTIMIERUNG'");
         ASSERT_EQ(v.size(), 1u);
         EXPECT_EQ(source(v.front()), c.source);
-        EXPECT_EQ(ziel(v.front()), "E1/A1/360");
+        EXPECT_EQ(target_band(v.front()), "E1/A1/360");
     }
 }
 
@@ -383,49 +385,49 @@ TEST_P(OptimScenario, MostOverStaffedBandIsOfferedFirst) {
 // staffing type 2 in E1/A1 (one person, 190) that must never be offered.
 class OptimLevels : public OptimScenario {
   protected:
-    void aufbauen() {
+    void build() {
         tools::PlanBuilder b = builder();
-        grundlage(b, 1);
+        base_setup(b, 1);
         tools::add_place(b, "E1", "PG1", "Nord");
         tools::add_place(b, "E2", "PG1", "Sued");
-        zuordnung(b, "PG1", "E1", "A1");
-        zuordnung(b, "PG1", "E1", "A2");
-        zuordnung(b, "PG1", "E2", "A1");
-        bedarf(b, "PG1", frueh("E1", "A1"), 6, 0, 6);
-        bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 1);
-        bedarf(b, "PG1", typ2, 0, 0, 0);
-        bedarf(b, "PG1", spaet("E1", "A2"), 0, 0, 2);
-        bedarf(b, "PG1", frueh("E2", "A1"), 1, 0, 1);
-        bedarf(b, "PG1", spaet("E2", "A1"), 0, 0, 0);
-        mitarbeiter(b, "P11", "E1", "A1", "MS");
-        mitarbeiter(b, "P41", "E1", "A1", "MS", 2);
-        mitarbeiter(b, "P21", "E1", "A2", "MS");
-        mitarbeiter(b, "P22", "E1", "A2", "MS");
-        mitarbeiter(b, "P31", "E2", "A1", "MS");
-        mitarbeiter(b, "P32", "E2", "A1", "MS");
+        assignment_row(b, "PG1", "E1", "A1");
+        assignment_row(b, "PG1", "E1", "A2");
+        assignment_row(b, "PG1", "E2", "A1");
+        requirement_band(b, "PG1", early_band("E1", "A1"), 6, 0, 6);
+        requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 1);
+        requirement_band(b, "PG1", type2_band, 0, 0, 0);
+        requirement_band(b, "PG1", late_band("E1", "A2"), 0, 0, 2);
+        requirement_band(b, "PG1", early_band("E2", "A1"), 1, 0, 1);
+        requirement_band(b, "PG1", late_band("E2", "A1"), 0, 0, 0);
+        staff_member(b, "P11", "E1", "A1", "MS");
+        staff_member(b, "P41", "E1", "A1", "MS", 2);
+        staff_member(b, "P21", "E1", "A2", "MS");
+        staff_member(b, "P22", "E1", "A2", "MS");
+        staff_member(b, "P31", "E2", "A1", "MS");
+        staff_member(b, "P32", "E2", "A1", "MS");
     }
 
     // How many proposals lead from which band into which.
-    std::map<std::string, int> wege() {
+    std::map<std::string, int> moves() {
         std::map<std::string, int> out;
-        for (const Record& v : vorschlaege()) ++out[source(v) + ">" + ziel(v)];
+        for (const Record& v : stored_proposals()) ++out[source(v) + ">" + target_band(v)];
         return out;
     }
 
-    const Band typ2{"E1", "A1", "T", 840, 1320, 2};
+    const Band type2_band{"E1", "A1", "T", 840, 1320, 2};
 };
 
 TEST_P(OptimLevels, EachLevelSearchesItsScopeInPhaseOrder) {
-    aufbauen();
+    build();
     const std::string e11f = "E1/A1/360", e21f = "E2/A1/360";
     const std::string e11s = "E1/A1/840", e12s = "E1/A2/840", e21s = "E2/A1/840";
-    struct Fall {
+    struct Case {
         const char* name;
         int opl;
-        int f_soll;  // required persons of the early shift of E1/A1
-        std::map<std::string, int> wege;
+        int f_required;  // required persons of the early shift of E1/A1
+        std::map<std::string, int> moves;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"ESA: same place and kind only", 3, 6, {{e11s + ">" + e11f, 1}, {e21s + ">" + e21f, 1}}},
         {"ESO: then the other kinds of the place",
          2,
@@ -447,16 +449,16 @@ TEST_P(OptimLevels, EachLevelSearchesItsScopeInPhaseOrder) {
         {"no level", 0, 6, {}},
         {"unknown level", 4, 6, {}},
     };
-    for (const Fall& c : faelle) {
+    for (const Case& c : all_cases) {
         SCOPED_TRACE(c.name);
         exec("update Qnd701Plg set PlgOpl=" + std::to_string(c.opl));
-        exec("update Qnd720Bss set BssSol=" + std::to_string(c.f_soll) + ", BssMax=" +
-             std::to_string(c.f_soll) + " where BssEso='E1' and BssEsa='A1' and BssVon=360");
+        exec("update Qnd720Bss set BssSol=" + std::to_string(c.f_required) + ", BssMax=" +
+             std::to_string(c.f_required) + " where BssEso='E1' and BssEsa='A1' and BssVon=360");
         const RunResult r = run_optimisation();
-        sauber(r);
+        expect_clean(r);
         EXPECT_TRUE(r.has(info_start("PG1")));
-        EXPECT_TRUE(r.has(info_ende("PG1")));
-        EXPECT_EQ(wege(), c.wege);
+        EXPECT_TRUE(r.has(info_end("PG1")));
+        EXPECT_EQ(moves(), c.moves);
         // Without a level nothing of the optimisation is written.
         EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO'") > 0,
                   c.opl >= 1 && c.opl <= 3);
@@ -465,11 +467,11 @@ TEST_P(OptimLevels, EachLevelSearchesItsScopeInPhaseOrder) {
         EXPECT_EQ(query_int("select count(*) from (select BdkPnr from Qnd735Bdk group by BdkPnr,"
                             "BdkEso,BdkEsa,BdkBdt,BdkSzv having count(*)>1) x"),
                   0);
-        for (const Record& v : vorschlaege()) {
+        for (const Record& v : stored_proposals()) {
             SCOPED_TRACE(v.at("bdkpnr"));
-            const Band start_at = spaet(v.at("bdkeso"), v.at("bdkesa"));
-            const Band nach = frueh(v.at("bdkoso"), v.at("bdkosa"));
-            pruefe_vorschlag(v, d0, "PG1", start_at, nach, 1412);
+            const Band start_at = late_band(v.at("bdkeso"), v.at("bdkesa"));
+            const Band to_band = early_band(v.at("bdkoso"), v.at("bdkosa"));
+            expect_proposal(v, d0, "PG1", start_at, to_band, 1412);
         }
     }
 }
@@ -477,13 +479,13 @@ TEST_P(OptimLevels, EachLevelSearchesItsScopeInPhaseOrder) {
 // A run for one place and kind takes only its under-staffed bands, but with
 // level PLG they may receive persons from anywhere in the plan group.
 TEST_P(OptimLevels, RunForOnePlaceAndKindTakesOnlyItsUnderStaffedBands) {
-    aufbauen();
-    sauber(lauf("", d0, d0));  // the whole plan group planned once
-    const RunResult r = lauf("PLAN_OPTIM", d0, d0, "E1", "A1");
-    sauber(r);
-    EXPECT_EQ(wege(), (std::map<std::string, int>{{"E1/A1/840>E1/A1/360", 1},
-                                                  {"E1/A2/840>E1/A1/360", 2},
-                                                  {"E2/A1/840>E1/A1/360", 2}}));
+    build();
+    expect_clean(run_plan("", d0, d0));  // the whole plan group planned once
+    const RunResult r = run_plan("PLAN_OPTIM", d0, d0, "E1", "A1");
+    expect_clean(r);
+    EXPECT_EQ(moves(), (std::map<std::string, int>{{"E1/A1/840>E1/A1/360", 1},
+                                                   {"E1/A2/840>E1/A1/360", 2},
+                                                   {"E2/A1/840>E1/A1/360", 2}}));
     // The staffing-sum errors of the run are those of its place and kind.
     EXPECT_GT(query_int("select count(*) from Qnd746Err where ErrKng='PLANO'"), 0);
     EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO' and "
@@ -499,22 +501,22 @@ TEST_P(OptimLevels, RunForOnePlaceAndKindTakesOnlyItsUnderStaffedBands) {
 // move: the late shift the person leaves counts for no rest time.
 TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 3);
+    base_setup(b, 3);
     tools::add_place(b, "E1", "PG1", "Station");
-    zuordnung(b, "PG1", "E1", "A1");
-    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
-    mitarbeiter(b, "P1", "E1", "A1", "MS");
-    mitarbeiter(b, "P2", "E1", "A1", "MS");
+    assignment_row(b, "PG1", "E1", "A1");
+    requirement_band(b, "PG1", early_band("E1", "A1"), 1, 0, 1);
+    requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 0);
+    staff_member(b, "P1", "E1", "A1", "MS");
+    staff_member(b, "P2", "E1", "A1", "MS");
     tools::require_qualification(b, "A1", "Q1");
 
-    struct Fall {
+    struct Case {
         const char* name;
         std::array<int, 6> checks2;  // Qu, Ar, Ru, Me, Am, Re
-        const char* qualifikation;   // held by both persons
+        const char* qualification;   // held by both persons
         int fnr;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"no check", {0, 0, 0, 0, 0, 0}, "", 1412},
         {"qualification missing", {1, 0, 0, 0, 0, 0}, "", 1511},
         {"qualification held", {1, 0, 0, 0, 0, 0}, "Q1", 1412},
@@ -522,24 +524,25 @@ TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
         {"qualification and rest time: the qualification fails", {1, 0, 1, 0, 0, 0}, "", 1511},
         {"overlap: none between the shifts", {0, 0, 0, 1, 0, 0}, "", 1412},
     };
-    for (const Fall& c : faelle) {
+    for (const Case& c : all_cases) {
         SCOPED_TRACE(c.name);
         exec("delete from Qnd716Qzp");
         tools::PlanBuilder q = builder();
         tools::add_qualification(q, "P1", "Q9");
-        if (*c.qualifikation) {
-            tools::add_qualification(q, "P1", c.qualifikation);
-            tools::add_qualification(q, "P2", c.qualifikation);
+        if (*c.qualification) {
+            tools::add_qualification(q, "P1", c.qualification);
+            tools::add_qualification(q, "P2", c.qualification);
         }
-        static const char* namen[] = {"PlgQu2", "PlgAr2", "PlgRu2", "PlgMe2", "PlgAm2", "PlgRe2"};
+        static const char* switch_names[] = {"PlgQu2", "PlgAr2", "PlgRu2",
+                                             "PlgMe2", "PlgAm2", "PlgRe2"};
         for (int i = 0; i < 6; ++i)
-            exec(std::string("update Qnd701Plg set ") + namen[i] + "=" +
+            exec(std::string("update Qnd701Plg set ") + switch_names[i] + "=" +
                  std::to_string(c.checks2[i]));
         const RunResult r = run_optimisation();
-        sauber(r);
-        const std::vector<Record> v = vorschlaege();
+        expect_clean(r);
+        const std::vector<Record> v = stored_proposals();
         ASSERT_EQ(v.size(), 1u);
-        pruefe_vorschlag(v.front(), d0, "PG1", spaet("E1", "A1"), frueh("E1", "A1"), c.fnr);
+        expect_proposal(v.front(), d0, "PG1", late_band("E1", "A1"), early_band("E1", "A1"), c.fnr);
         // The plan itself was checked with the switches of plan creation (all off).
         EXPECT_EQ(query_int("select count(*) from Qnd730Bdp where BdpFnr<>0"), 0);
     }
@@ -554,17 +557,17 @@ TEST_P(OptimScenario, FailedChecksAreCarriedInTheProposal) {
 // across the plan group's reach.
 TEST_P(OptimScenario, CheckedProposalsServeTheBandBelowItsMinimumFirst) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 1);
+    base_setup(b, 1);
     tools::add_place(b, "E1", "PG1", "Station 1");
     tools::add_place(b, "E2", "PG1", "Station 2");
-    zuordnung(b, "PG1", "E1", "A1");
-    zuordnung(b, "PG1", "E1", "A2");
-    zuordnung(b, "PG1", "E2", "A1");
-    bedarf(b, "PG1", spaet("E1", "A1"), 1, 1, 3);
-    bedarf(b, "PG1", spaet("E1", "A2"), 1, 0, 3);
-    bedarf(b, "PG1", spaet("E2", "A1"), 1, 1, 3);
-    mitarbeiter(b, "P1", "E1", "A1", "MS");
-    mitarbeiter(b, "P2", "E1", "A1", "MS");
+    assignment_row(b, "PG1", "E1", "A1");
+    assignment_row(b, "PG1", "E1", "A2");
+    assignment_row(b, "PG1", "E2", "A1");
+    requirement_band(b, "PG1", late_band("E1", "A1"), 1, 1, 3);
+    requirement_band(b, "PG1", late_band("E1", "A2"), 1, 0, 3);
+    requirement_band(b, "PG1", late_band("E2", "A1"), 1, 1, 3);
+    staff_member(b, "P1", "E1", "A1", "MS");
+    staff_member(b, "P2", "E1", "A1", "MS");
     const struct {
         const char* name;
         int checked;
@@ -577,11 +580,11 @@ TEST_P(OptimScenario, CheckedProposalsServeTheBandBelowItsMinimumFirst) {
         SCOPED_TRACE(c.name);
         exec("update Qnd701Plg set PlgOpk=" + std::to_string(c.checked));
         const RunResult r = run_optimisation();
-        sauber(r);
-        const std::vector<Record> v = vorschlaege();
+        expect_clean(r);
+        const std::vector<Record> v = stored_proposals();
         ASSERT_EQ(v.size(), 1u);
         EXPECT_EQ(source(v.front()), "E1/A1/840");
-        EXPECT_EQ(ziel(v.front()), c.receiver);
+        EXPECT_EQ(target_band(v.front()), c.receiver);
         EXPECT_EQ(as_int(v.front().at("bdkfnr")), 0);
     }
 }
@@ -590,22 +593,22 @@ TEST_P(OptimScenario, CheckedProposalsServeTheBandBelowItsMinimumFirst) {
 // optimisation, whose proposals do not count in them.
 TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 3);
+    base_setup(b, 3);
     tools::add_place(b, "E1", "PG1", "Station");
-    for (const char* esa : {"A1", "A2", "A3", "A4", "A5"}) zuordnung(b, "PG1", "E1", esa);
-    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);  // nobody: 1601
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);  // one, above the maximum: 1605
-    bedarf(b, "PG1", frueh("E1", "A2"), 3, 2, 3);  // one, below the minimum: 1602
-    bedarf(b, "PG1", frueh("E1", "A3"), 3, 1, 3);  // two, not below it: 1603
-    bedarf(b, "PG1", frueh("E1", "A4"), 1, 0, 3);  // two, within the maximum: 1604
-    bedarf(b, "PG1", frueh("E1", "A5"), 1, 0, 1);  // one as required: no error
-    mitarbeiter(b, "P11", "E1", "A1", "MS");
-    mitarbeiter(b, "P21", "E1", "A2", "MF");
-    mitarbeiter(b, "P31", "E1", "A3", "MF");
-    mitarbeiter(b, "P32", "E1", "A3", "MF");
-    mitarbeiter(b, "P41", "E1", "A4", "MF");
-    mitarbeiter(b, "P42", "E1", "A4", "MF");
-    mitarbeiter(b, "P51", "E1", "A5", "MF");
+    for (const char* esa : {"A1", "A2", "A3", "A4", "A5"}) assignment_row(b, "PG1", "E1", esa);
+    requirement_band(b, "PG1", early_band("E1", "A1"), 1, 0, 1);  // nobody: 1601
+    requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 0);   // one, above the maximum: 1605
+    requirement_band(b, "PG1", early_band("E1", "A2"), 3, 2, 3);  // one, below the minimum: 1602
+    requirement_band(b, "PG1", early_band("E1", "A3"), 3, 1, 3);  // two, not below it: 1603
+    requirement_band(b, "PG1", early_band("E1", "A4"), 1, 0, 3);  // two, within the maximum: 1604
+    requirement_band(b, "PG1", early_band("E1", "A5"), 1, 0, 1);  // one as required: no error
+    staff_member(b, "P11", "E1", "A1", "MS");
+    staff_member(b, "P21", "E1", "A2", "MF");
+    staff_member(b, "P31", "E1", "A3", "MF");
+    staff_member(b, "P32", "E1", "A3", "MF");
+    staff_member(b, "P41", "E1", "A4", "MF");
+    staff_member(b, "P42", "E1", "A4", "MF");
+    staff_member(b, "P51", "E1", "A5", "MF");
     // Rows of earlier optimisations within the period go; later ones stay.
     exec(
         "insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrEso,ErrBdt,ErrFnr) values "
@@ -617,24 +620,24 @@ TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
         iso(d0) + " 06:00:00',2,'E1','" + iso(tools::add_days(d0, 3)) + "',1699)");
 
     const RunResult r = run_optimisation();
-    sauber(r);
+    expect_clean(r);
     ASSERT_EQ(query_int("select count(*) from Qnd735Bdk"), 1);  // P11 into the early shift
 
     const std::vector<Record> e = records(
         "select ErrPlg, ErrLfn, ErrPnr, ErrEso, ErrEsa, ErrKnz, ErrBdt, ErrZtv, ErrZtb, ErrFnr, "
         "ErrErf, ErrJbd, ErrJbk from Qnd746Err where ErrKng='PLANO' and ErrFnr<>1699 "
         "order by ErrLfn");
-    struct Erwartet {
+    struct Expected {
         const char* esa;
         const char* knz;
         int ztv, ztb, fnr;
     };
-    const Erwartet erwartet[] = {{"A1", "F", 360, 840, 1601},
-                                 {"A1", "S", 840, 1320, 1605},
-                                 {"A2", "F", 360, 840, 1602},
-                                 {"A3", "F", 360, 840, 1603},
-                                 {"A4", "F", 360, 840, 1604}};
-    ASSERT_EQ(e.size(), std::size(erwartet));
+    const Expected wanted[] = {{"A1", "F", 360, 840, 1601},
+                               {"A1", "S", 840, 1320, 1605},
+                               {"A2", "F", 360, 840, 1602},
+                               {"A3", "F", 360, 840, 1603},
+                               {"A4", "F", 360, 840, 1604}};
+    ASSERT_EQ(e.size(), std::size(wanted));
     for (std::size_t i = 0; i < e.size(); ++i) {
         SCOPED_TRACE(i);
         const Record& row = e[i];
@@ -642,12 +645,12 @@ TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
         EXPECT_EQ(as_int(row.at("errlfn")), static_cast<long long>(i + 1));
         EXPECT_EQ(row.at("errpnr"), "");
         EXPECT_EQ(row.at("erreso"), "E1");
-        EXPECT_EQ(row.at("erresa"), erwartet[i].esa);
-        EXPECT_EQ(row.at("errknz"), erwartet[i].knz);
+        EXPECT_EQ(row.at("erresa"), wanted[i].esa);
+        EXPECT_EQ(row.at("errknz"), wanted[i].knz);
         EXPECT_EQ(row.at("errbdt"), iso(d0));
-        EXPECT_EQ(as_int(row.at("errztv")), erwartet[i].ztv);
-        EXPECT_EQ(as_int(row.at("errztb")), erwartet[i].ztb);
-        EXPECT_EQ(as_int(row.at("errfnr")), erwartet[i].fnr);
+        EXPECT_EQ(as_int(row.at("errztv")), wanted[i].ztv);
+        EXPECT_EQ(as_int(row.at("errztb")), wanted[i].ztb);
+        EXPECT_EQ(as_int(row.at("errfnr")), wanted[i].fnr);
         EXPECT_EQ(row.at("errerf"), "planer");
         EXPECT_EQ(row.at("errjbd"), "JOB-4711");
         EXPECT_EQ(row.at("errjbk"), "KENNUNG-42");
@@ -661,42 +664,42 @@ TEST_P(OptimScenario, StaffingSumErrorsOfTheOptimisation) {
 // PG1 is marked for the automatic optimisation, PG2 is not; both have a level.
 TEST_P(OptimScenario, OptimisationWordDecidesWhichPlanGroupsAreOptimised) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 3, 1);
+    base_setup(b, 3, 1);
     group(b, "PG2", 3, 0);
     for (const char* plg : {"PG1", "PG2"}) {
         const std::string eso = std::string("E") + plg[2];
         tools::add_place(b, eso, plg, "Station");
-        zuordnung(b, plg, eso, "A1");
-        bedarf(b, plg, frueh(eso, "A1"), 1, 0, 1);
-        bedarf(b, plg, spaet(eso, "A1"), 0, 0, 0);
-        mitarbeiter(b, eso + "P1", eso, "A1", "MS");
+        assignment_row(b, plg, eso, "A1");
+        requirement_band(b, plg, early_band(eso, "A1"), 1, 0, 1);
+        requirement_band(b, plg, late_band(eso, "A1"), 0, 0, 0);
+        staff_member(b, eso + "P1", eso, "A1", "MS");
     }
-    struct Fall {
+    struct Case {
         const char* name;
-        const char* wort;
-        std::set<std::string> optimiert;
+        const char* word;
+        std::set<std::string> optimised;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"PLAN_OPTIM: every plan group", "PLAN_OPTIM", {"PG1", "PG2"}},
         {"AUTO_OPTIM: the marked plan groups", "AUTO_OPTIM", {"PG1"}},
         {"no word", "", {}},
         {"a word in lower case", "plan_optim", {}},
     };
-    for (const Fall& c : faelle) {
+    for (const Case& c : all_cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = lauf(c.wort, d0, d0);
-        sauber(r);
-        std::set<std::string> mit_vorschlag;
-        for (const Record& v : vorschlaege()) mit_vorschlag.insert(v.at("bdkplg"));
-        EXPECT_EQ(mit_vorschlag, c.optimiert);
+        const RunResult r = run_plan(c.word, d0, d0);
+        expect_clean(r);
+        std::set<std::string> with_proposal;
+        for (const Record& v : stored_proposals()) with_proposal.insert(v.at("bdkplg"));
+        EXPECT_EQ(with_proposal, c.optimised);
         for (const char* plg : {"PG1", "PG2"}) {
-            const bool ja = c.optimiert.count(plg) > 0;
-            EXPECT_EQ(r.has(info_start(plg)), ja) << plg;
-            EXPECT_EQ(r.has(info_ende(plg)), ja) << plg;
+            const bool was_optimised = c.optimised.count(plg) > 0;
+            EXPECT_EQ(r.has(info_start(plg)), was_optimised) << plg;
+            EXPECT_EQ(r.has(info_end(plg)), was_optimised) << plg;
             EXPECT_EQ(query_int(std::string("select count(*) from Qnd746Err where ErrKng='PLANO' "
                                             "and ErrPlg='") +
                                 plg + "'") > 0,
-                      ja)
+                      was_optimised)
                 << plg;
         }
     }
@@ -706,19 +709,19 @@ TEST_P(OptimScenario, OptimisationWordDecidesWhichPlanGroupsAreOptimised) {
 
 TEST_P(OptimScenario, SameSeedGivesTheSameProposals) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 3);
+    base_setup(b, 3);
     tools::add_place(b, "E1", "PG1", "Station");
-    zuordnung(b, "PG1", "E1", "A1");
-    bedarf(b, "PG1", frueh("E1", "A1"), 3, 0, 3);
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
-    for (int i = 1; i <= 8; ++i) mitarbeiter(b, "P" + std::to_string(i), "E1", "A1", "MS");
+    assignment_row(b, "PG1", "E1", "A1");
+    requirement_band(b, "PG1", early_band("E1", "A1"), 3, 0, 3);
+    requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 0);
+    for (int i = 1; i <= 8; ++i) staff_member(b, "P" + std::to_string(i), "E1", "A1", "MS");
 
     const std::string d2 = tools::add_days(d0, 2);
-    sauber(lauf("PLAN_OPTIM", d0, d2));
-    const std::vector<Record> erste = vorschlaege();
-    ASSERT_EQ(erste.size(), 9u);  // three a day
-    sauber(lauf("PLAN_OPTIM", d0, d2));
-    EXPECT_EQ(vorschlaege(), erste);
+    expect_clean(run_plan("PLAN_OPTIM", d0, d2));
+    const std::vector<Record> first_found = stored_proposals();
+    ASSERT_EQ(first_found.size(), 9u);  // three a day
+    expect_clean(run_plan("PLAN_OPTIM", d0, d2));
+    EXPECT_EQ(stored_proposals(), first_found);
 }
 
 // The calendar ends two days after d0; the period reaches a week further.
@@ -730,18 +733,18 @@ TEST_P(OptimScenario, WalkStopsAtTheLastCalendarDay) {
     tools::add_model(b, core_model("MS", 840, 1320));
     group(b, "PG1", 3);
     tools::add_place(b, "E1", "PG1", "Station");
-    zuordnung(b, "PG1", "E1", "A1");
-    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
-    mitarbeiter(b, "P1", "E1", "A1", "MS");
-    mitarbeiter(b, "P2", "E1", "A1", "MS");
+    assignment_row(b, "PG1", "E1", "A1");
+    requirement_band(b, "PG1", early_band("E1", "A1"), 1, 0, 1);
+    requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 0);
+    staff_member(b, "P1", "E1", "A1", "MS");
+    staff_member(b, "P2", "E1", "A1", "MS");
 
-    const RunResult r = lauf("PLAN_OPTIM", d0, tools::add_days(d0, 6));
+    const RunResult r = run_plan("PLAN_OPTIM", d0, tools::add_days(d0, 6));
     EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_TRUE(r.has(ENDE)) << r.describe();
-    EXPECT_TRUE(r.has(info_ende("PG1"))) << r.describe();
+    EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
+    EXPECT_TRUE(r.has(info_end("PG1"))) << r.describe();
     std::vector<std::string> days;
-    for (const Record& v : vorschlaege()) days.push_back(v.at("bdkbdt"));
+    for (const Record& v : stored_proposals()) days.push_back(v.at("bdkbdt"));
     EXPECT_EQ(days, (std::vector<std::string>{iso(d0), iso(tools::add_days(d0, 1)), iso(stop)}));
 }
 
@@ -751,22 +754,22 @@ TEST_P(OptimScenario, WalkStopsAtTheLastCalendarDay) {
 // three days: two proposals a day, and the run ends.
 TEST_P(OptimScenario, ManyUnderStaffedBandsAndFewPersons) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 1);
+    base_setup(b, 1);
     tools::add_place(b, "E1", "PG1", "Station");
     tools::add_place(b, "E2", "PG1", "Sued");
-    zuordnung(b, "PG1", "E1", "A1");
-    zuordnung(b, "PG1", "E2", "A1");
+    assignment_row(b, "PG1", "E1", "A1");
+    assignment_row(b, "PG1", "E2", "A1");
     for (int i = 0; i < 12; ++i) {
         const Band band{i % 2 ? "E2" : "E1", "A1", "B" + std::to_string(i), i * 60, i * 60 + 60};
-        bedarf(b, "PG1", band, 3, 2, 4);
+        requirement_band(b, "PG1", band, 3, 2, 4);
     }
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
-    mitarbeiter(b, "P1", "E1", "A1", "MS");
-    mitarbeiter(b, "P2", "E1", "A1", "MS");
+    requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 0);
+    staff_member(b, "P1", "E1", "A1", "MS");
+    staff_member(b, "P2", "E1", "A1", "MS");
 
-    const RunResult r = lauf("PLAN_OPTIM", d0, tools::add_days(d0, 2));
-    sauber(r);
-    const std::vector<Record> v = vorschlaege();
+    const RunResult r = run_plan("PLAN_OPTIM", d0, tools::add_days(d0, 2));
+    expect_clean(r);
+    const std::vector<Record> v = stored_proposals();
     EXPECT_EQ(v.size(), 6u);
     for (const Record& row : v) EXPECT_EQ(source(row), "E1/A1/840");
 }
@@ -776,33 +779,34 @@ TEST_P(OptimScenario, ManyUnderStaffedBandsAndFewPersons) {
 // proposed twice.
 TEST_P(OptimScenario, CrowdedDaysEndWithEveryStaffingProposedAtMostOnce) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 1);
+    base_setup(b, 1);
     b.begin();
     for (const char* eso : {"E1", "E2"}) {
         tools::add_place(b, eso, "PG1", eso);
         for (const char* esa : {"A1", "A2"}) {
-            zuordnung(b, "PG1", eso, esa);
+            assignment_row(b, "PG1", eso, esa);
             for (int asw = 1; asw <= 2; ++asw) {
                 for (int i = 0; i < 6; ++i)
-                    bedarf(b, "PG1", {eso, esa, "U" + std::to_string(i), i * 60, i * 60 + 60, asw},
-                           2 + i % 3, 1, 5);
-                bedarf(b, "PG1", {eso, esa, "S", 840, 1320, asw}, 0, 0, 1);
+                    requirement_band(b, "PG1",
+                                     {eso, esa, "U" + std::to_string(i), i * 60, i * 60 + 60, asw},
+                                     2 + i % 3, 1, 5);
+                requirement_band(b, "PG1", {eso, esa, "S", 840, 1320, asw}, 0, 0, 1);
             }
             for (int n = 0; n < 5; ++n)
-                mitarbeiter(b, std::string(eso) + esa + std::to_string(n), eso, esa, "MS",
-                            1 + n % 2);
+                staff_member(b, std::string(eso) + esa + std::to_string(n), eso, esa, "MS",
+                             1 + n % 2);
         }
     }
     b.commit();
 
-    const RunResult r = lauf("PLAN_OPTIM", d0, tools::add_days(d0, 4));
-    sauber(r);
-    const long long kandidaten =
+    const RunResult r = run_plan("PLAN_OPTIM", d0, tools::add_days(d0, 4));
+    expect_clean(r);
+    const long long candidates =
         query_int("select count(*) from Qnd730Bdp where BdpSzv=840 and BdpAkt<>9999");
     const long long how_many = query_int("select count(*) from Qnd735Bdk");
     // Far more persons are wanted than there are: every late-shift staffing moves once.
-    EXPECT_EQ(how_many, kandidaten);
-    EXPECT_EQ(kandidaten, 100);
+    EXPECT_EQ(how_many, candidates);
+    EXPECT_EQ(candidates, 100);
     EXPECT_EQ(query_int("select count(*) from (select BdkPnr from Qnd735Bdk group by BdkPnr,"
                         "BdkEso,BdkEsa,BdkBdt,BdkSzv having count(*)>1) x"),
               0);
@@ -858,32 +862,32 @@ class OptimDirect : public OptimScenario {
 TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
     {  // the builder's statements belong to the session renewed below
         tools::PlanBuilder b = builder();
-        grundlage(b, 3);
+        base_setup(b, 3);
         tools::add_place(b, "E1", "PG1", "Station");
-        zuordnung(b, "PG1", "E1", "A1");
-        bedarf(b, "PG1", frueh("E1", "A1"), 3, 0, 3);
-        bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
-        for (const char* p : {"P1", "P2", "P3"}) mitarbeiter(b, p, "E1", "A1", "MS");
+        assignment_row(b, "PG1", "E1", "A1");
+        requirement_band(b, "PG1", early_band("E1", "A1"), 3, 0, 3);
+        requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 0);
+        for (const char* p : {"P1", "P2", "P3"}) staff_member(b, p, "E1", "A1", "MS");
     }
 
-    struct Fall {
+    struct Case {
         const char* name;
         int opl;
-        std::vector<std::string> modus3;  // persons whose assignment now has working mode 3
-        std::set<std::string> erwartet;
+        std::vector<std::string> mode3;  // persons whose assignment now has working mode 3
+        std::set<std::string> wanted;
     };
-    const Fall faelle[] = {
+    const Case all_cases[] = {
         {"mode 3 persons are passed over", 3, {"P1", "P3"}, {"P2"}},
         {"a band of mode 3 persons only gives nothing", 3, {"P1", "P2", "P3"}, {}},
         {"every person movable", 3, {}, {"P1", "P2", "P3"}},
         {"no level: nothing marked, deleted or written", 0, {}, {}},
     };
-    for (const Fall& c : faelle) {
+    for (const Case& c : all_cases) {
         SCOPED_TRACE(c.name);
         exec("update Qnd710Pbv set PbvAwp=1");
         exec("update Qnd701Plg set PlgOpl=" + std::to_string(c.opl));
-        sauber(lauf("", d0, d0));
-        for (const std::string& p : c.modus3)
+        expect_clean(run_plan("", d0, d0));
+        for (const std::string& p : c.mode3)
             exec("update Qnd710Pbv set PbvAwp=3 where PbvPnr='" + p + "'");
         // Left by someone else: a mark, and an error row of an earlier optimisation.
         exec("update Qnd701Plg set PlgUsr='fremd', PlgPgm='PGMX', PlgBeg=null");
@@ -891,7 +895,7 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
             "insert into Qnd746Err (ErrPlg,ErrKng,ErrDat,ErrLfn,ErrBdt,ErrFnr) values "
             "('PG1','PLANO','" +
             iso(d0) + " 06:00:00',1,'" + iso(d0) + "',1699)");
-        const std::size_t log_vorher = log_text().size();
+        const std::size_t log_before = log_text().size();
 
         g_run_parameters = parameter();
         seed_random(4711);
@@ -899,29 +903,29 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
         g.PlgPlg = "PG1";
         optimise_group(g_run_parameters, g);
         // A fresh session sees what the next run of the planner commits.
-        dbDisconnect();
-        ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0);
+        db_disconnect();
+        ASSERT_EQ(db_connect("", "", db_.connect, db_.schema), 0);
 
-        std::set<std::string> personen;
-        for (const Record& v : vorschlaege()) {
-            pruefe_vorschlag(v, d0, "PG1", spaet("E1", "A1"), frueh("E1", "A1"), 1412);
-            personen.insert(v.at("bdkpnr"));
+        std::set<std::string> persons;
+        for (const Record& v : stored_proposals()) {
+            expect_proposal(v, d0, "PG1", late_band("E1", "A1"), early_band("E1", "A1"), 1412);
+            persons.insert(v.at("bdkpnr"));
         }
-        EXPECT_EQ(personen, c.erwartet);
+        EXPECT_EQ(persons, c.wanted);
         EXPECT_EQ(g_run_parameters.plan_kind.view(), "NEU") << "the run's parameters changed";
 
-        const std::string log = log_text().substr(log_vorher);
+        const std::string log = log_text().substr(log_before);
         EXPECT_NE(log.find("  " + info_start("PG1") + "\n"), std::string::npos) << log;
-        EXPECT_NE(log.find("  " + info_ende("PG1") + "\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("  " + info_end("PG1") + "\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("-Fehler"), std::string::npos) << log;
 
         const Record plg = records("select PlgUsr, PlgPgm, PlgBeg, PlgFts from Qnd701Plg").front();
-        const long long alte_fehler = query_int("select count(*) from Qnd746Err where ErrFnr=1699");
+        const long long old_errors = query_int("select count(*) from Qnd746Err where ErrFnr=1699");
         if (c.opl == 0) {
             EXPECT_EQ(plg.at("plgusr"), "fremd");
             EXPECT_EQ(plg.at("plgpgm"), "PGMX");
             EXPECT_EQ(plg.at("plgbeg"), "");
-            EXPECT_EQ(alte_fehler, 1);
+            EXPECT_EQ(old_errors, 1);
             EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO'"), 1);
         } else {
             // Marked while it ran, the mark removed at the end; the stamp stays.
@@ -929,7 +933,7 @@ TEST_P(OptimDirect, ModeThreePersonsAndTheMarkOfThePlanGroup) {
             EXPECT_EQ(plg.at("plgpgm"), "");
             EXPECT_EQ(plg.at("plgbeg"), iso(d0) + " 07:15:00");
             EXPECT_EQ(as_int(plg.at("plgfts")), 0);
-            EXPECT_EQ(alte_fehler, 0);
+            EXPECT_EQ(old_errors, 0);
             // The early shift is still short of persons, the late one over-staffed.
             EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrKng='PLANO' and "
                                 "ErrErf='direkt' and ErrJbd='JOB-D' and ErrJbk='KENNUNG-D'"),
@@ -946,20 +950,20 @@ class OptimLegacy : public OptimScenario {
 
 TEST_P(OptimLegacy, PlannedButNotOptimised) {
     tools::PlanBuilder b = builder();
-    grundlage(b, 0);
+    base_setup(b, 0);
     tools::add_place(b, "E1", "PG1", "Station");
-    zuordnung(b, "PG1", "E1", "A1");
-    bedarf(b, "PG1", frueh("E1", "A1"), 1, 0, 1);
-    bedarf(b, "PG1", spaet("E1", "A1"), 0, 0, 0);
-    mitarbeiter(b, "P1", "E1", "A1", "MS");
-    mitarbeiter(b, "P2", "E1", "A1", "MS");
-    for (const char* wort : {"PLAN_OPTIM", "AUTO_OPTIM"}) {
-        SCOPED_TRACE(wort);
-        const RunResult r = lauf(wort, d0, d0);
-        sauber(r);
-        const bool immer = std::string(wort) == "PLAN_OPTIM";
-        EXPECT_EQ(r.has(info_start("PG1")), immer) << r.describe();
-        EXPECT_EQ(r.has(info_ende("PG1")), immer) << r.describe();
+    assignment_row(b, "PG1", "E1", "A1");
+    requirement_band(b, "PG1", early_band("E1", "A1"), 1, 0, 1);
+    requirement_band(b, "PG1", late_band("E1", "A1"), 0, 0, 0);
+    staff_member(b, "P1", "E1", "A1", "MS");
+    staff_member(b, "P2", "E1", "A1", "MS");
+    for (const char* word : {"PLAN_OPTIM", "AUTO_OPTIM"}) {
+        SCOPED_TRACE(word);
+        const RunResult r = run_plan(word, d0, d0);
+        expect_clean(r);
+        const bool always = std::string(word) == "PLAN_OPTIM";
+        EXPECT_EQ(r.has(info_start("PG1")), always) << r.describe();
+        EXPECT_EQ(r.has(info_end("PG1")), always) << r.describe();
         EXPECT_EQ(query_int("select count(*) from Qnd730Bdp"), 2);
         EXPECT_EQ(query_int("select count(*) from Qnd725Bsm"), 2);
         EXPECT_EQ(query_int("select count(*) from Qnd735Bdk"), 0);

@@ -26,7 +26,7 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
 
 class OverlappingRuns : public ScenarioTest {
   protected:
@@ -43,7 +43,7 @@ class OverlappingRuns : public ScenarioTest {
     // A plan group with one place whose late shift is over-staffed by six
     // persons and whose early shift (same staffing type) wants two.
     void group(tools::PlanBuilder& b, const std::string& plg, const std::string& eso,
-                const std::string& pnr_prefix) {
+               const std::string& pnr_prefix) {
         tools::PlanGroupSpec s = plan_group(plg, "K1");
         s.opl = 1;
         tools::add_plan_group(b, s);
@@ -88,7 +88,7 @@ class OverlappingRuns : public ScenarioTest {
 
     static void clean(const RunResult& r) {
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
         EXPECT_EQ(r.count_prefix("-Fehler"), 0u) << r.describe();
     }
 
@@ -188,7 +188,7 @@ TEST_P(OverlappingRuns, TwoRunsStartedTogetherLeaveWhatOneRunLeaves) {
     // Either the second found the first at work, or it came after it.
     EXPECT_LE(both[0].count_prefix(skipped), 1u) << both[0].describe();
     EXPECT_EQ(both[0].count_prefix("-Fehler"), both[0].count_prefix(skipped)) << both[0].describe();
-    EXPECT_EQ(both[0].count(ENDE), 2u) << both[0].describe();
+    EXPECT_EQ(both[0].count(PROGRAM_END), 2u) << both[0].describe();
     const Output together = output("PG1");
     EXPECT_GT(together.size(), 0u);
 

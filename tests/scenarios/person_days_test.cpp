@@ -16,10 +16,10 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
-constexpr int INAKTIV = 9999;
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
+constexpr int INACTIVE = 9999;
 
-struct Fremd {
+struct ForeignRow {
     const char* name;
     const char* pnr;
     const char* plg;
@@ -32,9 +32,9 @@ struct Fremd {
 // Rows another program wrote: C1's move of the second kind on day 1 (from F
 // to S), a 'U' row of C1 on day 0 under the key of the band F, and C2's rows
 // of the plan group XX on day 1.
-const std::vector<Fremd>& fremde() {
-    static const std::vector<Fremd> f = {
-        {"c1-O", "C1", "CG", "O", 1, 360, INAKTIV, 7, "E1", 840},
+const std::vector<ForeignRow>& foreign_rows() {
+    static const std::vector<ForeignRow> f = {
+        {"c1-O", "C1", "CG", "O", 1, 360, INACTIVE, 7, "E1", 840},
         {"c1-M", "C1", "CG", "M", 1, 840, 840, 8, "E1", 360},
         {"c1-U", "C1", "CG", "U", 0, 360, 360, 5, "E1", 1000},
         {"c2-xx", "C2", "XX", " ", 1, 300, 300, 9, "", 0},
@@ -92,10 +92,10 @@ class PersonDayScenario : public ScenarioTest {
         add_requirement(b, requirement("CG", "E1", "A1", "WT", "V", 480, 720, 1, 0, 2, 2));
         add_requirement(b, requirement("CG", "E1", "A1", "SO", "SF", 360, 840, 1, 0, 2));
         add_requirement(b, requirement("CG", "E2", "A1", "WT", "G", 600, 720, 1, 0, 2, 2));
-        for (const Fremd& f : fremde()) insert_fremd(b, f);
+        for (const ForeignRow& f : foreign_rows()) insert_foreign_row(b, f);
     }
 
-    void insert_fremd(tools::PlanBuilder& b, const Fremd& f) {
+    void insert_foreign_row(tools::PlanBuilder& b, const ForeignRow& f) {
         const bool moved = *f.oso != '\0';
         b.insert("Qnd730Bdp", {{"BdpPnr", f.pnr},
                                {"BdpBdt", iso(day(f.tag))},
@@ -157,7 +157,7 @@ class PersonDayScenario : public ScenarioTest {
         a.plg = "CG";
         RunResult r = plan(a);
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
         EXPECT_EQ(r.count_prefix("-Fehler"), 0u) << r.describe();
         return r;
     }

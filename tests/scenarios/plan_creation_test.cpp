@@ -16,7 +16,7 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
 constexpr const char* BLANKS = "   ";
 // The job texts go into every error row as they stand.
 constexpr const char* JBK = "K'42; drop table Qnd746Err";
@@ -544,7 +544,7 @@ TEST_P(PlanCreationScenario, OneRunWritesRowsErrorsSumsAndStamps) {
     const RunResult r = plan(run_args());
     const std::string after = now_text();
     EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_TRUE(r.has(ENDE)) << r.describe();
+    EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
     // The failed employment lookups of P06 are logged, each day.
     for (int i : {0, 1})
         EXPECT_TRUE(r.has("-Fehler isDateInBsv->getBsvGvoGbi() RC: -1422! PNR: P06 DAT: " + day(i)))
@@ -599,7 +599,7 @@ TEST_P(PlanCreationScenario, SecondRunOverTheSamePeriodGivesTheSamePlan) {
         SCOPED_TRACE(plan_kind);
         const RunResult again = plan(run_args(plan_kind));
         EXPECT_EQ(again.status, 0) << again.describe();
-        EXPECT_TRUE(again.has(ENDE));
+        EXPECT_TRUE(again.has(PROGRAM_END));
         const auto now = snapshot();
         const char* names[] = {"plan rows", "staffing sums", "error rows", "requirements"};
         for (std::size_t i = 0; i < now.size(); ++i) {

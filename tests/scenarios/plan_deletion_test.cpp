@@ -16,11 +16,11 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
-constexpr int INAKTIV = 9999;
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
+constexpr int INACTIVE = 9999;
 
 // One plan-data row as another program leaves it; BdpTxt names it.
-struct Zeile {
+struct RowSpec {
     const char* name;
     const char* sts;
     const char* eso;
@@ -36,8 +36,8 @@ struct Zeile {
 
 // Pairs of a move: the 'O' row (inactive) names the row the person was moved
 // to, that row ('U' or 'M', active) names the 'O' row.
-const std::vector<Zeile>& zeilen() {
-    static const std::vector<Zeile> z = {
+const std::vector<RowSpec>& table_rows() {
+    static const std::vector<RowSpec> z = {
         {"plain", " ", "E1", "A1", 60},
         {"dummy", "D", "E1", "A1", 0},
         {"plainE2", " ", "E2", "A1", 60},
@@ -58,8 +58,8 @@ const std::vector<Zeile>& zeilen() {
     return z;
 }
 
-void insert_row(tools::PlanBuilder& b, const Zeile& z, const std::string& day) {
-    const bool inaktiv = std::string(z.sts) == "O";
+void insert_row(tools::PlanBuilder& b, const RowSpec& z, const std::string& day) {
+    const bool inactive = std::string(z.sts) == "O";
     const bool moved = *z.oso != '\0';
     b.insert("Qnd730Bdp", {{"BdpPnr", "P1"},
                            {"BdpBdt", iso(day)},
@@ -87,7 +87,7 @@ void insert_row(tools::PlanBuilder& b, const Zeile& z, const std::string& day) {
                            {"BdpTxt", z.name},
                            {"BdpErf", "fremd"},
                            {"BdpAzt", 60},
-                           {"BdpAkt", inaktiv ? INAKTIV : z.szv},
+                           {"BdpAkt", inactive ? INACTIVE : z.szv},
                            {"BdpBnr", 1},
                            {"BdpAwp", 1},
                            {"BdpKos", 0.0}});
@@ -134,20 +134,20 @@ void insert_proposal(tools::PlanBuilder& b, const std::string& key, const std::s
                            {"BdkSta", 9}});
 }
 
-struct Summe {
+struct ExpectedSum {
     std::string eso, esa;
     int szv, ist, fkt;
 };
 
-struct Fall {
+struct Case {
     const char* name;
     const char* plan_kind;
     const char* eso;  // "00000": the whole plan group
     const char* esa;
-    std::vector<std::string> bleiben;  // rows left, by name
-    std::vector<Summe> summen;         // staffing sums left on the day, recomputed where moved
-    std::vector<std::string> vorschlaege;
-    std::vector<std::string> fehler;  // log lines, {d} for the day
+    std::vector<std::string> kept_rows;  // rows left, by name
+    std::vector<ExpectedSum> sums;       // staffing sums left on the day, recomputed where moved
+    std::vector<std::string> stored_proposals;
+    std::vector<std::string> error_count;  // log lines, {d} for the day
 };
 
 const std::string ORPHAN_PLG =
@@ -157,16 +157,23 @@ const std::string ORPHAN_EXT =
     "-Fehler: KorrekturO_ExtBsz->Bdp_PKeyRead() RC: 1403! PLG: DL "
     "ESO: E2 ESA A1 PNR: P1 DAT: {d} UHRVON: 1410";
 
-std::vector<Fall> faelle() {
-    const std::vector<std::string> ueber_plg = {"later", "otherPlg"};
+std::vector<Case> all_cases() {
+    const std::vector<std::string> beyond_group = {"later", "otherPlg"};
     // A recount of the other side's band: nobody left (-150), or the
     // restored source row alone (-33); required 2, minimum 1, maximum 3.
-    const Summe e2_600{"E2", "A1", 600, 0, -150};
-    const Summe e2_1000{"E2", "A1", 1000, 1, -33};
-    const Summe e2_60{"E2", "A1", 60, 5, 77};
+    const ExpectedSum e2_600{"E2", "A1", 600, 0, -150};
+    const ExpectedSum e2_1000{"E2", "A1", 1000, 1, -33};
+    const ExpectedSum e2_60{"E2", "A1", 60, 5, 77};
     return {
-        {"group NEU: every row of the period goes", "NEU", "00000", "00000", ueber_plg, {}, {}, {}},
-        {"group, other kind of run: as NEU", "XYZ", "00000", "00000", ueber_plg, {}, {}, {}},
+        {"group NEU: every row of the period goes",
+         "NEU",
+         "00000",
+         "00000",
+         beyond_group,
+         {},
+         {},
+         {}},
+        {"group, other kind of run: as NEU", "XYZ", "00000", "00000", beyond_group, {}, {}, {}},
         {"group AEN: moves resolved unless the other side is 'M'",
          "AEN",
          "00000",
@@ -233,7 +240,7 @@ class PlanDeletionScenario : public ScenarioTest {
         exec("delete from Qnd725Bsm");
         exec("delete from Qnd735Bdk");
         tools::PlanBuilder b = builder();
-        for (const Zeile& z : zeilen()) insert_row(b, z, tools::add_days(d0_, z.tag));
+        for (const RowSpec& z : table_rows()) insert_row(b, z, tools::add_days(d0_, z.tag));
         insert_sum(b, "E1", "A1", 60, d0_);
         insert_sum(b, "E1", "A2", 360, d0_);
         insert_sum(b, "E2", "A1", 60, d0_);
@@ -262,17 +269,17 @@ class PlanDeletionScenario : public ScenarioTest {
         EXPECT_EQ(as_int(r.at("bdposv")), 0);
         EXPECT_EQ(as_int(r.at("bdposb")), 0);
         EXPECT_EQ(as_int(r.at("bdposw")), 0);
-        EXPECT_EQ(as_int(r.at("bdpakt")), INAKTIV);
+        EXPECT_EQ(as_int(r.at("bdpakt")), INACTIVE);
         EXPECT_EQ(as_int(r.at("bdpszv")), 1000);
     }
 
-    void check_sums(const std::vector<Summe>& expected) {
+    void check_sums(const std::vector<ExpectedSum>& expected) {
         const std::vector<Record> rows =
             records("select * from Qnd725Bsm order by BsmEso, BsmEsa, BsmSzv");
         ASSERT_EQ(rows.size(), expected.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Record& r = rows[i];
-            const Summe& e = expected[i];
+            const ExpectedSum& e = expected[i];
             SCOPED_TRACE(e.eso + "/" + e.esa + " " + std::to_string(e.szv));
             EXPECT_EQ(r.at("bsmeso"), e.eso);
             EXPECT_EQ(r.at("bsmesa"), e.esa);
@@ -295,7 +302,7 @@ class PlanDeletionScenario : public ScenarioTest {
 };
 
 TEST_P(PlanDeletionScenario, MovesAreResolvedAsTheLevelAndKindOfRunSay) {
-    for (const Fall& f : faelle()) {
+    for (const Case& f : all_cases()) {
         SCOPED_TRACE(f.name);
         reset();
         RunArgs a;
@@ -307,22 +314,22 @@ TEST_P(PlanDeletionScenario, MovesAreResolvedAsTheLevelAndKindOfRunSay) {
         a.esa = f.esa;
         const RunResult r = plan(a);
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
 
-        EXPECT_EQ(names("select BdpTxt from Qnd730Bdp"), f.bleiben);
-        if (std::find(f.bleiben.begin(), f.bleiben.end(), "cO") != f.bleiben.end()) {
+        EXPECT_EQ(names("select BdpTxt from Qnd730Bdp"), f.kept_rows);
+        if (std::find(f.kept_rows.begin(), f.kept_rows.end(), "cO") != f.kept_rows.end()) {
             SCOPED_TRACE("the source of the moved-here row becomes a plain staffing again");
             check_restored_source();
         }
-        check_sums(f.summen);
-        EXPECT_EQ(names("select BdkKey from Qnd735Bdk"), f.vorschlaege);
+        check_sums(f.sums);
+        EXPECT_EQ(names("select BdkKey from Qnd735Bdk"), f.stored_proposals);
 
-        std::vector<std::string> fehler;
+        std::vector<std::string> error_count;
         for (const std::string& m : r.messages())
-            if (m.rfind("-Fehler", 0) == 0) fehler.push_back(m);
-        std::vector<std::string> erwartet;
-        for (std::string e : f.fehler) erwartet.push_back(e.replace(e.find("{d}"), 3, d0_));
-        EXPECT_EQ(fehler, erwartet);
+            if (m.rfind("-Fehler", 0) == 0) error_count.push_back(m);
+        std::vector<std::string> wanted;
+        for (std::string e : f.error_count) wanted.push_back(e.replace(e.find("{d}"), 3, d0_));
+        EXPECT_EQ(error_count, wanted);
     }
 }
 

@@ -13,7 +13,7 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
 const std::string CREATED = "'2020-01-02 03:04:05'";
 
 class PlanScopeScenario : public ScenarioTest {
@@ -97,7 +97,7 @@ class PlanScopeScenario : public ScenarioTest {
         a.esa = esa;
         RunResult r = plan(a);
         EXPECT_EQ(r.status, 0) << r.describe();
-        EXPECT_TRUE(r.has(ENDE)) << r.describe();
+        EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
         return r;
     }
 
@@ -187,7 +187,8 @@ TEST_P(PlanScopeScenario, EachLevelPlansStampsAndReplacesItsOwnRows) {
         EXPECT_EQ(query_int("select count(*) from Qnd730Bdp"), 22);
         EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrErf = 'fremd'"), 3);
         EXPECT_EQ(query_int("select count(*) from Qnd746Err where ErrErf = 'alt'"), 0);
-        const std::vector<Record> fresh = records("select * from Qnd746Err where ErrErf = 'zweiter'");
+        const std::vector<Record> fresh =
+            records("select * from Qnd746Err where ErrErf = 'zweiter'");
         ASSERT_EQ(fresh.size(), 1u);
         EXPECT_EQ(as_int(fresh[0].at("errfnr")), 1111);
         EXPECT_EQ(as_int(fresh[0].at("errlfn")), 1);

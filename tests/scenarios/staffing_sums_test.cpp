@@ -15,17 +15,17 @@
 namespace staffomat::test {
 namespace {
 
-constexpr const char* ENDE = "*** Programmende Staffomat ***";
+constexpr const char* PROGRAM_END = "*** Programmende Staffomat ***";
 
 // The persons who work on day i of the period (all 08:00 to 16:00, the band B;
 // Q6 works 07:30 to 16:30) and their day codes.
-struct Tag {
+struct PlanDay {
     std::vector<std::string> persons;
     std::map<std::string, std::vector<std::string>> codes;  // whole, morning, afternoon
 };
 
-const std::vector<Tag>& days() {
-    static const std::vector<Tag> t = {
+const std::vector<PlanDay>& days() {
+    static const std::vector<PlanDay> t = {
         {{"Q1", "Q2", "Q3"}, {}},
         {{"Q1", "Q2"}, {}},
         {{"Q1"}, {}},
@@ -38,8 +38,8 @@ const std::vector<Tag>& days() {
     return t;
 }
 
-tools::RequirementSpec band(const std::string& bsz, int start_at, int end_at, int sol, int min, int max,
-                            int kgw = 0, int asw = 1) {
+tools::RequirementSpec band(const std::string& bsz, int start_at, int end_at, int sol, int min,
+                            int max, int kgw = 0, int asw = 1) {
     tools::RequirementSpec s =
         requirement("SUM", "O1", "K1", "WT", bsz, start_at, end_at, sol, min, max, asw);
     s.kgw = kgw;
@@ -170,7 +170,7 @@ TEST_P(StaffingSumScenario, SumsFactorsCostsAndAverages) {
     a.end = tools::add_days(t0_, 6);
     const RunResult r = plan(a);
     EXPECT_EQ(r.status, 0) << r.describe();
-    EXPECT_TRUE(r.has(ENDE)) << r.describe();
+    EXPECT_TRUE(r.has(PROGRAM_END)) << r.describe();
     EXPECT_EQ(r.count_prefix("-Fehler"), 0u) << r.describe();
 
     // One row per band of the working-day type and day.

@@ -237,12 +237,12 @@ void DbTest::SetUp() {
     } catch (const std::exception& e) {
         FAIL() << e.what();
     }
-    const int32_t rc = dbConnect("", "", db_.connect, db_.schema);
+    const int32_t rc = db_connect("", "", db_.connect, db_.schema);
     ASSERT_EQ(rc, 0) << "dbConnect failed on " << db_.connect << " schema " << db_.schema;
 }
 
 void DbTest::TearDown() {
-    dbDisconnect();
+    db_disconnect();
     db_.drop();
 }
 

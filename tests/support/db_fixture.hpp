@@ -6,7 +6,7 @@
 //   STAFFOMAT_BOTH_BACKENDS(MyTest);
 //
 // SetUp gives every test a fresh database holding the planning schema and the
-// shared calendar schema, and connects the run's session (dbConnect) to it.
+// shared calendar schema, and connects the run's session (db_connect) to it.
 // PostgreSQL comes from the environment (PGHOST, PGPORT, PGUSER, PGPASSWORD,
 // as pg_virtualenv exports them); when no server answers the test fails.
 
@@ -31,7 +31,7 @@ enum class Collation {
 struct TestDatabase {
     db::Backend backend = db::Backend::sqlite;
     std::string dir;        // a fresh temporary folder (also for SQLite files and logs)
-    std::string connect;    // connect string for dbConnect / the planner's NET8
+    std::string connect;    // connect string for db_connect / the planner's NET8
     std::string schema;     // the planning schema name
     std::string pg_dbname;  // PostgreSQL: the throwaway database, dropped at the end
 

@@ -14,7 +14,7 @@ namespace staffomat::test {
 
 class OtherRun {
   public:
-    // Needs the test's session (dbConnect) for where the database lives.
+    // Needs the test's session (db_connect) for where the database lives.
     OtherRun(const TestDatabase& db, const std::string& plan_group);
     ~OtherRun();
     OtherRun(const OtherRun&) = delete;

@@ -34,8 +34,8 @@ constexpr std::size_t stamp_width = 21;  // "yyyy-mm-dd hh:mm:ss" and two blanks
 
 void append_entry(std::string& text, int number, const char* name, const std::string& value) {
     text += "STAFFOMAT;DB;\n";
-    text += std::to_string(number) + ";" + name + ";" +
-            encrypt_config_value(value, config_key()) + "\n";
+    text += std::to_string(number) + ";" + name + ";" + encrypt_config_value(value, config_key()) +
+            "\n";
 }
 
 // The environment of the child: ours, changed as asked.
@@ -293,8 +293,8 @@ tools::ModelSpec flexi_model(const std::string& num, int glv, int glb, const std
 
 tools::RequirementSpec requirement(const std::string& plg, const std::string& eso,
                                    const std::string& esa, const std::string& ttp,
-                                   const std::string& bsz, int start_at, int end_at, int sol, int min,
-                                   int max, int asw) {
+                                   const std::string& bsz, int start_at, int end_at, int sol,
+                                   int min, int max, int asw) {
     tools::RequirementSpec s;
     s.plg = plg;
     s.eso = eso;
@@ -330,10 +330,10 @@ void ScenarioTest::prepare_runs() {
 }
 
 void ScenarioTest::start_over(Collation collation) {
-    dbDisconnect();
+    db_disconnect();
     db_.drop();
     db_ = TestDatabase::create(backend(), legacy(), collation);
-    ASSERT_EQ(dbConnect("", "", db_.connect, db_.schema), 0) << db_.connect;
+    ASSERT_EQ(db_connect("", "", db_.connect, db_.schema), 0) << db_.connect;
     prepare_runs();
 }
 

@@ -129,8 +129,8 @@ tools::ModelSpec core_model(const std::string& num, int kev, int keb, const std:
 tools::ModelSpec flexi_model(const std::string& num, int glv, int glb, const std::string& psm = "");
 tools::RequirementSpec requirement(const std::string& plg, const std::string& eso,
                                    const std::string& esa, const std::string& ttp,
-                                   const std::string& bsz, int start_at, int end_at, int sol, int min,
-                                   int max, int asw = 1);
+                                   const std::string& bsz, int start_at, int end_at, int sol,
+                                   int min, int max, int asw = 1);
 
 // A calendar generous enough for every scenario: the shared calendar and the
 // day types of calendar key from 40 days before today to 120 days after it.
