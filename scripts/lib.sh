@@ -12,9 +12,10 @@ staffomat_packages=(
 
 # What scripts/test needs besides: for the check of the Debian package
 # cpack's dpkg-shlibdeps, man -l, systemd-analyze and lintian; clang-tidy and
-# clang-format for the check of the sources; strace holds staffomat-admin
-# marks inside its question in the test of a planner starting meanwhile.
-staffomat_test_packages=(dpkg-dev file man-db systemd lintian clang-tidy clang-format strace)
+# clang-format for the check of the sources; python3 for the check of the
+# names; strace holds staffomat-admin marks inside its question in the test
+# of a planner starting meanwhile.
+staffomat_test_packages=(dpkg-dev file man-db systemd lintian clang-tidy clang-format strace python3)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
