@@ -96,13 +96,13 @@ Stamps stamps_of(std::string_view day, Span s, const NextDays& next_days) {
     return st;
 }
 
-void judge_neighbours(PersonDay& p, const std::vector<PlanRow>& rows, const Stamps& fresh,
+void judge_neighbours(PersonDay& p, const std::vector<PlanRow>& rows, const Stamps& candidate,
                       const NextDays& next_days) {
     for (const PlanRow& row : rows) {
         const Stamps r = stamps_of(row.BdpBdt, span_of(row), next_days);
-        if (fresh.end > r.start && r.end > fresh.start) p.double_booked = 1;
-        if (fresh.start >= r.end) p.previous_row_end = r.end;
-        if (r.start >= fresh.end) p.next_row_start = r.start;
+        if (candidate.end > r.start && r.end > candidate.start) p.double_booked = 1;
+        if (candidate.start >= r.end) p.previous_row_end = r.end;
+        if (r.start >= candidate.end) p.next_row_start = r.start;
     }
 }
 

@@ -52,10 +52,10 @@ Span day_span_of(const PlanRow& row);
 bool ends_next_day(Span s);
 Stamps stamps_of(std::string_view day, Span s, const NextDays& next_days);
 
-// The rows of the neighbouring days against the staffing `fresh`: overlap
+// The rows of the neighbouring days against the staffing `candidate`: overlap
 // (double_booked), the end of the last row before (previous_row_end) and the start of the
 // first row after (next_row_start).
-void judge_neighbours(PersonDay& p, const std::vector<PlanRow>& rows, const Stamps& fresh,
+void judge_neighbours(PersonDay& p, const std::vector<PlanRow>& rows, const Stamps& candidate,
                       const NextDays& next_days);
 
 // The minutes of the union of the day's staffings (in the cursor's order)
