@@ -3,9 +3,9 @@
 // the correction-day cursor, the counts of a person-day and the counts and
 // sums of one staffing band.
 //
-// Every cursor collects its rows at _Open, so the parameters count only at
+// Every cursor collects its rows at its _open, so the parameters count only at
 // open and writes of the same session while it is read change nothing it
-// delivers. _Read fills the record only on status 0; cursors marked "without
+// delivers. Its _read fills the record only on status 0; cursors marked "without
 // BdpDat" leave the caller's BdpDat as it was.
 
 #include <cstdint>
