@@ -2,7 +2,7 @@
 // The staffing rules decided from the records handed to them: the person's
 // rows around the day, the working time and its replacement models, the
 // qualifications, the calendar's next days. Nothing here reads or writes;
-// the checks in regeln.cpp fetch what a rule needs (rule_reads.hpp) and
+// the checks in rule_checks.cpp fetch what a rule needs (rule_reads.hpp) and
 // hand it over, so a rule is tested with records built in the test.
 
 #include <cstdint>
